@@ -1,0 +1,44 @@
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+TEST(Event, AutoResetReleasesOneWait)
+{
+    CEvent ev(false, false);
+    EXPECT_EQ(ev.Wait(0), WAIT_TIMEOUT);
+    ev.Set();
+    EXPECT_EQ(ev.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(ev.Wait(0), WAIT_TIMEOUT);
+}
+
+TEST(Event, ManualResetStaysSetAndWakesWaiter)
+{
+    CEvent ev(true, false);
+    std::thread setter([&] { Sleep(20); ev.Set(); });
+    EXPECT_EQ(ev.Wait(5000), WAIT_OBJECT_0);
+    setter.join();
+    EXPECT_EQ(ev.Wait(0), WAIT_OBJECT_0);
+    ev.Reset();
+    EXPECT_EQ(ev.Wait(10), WAIT_TIMEOUT);
+}
+
+TEST(Thread, NameIsSetOnce)
+{
+    std::thread t([] {
+        EXPECT_TRUE(SetThreadName("Worker"));
+        EXPECT_FALSE(SetThreadName("Other"));
+        EXPECT_STREQ(GetThreadName(), "Worker");
+    });
+    t.join();
+}
+
+TEST(HResult, CodesAndTests)
+{
+    EXPECT_TRUE(SUCCEEDED(S_FALSE));
+    EXPECT_TRUE(FAILED(E_FAIL));
+    EXPECT_EQ(static_cast<DWORD>(HRESULT_FROM_WIN32(5)), 0x80070005u);
+    EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
+}
