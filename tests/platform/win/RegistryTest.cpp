@@ -3,13 +3,12 @@
 #include "platform/win/RegistryStore.h"
 
 #include "support/RegistryEnv.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -132,8 +131,6 @@ TEST(Registry, ClassesRootIsMachineSoftwareClasses)
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Classes\\AudioCD", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
-// Runs a check as a user who may not write the machine folder: root passes
-// permission checks, so a forked child drops to "nobody" first.
 TEST(Registry, MachineTreeNotWritableFailsCleanly)
 {
     RegistryEnv env;
@@ -143,32 +140,24 @@ TEST(Registry, MachineTreeNotWritableFailsCleanly)
     std::string before = ReadWholeFile(env.MachineFile());
     ASSERT_EQ(::chmod(env.MachineDir().c_str(), 0555), 0);
     ASSERT_EQ(::chmod(env.Dir().path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(env.MachineFile().c_str(), 0644), 0);
 
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(10);
+    int status = RunUnprivileged([] {
         HKEY k = nullptr;
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Co\\Prod", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
-            ::_exit(11);
+            return 1;
         DWORD value = 0, size = sizeof(value);
         if (RegQueryValueEx(k, "UserMode", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
                 ERROR_SUCCESS || value != 1)
-            ::_exit(12);
+            return 2;
         if (SetDword(k, "init", 1) != ERROR_ACCESS_DENIED)
-            ::_exit(13);
+            return 3;
         HKEY created = nullptr;
         if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Co\\Prod\\init", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                            &created, nullptr) != ERROR_ACCESS_DENIED)
-            ::_exit(14);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(env.MachineFile()), before);
     ::chmod(env.MachineDir().c_str(), 0755);
 }
