@@ -33,6 +33,19 @@ void TraceReadFailure(HKEY root, const char* keyPath, const char* valueName, con
                    static_cast<unsigned long>(error));
 }
 
+// Runs a root-independent operation on the base key + subKey; E_FAIL
+// before Init.
+template <typename T>
+HRESULT UnderBase(HRESULT (*operation)(HKEY, const char*, const char*, T), HKEY root, const char* subKey,
+                  const char* valueName, T argument)
+{
+    const BaseKey& base = Base();
+    if (!base.initialised)
+        return E_FAIL;
+    std::string key = base.text + (subKey ? subKey : "");
+    return operation(root, key.c_str(), valueName, argument);
+}
+
 } // namespace
 
 HRESULT CVRXRegistry::Init(const char* companyKey, const char* profileName)
@@ -57,55 +70,39 @@ HRESULT CVRXRegistry::TestMachineAccess(BOOL& machineAccess, BOOL& perUserData)
     return S_OK;
 }
 
-bool CVRXRegistry::FullKey(const char* subKey, std::string& key)
-{
-    const BaseKey& base = Base();
-    if (!base.initialised)
-        return false;
-    key = base.text + (subKey ? subKey : "");
-    return true;
-}
-
 HRESULT CVRXRegistry::SetMachineEntry(const char* subKey, const char* valueName, DWORD value)
 {
-    std::string key;
-    return FullKey(subKey, key) ? SetEntry(HKEY_LOCAL_MACHINE, key.c_str(), valueName, value) : E_FAIL;
+    return UnderBase(&SetEntry, HKEY_LOCAL_MACHINE, subKey, valueName, value);
 }
 
 HRESULT CVRXRegistry::SetUserEntry(const char* subKey, const char* valueName, const char* text)
 {
-    std::string key;
-    return FullKey(subKey, key) ? SetEntry(HKEY_CURRENT_USER, key.c_str(), valueName, text) : E_FAIL;
+    return UnderBase(&SetEntry, HKEY_CURRENT_USER, subKey, valueName, text);
 }
 
 HRESULT CVRXRegistry::SetUserEntry(const char* subKey, const char* valueName, DWORD value)
 {
-    std::string key;
-    return FullKey(subKey, key) ? SetEntry(HKEY_CURRENT_USER, key.c_str(), valueName, value) : E_FAIL;
+    return UnderBase(&SetEntry, HKEY_CURRENT_USER, subKey, valueName, value);
 }
 
 HRESULT CVRXRegistry::GetMachineEntry(const char* subKey, const char* valueName, std::string* text)
 {
-    std::string key;
-    return FullKey(subKey, key) ? GetEntry(HKEY_LOCAL_MACHINE, key.c_str(), valueName, text) : E_FAIL;
+    return UnderBase(&GetEntry, HKEY_LOCAL_MACHINE, subKey, valueName, text);
 }
 
 HRESULT CVRXRegistry::GetMachineEntry(const char* subKey, const char* valueName, DWORD* value)
 {
-    std::string key;
-    return FullKey(subKey, key) ? GetEntry(HKEY_LOCAL_MACHINE, key.c_str(), valueName, value) : E_FAIL;
+    return UnderBase(&GetEntry, HKEY_LOCAL_MACHINE, subKey, valueName, value);
 }
 
 HRESULT CVRXRegistry::GetUserEntry(const char* subKey, const char* valueName, std::string* text)
 {
-    std::string key;
-    return FullKey(subKey, key) ? GetEntry(HKEY_CURRENT_USER, key.c_str(), valueName, text) : E_FAIL;
+    return UnderBase(&GetEntry, HKEY_CURRENT_USER, subKey, valueName, text);
 }
 
 HRESULT CVRXRegistry::GetUserEntry(const char* subKey, const char* valueName, DWORD* value)
 {
-    std::string key;
-    return FullKey(subKey, key) ? GetEntry(HKEY_CURRENT_USER, key.c_str(), valueName, value) : E_FAIL;
+    return UnderBase(&GetEntry, HKEY_CURRENT_USER, subKey, valueName, value);
 }
 
 HRESULT CVRXRegistry::WriteValue(HKEY root, const char* keyPath, const char* valueName, DWORD type,

@@ -48,5 +48,4 @@ private:
     // comes empty, else as many bytes as data holds.
     static HRESULT ReadValue(HKEY root, const char* keyPath, const char* valueName, DWORD type1, DWORD type2,
                              std::string& data);
-    static bool FullKey(const char* subKey, std::string& key);
 };
