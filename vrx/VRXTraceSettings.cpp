@@ -24,7 +24,7 @@ std::string DefaultTraceFileName()
 DWORD ReadDword(const char* name, DWORD defaultValue)
 {
     DWORD value = defaultValue;
-    if (FAILED(CVRXRegistry::GetUserEntry(kSection, name, value))) {
+    if (FAILED(CVRXRegistry::GetUserEntry(kSection, name, &value))) {
         value = defaultValue;
         CVRXRegistry::SetUserEntry(kSection, name, value);
     }
@@ -34,7 +34,7 @@ DWORD ReadDword(const char* name, DWORD defaultValue)
 std::string ReadString(const char* name, const std::string& defaultValue)
 {
     std::string value;
-    if (FAILED(CVRXRegistry::GetUserEntry(kSection, name, value))) {
+    if (FAILED(CVRXRegistry::GetUserEntry(kSection, name, &value))) {
         value = defaultValue;
         CVRXRegistry::SetUserEntry(kSection, name, value.c_str());
     }

@@ -233,10 +233,10 @@ void CVRXWinAppBase::DecidePerUserData()
 {
     CVRXRegistry::Init(m_strCompany.c_str(), m_strProduct.c_str());
     DWORD userMode = 0;
-    CVRXRegistry::GetMachineEntry("", "UserMode", userMode);
+    CVRXRegistry::GetMachineEntry("", "UserMode", &userMode);
     if (userMode > 0)
         m_bPerUserData = FALSE;
-    CVRXRegistry::TestMachineAccess();
+    CVRXRegistry::TestMachineAccess(m_bMachineAccess, m_bPerUserData);
     if (!CanWriteFolder(GetAppFolder()))
         m_bPerUserData = TRUE;
 }
