@@ -120,6 +120,25 @@ private:
     LONG m_error = ERROR_SUCCESS;
 };
 
+void Describe(const RegistryKey& key, bool subtree, bool names, bool values, std::string& text)
+{
+    if (values)
+        for (const RegValue& value : key.Values()) {
+            text += value.name + '\0' + std::to_string(value.type) + ':';
+            text.append(value.data.begin(), value.data.end());
+            text += '\n';
+        }
+    for (const RegistryKey* sub : key.SubKeys()) {
+        if (names)
+            text += '[' + sub->Name() + "]\n";
+        if (subtree) {
+            text += "{\n";
+            Describe(*sub, subtree, names, values, text);
+            text += "}\n";
+        }
+    }
+}
+
 std::shared_ptr<RegistryStore> StoreFor(const std::string& path, const char* rootName, RegistryStore::Access access)
 {
     static std::mutex mutex;
@@ -415,6 +434,15 @@ LONG RegistryStore::EnumValue(const std::string& path, DWORD index, RegValue& va
         if (index >= key.Values().size())
             return ERROR_NO_MORE_ITEMS;
         value = key.Values()[index];
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::DescribeKey(const std::string& path, bool subtree, bool names, bool values, std::string& text)
+{
+    return ReadKey(path, [&](RegistryKey& key) {
+        text.clear();
+        Describe(key, subtree, names, values, text);
         return ERROR_SUCCESS;
     });
 }
