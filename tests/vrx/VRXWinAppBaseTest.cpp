@@ -1,0 +1,93 @@
+#include "vrx/VRXWinAppBase.h"
+
+#include "platform/win/Sync.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordingApp : public CVRXWinAppBase {
+public:
+    void ActivateMainWindow() override { ++raised; }
+    void OpenForwardedFile(const std::string& path) override { opened.push_back(path); }
+    int raised = 0;
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
+{
+    RecordingApp app;
+    app.m_argv = {"melodara"};
+    // Without profile strings the start-up ends early, after registering
+    // the activation message.
+    app.InitApplication();
+    ASSERT_NE(CVRXWinAppBase::GetActivationMessage(), 0u);
+
+    app.QueueHandOver({"melodara", "a.pls"});
+    Sleep(800);
+    app.QueueHandOver({"melodara", "b.pls"});
+    Sleep(1200);
+    app.QueueHandOver({"melodara"});
+    EXPECT_EQ(app.raised, 2);
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls"}));
+}
+
+TEST(WinAppBase, ClosingSwallowsEveryMessage)
+{
+    RecordingApp app;
+    MSG msg{};
+    msg.message = WM_KEYDOWN;
+    EXPECT_FALSE(app.PreTranslateMessage(&msg));
+    app.m_bAcceptMessages = FALSE;
+    EXPECT_TRUE(app.PreTranslateMessage(&msg));
+}
+
+TEST(WinAppBase, CommandLineSwitchesAndSlots)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool splash;
+    };
+    const Case cases[] = {
+        {{"melodara", "-RegServer"}, false},
+        {{"melodara", "/unregserver"}, false},
+        {{"melodara", "RegServer"}, true},
+        {{"melodara", "x.pls"}, true},
+    };
+    for (const Case& c : cases) {
+        RecordingApp app;
+        app.m_argv = c.args;
+        app.ParseCommandLineArgs();
+        EXPECT_EQ(app.m_CmdInfo.m_bShowSplash, c.splash ? TRUE : FALSE) << c.args[1];
+    }
+}
+
+TEST(WinAppBase, HelpFileLookupOrder)
+{
+    TempDir dir;
+    RecordingApp app;
+    app.m_strAppPath = dir.file("melodara");
+    std::string found;
+    EXPECT_FALSE(app.FindHelpFile(found));
+
+    struct Step {
+        const char* create;
+        const char* expected;
+    };
+    // Each file added ranks above the ones before it.
+    const Step steps[] = {
+        {"z-manual.pdf", "z-manual.pdf"},
+        {"b-guide.pdf", "b-guide.pdf"},
+        {"other.chm", "other.chm"},
+        {"melodara.pdf", "melodara.pdf"},
+        {"melodara.chm", "melodara.chm"},
+    };
+    for (const Step& step : steps) {
+        std::ofstream(dir.file(step.create)) << "help";
+        ASSERT_TRUE(app.FindHelpFile(found));
+        EXPECT_EQ(found, dir.file(step.expected));
+    }
+}
