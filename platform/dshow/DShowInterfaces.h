@@ -234,6 +234,25 @@ struct IBasicAudio : IUnknown {
     virtual HRESULT get_Balance(LONG* balance) = 0;
 };
 
+// The video window of a video renderer (the graph answers it only when a
+// renderer in it does). Window handles are the UI layer's, as OAHWND.
+struct IVideoWindow : IUnknown {
+    virtual HRESULT put_Caption(const WCHAR* caption) = 0;
+    virtual HRESULT get_Caption(WCHAR** caption) = 0;
+    virtual HRESULT put_WindowStyle(LONG style) = 0;
+    virtual HRESULT get_WindowStyle(LONG* style) = 0;
+    virtual HRESULT put_Visible(LONG visible) = 0;
+    virtual HRESULT get_Visible(LONG* visible) = 0;
+    virtual HRESULT put_Owner(OAHWND owner) = 0;
+    virtual HRESULT get_Owner(OAHWND* owner) = 0;
+    virtual HRESULT put_MessageDrain(OAHWND drain) = 0;
+    virtual HRESULT get_MessageDrain(OAHWND* drain) = 0;
+    virtual HRESULT get_FullScreenMode(LONG* mode) = 0;
+    virtual HRESULT put_FullScreenMode(LONG mode) = 0;
+    virtual HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) = 0;
+    virtual HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) = 0;
+};
+
 struct ICaptureGraphBuilder2 : IUnknown {
     virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;
     virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0;

@@ -1,0 +1,82 @@
+#include "platform/filters/ModuleServer.h"
+
+#define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace module {
+
+std::atomic<long>& LiveObjects()
+{
+    static std::atomic<long> count{0};
+    return count;
+}
+
+namespace {
+
+std::atomic<long> g_locks{0};
+
+// The class factory of one class id; counted as a live object itself.
+class CClassFactory final : public IClassFactory {
+public:
+    explicit CClassFactory(REFCLSID clsid) : m_clsid(clsid) { ++LiveObjects(); }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IClassFactory)
+            return GetInterface(this, out);
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        ULONG left = --m_refs;
+        if (!left)
+            delete this;
+        return left;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
+    {
+        if (!out)
+            return E_POINTER;
+        *out = nullptr;
+        return outer ? CLASS_E_NOAGGREGATION : CreateObject(m_clsid, iid, out);
+    }
+    HRESULT LockServer(BOOL lock) override
+    {
+        lock ? ++g_locks : --g_locks;
+        return S_OK;
+    }
+
+private:
+    ~CClassFactory() { --LiveObjects(); }
+    CLSID m_clsid;
+    std::atomic<ULONG> m_refs{1};
+};
+
+} // namespace
+} // namespace module
+
+MODULE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = nullptr;
+    // Probe the class first, so that unknown ids get no factory.
+    void* probe = nullptr;
+    HRESULT hr = module::CreateObject(clsid, IID_IUnknown, &probe);
+    if (FAILED(hr))
+        return hr;
+    static_cast<IUnknown*>(probe)->Release();
+    auto* factory = new module::CClassFactory(clsid);
+    hr = factory->QueryInterface(iid, out);
+    factory->Release();
+    return hr;
+}
+
+MODULE_EXPORT HRESULT DllCanUnloadNow()
+{
+    bool idle = module::LiveObjects().load() == 0 && module::g_locks.load() == 0;
+    return idle && module::MayUnload() ? S_OK : S_FALSE;
+}
