@@ -1,5 +1,8 @@
 #include "medialib/DSLibBaseObject.h"
 
+#include "platform/com/UnknownObject.h"
+
+#include <algorithm>
 #include <cstring>
 
 CDSLibBaseObject::CDSLibBaseObject(IUnknown* outer, const char* name) : m_outer(outer ? outer : AsUnknown(this))
@@ -12,15 +15,7 @@ CDSLibBaseObject::CDSLibBaseObject(IUnknown* outer, const char* name) : m_outer(
 
 HRESULT CDSLibBaseObject::NonDelegatingQueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    if (iid == IID_IUnknown) {
-        *out = static_cast<INonDelegatingUnknown*>(this);
-        NonDelegatingAddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryInnerUnknown(this, iid, out);
 }
 
 ULONG CDSLibBaseObject::Raise()

@@ -1,5 +1,7 @@
 #include "platform/filters/ModuleServer.h"
 
+#include "platform/com/StandaloneObject.h"
+
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace module {
@@ -15,27 +17,11 @@ namespace {
 std::atomic<long> g_locks{0};
 
 // The class factory of one class id; counted as a live object itself.
-class CClassFactory final : public IClassFactory {
+class CClassFactory final : public CStandaloneObject<IClassFactory> {
 public:
-    explicit CClassFactory(REFCLSID clsid) : m_clsid(clsid) { ++LiveObjects(); }
+    explicit CClassFactory(REFCLSID clsid) : CStandaloneObject(IID_IClassFactory), m_clsid(clsid) { ++LiveObjects(); }
+    ~CClassFactory() override { --LiveObjects(); }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory)
-            return GetInterface(this, out);
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) override
     {
         if (!out)
@@ -50,9 +36,7 @@ public:
     }
 
 private:
-    ~CClassFactory() { --LiveObjects(); }
     CLSID m_clsid;
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace
