@@ -163,6 +163,12 @@ public:
     }
     void Show(bool show) override
     {
+        if (show) {
+            MINMAXINFO info{};
+            SendMessage(m_hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            if (info.ptMinTrackSize.x > 0 && info.ptMinTrackSize.y > 0)
+                dialog()->SetMinClientSize(wxSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y));
+        }
         if (!show && dialog()->IsModal())
             dialog()->EndModal(0);
         else
@@ -252,6 +258,14 @@ public:
     {
         c->Bind(type, [hwnd](wxCommandEvent&) { notifyParent(hwnd, CBN_SELCHANGE); });
     }
+    // A combo box's template height includes its drop-down list; the box
+    // itself keeps the height it needs.
+    void SetBounds(const RECT& r) override
+    {
+        if (m_first != CB_ADDSTRING)
+            return WxPeer::SetBounds(r);
+        this->m_widget->SetSize(r.left, r.top, RectWidth(r), this->m_widget->GetBestSize().y);
+    }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
     {
         handled = true;
@@ -278,13 +292,6 @@ private:
     UINT m_first;
 };
 
-struct LVCOLUMN_ {
-    UINT mask;
-    int fmt;
-    int cx;
-    const char* pszText;
-};
-
 class ListViewPeer : public ControlPeer<wxListCtrl> {
 public:
     using ControlPeer::ControlPeer;
@@ -300,6 +307,20 @@ public:
             return m_control->GetColumnCount();
         case LVM_GETITEMCOUNT:
             return m_control->GetItemCount();
+        case LVM_INSERTCOLUMNA: {
+            auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
+            return m_control->InsertColumn(static_cast<long>(wParam), wxString::FromUTF8(col->pszText ? col->pszText : ""),
+                                           wxLIST_FORMAT_LEFT, col->cx);
+        }
+        case LVM_INSERTITEMA: {
+            auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+            return m_control->InsertItem(item->iItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
+        }
+        case LVM_SETITEMTEXTA: {
+            auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+            m_control->SetItem(static_cast<long>(wParam), item->iSubItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
+            return TRUE;
+        }
         }
         handled = false;
         return 0;
@@ -409,10 +430,11 @@ std::unique_ptr<WindowPeer> makeControlPeer(HWND hwnd, const std::string& cls, w
         return std::make_unique<EditPeer>(hwnd, new wxTextCtrl(parent, wxID_ANY, text, pos, size, s));
     }
     if (sameClass(cls, "ComboBox")) {
+        wxSize box(size.x, wxDefaultCoord);
         if ((style & 0x3) == CBS_DROPDOWNLIST)
-            return std::make_unique<ItemsPeer<wxChoice>>(hwnd, new wxChoice(parent, wxID_ANY, pos, size),
+            return std::make_unique<ItemsPeer<wxChoice>>(hwnd, new wxChoice(parent, wxID_ANY, pos, box),
                                                          wxEVT_CHOICE, CB_ADDSTRING);
-        return std::make_unique<ItemsPeer<wxComboBox>>(hwnd, new wxComboBox(parent, wxID_ANY, text, pos, size),
+        return std::make_unique<ItemsPeer<wxComboBox>>(hwnd, new wxComboBox(parent, wxID_ANY, text, pos, box),
                                                        wxEVT_COMBOBOX, CB_ADDSTRING);
     }
     if (sameClass(cls, "ListBox"))
@@ -486,10 +508,6 @@ void InstallWxWindowing()
     if (!g_clock)
         g_clock = new TimerClock;
     SetTimerScheduleHandler(&scheduleClock);
-    SetWakeHandler([] {
-        if (wxTheApp)
-            wxTheApp->CallAfter([] { DispatchPending(); });
-    });
 }
 
 } // namespace ui
