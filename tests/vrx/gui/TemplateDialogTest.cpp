@@ -171,6 +171,12 @@ struct TemplateDialog : ::testing::Test {
     }
 };
 
+// Tests run side by side on one screen: the others stay right of the screenshot.
+void keepClearOfTheScreenshot(CWnd& dlg)
+{
+    dlg.SetWindowPos(nullptr, 760, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 std::string artifactPath(const char* name)
 {
     const char* build = std::getenv("MELODARA_BUILD_DIR");
@@ -186,6 +192,7 @@ TEST_F(TemplateDialog, BoundControlsFollowResizesBelowTheBanner)
     ConvertDlg dlg;
     ASSERT_TRUE(dlg.Create());
     ASSERT_TRUE(dlg.IsWindow());
+    keepClearOfTheScreenshot(dlg);
     // The banner moved every control down by its height and the dialog grew.
     RECT label = placeOf(dlg, IDC_NAME_LABEL);
     RECT expected = DialogUnitsToPixels(RECT{8, 8, 88, 18}, GetDialogBaseUnits());
@@ -242,7 +249,7 @@ TEST_F(TemplateDialog, PaintsBackgroundLayersAndSavesAScreenshot)
     ASSERT_TRUE(dlg.Create());
     RECT client;
     dlg.GetClientRect(&client);
-    dlg.SetWindowPos(nullptr, 40, 40, RectWidth(client) + 120, RectHeight(client) + 60, SWP_NOZORDER);
+    dlg.SetWindowPos(nullptr, 10, 10, RectWidth(client) + 120, RectHeight(client) + 60, SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     pump(400);
     dlg.GetClientRect(&client);
@@ -277,14 +284,21 @@ TEST_F(TemplateDialog, PaintsBackgroundLayersAndSavesAScreenshot)
     // The screenshot of the dialog as it stands on screen.
     wxWindow* widget = WxWidgetOf(dlg.m_hWnd);
     ASSERT_NE(widget, nullptr);
-    wxPoint origin = widget->ClientToScreen(wxPoint(0, 0));
     std::string path = artifactPath("template-dialog.png");
-    std::string command = "import -window root -crop " + std::to_string(RectWidth(client)) + "x" +
-                          std::to_string(RectHeight(client)) + "+" + std::to_string(origin.x) + "+" +
-                          std::to_string(origin.y) + " +repage '" + path + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
     wxImage shot;
-    ASSERT_TRUE(shot.LoadFile(path, wxBITMAP_TYPE_PNG));
+    // Windows of tests running at the same time may cover it for a moment.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        widget->Raise();
+        pump(attempt ? 300 : 100);
+        wxPoint origin = widget->ClientToScreen(wxPoint(0, 0));
+        std::string command = "import -window root -crop " + std::to_string(RectWidth(client)) + "x" +
+                              std::to_string(RectHeight(client)) + "+" + std::to_string(origin.x) + "+" +
+                              std::to_string(origin.y) + " +repage '" + path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(shot.LoadFile(path, wxBITMAP_TYPE_PNG));
+        if (shot.GetRed(RectWidth(client) / 2, 40) < 0x70)
+            break;
+    }
     EXPECT_EQ(shot.GetWidth(), RectWidth(client));
     // The banner shows on screen too.
     EXPECT_LT(shot.GetRed(RectWidth(client) / 2, 40), 0x70);
@@ -295,6 +309,7 @@ TEST_F(TemplateDialog, ThemedAndClassicFrameControls)
 {
     ConvertDlg dlg;
     ASSERT_TRUE(dlg.Create());
+    keepClearOfTheScreenshot(dlg);
     dlg.ShowWindow(SW_SHOW);
     pump(50);
     for (bool styles : {true, false}) {
