@@ -91,13 +91,19 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// Holds an flock lock for a scope.
+// The write lock of a tree: an flock lock on its lock file, held for the
+// object's life. A read descriptor is enough for flock, so a lock file made
+// by another user of the folder does not stand in the way.
 class FileLock {
 public:
-    explicit FileLock(int fd) : m_fd(fd)
+    FileLock(const std::string& path, mode_t mode)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode))
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        int rc = -1;
+        while (m_fd >= 0 && (rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
+        if (rc != 0)
+            m_error = ErrorFromErrno(errno);
     }
     ~FileLock()
     {
@@ -107,8 +113,11 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    LONG Error() const { return m_error; }
+
 private:
     int m_fd;
+    LONG m_error = ERROR_SUCCESS;
 };
 
 std::shared_ptr<RegistryStore> StoreFor(const std::string& path, const char* rootName, RegistryStore::Access access)
@@ -236,12 +245,6 @@ LONG RegistryStore::EnsureFolder()
     }
 }
 
-int RegistryStore::OpenLockFile()
-{
-    mode_t mode = m_access == Access::Private ? 0600 : 0644;
-    return ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-}
-
 LONG RegistryStore::Save()
 {
     std::string folder = FolderOf(m_path);
@@ -268,10 +271,9 @@ template <typename Change> LONG RegistryStore::Write(Change change)
     LONG result = EnsureFolder();
     if (result != ERROR_SUCCESS)
         return result;
-    int lockFd = OpenLockFile();
-    if (lockFd < 0)
-        return ErrorFromErrno(errno);
-    FileLock fileLock(lockFd);
+    FileLock fileLock(m_path + ".lock", m_access == Access::Private ? 0600 : 0644);
+    if (fileLock.Error() != ERROR_SUCCESS)
+        return fileLock.Error();
     Refresh();
     if (m_loadError != ERROR_SUCCESS)
         return m_loadError;

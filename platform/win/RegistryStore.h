@@ -87,7 +87,6 @@ private:
     void Report(const std::string& text);
     LONG Save();
     LONG EnsureFolder();
-    int OpenLockFile();
     RegistryKey* FindKey(const std::string& path, LONG& error, LONG missing);
 
     std::string m_path;
