@@ -29,7 +29,7 @@ const bool kStrings = (RegisterStringTable({
 
 constexpr const char* kSource = ".\\VRXTaskManager.cpp";
 constexpr int IDCANCEL_ANSWER = 2;
-constexpr auto kAbandonWait = std::chrono::seconds(2);
+constexpr auto kAbandonWait = std::chrono::milliseconds(2000);
 
 // Puts the arguments into the "%s" markers of a table text, in order.
 std::string FormatText(const std::string& pattern, std::initializer_list<std::string> args)
@@ -64,14 +64,30 @@ TaskMessageBox& InstalledMessageBox()
 // Set by the worker when its run procedure has ended.
 struct WorkerDone {
     CEvent event{true, false};
-    std::timed_mutex lock; // held by the worker whenever it is outside a task's Run
+    std::mutex lock; // held by the worker whenever it is outside a task's Run
 };
+
+namespace {
+
+// try_lock until the time has passed.
+template <typename Mutex> bool TryLockFor(Mutex& mutex, std::chrono::milliseconds time)
+{
+    auto until = std::chrono::steady_clock::now() + time;
+    while (!mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+} // namespace
 
 // --- ReportingObject ------------------------------------------------------
 
 HRESULT ReportingObject::AddListener(ReportingObject* listener)
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_listenerLock);
+    std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
     if (!listener || std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
         return E_INVALIDARG;
     m_listeners.push_back(listener);
@@ -80,13 +96,13 @@ HRESULT ReportingObject::AddListener(ReportingObject* listener)
 
 void ReportingObject::RemoveListeners()
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_listenerLock);
+    std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
     m_listeners.clear();
 }
 
 template <typename Hook> void ReportingObject::Notify(Hook hook)
 {
-    std::lock_guard<std::recursive_timed_mutex> lock(m_listenerLock);
+    std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
     hook(*this);
     for (ReportingObject* listener : m_listeners)
         if (listener)
@@ -186,6 +202,13 @@ TaskManager::TaskManager(HWND owner, const std::string& name, int comMode)
 
 TaskManager::~TaskManager()
 {
+    StopRun();
+    for (Task* task : m_tasks)
+        delete task;
+}
+
+void TaskManager::StopRun()
+{
     if (IsRunning()) {
         Cancel();
         if (WaitForCompletion(1000) != 0)
@@ -193,19 +216,17 @@ TaskManager::~TaskManager()
     }
     if (m_thread.joinable())
         m_thread.join();
-    for (Task* task : m_tasks)
-        delete task;
 }
 
 void TaskManager::Abandon()
 {
     Task* running = m_pCurrentTask;
-    bool locked = m_done->lock.try_lock_for(kAbandonWait);
+    bool locked = TryLockFor(m_done->lock, kAbandonWait);
     m_control->abandoned = true;
     if (locked)
         m_done->lock.unlock();
     if (running) {
-        if (running->m_listenerLock.try_lock_for(kAbandonWait)) {
+        if (TryLockFor(running->m_listenerLock, kAbandonWait)) {
             running->m_listeners.clear();
             running->m_listenerLock.unlock();
         }
@@ -375,7 +396,7 @@ void TaskManager::RunProcedure()
 {
     std::shared_ptr<WorkerDone> done = m_done;
     std::shared_ptr<RunControl> control = m_control;
-    std::unique_lock<std::timed_mutex> lock(done->lock);
+    std::unique_lock<std::mutex> lock(done->lock);
     SetThreadName(m_strName.c_str());
     int number = 1;
     for (Task* task : std::vector<Task*>(m_tasks)) {

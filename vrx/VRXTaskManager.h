@@ -81,7 +81,7 @@ private:
 
     mutable std::mutex m_logLock;
     std::vector<ReportEntry> m_log;
-    std::recursive_timed_mutex m_listenerLock;
+    std::recursive_mutex m_listenerLock;
     std::vector<ReportingObject*> m_listeners;
     friend class TaskManager;
 };
@@ -151,6 +151,11 @@ public:
 
     HRESULT Start();
     int Cancel();
+    // Cancels a running run, waits up to one second, and leaves a worker
+    // that does not stop detached (traced). The destructor calls it; a
+    // subclass whose hooks use its own members calls it first in its own
+    // destructor, before those members go.
+    void StopRun();
     // 0 when the run ended, 1 on time-out, E_UNEXPECTED without a run. On the
     // UI thread the dispatcher (and wx) keep running; each batch of work
     // restarts the limit.

@@ -48,7 +48,7 @@ struct Progress {
 class RecordingManager : public TaskManager {
 public:
     RecordingManager() : TaskManager(nullptr, "TestManager") {}
-    ~RecordingManager() override = default;
+    ~RecordingManager() override { StopRun(); }
     void OnOverallProgress(double task, double overall, CVRXTime remaining) override
     {
         std::lock_guard<std::mutex> lock(mutex);
