@@ -5,6 +5,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <cstdarg>
+#include <algorithm>
 #include <string>
 
 class CVRXTrace {

@@ -1,0 +1,418 @@
+#include "platform/win/RegistryStore.h"
+
+#include "platform/win/RegFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<RegistryReporter> g_reporter{nullptr};
+
+LONG ErrorFromErrno(int error)
+{
+    return (error == EACCES || error == EPERM || error == EROFS) ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
+}
+
+long long Nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string EnvironmentFolder(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : std::string();
+}
+
+std::string HomeFolder()
+{
+    std::string home = EnvironmentFolder("HOME");
+    if (home.empty()) {
+        const passwd* pw = ::getpwuid(::getuid());
+        if (pw && pw->pw_dir)
+            home = pw->pw_dir;
+    }
+    return home;
+}
+
+bool WriteAll(int fd, const std::string& data)
+{
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, std::string& data)
+{
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        data.append(buf, static_cast<size_t>(n));
+    }
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Holds an flock lock for a scope.
+class FileLock {
+public:
+    explicit FileLock(int fd) : m_fd(fd)
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+std::shared_ptr<RegistryStore> StoreFor(const std::string& path, const char* rootName, RegistryStore::Access access)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<RegistryStore>> stores;
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<RegistryStore>& store = stores[path];
+    if (!store)
+        store = std::make_shared<RegistryStore>(path, rootName, access);
+    return store;
+}
+
+} // namespace
+
+void SetRegistryReporter(RegistryReporter reporter)
+{
+    g_reporter = reporter;
+}
+
+RegistryStore::RegistryStore(std::string filePath, std::string rootName, Access access)
+    : m_path(std::move(filePath)), m_rootName(std::move(rootName)), m_access(access)
+{
+}
+
+std::string RegistryStore::UserFilePath()
+{
+    std::string config = EnvironmentFolder("XDG_CONFIG_HOME");
+    if (config.empty())
+        config = HomeFolder() + "/.config";
+    return config + "/melodara/user.reg";
+}
+
+std::string RegistryStore::MachineFilePath()
+{
+    std::string folder = EnvironmentFolder("MELODARA_MACHINE_DIR");
+    return (folder.empty() ? std::string("/etc/melodara") : folder) + "/machine.reg";
+}
+
+std::shared_ptr<RegistryStore> RegistryStore::User()
+{
+    return StoreFor(UserFilePath(), "HKEY_CURRENT_USER", Access::Private);
+}
+
+std::shared_ptr<RegistryStore> RegistryStore::Machine()
+{
+    return StoreFor(MachineFilePath(), "HKEY_LOCAL_MACHINE", Access::Shared);
+}
+
+void RegistryStore::Report(const std::string& text)
+{
+    // A file that stays damaged is told about once.
+    if (text == m_lastReport)
+        return;
+    m_lastReport = text;
+    RegistryReporter reporter = g_reporter;
+    if (reporter)
+        reporter(text.c_str());
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void RegistryStore::Refresh()
+{
+    struct stat st;
+    FileId id;
+    if (::stat(m_path.c_str(), &st) == 0)
+        id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    if (!m_loaded || !(id == m_id))
+        Load();
+}
+
+void RegistryStore::Load()
+{
+    m_root = RegistryKey();
+    m_loaded = true;
+    m_loadError = ERROR_SUCCESS;
+    m_id = FileId();
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return;
+        m_loadError = ErrorFromErrno(errno);
+        Report("registry file " + m_path + " cannot be read (" + std::strerror(errno) +
+               "); changes to it are refused");
+        return;
+    }
+    struct stat st;
+    std::string text;
+    bool read = ::fstat(fd, &st) == 0 && ReadAll(fd, text);
+    int readErrno = errno;
+    ::close(fd);
+    if (!read) {
+        m_loadError = ErrorFromErrno(readErrno);
+        Report("registry file " + m_path + " cannot be read (" + std::strerror(readErrno) +
+               "); changes to it are refused");
+        return;
+    }
+    m_id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    RegParseError error = ParseRegFile(text, m_rootName, m_root);
+    if (error.line != 0) {
+        m_loadError = ERROR_REGISTRY_CORRUPT;
+        Report("registry file " + m_path + " is damaged at line " + std::to_string(error.line) + ": " +
+               error.message + "; it is kept as it is and changes to it are refused until it is mended");
+    }
+}
+
+LONG RegistryStore::LoadError()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Refresh();
+    return m_loadError;
+}
+
+LONG RegistryStore::EnsureFolder()
+{
+    mode_t mode = m_access == Access::Private ? 0700 : 0755;
+    std::string folder = FolderOf(m_path);
+    for (size_t pos = folder.find('/', 1);; pos = folder.find('/', pos + 1)) {
+        std::string part = folder.substr(0, pos);
+        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return ErrorFromErrno(errno);
+        if (pos == std::string::npos)
+            return ERROR_SUCCESS;
+    }
+}
+
+int RegistryStore::OpenLockFile()
+{
+    mode_t mode = m_access == Access::Private ? 0600 : 0644;
+    return ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+}
+
+LONG RegistryStore::Save()
+{
+    std::string folder = FolderOf(m_path);
+    std::string temp = folder + "/." + m_path.substr(folder.size() + 1) + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return ErrorFromErrno(errno);
+    bool ok = ::fchmod(fd, m_access == Access::Private ? 0600 : 0644) == 0 &&
+              WriteAll(fd, FormatRegFile(m_root, m_rootName)) && ::fsync(fd) == 0;
+    int error = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), m_path.c_str()) == 0) {
+        SyncFolder(folder);
+        return ERROR_SUCCESS;
+    }
+    error = errno;
+    ::unlink(temp.c_str());
+    return ErrorFromErrno(error);
+}
+
+template <typename Change> LONG RegistryStore::Write(Change change)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    LONG result = EnsureFolder();
+    if (result != ERROR_SUCCESS)
+        return result;
+    int lockFd = OpenLockFile();
+    if (lockFd < 0)
+        return ErrorFromErrno(errno);
+    FileLock fileLock(lockFd);
+    Refresh();
+    if (m_loadError != ERROR_SUCCESS)
+        return m_loadError;
+    result = change();
+    if (result != ERROR_SUCCESS)
+        return result;
+    result = Save();
+    // Whatever happened, the next operation reads the file as it now is.
+    m_loaded = false;
+    return result;
+}
+
+RegistryKey* RegistryStore::FindKey(const std::string& path, LONG& error, LONG missing)
+{
+    std::vector<std::string> names;
+    if (!SplitRegPath(path, names)) {
+        error = ERROR_BAD_PATHNAME;
+        return nullptr;
+    }
+    RegistryKey* key = m_root.Find(names);
+    error = key ? ERROR_SUCCESS : missing;
+    return key;
+}
+
+LONG RegistryStore::OpenKey(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Refresh();
+    LONG error;
+    FindKey(path, error, ERROR_FILE_NOT_FOUND);
+    return error;
+}
+
+LONG RegistryStore::CreateKey(const std::string& path, bool* created)
+{
+    std::vector<std::string> names;
+    if (!SplitRegPath(path, names))
+        return ERROR_BAD_PATHNAME;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Refresh();
+        if (m_root.Find(names)) {
+            if (created)
+                *created = false;
+            return ERROR_SUCCESS;
+        }
+    }
+    return Write([&] {
+        bool isNew = false;
+        RegistryKey* key = &m_root;
+        for (const std::string& name : names)
+            key = &key->AddSubKey(name, &isNew);
+        if (created)
+            *created = isNew;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::DeleteKey(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (!SplitRegPath(path, names))
+        return ERROR_BAD_PATHNAME;
+    if (names.empty())
+        return ERROR_ACCESS_DENIED;
+    std::string leaf = names.back();
+    names.pop_back();
+    return Write([&] {
+        RegistryKey* parent = m_root.Find(names);
+        RegistryKey* key = parent ? parent->FindSubKey(leaf) : nullptr;
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        if (key->HasSubKeys())
+            return ERROR_ACCESS_DENIED;
+        parent->RemoveSubKey(leaf);
+        return ERROR_SUCCESS;
+    });
+}
+
+template <typename Read> LONG RegistryStore::ReadKey(const std::string& path, Read read)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Refresh();
+    LONG error;
+    RegistryKey* key = FindKey(path, error, ERROR_KEY_DELETED);
+    return key ? read(*key) : error;
+}
+
+LONG RegistryStore::QueryValue(const std::string& path, const std::string& name, RegValue& value)
+{
+    return ReadKey(path, [&](RegistryKey& key) {
+        const RegValue* found = key.FindValue(name);
+        if (!found)
+            return ERROR_FILE_NOT_FOUND;
+        value = *found;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::SetValue(const std::string& path, RegValue value)
+{
+    if (!IsValidRegValueName(value.name))
+        return ERROR_INVALID_PARAMETER;
+    return Write([&] {
+        LONG error;
+        RegistryKey* key = FindKey(path, error, ERROR_KEY_DELETED);
+        if (!key)
+            return error;
+        key->SetValue(std::move(value));
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::DeleteValue(const std::string& path, const std::string& name)
+{
+    return Write([&] {
+        LONG error;
+        RegistryKey* key = FindKey(path, error, ERROR_KEY_DELETED);
+        if (!key)
+            return error;
+        return key->RemoveValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+LONG RegistryStore::EnumKey(const std::string& path, DWORD index, std::string& name)
+{
+    return ReadKey(path, [&](RegistryKey& key) {
+        std::vector<const RegistryKey*> subKeys = key.SubKeys();
+        if (index >= subKeys.size())
+            return ERROR_NO_MORE_ITEMS;
+        name = subKeys[index]->Name();
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::EnumValue(const std::string& path, DWORD index, RegValue& value)
+{
+    return ReadKey(path, [&](RegistryKey& key) {
+        if (index >= key.Values().size())
+            return ERROR_NO_MORE_ITEMS;
+        value = key.Values()[index];
+        return ERROR_SUCCESS;
+    });
+}

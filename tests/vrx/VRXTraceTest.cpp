@@ -1,0 +1,176 @@
+#include "vrx/VRXTrace.h"
+#include "vrx/VRXTraceDumpFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::regex kStamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} )");
+
+void SetMTime(const std::string& path, time_t when)
+{
+    struct utimbuf times{when, when};
+    ::utime(path.c_str(), &times);
+}
+
+void WriteBytes(const std::string& path, size_t n)
+{
+    std::ofstream(path, std::ios::binary) << std::string(n, 'x');
+}
+
+} // namespace
+
+TEST(Trace, LineLayoutWithContinuation)
+{
+    CVRXTrace trace(CVRXTrace::ModeOn, 1, "", 1024, 10);
+    trace.SetPrefix("audio.exe");
+    std::string out = trace.FormatLines("a\nb");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, kStamp));
+    EXPECT_EQ(out.substr(0, 9), "audio  : ");
+    EXPECT_EQ(m.position(0), 9);
+    EXPECT_EQ(out.substr(9 + m.length(0)), "a\naudio  : b");
+
+    CVRXTraceIndent indent;
+    EXPECT_EQ(trace.FormatLines("x\n").substr(0, 10), "audio  :  ");
+    EXPECT_EQ(trace.FormatLines("x\n").back(), '\n');
+}
+
+TEST(Trace, CategoryMaskAndFileLineEnds)
+{
+    TempDir dir;
+    std::string path = dir.file("Trace/trace.txt");
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1024, 10);
+    trace.Trace(1, "framework %d\n", 7);
+    trace.Trace(2, "activation\n");
+    trace.Trace(0xFFFFFFFF, "error\n");
+    trace.SetMode(CVRXTrace::ModeFile); // tracing off: nothing more
+    trace.Trace(1, "hidden\n");
+    std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("framework 7\r\n"), std::string::npos);
+    EXPECT_NE(text.find("error\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("activation"), std::string::npos);
+    EXPECT_EQ(text.find("hidden"), std::string::npos);
+}
+
+TEST(Trace, DefaultMaskWritesNothing)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 0, path, 1024, 10);
+    trace.Trace(0xFFFFFFFF, "error\n");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(Trace, RotatesOnlyAboveTheLimit)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1024, 10);
+    WriteBytes(path, 1024 * 1024);
+    trace.Trace(1, "at the limit\n");
+    EXPECT_FALSE(fs::exists(dir.file("trace.1.txt")));
+    EXPECT_GT(fs::file_size(path), 1024u * 1024u);
+
+    trace.Trace(1, "above the limit\n");
+    ASSERT_TRUE(fs::exists(dir.file("trace.1.txt")));
+    EXPECT_NE(ReadWholeFile(dir.file("trace.1.txt")).find("at the limit"), std::string::npos);
+    std::string current = ReadWholeFile(path);
+    EXPECT_NE(current.find("above the limit"), std::string::npos);
+    EXPECT_EQ(current.find("at the limit"), std::string::npos);
+}
+
+TEST(Trace, RotationContinuesAfterNewestFileAndWraps)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    for (int k : {1, 2, 7})
+        WriteBytes(dir.file("trace." + std::to_string(k) + ".txt"), 1);
+    time_t now = ::time(nullptr);
+    SetMTime(dir.file("trace.1.txt"), now - 300);
+    SetMTime(dir.file("trace.2.txt"), now - 200);
+    SetMTime(dir.file("trace.7.txt"), now - 100);
+
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1, 10);
+    EXPECT_EQ(trace.GetCounter(), 8u);
+    std::vector<std::string> order;
+    for (int i = 0; i < 3; ++i) {
+        WriteBytes(path, 2000);
+        trace.Trace(1, "line %d\n", i);
+        order.push_back(ReadWholeFile(dir.file("trace." + std::to_string(8 + i > 9 ? 1 : 8 + i) + ".txt")));
+    }
+    for (const std::string& rotated : order)
+        EXPECT_EQ(rotated, std::string(2000, 'x'));
+}
+
+TEST(Trace, CountBelowTwoIsUsedAsTwo)
+{
+    TempDir dir;
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, dir.file("t.txt"), 1, 1);
+    EXPECT_EQ(trace.GetFileCount(), 2u);
+    EXPECT_EQ(trace.RotatedFilePath(1), dir.file("t.1.txt"));
+    EXPECT_EQ(trace.RotatedFilePath(1).substr(0, dir.path().size()), dir.path());
+}
+
+TEST(Trace, TwoProcessesWriteWholeLines)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    std::string payload(300, 'p');
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        if (child == 0) {
+            CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 100000, 2);
+            for (int i = 0; i < 300; ++i)
+                trace.Trace(1, "%d %s\n", ::getpid(), payload.c_str());
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    int lines = 0;
+    const std::regex whole(R"(vrx_tests: \d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3} \d+ p{300}\r)");
+    while (std::getline(in, line)) {
+        ++lines;
+        EXPECT_TRUE(std::regex_match(line, whole)) << line.substr(0, 80);
+    }
+    EXPECT_EQ(lines, 600);
+}
+
+TEST(Trace, ReportErrorLineAndSuccessCodes)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1024, 10);
+    EXPECT_EQ(ReportError(trace, ".\\VRXWinApp.cpp", 601, S_FALSE), S_FALSE);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(ReportError(trace, ".\\VRXWinApp.cpp", 601, E_INVALIDARG), E_INVALIDARG);
+    EXPECT_EQ(ReportError(trace, ".\\X.cpp", 9, static_cast<HRESULT>(0x80041234)), static_cast<HRESULT>(0x80041234));
+    std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find(" .\\VRXWinApp.cpp(601) : error 0x80070057: The parameter is incorrect.\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find(" .\\X.cpp(9) : error 0x80041234: <unknown>\r\n"), std::string::npos);
+}
+
+TEST(TraceDumpFile, LongTextIsSentInPieces)
+{
+    EXPECT_EQ(CFileTrace::Chunk(nullptr), "########## EMPTY STRING ##########\n");
+    EXPECT_EQ(CFileTrace::Chunk("short\r\ntext"), "short\r\ntext");
+    std::string longLine(2500, 'a');
+    std::string out = CFileTrace::Chunk(("\r" + longLine + "\r\nend").c_str());
+    EXPECT_EQ(out, std::string(1000, 'a') + "\n" + std::string(1000, 'a') + "\n" + std::string(500, 'a') + "\r\nend");
+}
