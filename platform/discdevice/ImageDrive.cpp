@@ -47,6 +47,13 @@ bool EndsWith(const std::string& s, const char* tail) {
 ImageDrive::ImageDrive(const DriveSpec& spec, const DravixEvents& events, bool forUse)
     : DiscDrive(spec, events), m_forUse(forUse) {}
 
+std::string ImageDrive::Stem(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return hasExtension ? path.substr(0, dot) : path;
+}
+
 int ImageDrive::Open(DravixResult&) {
     // Opening the drive for use closes its tray: an ejected image is back.
     if (m_forUse) WithState(m_spec.name, [](ImageState& s) { s.ejected = false; });
@@ -122,13 +129,14 @@ int ImageDrive::NeedWriter(DravixResult& r) const {
 int ImageDrive::NeedBlank(DravixResult& r) {
     if (int en = NeedWriter(r)) return en;
     if (int en = TestUnitReady(r)) return en;
-    if (FileSize() > 0) return r.Fail(EN_INVALID_STATE, "the disc in " + m_spec.name + " is not blank; erase it first");
+    if (FileSize() > 0 || HoldsCue()) return r.Fail(EN_INVALID_STATE, "the disc in " + m_spec.name + " is not blank; erase it first");
     return EN_SUCCESS;
 }
 
 int ImageDrive::Blank(DravixResult& r) {
     if (truncate(m_spec.name.c_str(), 0) != 0 && errno != ENOENT) return r.FailErrno(m_spec.name);
-    if (unlink(CueOf(m_spec.name).c_str()) != 0 && errno != ENOENT) return r.FailErrno(CueOf(m_spec.name));
+    for (const std::string& part : {CueOf(m_spec.name), BinOf(m_spec.name)})
+        if (part != m_spec.name && unlink(part.c_str()) != 0 && errno != ENOENT) return r.FailErrno(part);
     WithState(m_spec.name, [](ImageState& s) { s.sessionOpen = false; });
     return EN_SUCCESS;
 }
@@ -167,7 +175,7 @@ int ImageDrive::WriteTree(IsoTree& tree, DravixResult& r) {
 int ImageDrive::WriteImage(const std::string& path, DravixResult& r) {
     if (int en = NeedBlank(r)) return en;
     if (EndsWith(path, ".cue")) {
-        int en = CueBinImage::Copy(path, m_spec.name, CueOf(m_spec.name), m_events, aborted, r);
+        int en = CueBinImage::Copy(path, BinOf(m_spec.name), CueOf(m_spec.name), m_events, aborted, r);
         if (en != EN_SUCCESS) { DravixResult ignored(nullptr, 0, nullptr); Blank(ignored); }
         return en;
     }
@@ -181,9 +189,9 @@ int ImageDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSess
     if (int en = NeedWriter(r)) return en;
     if (int en = TestUnitReady(r)) return en;
     bool append = WithState(m_spec.name, [](ImageState& s) { return s.sessionOpen; });
-    if (!append && FileSize() > 0)
+    if (!append && (FileSize() > 0 || HoldsCue()))
         return r.Fail(EN_INVALID_STATE, "the disc in " + m_spec.name + " is not blank; erase it first");
-    int en = CueBinImage::Write(m_spec.name, CueOf(m_spec.name), tracks, append, m_events, aborted, r);
+    int en = CueBinImage::Write(BinOf(m_spec.name), CueOf(m_spec.name), tracks, append, m_events, aborted, r);
     if (en != EN_SUCCESS) {
         DravixResult ignored(nullptr, 0, nullptr);
         Blank(ignored);
@@ -306,7 +314,7 @@ int ImageDrive::CopyFile(const std::string& from, const std::string& to, DravixR
 
 int ImageDrive::GrabImage(const std::string& base, DravixResult& r) {
     if (int en = TestUnitReady(r)) return en;
-    if (FileSize() <= 0) return r.Fail(EN_INVALID_STATE, "the disc is blank");
+    if (!HoldsCue() && FileSize() <= 0) return r.Fail(EN_INVALID_STATE, "the disc is blank");
     if (HoldsCue())
         return CueBinImage::Copy(IsWriter() ? CueOf(m_spec.name) : m_spec.name, base + ".bin", base + ".cue",
                                  m_events, aborted, r);

@@ -33,12 +33,15 @@ public:
     int MediaType() override;
     int GrabImage(const std::string& base, DravixResult& r) override;
 
-    // The cue sheet a writer keeps next to its file for an audio disc.
-    static std::string CueOf(const std::string& path) { return path + ".cue"; }
+    // The cue sheet and bin file of a writer's audio disc: its path with the
+    // extension replaced (libcdio finds a cue's bin by that rule).
+    static std::string CueOf(const std::string& path) { return Stem(path) + ".cue"; }
+    static std::string BinOf(const std::string& path) { return Stem(path) + ".bin"; }
     // Write speeds a writer offers, KB/s, descending.
     static const uint32_t kWriteSpeeds[4];
 
 private:
+    static std::string Stem(const std::string& path);
     bool IsWriter() const { return m_spec.kind == DRAVIX_DRIVE_IMAGE_WRITER; }
     bool HoldsCue() const;
     bool Present() const;
