@@ -1,4 +1,8 @@
-int main()
+#include "app/Aurivo.h"
+
+CAurivoApp theApp;
+
+int main(int argc, char** argv)
 {
-    return 0;
+    return AfxWinMain(argc, argv);
 }

@@ -107,6 +107,21 @@ std::size_t DispatchPending()
     }
 }
 
+bool DispatchOne()
+{
+    Dispatcher& d = dispatcher();
+    std::function<void()> call;
+    {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        if (d.calls.empty())
+            return false;
+        call = std::move(d.calls.front());
+        d.calls.pop_front();
+    }
+    call();
+    return true;
+}
+
 bool WaitForPending(DWORD milliseconds)
 {
     Dispatcher& d = dispatcher();

@@ -27,6 +27,9 @@ bool Send(std::function<void()> fn, const std::atomic<bool>* abandon = nullptr);
 // Runs the queued calls (UI thread only); returns how many ran.
 std::size_t DispatchPending();
 
+// Runs the oldest queued call, if any (UI thread only); true when one ran.
+bool DispatchOne();
+
 // Waits until a call is queued or the time has passed; true when one is.
 bool WaitForPending(DWORD milliseconds);
 

@@ -91,13 +91,19 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// Holds an flock lock for a scope.
+// The write lock of a tree: an flock lock on its lock file, held for the
+// object's life. A read descriptor is enough for flock, so a lock file made
+// by another user of the folder does not stand in the way.
 class FileLock {
 public:
-    explicit FileLock(int fd) : m_fd(fd)
+    FileLock(const std::string& path, mode_t mode)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode))
     {
-        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+        int rc = -1;
+        while (m_fd >= 0 && (rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
+        if (rc != 0)
+            m_error = ErrorFromErrno(errno);
     }
     ~FileLock()
     {
@@ -107,9 +113,31 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
+    LONG Error() const { return m_error; }
+
 private:
     int m_fd;
+    LONG m_error = ERROR_SUCCESS;
 };
+
+void Describe(const RegistryKey& key, bool subtree, bool names, bool values, std::string& text)
+{
+    if (values)
+        for (const RegValue& value : key.Values()) {
+            text += value.name + '\0' + std::to_string(value.type) + ':';
+            text.append(value.data.begin(), value.data.end());
+            text += '\n';
+        }
+    for (const RegistryKey* sub : key.SubKeys()) {
+        if (names)
+            text += '[' + sub->Name() + "]\n";
+        if (subtree) {
+            text += "{\n";
+            Describe(*sub, subtree, names, values, text);
+            text += "}\n";
+        }
+    }
+}
 
 std::shared_ptr<RegistryStore> StoreFor(const std::string& path, const char* rootName, RegistryStore::Access access)
 {
@@ -187,13 +215,15 @@ void RegistryStore::Load()
     m_loaded = true;
     m_loadError = ERROR_SUCCESS;
     m_id = FileId();
+    auto unreadable = [this](int error) {
+        m_loadError = ErrorFromErrno(error);
+        Report("registry file " + m_path + " cannot be read (" + std::strerror(error) +
+               "); changes to it are refused");
+    };
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
-            return;
-        m_loadError = ErrorFromErrno(errno);
-        Report("registry file " + m_path + " cannot be read (" + std::strerror(errno) +
-               "); changes to it are refused");
+        if (errno != ENOENT)
+            unreadable(errno);
         return;
     }
     struct stat st;
@@ -202,9 +232,7 @@ void RegistryStore::Load()
     int readErrno = errno;
     ::close(fd);
     if (!read) {
-        m_loadError = ErrorFromErrno(readErrno);
-        Report("registry file " + m_path + " cannot be read (" + std::strerror(readErrno) +
-               "); changes to it are refused");
+        unreadable(readErrno);
         return;
     }
     m_id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
@@ -236,12 +264,6 @@ LONG RegistryStore::EnsureFolder()
     }
 }
 
-int RegistryStore::OpenLockFile()
-{
-    mode_t mode = m_access == Access::Private ? 0600 : 0644;
-    return ::open((m_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-}
-
 LONG RegistryStore::Save()
 {
     std::string folder = FolderOf(m_path);
@@ -251,13 +273,19 @@ LONG RegistryStore::Save()
         return ErrorFromErrno(errno);
     bool ok = ::fchmod(fd, m_access == Access::Private ? 0600 : 0644) == 0 &&
               WriteAll(fd, FormatRegFile(m_root, m_rootName)) && ::fsync(fd) == 0;
-    int error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), m_path.c_str()) == 0) {
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
         SyncFolder(folder);
         return ERROR_SUCCESS;
     }
-    error = errno;
     ::unlink(temp.c_str());
     return ErrorFromErrno(error);
 }
@@ -268,10 +296,9 @@ template <typename Change> LONG RegistryStore::Write(Change change)
     LONG result = EnsureFolder();
     if (result != ERROR_SUCCESS)
         return result;
-    int lockFd = OpenLockFile();
-    if (lockFd < 0)
-        return ErrorFromErrno(errno);
-    FileLock fileLock(lockFd);
+    FileLock fileLock(m_path + ".lock", m_access == Access::Private ? 0600 : 0644);
+    if (fileLock.Error() != ERROR_SUCCESS)
+        return fileLock.Error();
     Refresh();
     if (m_loadError != ERROR_SUCCESS)
         return m_loadError;
@@ -413,6 +440,15 @@ LONG RegistryStore::EnumValue(const std::string& path, DWORD index, RegValue& va
         if (index >= key.Values().size())
             return ERROR_NO_MORE_ITEMS;
         value = key.Values()[index];
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::DescribeKey(const std::string& path, bool subtree, bool names, bool values, std::string& text)
+{
+    return ReadKey(path, [&](RegistryKey& key) {
+        text.clear();
+        Describe(key, subtree, names, values, text);
         return ERROR_SUCCESS;
     });
 }

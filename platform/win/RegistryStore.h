@@ -65,6 +65,9 @@ public:
     // ERROR_NO_MORE_ITEMS past the last entry.
     LONG EnumKey(const std::string& path, DWORD index, std::string& name);
     LONG EnumValue(const std::string& path, DWORD index, RegValue& value);
+    // A text that changes when the key's values (values) or the names of
+    // its sub-keys (names) change, with the whole subtree when asked.
+    LONG DescribeKey(const std::string& path, bool subtree, bool names, bool values, std::string& text);
 
     // The reason the file is refused for writing, ERROR_SUCCESS when it is not.
     LONG LoadError();
@@ -87,7 +90,6 @@ private:
     void Report(const std::string& text);
     LONG Save();
     LONG EnsureFolder();
-    int OpenLockFile();
     RegistryKey* FindKey(const std::string& path, LONG& error, LONG missing);
 
     std::string m_path;

@@ -3,13 +3,15 @@
 #include "platform/win/RegistryStore.h"
 
 #include "support/RegistryEnv.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -132,8 +134,6 @@ TEST(Registry, ClassesRootIsMachineSoftwareClasses)
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Classes\\AudioCD", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
-// Runs a check as a user who may not write the machine folder: root passes
-// permission checks, so a forked child drops to "nobody" first.
 TEST(Registry, MachineTreeNotWritableFailsCleanly)
 {
     RegistryEnv env;
@@ -143,32 +143,24 @@ TEST(Registry, MachineTreeNotWritableFailsCleanly)
     std::string before = ReadWholeFile(env.MachineFile());
     ASSERT_EQ(::chmod(env.MachineDir().c_str(), 0555), 0);
     ASSERT_EQ(::chmod(env.Dir().path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(env.MachineFile().c_str(), 0644), 0);
 
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(10);
+    int status = RunUnprivileged([] {
         HKEY k = nullptr;
         if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Co\\Prod", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
-            ::_exit(11);
+            return 1;
         DWORD value = 0, size = sizeof(value);
         if (RegQueryValueEx(k, "UserMode", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
                 ERROR_SUCCESS || value != 1)
-            ::_exit(12);
+            return 2;
         if (SetDword(k, "init", 1) != ERROR_ACCESS_DENIED)
-            ::_exit(13);
+            return 3;
         HKEY created = nullptr;
         if (RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Co\\Prod\\init", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                            &created, nullptr) != ERROR_ACCESS_DENIED)
-            ::_exit(14);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+            return 4;
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadWholeFile(env.MachineFile()), before);
     ::chmod(env.MachineDir().c_str(), 0755);
 }
@@ -212,4 +204,73 @@ TEST(Profile, ValuesLiveUnderTheProfileRoot)
     EXPECT_EQ(GetProfileString("MRU", "DLG_0001", "gone"), "gone");
     ASSERT_TRUE(WriteProfileString("MRU", nullptr, nullptr));
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Co\\Prod\\MRU", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+namespace {
+
+// Runs RegNotifyChangeKeyValue on a thread of its own.
+class Watch {
+public:
+    Watch(HKEY key, BOOL subtree, DWORD filter)
+        : m_thread([=, this] {
+              m_result = RegNotifyChangeKeyValue(key, subtree, filter, nullptr, FALSE);
+              m_done = true;
+          })
+    {
+        ::usleep(150 * 1000); // time for the waiter's first look at the key
+    }
+    ~Watch() { m_thread.join(); }
+    bool Done() const { return m_done; }
+    // Repeats a change every 100 ms until the wait ends (a change made
+    // before the waiter's first look would go unseen), for five seconds at
+    // most.
+    LONG ResultOf(const std::function<void(int)>& change)
+    {
+        for (int i = 0; i < 50 && !m_done; ++i) {
+            change(i);
+            ::usleep(100 * 1000);
+        }
+        return m_done ? m_result.load() : -1;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<LONG> m_result{-1};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(Registry, NotifyWakesOnChangesOfTheWatchedKey)
+{
+    RegistryEnv env;
+    HKEY settings = Create(HKEY_CURRENT_USER, "Software\\Co\\Prod\\Settings");
+    HKEY other = Create(HKEY_CURRENT_USER, "Software\\Co\\Prod\\Other");
+    {
+        Watch watch(settings, FALSE, REG_NOTIFY_CHANGE_LAST_SET);
+        ASSERT_EQ(SetDword(other, "x", 1), ERROR_SUCCESS);
+        RegCloseKey(Create(settings, "Child"));
+        ::usleep(200 * 1000);
+        EXPECT_FALSE(watch.Done()) << "another key and a new sub-key are no value change";
+        // A change by another process's store object counts as well.
+        RegistryStore outside(env.UserFile(), "HKEY_CURRENT_USER", RegistryStore::Access::Private);
+        auto change = [&](int i) {
+            outside.SetValue("Software\\Co\\Prod\\Settings", {"Min2Tray", REG_DWORD, DwordToBytes(i)});
+        };
+        EXPECT_EQ(watch.ResultOf(change), ERROR_SUCCESS);
+    }
+    {
+        HKEY prod = Create(HKEY_CURRENT_USER, "Software\\Co\\Prod");
+        Watch watch(prod, TRUE, REG_NOTIFY_CHANGE_LAST_SET);
+        EXPECT_EQ(watch.ResultOf([&](int i) { SetDword(settings, "Min2Tray", 100 + i); }), ERROR_SUCCESS)
+            << "a value deeper in the watched subtree";
+        RegCloseKey(prod);
+    }
+    {
+        Watch watch(settings, FALSE, REG_NOTIFY_CHANGE_LAST_SET);
+        RegCloseKey(settings);
+        EXPECT_EQ(watch.ResultOf([](int) {}), ERROR_INVALID_HANDLE) << "closing the key ends the wait";
+    }
+    EXPECT_EQ(RegNotifyChangeKeyValue(other, FALSE, REG_NOTIFY_CHANGE_LAST_SET, &env, TRUE), ERROR_INVALID_PARAMETER);
+    RegCloseKey(other);
 }

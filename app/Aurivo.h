@@ -1,0 +1,12 @@
+// The program's application object.
+#pragma once
+
+#include "vrx/VRXWinApp.h"
+
+class CAurivoApp : public CVRXWinApp {
+public:
+    CAurivoApp();
+
+    BOOL InitInstance() override;
+    void OpenForwardedFile(const std::string& path) override;
+};

@@ -1,0 +1,4 @@
+// The program's string table.
+#pragma once
+
+void RegisterAurivoStrings();

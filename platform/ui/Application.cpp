@@ -1,0 +1,190 @@
+#include "platform/ui/Application.h"
+
+#include "platform/ui/UiDispatcher.h"
+
+#include <wx/app.h>
+#include <wx/eventfilter.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+namespace {
+
+CWinApp* g_app = nullptr;
+int g_exitCode = 0;
+
+// Windows virtual-key codes of the keys the program looks at.
+WPARAM VirtualKey(int wxKey)
+{
+    if (wxKey >= WXK_F1 && wxKey <= WXK_F24)
+        return 0x70 + static_cast<WPARAM>(wxKey - WXK_F1);
+    switch (wxKey) {
+    case WXK_ESCAPE: return 0x1B;
+    case WXK_RETURN: return 0x0D;
+    case WXK_TAB: return 0x09;
+    case WXK_DELETE: return 0x2E;
+    default: return static_cast<WPARAM>(wxKey);
+    }
+}
+
+HWND HandleOf(wxObject* object)
+{
+    return reinterpret_cast<HWND>(wxDynamicCast(object, wxWindow));
+}
+
+class InputFilter : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        MSG msg{};
+        if (!ToMessage(event, msg))
+            return Event_Skip;
+        return AfxPreTranslateMessage(&msg) ? Event_Processed : Event_Skip;
+    }
+
+private:
+    static bool ToMessage(wxEvent& event, MSG& msg)
+    {
+        wxEventType type = event.GetEventType();
+        msg.hwnd = HandleOf(event.GetEventObject());
+        if (type == wxEVT_KEY_DOWN) {
+            msg.message = WM_KEYDOWN;
+            msg.wParam = VirtualKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
+            return true;
+        }
+        if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN) {
+            msg.message = type == wxEVT_LEFT_DOWN ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+            return true;
+        }
+        return false;
+    }
+};
+
+class Bridge : public wxApp {
+public:
+    bool OnInit() override
+    {
+        ui::SetUiThread();
+        ui::SetWakeHandler([] {
+            if (wxTheApp)
+                wxTheApp->CallAfter([] { ui::DispatchPending(); });
+        });
+        wxEvtHandler::AddFilter(&m_filter);
+        Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
+        if (!g_app->InitApplication())
+            return false;
+        if (!g_app->InitInstance()) {
+            g_exitCode = g_app->ExitInstance();
+            return false;
+        }
+        m_running = true;
+        return true;
+    }
+
+    int OnExit() override
+    {
+        if (m_running)
+            g_exitCode = g_app->ExitInstance();
+        ui::SetWakeHandler({});
+        wxEvtHandler::RemoveFilter(&m_filter);
+        return g_exitCode;
+    }
+
+private:
+    void OnIdleEvent(wxIdleEvent& event)
+    {
+        ui::DispatchPending();
+        if (g_app->OnIdle(m_idleCount++))
+            event.RequestMore();
+        else
+            m_idleCount = 0;
+    }
+
+    InputFilter m_filter;
+    LONG m_idleCount = 0;
+    bool m_running = false;
+};
+
+} // namespace
+
+CWinApp::CWinApp()
+{
+    g_app = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void CWinApp::PumpMessages()
+{
+    ui::DispatchPending();
+    if (wxTheApp && wxTheApp->GetMainLoop()) {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+    ui::DispatchPending();
+}
+
+CWinApp* AfxGetApp()
+{
+    return g_app;
+}
+
+BOOL AfxPreTranslateMessage(MSG* msg)
+{
+    return g_app ? g_app->PreTranslateMessage(msg) : FALSE;
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    if (!g_app)
+        return 1;
+    g_app->m_argv.assign(argv, argv + argc);
+    wxApp::SetInstance(new Bridge);
+    g_exitCode = 0;
+    wxEntry(argc, argv);
+    return g_exitCode;
+}
+
+void ActivateTopWindow(wxWindow* window)
+{
+    auto* top = wxDynamicCast(window, wxTopLevelWindow);
+    if (!top)
+        return;
+    if (top->IsIconized())
+        top->Iconize(false);
+    else
+        top->Show();
+    top->Raise();
+}
+
+BOOL IsWindowMinimized(wxWindow* window)
+{
+    auto* top = wxDynamicCast(window, wxTopLevelWindow);
+    return top && top->IsIconized();
+}
+
+void RestoreWindow(wxWindow* window)
+{
+    if (auto* top = wxDynamicCast(window, wxTopLevelWindow))
+        top->Iconize(false);
+}
+
+void MinimizeWindow(wxWindow* window)
+{
+    if (auto* top = wxDynamicCast(window, wxTopLevelWindow))
+        top->Iconize(true);
+}
+
+void PostCloseWindow(wxWindow* window)
+{
+    if (!window)
+        return;
+    wxWeakRef<wxWindow> target(window);
+    ui::Post([target] {
+        if (target)
+            target->Close();
+    });
+}

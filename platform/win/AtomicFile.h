@@ -1,0 +1,34 @@
+// Replaces a file safely: data goes to a temporary file beside the target,
+// which takes the target's name only on Commit. Without Commit the target
+// stays as it was and the temporary file is removed.
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Creates the temporary file; S_OK or the errno as an HRESULT.
+    HRESULT Open(const std::string& target);
+    int Descriptor() const { return m_fd; }
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& TempPath() const { return m_temp; }
+
+    // Writes all bytes; false on a write error.
+    bool Write(const void* data, size_t size);
+    // Flushes, closes and renames onto the target.
+    HRESULT Commit();
+    // Drops the temporary file; the target is untouched.
+    void Discard();
+
+private:
+    int m_fd = -1;
+    std::string m_target;
+    std::string m_temp;
+};

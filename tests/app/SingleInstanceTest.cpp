@@ -1,0 +1,113 @@
+// Two real processes of the program: the second start hands its command
+// line to the first and ends.
+#include "platform/win/Profile.h"
+#include "platform/win/Sync.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("DISPLAY"))
+            GTEST_SKIP() << "needs a display";
+        for (const char* sub : {"config", "state", "runtime", "machine"})
+            ::mkdir(m_dir.file(sub).c_str(), 0700);
+        ::setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", m_dir.file("state").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_dir.file("runtime").c_str(), 1);
+        ::setenv("MELODARA_MACHINE_DIR", m_dir.file("machine").c_str(), 1);
+        SetProfileRoot("Varnholt Media", "Melodara Audio Studio");
+        WriteProfileInt("Trace", "TraceMode", 3);
+        WriteProfileInt("Trace", "TraceFlag", 1);
+        WriteProfileString("Trace", "TraceFileName", TracePath().c_str());
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_running) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    std::string TracePath() const { return m_dir.file("trace.txt"); }
+    std::string Trace() const { return ReadWholeFile(TracePath()); }
+
+    pid_t Start(const std::vector<std::string>& args)
+    {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<char*> argv{const_cast<char*>(MELODARA_EXE)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(MELODARA_EXE, argv.data());
+            ::_exit(127);
+        }
+        m_running.push_back(pid);
+        return pid;
+    }
+
+    // The exit status, or -1 when the process still runs after the time.
+    int WaitExit(pid_t pid, DWORD ms)
+    {
+        for (DWORD waited = 0; waited <= ms; waited += 20) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                std::erase(m_running, pid);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            }
+            Sleep(20);
+        }
+        return -1;
+    }
+
+    bool WaitForTrace(const std::string& text, DWORD ms = 10000)
+    {
+        for (DWORD waited = 0; waited <= ms; waited += 50) {
+            if (Trace().find(text) != std::string::npos)
+                return true;
+            Sleep(50);
+        }
+        return false;
+    }
+
+    TempDir m_dir;
+    std::vector<pid_t> m_running;
+};
+
+} // namespace
+
+TEST_F(Program, SecondStartHandsOverAndCloseEndsTheFirst)
+{
+    pid_t first = Start({});
+    ASSERT_TRUE(WaitForTrace("main window shown")) << Trace();
+
+    pid_t second = Start({"Closet.pls"});
+    EXPECT_EQ(WaitExit(second, 3000), 0);
+    EXPECT_TRUE(WaitForTrace("CAurivoApp::OpenForwardedFile(Closet.pls)")) << Trace();
+
+    pid_t third = Start({"CLOSE"});
+    EXPECT_EQ(WaitExit(third, 3000), 0);
+    EXPECT_EQ(WaitExit(first, 5000), 0);
+}
+
+TEST_F(Program, FirstStartWithCloseEndsWithoutWindow)
+{
+    pid_t only = Start({"Close"});
+    EXPECT_EQ(WaitExit(only, 5000), 0);
+    EXPECT_EQ(Trace().find("main window shown"), std::string::npos);
+}

@@ -1,0 +1,150 @@
+#include "vrx/VRXDownload.h"
+#include "vrx/VRXFileTool.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The fixture server of tests/fixtures on a free port of 127.0.0.1.
+class HttpServer {
+public:
+    HttpServer()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::string script = std::string(std::getenv("MELODARA_SOURCE_DIR")) + "/tests/fixtures/http_test_server.py";
+            ::execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char buf[16] = {};
+        ssize_t n = ::read(out[0], buf, sizeof(buf) - 1);
+        ::close(out[0]);
+        m_port = n > 0 ? std::atoi(buf) : 0;
+    }
+    ~HttpServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+std::string ServerBody()
+{
+    std::string body;
+    for (int i = 0; i < 3000; ++i)
+        body += static_cast<char>((i * 7) % 256);
+    return body;
+}
+
+class VRXDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* var : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+            unsetenv(var);
+        ASSERT_GT(server.Port(), 0);
+    }
+    // True when nothing but the target (if any) is in the folder.
+    bool OnlyTarget() const
+    {
+        int entries = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir.path()))
+            entries += e.path().filename() == "target" ? 0 : 1;
+        return entries == 0;
+    }
+    HttpServer server;
+    TempDir dir;
+};
+
+TEST_F(VRXDownloadTest, RepliesDecideTheOutcome)
+{
+    struct Case {
+        const char* path;
+        bool ok;
+    } cases[] = {{"/ok", true}, {"/redirect", true}, {"/missing", false}, {"/badredirect", false}};
+    for (const Case& c : cases) {
+        std::string target = dir.file("target");
+        std::ofstream(target) << "old";
+        EXPECT_EQ(CVRXFileTool::DownloadFile(server.Url(c.path), target), c.ok ? TRUE : FALSE) << c.path;
+        EXPECT_EQ(ReadWholeFile(target), c.ok ? ServerBody() : std::string("old")) << c.path;
+        EXPECT_TRUE(OnlyTarget()) << c.path;
+    }
+}
+
+TEST_F(VRXDownloadTest, SlowReplyTimesOutWithoutPartialFile)
+{
+    VRXDownloadOptions options;
+    options.totalTimeoutMs = 1500;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(VRXDownload(server.Url("/slow"), dir.file("target"), options), E_FAIL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(PathExists(dir.file("target")));
+    EXPECT_TRUE(OnlyTarget());
+}
+
+TEST_F(VRXDownloadTest, SizeCapAndSchemes)
+{
+    VRXDownloadOptions options;
+    options.maxBytes = 50000;
+    EXPECT_EQ(VRXDownload(server.Url("/big"), dir.file("target"), options), E_FAIL);
+    EXPECT_FALSE(PathExists(dir.file("target")));
+    options.maxBytes = 100000;
+    EXPECT_EQ(VRXDownload(server.Url("/big"), dir.file("target"), options), S_OK);
+    EXPECT_EQ(CVRXFileTool::GetFileSize(dir.file("target")), 100000u);
+
+    for (const char* url : {"file:///etc/passwd", "gopher://127.0.0.1/", "", "ftp2://x"})
+        EXPECT_EQ(VRXDownload(url, dir.file("other")), E_INVALIDARG) << url;
+    EXPECT_TRUE(FAILED(VRXDownload(server.Url("/ok"), dir.file("no/such/folder/f"))));
+}
+
+TEST(VRXGunzip, RealGzipAndPlainData)
+{
+    TempDir dir;
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    std::ofstream(dir.file("list.pls"), std::ios::binary) << text;
+    std::string cmd = "gzip -k -9 '" + dir.file("list.pls") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+    EXPECT_EQ(GunzipFile(dir.file("list.pls.gz"), dir.file("out")), GUNZIP_OK);
+    EXPECT_EQ(ReadWholeFile(dir.file("out")), text);
+    // Not gzip: passed through unchanged.
+    EXPECT_EQ(GunzipFile(dir.file("list.pls"), dir.file("plain")), GUNZIP_OK);
+    EXPECT_EQ(ReadWholeFile(dir.file("plain")), text);
+
+    // Truncated gzip: a read failure, and the old target survives.
+    std::string gz = ReadWholeFile(dir.file("list.pls.gz"));
+    std::ofstream(dir.file("cut.gz"), std::ios::binary) << gz.substr(0, gz.size() / 2);
+    std::ofstream(dir.file("keep"), std::ios::binary) << "old";
+    EXPECT_EQ(GunzipFile(dir.file("cut.gz"), dir.file("keep")), GUNZIP_READ_FAILED);
+    EXPECT_EQ(ReadWholeFile(dir.file("keep")), "old");
+
+    EXPECT_EQ(GunzipFile(dir.file("missing.gz"), dir.file("x")), GUNZIP_OPEN_FAILED);
+    EXPECT_EQ(GunzipFile(dir.file("list.pls.gz"), dir.file("no/dir/x")), GUNZIP_OPEN_FAILED);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+// Downloads over libcurl: http, https and ftp only (redirects included),
+// connect and stall time-outs, an overall time limit, a size cap, proxies
+// from the environment, caches bypassed. HTTP statuses of 400 and above,
+// time-outs and transfer errors fail. The data goes to a temporary file
+// beside the target that takes the target's name only on success, so a
+// failure never leaves a partial file under the target name.
+#pragma once
+
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+struct VRXDownloadOptions {
+    long connectTimeoutMs = 15000;
+    long totalTimeoutMs = 10 * 60 * 1000;
+    long stallSeconds = 30;          // fails when less than 1 byte/s arrives this long
+    ULONGLONG maxBytes = 512ULL << 20;
+    long maxRedirects = 10;
+};
+
+// S_OK, or E_INVALIDARG (bad URL or scheme), E_FAIL (transfer, status,
+// time-out, size cap) or the file error of the target's folder.
+HRESULT VRXDownload(const std::string& url, const std::string& target,
+                    const VRXDownloadOptions& options = VRXDownloadOptions());

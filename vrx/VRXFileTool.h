@@ -1,0 +1,82 @@
+// Static file and path helpers of the framework: path parts, sizes, folder
+// creation and removal, temporary and unique names, special folders, path
+// edits, CR LF text, downloads and gzip unpacking. Paths use "/"; folder
+// paths returned end in "/". Paths are not limited in length.
+#pragma once
+
+#include "platform/ui/Messages.h"
+#include "platform/win/WinTypes.h"
+
+#include <string>
+
+class CVRXFileTool {
+public:
+    enum PathPart { PartDrive = 1, PartFolder = 2, PartName = 4, PartExtension = 8 };
+
+    // Parts from the lowest to the highest bit of the mask; an existing
+    // folder splits as a folder with an empty name.
+    static std::string GetPathParts(const std::string& path, int mask);
+
+    static ULONGLONG GetFileSize(const std::string& path);
+    static std::string FormatSize(ULONGLONG size, BOOL scaled);
+    static std::string GetFileSizeText(const std::string& path, BOOL scaled);
+    static ULONGLONG GetFolderSize(const std::string& folder, BOOL recursive);
+    // Last-write time as a file time (100-ns units since 1601), 0 when absent.
+    static LONGLONG GetFileTime(const std::string& path);
+
+    // True when the folder exists on return; parents are created too.
+    static BOOL CreateFolder(const std::string& path);
+    // Deletes every entry matching the path or wildcard pattern (a matching
+    // folder with everything in it); false at the first failure or when
+    // nothing matched.
+    static BOOL Remove(const std::string& pattern);
+
+    // Linux has one name per file: the path itself when it exists, else "".
+    static std::string GetShortPath(const std::string& path);
+    static std::string GetLongPath(const std::string& path);
+
+    // $TMPDIR when usable, else /tmp/; ends in "/".
+    static std::string GetTempFolder();
+    // Creates and returns the first free <folder><prefix><n>.<extension>
+    // (n = 1, 2, ...); the file is created empty so no one else takes the
+    // name. Defaults: the temporary folder, "CTT", "tmp". Empty on failure.
+    static std::string GetUniqueTempFileName(const char* extension = nullptr, const char* folder = nullptr,
+                                             const char* prefix = nullptr);
+    static HRESULT MakeUniqueFileName(std::string& path, BOOL reserve = FALSE, int highest = 1000,
+                                      const char* numberFormat = "(%d)", BOOL stripNumber = TRUE,
+                                      BOOL continueNumber = FALSE);
+
+    // A shell folder (CSIDL id, CSIDL_FLAG_CREATE creates it), ending in "/".
+    static HRESULT GetFolderPath(HWND owner, int folderId, void* token, DWORD flags, std::string& path);
+
+    static void AddBackslash(std::string& path);
+    static BOOL AddExtension(std::string& path, const std::string& extension);
+    static BOOL Append(std::string& path, const std::string& name);
+    static void RemoveExtension(std::string& path);
+    static BOOL RemoveFileSpec(std::string& path);
+    static BOOL RenameExtension(std::string& path, const std::string& extension);
+    static BOOL StripToRoot(std::string& path);
+    static BOOL ChangeFolder(std::string& path, const std::string& folder);
+
+    // Writes the whole text to the descriptor with CR LF line ends.
+    static void WriteText(int fd, const char* text);
+
+    // Fetches an http, https or ftp URL into the target; see VRXDownload.h.
+    static BOOL DownloadFile(const std::string& url, const std::string& target);
+};
+
+bool PathExists(const std::string& path);
+bool IsFile(const std::string& path);
+bool IsDirectory(const std::string& path);
+std::string GetFolderOfPath(const std::string& path);
+std::string GetFileNameOfPath(const std::string& path);
+// 1 when the folder exists afterwards, 0 when the path has no "/" or a
+// parent could not be made, 6 when only the folder itself failed.
+int CreateFolderPath(const std::string& path);
+// The target of a symbolic link, else the path unchanged.
+std::string ResolveShortcut(const std::string& path);
+
+enum : int { GUNZIP_OK = 0, GUNZIP_OPEN_FAILED = 512, GUNZIP_READ_FAILED = 2048 };
+// Unpacks a gzip file (plain data passes through unchanged). The target is
+// replaced only when the whole data was read; a failure keeps it as it was.
+int GunzipFile(const std::string& source, const std::string& target);

@@ -1,0 +1,300 @@
+#include "vrx/VRXWinAppBase.h"
+
+#include "platform/win/Profile.h"
+#include "platform/win/StringTable.h"
+#include "platform/win/Sync.h"
+#include "platform/win/Thread.h"
+#include "vrx/VRXGlobalSharedMem.h"
+#include "vrx/VRXProgramName.h"
+#include "vrx/VRXRegistry.h"
+#include "vrx/VRXTrace.h"
+#include "vrx/VRXTraceDumpFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+BOOL CVRXWinAppBase::s_bInitDone = FALSE;
+UINT CVRXWinAppBase::s_uActivationMessage = 0;
+BYTE CVRXWinAppBase::s_bInActivation = FALSE;
+DWORD CVRXWinAppBase::s_dwLastActivationTick = 0;
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool IsClose(const std::string& arg)
+{
+    return ::strcasecmp(arg.c_str(), "close") == 0;
+}
+
+// Creates and removes a folder to learn whether the program folder is writable.
+bool CanWriteFolder(const std::string& folder)
+{
+    std::string probe = folder + "init";
+    if (::mkdir(probe.c_str(), 0755) != 0 && errno != EEXIST)
+        return false;
+    ::rmdir(probe.c_str());
+    return true;
+}
+
+} // namespace
+
+CVRXWinAppBase* GetVRXApp()
+{
+    return dynamic_cast<CVRXWinAppBase*>(AfxGetApp());
+}
+
+CVRXWinAppBase::CVRXWinAppBase() = default;
+
+CVRXWinAppBase::~CVRXWinAppBase()
+{
+    m_channel.Close();
+}
+
+std::string CVRXWinAppBase::GetGlobalObjectName(const std::string& suffix)
+{
+    std::string startTask;
+    if (CVRXWinAppBase* app = GetVRXApp())
+        startTask = app->m_strStartTaskArg;
+    return ::GetGlobalObjectName(startTask + suffix);
+}
+
+std::string CVRXWinAppBase::GetAppFolder() const
+{
+    return m_strAppPath.substr(0, m_strAppPath.find_last_of('/') + 1);
+}
+
+std::string CVRXWinAppBase::GetRegistryPath() const
+{
+    return "SOFTWARE\\" + m_strCompany + "\\" + m_strProduct;
+}
+
+std::string CVRXWinAppBase::GetAppTitle() const
+{
+    return m_strAppTitle.empty() ? m_strProduct : m_strAppTitle;
+}
+
+void CVRXWinAppBase::ActivateMainWindow()
+{
+    ActivateTopWindow(m_pMainWnd);
+}
+
+BOOL CVRXWinAppBase::MinimizeWithModalDialog(UINT command)
+{
+    if (!m_pModalDialog || (command & 0xFFF0) != SC_MINIMIZE)
+        return FALSE;
+    MinimizeWindow(m_pModalDialog);
+    MinimizeWindow(m_pMainWnd);
+    return TRUE;
+}
+
+void CVRXWinAppBase::OpenForwardedFile(const std::string& path)
+{
+    theTrace.Trace(1, "CVRXWinAppBase::OpenForwardedFile(%s): no document to open\n", path.c_str());
+}
+
+void CVRXWinAppBase::ParseCommandLineArgs()
+{
+    for (size_t i = 1; i < m_argv.size(); ++i)
+        m_CmdInfo.ParseParam(m_argv[i]);
+    theGlobalSharedMem.ClearArguments();
+    for (size_t i = 0; i < m_argv.size(); ++i) {
+        const std::string& arg = m_argv[i];
+        theGlobalSharedMem.SetArgument(static_cast<int>(i), arg);
+        theTrace.Trace(1, "cmdline para(%d) = %s\n", static_cast<int>(i), arg.c_str());
+        if (i == 0 || m_AllowedStartTasks.empty())
+            continue;
+        if (i == 1)
+            m_nStartTask = -1;
+        if (m_nStartTask == -1 && arg.size() >= 3 && arg[0] == '/' && arg[1] == 'f') {
+            int task = std::atoi(arg.c_str() + 2);
+            if (task >= 0) {
+                m_nStartTask = task;
+                m_strStartTaskArg = arg;
+            }
+        }
+    }
+    if (m_CmdInfo.m_bRegServer || m_CmdInfo.m_bUnregServer)
+        m_CmdInfo.m_bShowSplash = FALSE;
+}
+
+BOOL CVRXWinAppBase::InitApplication()
+{
+    bool firstStart = !s_bInitDone;
+    std::string arg1;
+    if (!firstStart) {
+        theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): enter(is init)\n");
+    } else {
+        // Common controls, OLE and the tab-control fix need no start on Linux.
+        SetThreadName("Primary");
+        m_strAppPath = GetProgramFilePath();
+        s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());
+        if (!m_bNoTraceDumpFile)
+            InstallTraceDumpFile();
+        theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): enter(not init)\n");
+        ParseCommandLineArgs();
+    }
+    arg1 = Lower(theGlobalSharedMem.GetArgument(1));
+    if (!EnforceSingleInstance())
+        return FALSE;
+    // A first start that only asks the running instance to close.
+    if (IsClose(arg1))
+        return FALSE;
+    if (!FixProfileRoot())
+        return FALSE;
+    if (firstStart)
+        ReadTraceSettings();
+    s_bInitDone = TRUE;
+    theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): exit\n");
+    return TRUE;
+}
+
+BOOL CVRXWinAppBase::EnforceSingleInstance()
+{
+    if (m_nInstanceMessageId && m_nTitleStringId)
+        return WaitForInstanceMutex();
+    if (!s_uActivationMessage || !m_bHandOver)
+        return TRUE;
+    if (!m_AllowedStartTasks.empty() &&
+        std::find(m_AllowedStartTasks.begin(), m_AllowedStartTasks.end(), m_nStartTask) == m_AllowedStartTasks.end() &&
+        !CanStartInstance())
+        return FALSE;
+    std::string name = GetGlobalObjectName(" is running");
+    if (!m_instanceMutex.Create(name)) {
+        theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): single-instance lock '%s' not created\n",
+                       name.c_str());
+        std::fprintf(stderr, "%s: cannot create the single-instance lock; starting anyway\n",
+                     GetProgramFileName().c_str());
+        return TRUE;
+    }
+    if (m_instanceMutex.Wait(0) != WAIT_OBJECT_0)
+        return HandOverToRunningInstance();
+    if (!m_channel.Listen(name, [this](const std::vector<std::string>& args) { QueueHandOver(args); }))
+        theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): hand-over channel not opened\n");
+    return TRUE;
+}
+
+BOOL CVRXWinAppBase::WaitForInstanceMutex()
+{
+    std::string name = GetGlobalObjectName(" is running");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (m_instanceMutex.Create(name) && m_instanceMutex.Wait(0) == WAIT_OBJECT_0)
+            return TRUE;
+        Sleep(1000);
+    }
+    std::string text = FormatInsert(LoadModuleString(m_nInstanceMessageId), {LoadModuleString(m_nTitleStringId)});
+    theTrace.Trace(0xFFFFFFFF, "%s\n", text.c_str());
+    if (!m_CmdInfo.m_bRunEmbedded && !m_CmdInfo.m_bRunAutomated)
+        std::fprintf(stderr, "%s\n", text.c_str());
+    return FALSE;
+}
+
+BOOL CVRXWinAppBase::HandOverToRunningInstance()
+{
+    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), m_argv))
+        theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): running instance did not take the hand-over\n");
+    return FALSE;
+}
+
+BOOL CVRXWinAppBase::FixProfileRoot()
+{
+    std::string company = LoadModuleString(m_nCompanyStringId);
+    std::string product = LoadModuleString(m_nProductStringId);
+    if (!company.empty())
+        m_strCompany = company;
+    if (!product.empty())
+        m_strProduct = product;
+    if (m_strCompany.empty() || m_strProduct.empty()) {
+        theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): registry path not init ('%s' '%s')\n",
+                       m_strCompany.c_str(), m_strProduct.c_str());
+        return FALSE;
+    }
+    if (!s_bInitDone)
+        DecidePerUserData();
+    m_pszRegistryKey = m_strCompany;
+    m_pszProfileName = m_strProduct;
+    SetProfileRoot(m_strCompany, m_strProduct);
+    theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): RegKey:'%s' Profile:'%s'\n", m_pszRegistryKey.c_str(),
+                   m_pszProfileName.c_str());
+    return TRUE;
+}
+
+void CVRXWinAppBase::DecidePerUserData()
+{
+    CVRXRegistry::Init(m_strCompany.c_str(), m_strProduct.c_str());
+    DWORD userMode = 0;
+    CVRXRegistry::GetMachineEntry("", "UserMode", &userMode);
+    if (userMode > 0)
+        m_bPerUserData = FALSE;
+    CVRXRegistry::TestMachineAccess(m_bMachineAccess, m_bPerUserData);
+    if (!CanWriteFolder(GetAppFolder()))
+        m_bPerUserData = TRUE;
+}
+
+void CVRXWinAppBase::QueueHandOver(const std::vector<std::string>& args)
+{
+    m_handOvers.push_back(args);
+    MSG msg{};
+    msg.message = s_uActivationMessage;
+    // While a hand-over runs, its loop takes this one too.
+    PreTranslateMessage(&msg);
+}
+
+BOOL CVRXWinAppBase::PreTranslateMessage(MSG* msg)
+{
+    if (!m_bAcceptMessages)
+        return TRUE;
+    if (!msg)
+        return FALSE;
+    if (msg->message == s_uActivationMessage && s_uActivationMessage && !s_bInActivation) {
+        DWORD now = GetTickCount();
+        OnActivationMessage(now - s_dwLastActivationTick > 1000);
+        s_dwLastActivationTick = now;
+        return TRUE;
+    }
+    if (m_pModalDialog && msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_RESTORE) {
+        RestoreWindow(m_pMainWnd);
+        RestoreWindow(m_pModalDialog);
+        return FALSE;
+    }
+    return FALSE;
+}
+
+void CVRXWinAppBase::OnActivationMessage(BOOL raise)
+{
+    if (s_bInActivation)
+        return;
+    s_bInActivation = TRUE;
+    if (raise)
+        ActivateMainWindow();
+    while (!m_handOvers.empty()) {
+        std::vector<std::string> args = std::move(m_handOvers.front());
+        m_handOvers.pop_front();
+        std::string arg1 = args.size() > 1 ? args[1] : std::string();
+        if (arg1.empty())
+            continue;
+        if (IsClose(arg1))
+            PostCloseWindow(m_pMainWnd);
+        else
+            OpenForwardedFile(arg1);
+    }
+    s_bInActivation = FALSE;
+}
+
+int CVRXWinAppBase::ExitInstance()
+{
+    if (!m_bNoTraceDumpFile)
+        RemoveTraceDumpFile();
+    m_channel.Close();
+    return 0;
+}

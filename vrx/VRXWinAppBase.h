@@ -1,0 +1,94 @@
+// The framework's application base: start-up services in their fixed order
+// (command line, single instance with hand-over, registry root, per-user
+// data mode, trace settings), processing of messages before dispatch and
+// the orderly exit.
+#pragma once
+
+#include "platform/ui/Application.h"
+#include "platform/ui/SingleInstanceChannel.h"
+#include "platform/win/NamedMutex.h"
+#include "vrx/VRXCommandLineInfo.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class CVRXWinAppBase : public CWinApp {
+public:
+    CVRXWinAppBase();
+    ~CVRXWinAppBase() override;
+
+    BOOL InitApplication() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    int ExitInstance() override;
+
+    // Opens a file handed over by a second start.
+    virtual void OpenForwardedFile(const std::string& path);
+    virtual BOOL CanStartInstance() { return FALSE; }
+
+    std::string GetAppFolder() const;
+    std::string GetRegistryPath() const;
+    void SetAppTitle(const std::string& title) { m_strAppTitle = title; }
+    std::string GetAppTitle() const;
+    virtual void ActivateMainWindow();
+    void ClearCurrentModalDialog() { m_pModalDialog = nullptr; }
+    BOOL MinimizeWithModalDialog(UINT command);
+
+    void ParseCommandLineArgs();
+    static std::string GetGlobalObjectName(const std::string& suffix);
+    static UINT GetActivationMessage() { return s_uActivationMessage; }
+
+    BOOL m_bUseDriveList = TRUE;
+    BOOL m_bProbeWriteSpeeds = TRUE;
+    BOOL m_bProbeReadSpeeds = FALSE;
+    BOOL m_bFindDevicesAtStart = TRUE;
+    BOOL m_bTabThemeFix = TRUE;
+    BOOL m_bHookMainFrame = FALSE;
+    BOOL m_bAcceptMessages = TRUE;
+    BOOL m_bPerUserData = TRUE;
+    BOOL m_bMachineAccess = FALSE;
+    CCommandLineInfoEx m_CmdInfo;
+    UINT m_nTitleStringId = 57344;
+    BOOL m_bNoTraceDumpFile = FALSE;
+    std::string m_strAppPath;
+    wxWindow* m_pModalDialog = nullptr;
+    UINT m_nCompanyStringId = 0;
+    UINT m_nProductStringId = 0;
+    UINT m_nInstanceMessageId = 0;
+    BYTE m_bHandOver = FALSE;
+    UINT m_nSplashBitmapId = 0;
+    BYTE m_bSplashVisible = TRUE;
+    BYTE m_bSplashColorKey = FALSE;
+    BYTE m_bSplashShadow = TRUE;
+    std::vector<int> m_AllowedStartTasks;
+    int m_nStartTask = -1;
+    std::string m_strStartTaskArg;
+    std::string m_strCompany;
+    std::string m_strProduct;
+    std::string m_strAppTitle;
+
+    // A start's arguments arriving from the single-instance channel.
+    void QueueHandOver(const std::vector<std::string>& args);
+
+protected:
+    // Runs the hand-over of every start that reached this instance.
+    void OnActivationMessage(BOOL raise);
+
+private:
+    BOOL EnforceSingleInstance();
+    BOOL WaitForInstanceMutex();
+    BOOL HandOverToRunningInstance();
+    BOOL FixProfileRoot();
+    void DecidePerUserData();
+
+    static BOOL s_bInitDone;
+    static UINT s_uActivationMessage;
+    static BYTE s_bInActivation;
+    static DWORD s_dwLastActivationTick;
+
+    CNamedMutex m_instanceMutex;
+    CSingleInstanceChannel m_channel;
+    std::deque<std::vector<std::string>> m_handOvers;
+};
+
+CVRXWinAppBase* GetVRXApp();
