@@ -1,6 +1,7 @@
 #include "app/Aurivo.h"
 
 #include "app/AurivoStrings.h"
+#include "app/AurivoVersion.h"
 #include "vrx/VRXTrace.h"
 
 #include <wx/frame.h>
@@ -8,6 +9,7 @@
 CAurivoApp::CAurivoApp()
 {
     RegisterAurivoStrings();
+    RegisterAurivoVersion();
     m_nCompanyStringId = 2028;
     m_nProductStringId = 2027;
     m_bHandOver = TRUE;

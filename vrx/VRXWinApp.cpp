@@ -1,5 +1,7 @@
 #include "vrx/VRXWinApp.h"
 
+#include "vrx/VRXTime.h"
+
 BOOL CVRXWinApp::InitApplication()
 {
     if (!CVRXWinAppBase::InitApplication())
@@ -10,6 +12,6 @@ BOOL CVRXWinApp::InitApplication()
 
 int CVRXWinApp::ExitInstance()
 {
-    PumpMessages();
+    PumpWaitingMessages();
     return CVRXWinAppBase::ExitInstance();
 }

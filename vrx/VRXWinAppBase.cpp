@@ -1,21 +1,25 @@
 #include "vrx/VRXWinAppBase.h"
 
 #include "platform/win/Profile.h"
+#include "platform/win/ShellOpen.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 #include "vrx/VRXGlobalSharedMem.h"
+#include "vrx/VRXFileTool.h"
 #include "vrx/VRXProgramName.h"
 #include "vrx/VRXRegistry.h"
+#include "vrx/VRXSystemInfo.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXTraceDumpFile.h"
+#include "vrx/VRXVersionResource.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 BOOL CVRXWinAppBase::s_bInitDone = FALSE;
@@ -41,10 +45,24 @@ bool IsClose(const std::string& arg)
 bool CanWriteFolder(const std::string& folder)
 {
     std::string probe = folder + "init";
-    if (::mkdir(probe.c_str(), 0755) != 0 && errno != EEXIST)
+    if (!CVRXFileTool::CreateFolder(probe))
         return false;
     ::rmdir(probe.c_str());
     return true;
+}
+
+// The first file of the folder with the extension, by name.
+std::string FirstFileWithExtension(const std::string& folder, const char* extension)
+{
+    std::error_code ec;
+    std::string best;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && ::strcasecmp(entry.path().extension().c_str(), extension) == 0 &&
+            (best.empty() || name < best))
+            best = name;
+    }
+    return best.empty() ? best : folder + best;
 }
 
 } // namespace
@@ -98,6 +116,48 @@ BOOL CVRXWinAppBase::MinimizeWithModalDialog(UINT command)
     return TRUE;
 }
 
+std::string CVRXWinAppBase::GetVersionString(BOOL product) const
+{
+    CVRXVersionResource version;
+    if (!version.LoadThisModule())
+        return {};
+    return version.GetString(product ? "ProductVersion" : "FileVersion");
+}
+
+std::string CVRXWinAppBase::GetChmHelpFile() const
+{
+    return std::filesystem::path(m_strAppPath).replace_extension(".chm").string();
+}
+
+std::string CVRXWinAppBase::GetPdfHelpFile() const
+{
+    return std::filesystem::path(m_strAppPath).replace_extension(".pdf").string();
+}
+
+BOOL CVRXWinAppBase::FindHelpFile(std::string& path) const
+{
+    const std::string candidates[] = {
+        GetChmHelpFile(),
+        GetPdfHelpFile(),
+        FirstFileWithExtension(GetAppFolder(), ".chm"),
+        FirstFileWithExtension(GetAppFolder(), ".pdf"),
+    };
+    for (const std::string& candidate : candidates) {
+        if (!candidate.empty() && IsFile(candidate)) {
+            path = candidate;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CVRXWinAppBase::OnHelp()
+{
+    std::string path;
+    if (FindHelpFile(path))
+        ShellOpen(path);
+}
+
 void CVRXWinAppBase::OpenForwardedFile(const std::string& path)
 {
     theTrace.Trace(1, "CVRXWinAppBase::OpenForwardedFile(%s): no document to open\n", path.c_str());
@@ -137,7 +197,7 @@ BOOL CVRXWinAppBase::InitApplication()
     } else {
         // Common controls, OLE and the tab-control fix need no start on Linux.
         SetThreadName("Primary");
-        m_strAppPath = GetProgramFilePath();
+        m_strAppPath = GetOwnImagePath();
         s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());
         if (!m_bNoTraceDumpFile)
             InstallTraceDumpFile();

@@ -32,6 +32,13 @@ public:
     std::string GetAppTitle() const;
     virtual void ActivateMainWindow();
     void ClearCurrentModalDialog() { m_pModalDialog = nullptr; }
+    // "ProductVersion" (TRUE) or "FileVersion" of the program; empty when absent.
+    std::string GetVersionString(BOOL product) const;
+    BOOL FindHelpFile(std::string& path) const;
+    std::string GetChmHelpFile() const;
+    std::string GetPdfHelpFile() const;
+    // The help command: opens the help file, nothing when there is none.
+    void OnHelp();
     BOOL MinimizeWithModalDialog(UINT command);
 
     void ParseCommandLineArgs();

@@ -117,16 +117,6 @@ CWinApp::~CWinApp()
         g_app = nullptr;
 }
 
-void CWinApp::PumpMessages()
-{
-    ui::DispatchPending();
-    if (wxTheApp && wxTheApp->GetMainLoop()) {
-        wxTheApp->ProcessPendingEvents();
-        wxTheApp->Yield(true);
-    }
-    ui::DispatchPending();
-}
-
 CWinApp* AfxGetApp()
 {
     return g_app;

@@ -26,9 +26,6 @@ public:
     // TRUE asks for more idle time.
     virtual BOOL OnIdle(LONG /*count*/) { return FALSE; }
 
-    // Runs every queued message and UI-thread call without waiting.
-    static void PumpMessages();
-
     std::vector<std::string> m_argv; // the C run time's argument vector
     std::string m_pszRegistryKey;    // company key of the profile root
     std::string m_pszProfileName;    // product key of the profile root

@@ -3,14 +3,17 @@
 #include "platform/win/RegistryStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 struct HKEY__ {
     std::shared_ptr<RegistryStore> store;
     std::string path; // relative to the store's root
     REGSAM access;
+    unsigned long long serial; // tells a handle from a later one at the same address
 };
 
 namespace {
@@ -20,7 +23,10 @@ struct KeyRef {
     std::string path;
     REGSAM access = 0;
     bool predefined = false;
+    unsigned long long serial = 0;
 };
+
+constexpr auto kNotifyPoll = std::chrono::milliseconds(50);
 
 std::mutex& HandleMutex()
 {
@@ -50,6 +56,7 @@ bool Resolve(HKEY hKey, KeyRef& ref)
     ref.store = hKey->store;
     ref.path = hKey->path;
     ref.access = hKey->access;
+    ref.serial = hKey->serial;
     return true;
 }
 
@@ -77,10 +84,19 @@ LONG KeyResult(const KeyRef& ref, LONG result)
 
 HKEY NewHandle(const KeyRef& parent, std::string path, REGSAM access)
 {
-    HKEY key = new HKEY__{parent.store, std::move(path), access};
+    static unsigned long long s_serial = 0;
     std::lock_guard<std::mutex> lock(HandleMutex());
+    HKEY key = new HKEY__{parent.store, std::move(path), access, ++s_serial};
     LiveHandles().insert(key);
     return key;
+}
+
+bool StillOpen(HKEY hKey, const KeyRef& ref)
+{
+    if (ref.predefined)
+        return true;
+    std::lock_guard<std::mutex> lock(HandleMutex());
+    return LiveHandles().count(hKey) && hKey->serial == ref.serial;
 }
 
 // Hands a value to the caller the Win32 way: type and size always, the
@@ -228,4 +244,28 @@ LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchVa
     if (result == ERROR_SUCCESS)
         result = CopyName(value.name, lpValueName, lpcchValueName);
     return result == ERROR_SUCCESS ? CopyOut(value, lpType, lpData, lpcbData) : result;
+}
+
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, void* hEvent,
+                                BOOL fAsynchronous)
+{
+    if (hEvent || fAsynchronous)
+        return ERROR_INVALID_PARAMETER;
+    KeyRef ref;
+    LONG result = Use(hKey, KEY_NOTIFY, ref);
+    if (result != ERROR_SUCCESS)
+        return result;
+    bool names = (dwNotifyFilter & REG_NOTIFY_CHANGE_NAME) != 0;
+    bool values = (dwNotifyFilter & REG_NOTIFY_CHANGE_LAST_SET) != 0;
+    std::string before, now;
+    result = KeyResult(ref, ref.store->DescribeKey(ref.path, bWatchSubtree, names, values, before));
+    while (result == ERROR_SUCCESS) {
+        std::this_thread::sleep_for(kNotifyPoll);
+        if (!StillOpen(hKey, ref))
+            return ERROR_INVALID_HANDLE;
+        result = KeyResult(ref, ref.store->DescribeKey(ref.path, bWatchSubtree, names, values, now));
+        if (result == ERROR_SUCCESS && now != before)
+            return ERROR_SUCCESS;
+    }
+    return result;
 }

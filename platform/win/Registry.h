@@ -29,6 +29,11 @@ constexpr REGSAM KEY_READ = 0x20019;
 constexpr REGSAM KEY_WRITE = 0x20006;
 constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
+constexpr DWORD REG_NOTIFY_CHANGE_NAME = 0x1;
+constexpr DWORD REG_NOTIFY_CHANGE_ATTRIBUTES = 0x2;
+constexpr DWORD REG_NOTIFY_CHANGE_LAST_SET = 0x4;
+constexpr DWORD REG_NOTIFY_CHANGE_SECURITY = 0x8;
+
 constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
@@ -60,3 +65,12 @@ LSTATUS RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, D
 // Values in the order they were first written.
 LSTATUS RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName, DWORD* lpReserved,
                      DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
+
+// Waits until the key changes: its values (REG_NOTIFY_CHANGE_LAST_SET) or
+// the names of its sub-keys (REG_NOTIFY_CHANGE_NAME), in the whole subtree
+// when bWatchSubtree is set; changes by other processes count. Only the
+// synchronous form exists (hEvent null, fAsynchronous FALSE). Closing the
+// handle on another thread ends the wait with ERROR_INVALID_HANDLE;
+// deleting the key ends it with ERROR_KEY_DELETED.
+LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, void* hEvent,
+                                BOOL fAsynchronous);

@@ -120,6 +120,25 @@ private:
     LONG m_error = ERROR_SUCCESS;
 };
 
+void Describe(const RegistryKey& key, bool subtree, bool names, bool values, std::string& text)
+{
+    if (values)
+        for (const RegValue& value : key.Values()) {
+            text += value.name + '\0' + std::to_string(value.type) + ':';
+            text.append(value.data.begin(), value.data.end());
+            text += '\n';
+        }
+    for (const RegistryKey* sub : key.SubKeys()) {
+        if (names)
+            text += '[' + sub->Name() + "]\n";
+        if (subtree) {
+            text += "{\n";
+            Describe(*sub, subtree, names, values, text);
+            text += "}\n";
+        }
+    }
+}
+
 std::shared_ptr<RegistryStore> StoreFor(const std::string& path, const char* rootName, RegistryStore::Access access)
 {
     static std::mutex mutex;
@@ -180,12 +199,17 @@ void RegistryStore::Report(const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+RegistryStore::FileId RegistryStore::IdOf(const struct stat& st)
+{
+    return {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
 void RegistryStore::Refresh()
 {
     struct stat st;
     FileId id;
     if (::stat(m_path.c_str(), &st) == 0)
-        id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+        id = IdOf(st);
     if (!m_loaded || !(id == m_id))
         Load();
 }
@@ -196,13 +220,15 @@ void RegistryStore::Load()
     m_loaded = true;
     m_loadError = ERROR_SUCCESS;
     m_id = FileId();
+    auto unreadable = [this](int error) {
+        m_loadError = ErrorFromErrno(error);
+        Report("registry file " + m_path + " cannot be read (" + std::strerror(error) +
+               "); changes to it are refused");
+    };
     int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT)
-            return;
-        m_loadError = ErrorFromErrno(errno);
-        Report("registry file " + m_path + " cannot be read (" + std::strerror(errno) +
-               "); changes to it are refused");
+        if (errno != ENOENT)
+            unreadable(errno);
         return;
     }
     struct stat st;
@@ -211,12 +237,10 @@ void RegistryStore::Load()
     int readErrno = errno;
     ::close(fd);
     if (!read) {
-        m_loadError = ErrorFromErrno(readErrno);
-        Report("registry file " + m_path + " cannot be read (" + std::strerror(readErrno) +
-               "); changes to it are refused");
+        unreadable(readErrno);
         return;
     }
-    m_id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    m_id = IdOf(st);
     RegParseError error = ParseRegFile(text, m_rootName, m_root);
     if (error.line != 0) {
         m_loadError = ERROR_REGISTRY_CORRUPT;
@@ -254,13 +278,19 @@ LONG RegistryStore::Save()
         return ErrorFromErrno(errno);
     bool ok = ::fchmod(fd, m_access == Access::Private ? 0600 : 0644) == 0 &&
               WriteAll(fd, FormatRegFile(m_root, m_rootName)) && ::fsync(fd) == 0;
-    int error = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), m_path.c_str()) == 0) {
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) {
         SyncFolder(folder);
         return ERROR_SUCCESS;
     }
-    error = errno;
     ::unlink(temp.c_str());
     return ErrorFromErrno(error);
 }
@@ -281,8 +311,14 @@ template <typename Change> LONG RegistryStore::Write(Change change)
     if (result != ERROR_SUCCESS)
         return result;
     result = Save();
-    // Whatever happened, the next operation reads the file as it now is.
-    m_loaded = false;
+    // Still under the lock, no other writer can have replaced the file:
+    // the tree in memory is the file's. After a failure the next operation
+    // reads the file as it now is.
+    struct stat st;
+    if (result == ERROR_SUCCESS && ::stat(m_path.c_str(), &st) == 0)
+        m_id = IdOf(st);
+    else
+        m_loaded = false;
     return result;
 }
 
@@ -415,6 +451,15 @@ LONG RegistryStore::EnumValue(const std::string& path, DWORD index, RegValue& va
         if (index >= key.Values().size())
             return ERROR_NO_MORE_ITEMS;
         value = key.Values()[index];
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegistryStore::DescribeKey(const std::string& path, bool subtree, bool names, bool values, std::string& text)
+{
+    return ReadKey(path, [&](RegistryKey& key) {
+        text.clear();
+        Describe(key, subtree, names, values, text);
         return ERROR_SUCCESS;
     });
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Receives the store's reports of files it cannot use (one line of text).
@@ -65,6 +66,9 @@ public:
     // ERROR_NO_MORE_ITEMS past the last entry.
     LONG EnumKey(const std::string& path, DWORD index, std::string& name);
     LONG EnumValue(const std::string& path, DWORD index, RegValue& value);
+    // A text that changes when the key's values (values) or the names of
+    // its sub-keys (names) change, with the whole subtree when asked.
+    LONG DescribeKey(const std::string& path, bool subtree, bool names, bool values, std::string& text);
 
     // The reason the file is refused for writing, ERROR_SUCCESS when it is not.
     LONG LoadError();
@@ -79,6 +83,7 @@ private:
         long long ctimeNs = 0;
         bool operator==(const FileId&) const = default;
     };
+    static FileId IdOf(const struct stat& st);
     template <typename Change> LONG Write(Change change);
     template <typename Read> LONG ReadKey(const std::string& path, Read read);
 

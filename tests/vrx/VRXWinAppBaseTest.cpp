@@ -1,6 +1,7 @@
 #include "vrx/VRXWinAppBase.h"
 
 #include "platform/win/Sync.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -61,5 +62,32 @@ TEST(WinAppBase, CommandLineSwitchesAndSlots)
         app.m_argv = c.args;
         app.ParseCommandLineArgs();
         EXPECT_EQ(app.m_CmdInfo.m_bShowSplash, c.splash ? TRUE : FALSE) << c.args[1];
+    }
+}
+
+TEST(WinAppBase, HelpFileLookupOrder)
+{
+    TempDir dir;
+    RecordingApp app;
+    app.m_strAppPath = dir.file("melodara");
+    std::string found;
+    EXPECT_FALSE(app.FindHelpFile(found));
+
+    struct Step {
+        const char* create;
+        const char* expected;
+    };
+    // Each file added ranks above the ones before it.
+    const Step steps[] = {
+        {"z-manual.pdf", "z-manual.pdf"},
+        {"b-guide.pdf", "b-guide.pdf"},
+        {"other.chm", "other.chm"},
+        {"melodara.pdf", "melodara.pdf"},
+        {"melodara.chm", "melodara.chm"},
+    };
+    for (const Step& step : steps) {
+        std::ofstream(dir.file(step.create)) << "help";
+        ASSERT_TRUE(app.FindHelpFile(found));
+        EXPECT_EQ(found, dir.file(step.expected));
     }
 }

@@ -219,6 +219,20 @@ TEST_F(StoreTest, DamagedFileIsReportedAndKept)
     EXPECT_EQ(Reopen().QueryValue("K", "Kept", v), ERROR_SUCCESS);
 }
 
+TEST_F(StoreTest, UnreadableFileRefusesWrites)
+{
+    ASSERT_EQ(::mkdir(dir.file("reg").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); // a folder where the file should be
+    EXPECT_EQ(store.OpenKey("K"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store.CreateKey("K", nullptr), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_REGISTRY_IO_FAILED);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_NE(g_reports[0].find("cannot be read"), std::string::npos) << g_reports[0];
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
 TEST_F(StoreTest, ReloadsWhenTheFileChanges)
 {
     ASSERT_EQ(store.CreateKey("K", nullptr), ERROR_SUCCESS);

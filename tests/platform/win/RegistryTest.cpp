@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -201,4 +204,73 @@ TEST(Profile, ValuesLiveUnderTheProfileRoot)
     EXPECT_EQ(GetProfileString("MRU", "DLG_0001", "gone"), "gone");
     ASSERT_TRUE(WriteProfileString("MRU", nullptr, nullptr));
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Co\\Prod\\MRU", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+namespace {
+
+// Runs RegNotifyChangeKeyValue on a thread of its own.
+class Watch {
+public:
+    Watch(HKEY key, BOOL subtree, DWORD filter)
+        : m_thread([=, this] {
+              m_result = RegNotifyChangeKeyValue(key, subtree, filter, nullptr, FALSE);
+              m_done = true;
+          })
+    {
+        ::usleep(150 * 1000); // time for the waiter's first look at the key
+    }
+    ~Watch() { m_thread.join(); }
+    bool Done() const { return m_done; }
+    // Repeats a change every 100 ms until the wait ends (a change made
+    // before the waiter's first look would go unseen), for five seconds at
+    // most.
+    LONG ResultOf(const std::function<void(int)>& change)
+    {
+        for (int i = 0; i < 50 && !m_done; ++i) {
+            change(i);
+            ::usleep(100 * 1000);
+        }
+        return m_done ? m_result.load() : -1;
+    }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::atomic<LONG> m_result{-1};
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST(Registry, NotifyWakesOnChangesOfTheWatchedKey)
+{
+    RegistryEnv env;
+    HKEY settings = Create(HKEY_CURRENT_USER, "Software\\Co\\Prod\\Settings");
+    HKEY other = Create(HKEY_CURRENT_USER, "Software\\Co\\Prod\\Other");
+    {
+        Watch watch(settings, FALSE, REG_NOTIFY_CHANGE_LAST_SET);
+        ASSERT_EQ(SetDword(other, "x", 1), ERROR_SUCCESS);
+        RegCloseKey(Create(settings, "Child"));
+        ::usleep(200 * 1000);
+        EXPECT_FALSE(watch.Done()) << "another key and a new sub-key are no value change";
+        // A change by another process's store object counts as well.
+        RegistryStore outside(env.UserFile(), "HKEY_CURRENT_USER", RegistryStore::Access::Private);
+        auto change = [&](int i) {
+            outside.SetValue("Software\\Co\\Prod\\Settings", {"Min2Tray", REG_DWORD, DwordToBytes(i)});
+        };
+        EXPECT_EQ(watch.ResultOf(change), ERROR_SUCCESS);
+    }
+    {
+        HKEY prod = Create(HKEY_CURRENT_USER, "Software\\Co\\Prod");
+        Watch watch(prod, TRUE, REG_NOTIFY_CHANGE_LAST_SET);
+        EXPECT_EQ(watch.ResultOf([&](int i) { SetDword(settings, "Min2Tray", 100 + i); }), ERROR_SUCCESS)
+            << "a value deeper in the watched subtree";
+        RegCloseKey(prod);
+    }
+    {
+        Watch watch(settings, FALSE, REG_NOTIFY_CHANGE_LAST_SET);
+        RegCloseKey(settings);
+        EXPECT_EQ(watch.ResultOf([](int) {}), ERROR_INVALID_HANDLE) << "closing the key ends the wait";
+    }
+    EXPECT_EQ(RegNotifyChangeKeyValue(other, FALSE, REG_NOTIFY_CHANGE_LAST_SET, &env, TRUE), ERROR_INVALID_PARAMETER);
+    RegCloseKey(other);
 }

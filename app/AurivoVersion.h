@@ -1,0 +1,4 @@
+// The program's version information.
+#pragma once
+
+void RegisterAurivoVersion();

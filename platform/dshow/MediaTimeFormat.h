@@ -1,0 +1,14 @@
+// The one time format of the runtime's seeking: media time (100-ns units).
+#pragma once
+
+#include "platform/dshow/DShowTypes.h"
+
+namespace dshow {
+// S_OK for media time, S_FALSE for any other format.
+HRESULT IsMediaTimeFormat(const GUID* format);
+HRESULT GetMediaTimeFormat(GUID* format);
+// S_OK for media time, E_INVALIDARG otherwise.
+HRESULT SetMediaTimeFormat(const GUID* format);
+// Media time to media time (a null format counts as the current one).
+HRESULT ConvertMediaTime(LONGLONG* target, const GUID* targetFormat, LONGLONG source, const GUID* sourceFormat);
+} // namespace dshow

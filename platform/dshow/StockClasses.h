@@ -1,0 +1,8 @@
+// Registers the runtime's own classes (filter graph, capture graph builder,
+// system clock, memory allocator, null renderer) with the class registry.
+#pragma once
+
+namespace dshow {
+// Safe to call any number of times, from any thread.
+void RegisterStockClasses();
+} // namespace dshow
