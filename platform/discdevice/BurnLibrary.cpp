@@ -1,0 +1,38 @@
+#include "platform/discdevice/BurnLibrary.h"
+
+#include <libisofs/libisofs.h>
+
+#include <mutex>
+
+using namespace burn;
+
+namespace BurnLibrary {
+
+bool Init() {
+    static bool ok = [] {
+        if (!burn_initialize()) return false;
+        burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"),
+                                 const_cast<char*>("dravix: "));
+        burn_set_verbosity(0);
+        if (iso_init() < 0) return false;
+        iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"),
+                                const_cast<char*>("dravix: "));
+        iso_set_local_charset(const_cast<char*>("UTF-8"), 0);
+        return true;
+    }();
+    return ok;
+}
+
+std::string TakeMessages() {
+    std::string all;
+    int code = 0, osErrno = 0;
+    char text[BURN_MSGS_MESSAGE_LEN];
+    char severity[80];
+    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, text, &osErrno, severity) > 0) {
+        if (!all.empty()) all += "; ";
+        all += text;
+    }
+    return all;
+}
+
+}  // namespace BurnLibrary

@@ -1,0 +1,211 @@
+#include "platform/discdevice/CueBinImage.h"
+
+#include "platform/discdevice/AudioDecoder.h"
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace CueBinImage {
+
+namespace {
+
+std::string Msf(uint32_t sector) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", sector / (75 * 60), (sector / 75) % 60, sector % 75);
+    return text;
+}
+
+std::string BaseName(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { if (f) std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+struct CdioCloser {
+    void operator()(CdIo_t* p) const { if (p) cdio_destroy(p); }
+};
+using Cdio = std::unique_ptr<CdIo_t, CdioCloser>;
+
+Cdio OpenImage(const std::string& path) {
+    cdio_loglevel_default = CDIO_LOG_ERROR;
+    return Cdio(cdio_open(path.c_str(), DRIVER_UNKNOWN));
+}
+
+// Writes PCM into the bin, counting bytes against the whole job.
+class BinSink {
+public:
+    BinSink(FILE* bin, const DravixEvents& events, const std::atomic<bool>& aborted, int64_t total)
+        : m_bin(bin), m_events(events), m_aborted(aborted), m_total(total) {}
+
+    bool Put(const uint8_t* data, size_t size) {
+        if (m_aborted) return false;
+        if (std::fwrite(data, 1, size, m_bin) != size) { m_writeError = errno; return false; }
+        m_done += int64_t(size);
+        m_trackBytes += size;
+        if (m_done > m_total) m_total = m_done;
+        m_events.Progress(DRAVIX_EVENT_WRITE_PROGRESS, m_done, m_total);
+        return true;
+    }
+    // Pads the track to whole sectors; returns its sector count.
+    uint32_t EndTrack() {
+        static const uint8_t zeros[kSectorBytes] = {};
+        size_t rest = m_trackBytes % kSectorBytes;
+        if (rest) Put(zeros, kSectorBytes - rest);
+        uint32_t sectors = uint32_t(m_trackBytes / kSectorBytes);
+        m_trackBytes = 0;
+        return sectors;
+    }
+    bool Silence(uint32_t sectors) {
+        static const uint8_t zeros[kSectorBytes] = {};
+        for (uint32_t i = 0; i < sectors; ++i)
+            if (!Put(zeros, kSectorBytes)) return false;
+        m_trackBytes = 0;
+        return true;
+    }
+    int WriteError() const { return m_writeError; }
+    void Finish() { m_events.Progress(DRAVIX_EVENT_WRITE_PROGRESS, m_total, m_total); }
+
+private:
+    FILE* m_bin;
+    const DravixEvents& m_events;
+    const std::atomic<bool>& m_aborted;
+    int64_t m_total;
+    int64_t m_done = 0;
+    uint64_t m_trackBytes = 0;
+    int m_writeError = 0;
+};
+
+int SaveCue(const std::string& cue, const std::string& bin, const std::vector<CueTrack>& toc, DravixResult& r) {
+    std::string temp = cue + ".part";
+    File f(std::fopen(temp.c_str(), "wb"));
+    if (!f) return r.FailErrno(temp);
+    std::string text = CueText(BaseName(bin), toc);
+    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
+    ok = std::fclose(f.release()) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), cue.c_str()) != 0) {
+        int en = r.FailErrno(cue);
+        unlink(temp.c_str());
+        return en;
+    }
+    return EN_SUCCESS;
+}
+
+int Stopped(const BinSink& sink, const std::string& bin, const std::string& detail, DravixResult& r) {
+    if (sink.WriteError()) return r.Fail(EN_SYSTEM_CALL_FAILED, bin + ": " + std::strerror(sink.WriteError()),
+                                         uint32_t(sink.WriteError()));
+    if (detail == "stopped") return r.Fail(EN_USER_EXCEPTION, "the write was aborted");
+    return r.Fail(EN_INVALID_INPUT_PARAMETER, detail);
+}
+
+uint32_t EndOf(const std::vector<CueTrack>& toc) {
+    return toc.empty() ? 0 : toc.back().index1 + toc.back().sectors;
+}
+
+}  // namespace
+
+std::string CueText(const std::string& binName, const std::vector<CueTrack>& tracks) {
+    std::string text = "FILE \"" + binName + "\" BINARY\n";
+    char line[64];
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::snprintf(line, sizeof line, "  TRACK %02zu %s\n", i + 1, tracks[i].data ? "MODE1/2352" : "AUDIO");
+        text += line;
+        if (tracks[i].index0 < tracks[i].index1) text += "    INDEX 00 " + Msf(tracks[i].index0) + "\n";
+        text += "    INDEX 01 " + Msf(tracks[i].index1) + "\n";
+    }
+    return text;
+}
+
+bool ReadToc(const std::string& cue, std::vector<CueTrack>& tracks, std::string& error) {
+    Cdio cd = OpenImage(cue);
+    if (!cd) { error = cue + ": not a disc image libcdio can open"; return false; }
+    track_t first = cdio_get_first_track_num(cd.get());
+    track_t count = cdio_get_num_tracks(cd.get());
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK) { error = cue + ": no tracks"; return false; }
+    tracks.clear();
+    for (track_t t = first; t < first + count; ++t) {
+        CueTrack track;
+        track.index1 = uint32_t(cdio_get_track_lsn(cd.get(), t));
+        lsn_t pregap = cdio_get_track_pregap_lsn(cd.get(), t);
+        track.index0 = pregap == CDIO_INVALID_LSN ? track.index1 : uint32_t(pregap);
+        track.data = cdio_get_track_format(cd.get(), t) != TRACK_FORMAT_AUDIO;
+        tracks.push_back(track);
+    }
+    lsn_t leadout = cdio_get_track_lsn(cd.get(), CDIO_CDROM_LEADOUT_TRACK);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        uint32_t end = i + 1 < tracks.size() ? tracks[i + 1].index0 : uint32_t(leadout);
+        tracks[i].sectors = end > tracks[i].index1 ? end - tracks[i].index1 : 0;
+    }
+    return true;
+}
+
+int Write(const std::string& bin, const std::string& cue, const std::vector<AudioTrack>& tracks, bool append,
+          const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
+    std::vector<CueTrack> toc;
+    std::string error;
+    if (append && access(cue.c_str(), F_OK) == 0 && !ReadToc(cue, toc, error)) return r.Fail(EN_INVALID_STATE, error);
+    int64_t total = 0;
+    for (const AudioTrack& t : tracks) {
+        uint64_t bytes = 0;
+        if (!AudioDecoder::EstimateSize(t.path, bytes, error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
+        total += int64_t(bytes) + int64_t(t.pregapSectors) * kSectorBytes;
+    }
+    File f(std::fopen(bin.c_str(), toc.empty() ? "wb" : "r+b"));
+    if (!f) return r.FailErrno(bin);
+    if (std::fseek(f.get(), long(EndOf(toc)) * long(kSectorBytes), SEEK_SET) != 0) return r.FailErrno(bin);
+    BinSink sink(f.get(), events, aborted, total);
+    for (const AudioTrack& t : tracks) {
+        CueTrack track;
+        track.index0 = EndOf(toc);
+        uint32_t pregap = toc.empty() ? 0 : t.pregapSectors;
+        if (!sink.Silence(pregap)) return Stopped(sink, bin, "stopped", r);
+        track.index1 = track.index0 + pregap;
+        events.Raise(DRAVIX_EVENT_MARKER, nullptr, nullptr);
+        if (!AudioDecoder::Decode(t.path, [&](const uint8_t* d, size_t n) { return sink.Put(d, n); }, error))
+            return Stopped(sink, bin, error == "stopped" ? error : t.path + ": " + error, r);
+        track.sectors = sink.EndTrack();
+        toc.push_back(track);
+    }
+    if (std::fflush(f.get()) != 0 || ftruncate(fileno(f.get()), off_t(EndOf(toc)) * kSectorBytes) != 0)
+        return r.FailErrno(bin);
+    sink.Finish();
+    return SaveCue(cue, bin, toc, r);
+}
+
+int Copy(const std::string& source, const std::string& bin, const std::string& cue,
+         const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
+    std::vector<CueTrack> toc;
+    std::string error;
+    if (!ReadToc(source, toc, error)) return r.Fail(EN_NOT_FOUND, error);
+    for (const CueTrack& t : toc)
+        if (t.data) return r.Fail(EN_NOT_IMPLEMENTED, source + ": data tracks in a cue image are not copied");
+    Cdio cd = OpenImage(source);
+    File f(std::fopen(bin.c_str(), "wb"));
+    if (!cd || !f) return r.FailErrno(bin);
+    uint32_t first = toc.front().index0, end = EndOf(toc);
+    BinSink sink(f.get(), events, aborted, int64_t(end - first) * kSectorBytes);
+    std::vector<uint8_t> block(kSectorBytes * 16);
+    for (uint32_t lsn = first; lsn < end;) {
+        uint32_t n = std::min<uint32_t>(16, end - lsn);
+        if (cdio_read_audio_sectors(cd.get(), block.data(), lsn_t(lsn), n) != DRIVER_OP_SUCCESS)
+            return r.Fail(EN_FAILURE, source + ": sectors could not be read");
+        if (!sink.Put(block.data(), size_t(n) * kSectorBytes)) return Stopped(sink, bin, "stopped", r);
+        lsn += n;
+    }
+    if (std::fclose(f.release()) != 0) return r.FailErrno(bin);
+    for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
+    sink.Finish();
+    return SaveCue(cue, bin, toc, r);
+}
+
+}  // namespace CueBinImage

@@ -1,0 +1,93 @@
+#include "platform/discdevice/DriveTable.h"
+
+#include "platform/discdevice/BurnLibrary.h"
+
+#include <cstdlib>
+#include <mutex>
+
+using namespace burn;
+
+namespace DriveTable {
+
+namespace {
+
+std::mutex g_mutex;
+std::vector<DriveSpec> g_drives;
+bool g_scanned = false;
+
+DriveSpec MakeSpec(uint8_t kind, uint8_t host, uint8_t index, std::string name) {
+    DriveSpec spec;
+    spec.kind = kind;
+    spec.address = {host, 0, index, 0};
+    spec.name = std::move(name);
+    return spec;
+}
+
+// Real drives: host adapter 0, target = position in libburn's list.
+void ScanRealDrives(std::vector<DriveSpec>& out) {
+    if (!BurnLibrary::Init()) return;
+    burn_drive_info* infos = nullptr;
+    unsigned int count = 0;
+    if (burn_drive_scan(&infos, &count) <= 0) {
+        BurnLibrary::TakeMessages();
+        return;
+    }
+    for (unsigned int i = 0; i < count && i < 128; ++i) {
+        char adr[BURN_DRIVE_ADR_LEN] = {};
+        if (burn_drive_get_adr(&infos[i], adr) > 0)
+            out.push_back(MakeSpec(DRAVIX_DRIVE_REAL, 0, uint8_t(i), adr));
+    }
+    burn_drive_info_free(infos);
+    BurnLibrary::TakeMessages();
+}
+
+}  // namespace
+
+ImageDriveList ParseImageDrives(const std::string& text) {
+    ImageDriveList list;
+    size_t start = 0;
+    uint8_t index = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos) end = text.size();
+        std::string entry = text.substr(start, end - start);
+        start = end + 1;
+        if (entry == "noscan") {
+            list.scanRealDrives = false;
+        } else if (entry.rfind("reader:", 0) == 0 && entry.size() > 7) {
+            list.drives.push_back(MakeSpec(DRAVIX_DRIVE_IMAGE_READER, 1, index++, entry.substr(7)));
+        } else if (entry.rfind("writer:", 0) == 0 && entry.size() > 7) {
+            list.drives.push_back(MakeSpec(DRAVIX_DRIVE_IMAGE_WRITER, 1, index++, entry.substr(7)));
+        }
+        if (end == text.size()) break;
+    }
+    return list;
+}
+
+std::vector<DriveSpec> Scan() {
+    const char* env = std::getenv("MELODARA_IMAGE_DRIVES");
+    ImageDriveList images = ParseImageDrives(env ? env : "");
+    std::vector<DriveSpec> drives;
+    if (images.scanRealDrives) ScanRealDrives(drives);
+    drives.insert(drives.end(), images.drives.begin(), images.drives.end());
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_drives = drives;
+    g_scanned = true;
+    return drives;
+}
+
+bool Find(const std::array<uint8_t, 4>& address, DriveSpec& out) {
+    std::vector<DriveSpec> drives;
+    bool scanned;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        scanned = g_scanned;
+        drives = g_drives;
+    }
+    if (!scanned) drives = Scan();
+    for (const DriveSpec& d : drives)
+        if (d.address == address) { out = d; return true; }
+    return false;
+}
+
+}  // namespace DriveTable

@@ -1,0 +1,172 @@
+#include "platform/discdevice/Dravix.h"
+
+#include "platform/discdevice/DiscFixtures.h"
+#include "platform/discdevice/DravixTestDrive.h"
+
+#include <cdio/cdio.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace discfixtures;
+
+namespace {
+
+constexpr size_t kSector = 2352;
+
+struct ReadBack {
+    std::vector<lsn_t> starts;
+    std::vector<std::string> tracks;  // the samples of each track up to the next one
+};
+
+ReadBack ReadWithCdio(const std::string& cue) {
+    ReadBack back;
+    CdIo_t* cd = cdio_open(cue.c_str(), DRIVER_BINCUE);
+    if (!cd) return back;
+    track_t first = cdio_get_first_track_num(cd), count = cdio_get_num_tracks(cd);
+    lsn_t leadout = cdio_get_track_lsn(cd, CDIO_CDROM_LEADOUT_TRACK);
+    for (track_t t = first; t < first + count; ++t) back.starts.push_back(cdio_get_track_lsn(cd, t));
+    for (size_t i = 0; i < back.starts.size(); ++i) {
+        lsn_t end = i + 1 < back.starts.size() ? back.starts[i + 1] : leadout;
+        std::string samples(size_t(end - back.starts[i]) * kSector, '\0');
+        for (lsn_t s = back.starts[i]; s < end; ++s)
+            cdio_read_audio_sector(cd, &samples[size_t(s - back.starts[i]) * kSector], s);
+        back.tracks.push_back(samples);
+    }
+    cdio_destroy(cd);
+    return back;
+}
+
+// The track's own samples, padded with silence to whole sectors.
+std::string Padded(std::string samples) {
+    samples.resize((samples.size() + kSector - 1) / kSector * kSector, '\0');
+    return samples;
+}
+
+std::vector<uint8_t> TrackList(const std::vector<std::string>& paths) {
+    std::vector<uint8_t> list(DRAVIX_TRACKLIST_SIZE, 0);
+    uint32_t n = uint32_t(paths.size());
+    std::memcpy(list.data(), &n, 4);
+    for (size_t i = 0; i < paths.size(); ++i)
+        std::strncpy(reinterpret_cast<char*>(&list[4 + DRAVIX_TRACKLIST_ENTRY * i + DRAVIX_TRACKLIST_PATH]), paths[i].c_str(), 259);
+    return list;
+}
+
+std::vector<uint8_t> SessionLayout(const std::vector<std::string>& paths, uint32_t pregap) {
+    std::vector<uint8_t> layout(DRAVIX_SESSION_SIZE, 0);
+    uint32_t n = uint32_t(paths.size());
+    std::memcpy(layout.data(), &n, 4);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        uint8_t* e = &layout[4 + DRAVIX_SESSION_ENTRY * i];
+        e[0] = 1;
+        uint32_t gap = i ? pregap : 0;
+        std::memcpy(e + DRAVIX_SESSION_PREGAP, &gap, 4);
+        std::strncpy(reinterpret_cast<char*>(e + DRAVIX_SESSION_PATH), paths[i].c_str(), 259);
+    }
+    return layout;
+}
+
+class AudioWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Lengths that do not fill whole sectors, so the padding shows.
+        ASSERT_TRUE(MakeTone(dir.file("one.wav"), 1.5, 440));
+        ASSERT_TRUE(MakeTone(dir.file("two.wav"), 0.77, 880));
+        ASSERT_TRUE(MakeTone(dir.file("three.wav"), 2.01, 1320));
+        paths = {dir.file("one.wav"), dir.file("two.wav"), dir.file("three.wav")};
+        for (const std::string& p : paths) samples.push_back(RawSamples(p));
+        UseImageDrives("writer:" + dir.file("disc.bin"));
+    }
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::string> samples;
+};
+
+}  // namespace
+
+TEST_F(AudioWrite, DiscAtOnceTrackListReadsBackSampleForSample) {
+    TestDrive writer(0);
+    auto list = TrackList(paths);
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 3u);
+    lsn_t expected = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.starts[i], expected) << i;
+        EXPECT_EQ(back.tracks[i], Padded(samples[i])) << "track " << i + 1;
+        expected += lsn_t(Padded(samples[i]).size() / kSector);
+    }
+    auto progress = writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS);
+    ASSERT_FALSE(progress.empty());
+    for (const RecordedEvent& e : progress) EXPECT_LE(e.done, e.total);
+    EXPECT_EQ(progress.back().done, progress.back().total);
+    DRAVIX_DISC_INFO info = writer.DiscInfo();
+    EXPECT_EQ(info.status, DRAVIX_DISC_COMPLETE);
+    EXPECT_EQ(info.audioTracks, 3);
+}
+
+TEST_F(AudioWrite, SessionAtOnceKeepsThePregapsBetweenTracks) {
+    TestDrive writer(0);
+    auto layout = SessionLayout(paths, 150);
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksSessionAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                               layout.data(), 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.starts.size(), 3u);
+    lsn_t one = lsn_t(Padded(samples[0]).size() / kSector), two = lsn_t(Padded(samples[1]).size() / kSector);
+    EXPECT_EQ(back.starts[1], one + 150);
+    EXPECT_EQ(back.starts[2], one + 150 + two + 150);
+    // Each track is followed by the next one's pause of silence.
+    EXPECT_EQ(back.tracks[0], Padded(samples[0]) + std::string(150 * kSector, '\0'));
+    EXPECT_EQ(back.tracks[2], Padded(samples[2]));
+    DRAVIX_TRACK_INFO t2{};
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_GetTrackInfo(writer.h, writer.et, 1024, &writer.se, &writer.fail, 2, &t2), EN_SUCCESS);
+    EXPECT_EQ(t2.startAddress, uint32_t(one + 150));
+    EXPECT_EQ(t2.index0Address, uint32_t(one));
+}
+
+TEST_F(AudioWrite, TrackAtOnceAppendsUntilTheSessionIsClosed) {
+    TestDrive writer(0);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                               paths[i].c_str(), 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+        EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_APPENDABLE);
+    }
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_CloseSession(writer.h, writer.et, 1024, &writer.se, &writer.fail), EN_SUCCESS);
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_COMPLETE);
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 2u);
+    EXPECT_EQ(back.tracks[1], Padded(samples[1]));
+}
+
+TEST_F(AudioWrite, AFileWithoutAudioFailsWithItsReasonAndLeavesTheDiscBlank) {
+    WriteFile(dir.file("text.wav"), "not audio at all");
+    TestDrive writer(0);
+    auto list = TrackList({paths[0], dir.file("text.wav")});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER);
+    EXPECT_NE(std::string(writer.et).find("text.wav"), std::string::npos) << writer.et;
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+
+    uint32_t size = 1, se = 0;
+    char et[1024];
+    EXPECT_EQ(Dravix_GetWAVSize(dir.file("text.wav").c_str(), et, 1024, &se, &size), EN_INVALID_INPUT_PARAMETER);
+    EXPECT_EQ(size, 0u);
+    EXPECT_EQ(Dravix_GetWAVSize(paths[0].c_str(), et, 1024, &se, &size), EN_SUCCESS);
+    EXPECT_EQ(se, 1u);
+    EXPECT_EQ(size, samples[0].size());
+}
+
+TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {
+    {
+        TestDrive writer(0);
+        auto list = TrackList(paths);
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                                  list.data(), 0, 0, 0, 0, 1, 5), EN_SUCCESS);
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_GrabImage(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                     dir.file("copy").c_str(), 3, 0, 0, 1, 0), EN_SUCCESS) << writer.et;
+    }
+    ReadBack original = ReadWithCdio(dir.file("disc.cue")), copy = ReadWithCdio(dir.file("copy.cue"));
+    EXPECT_EQ(copy.starts, original.starts);
+    EXPECT_EQ(copy.tracks, original.tracks);
+}

@@ -1,0 +1,169 @@
+#include "platform/discdevice/Dravix.h"
+
+#include "platform/discdevice/DiscFixtures.h"
+#include "platform/discdevice/DravixTestDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace discfixtures;
+
+namespace {
+
+// A file tree of the library holding the folder's entries at its root.
+class TestTree {
+public:
+    explicit TestTree(const std::string& folder) {
+        en = Dravix_FileTree_Create(&h, et, sizeof et, &se, nullptr, nullptr, 1, 0, 0, 1);
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (en == EN_SUCCESS) en = Dravix_FileTree_AddItem(h, et, sizeof et, &se, entry.path().c_str(), nullptr, DRAVIX_ITEM_FROM_PATH, nullptr);
+    }
+    ~TestTree() { Dravix_Close(&h); }
+    DRAVIX_HANDLE h = nullptr;
+    int en = -1;
+    char et[1024] = {};
+    uint32_t se = 0;
+};
+
+int BurnTree(TestDrive& drive, TestTree& tree) {
+    return Dravix_CdvdBurnerGrabber_BurnTreeTrackAtOnce(drive.h, drive.et, 1024, &drive.se, &drive.fail, tree.h, 1, 0, 0, 1, 5);
+}
+
+}  // namespace
+
+TEST(DataWrite, TreeBurntToAStdioWriterReadsBackIdentically) {
+    TempDir dir;
+    DataTree data = MakeDataTree(dir.file("src"));
+    UseImageDrives("writer:" + dir.file("disc.iso"));
+    TestTree tree(dir.file("src"));
+    ASSERT_EQ(tree.en, EN_SUCCESS) << tree.et;
+    EXPECT_EQ(Dravix_FileTree_GetDepth(tree.h), 4);
+    TestDrive writer(0);
+    ASSERT_EQ(BurnTree(writer, tree), EN_SUCCESS) << writer.et;
+
+    EXPECT_EQ(XorrisoPaths(dir.file("disc.iso")), AllPaths(data));
+    EXPECT_EQ(JolietPaths(dir.file("disc.iso")), AllPaths(data));
+    ASSERT_TRUE(ExtractIso(dir.file("disc.iso"), dir.file("out")));
+    for (const auto& [rel, bytes] : data.files) EXPECT_EQ(ReadWholeFile(dir.file("out/" + rel)), bytes) << rel;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out/empty")));
+
+    auto progress = writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS);
+    ASSERT_FALSE(progress.empty());
+    for (size_t i = 0; i < progress.size(); ++i) {
+        EXPECT_LE(progress[i].done, progress[i].total);
+        if (i) {
+            EXPECT_GE(progress[i].done, progress[i - 1].done);
+        }
+    }
+    EXPECT_EQ(progress.back().done, progress.back().total);
+
+    DRAVIX_DISC_INFO info = writer.DiscInfo();
+    EXPECT_EQ(info.status, DRAVIX_DISC_COMPLETE);
+    EXPECT_EQ(info.erasable, 1);
+    // A written disc takes no second write until it is erased.
+    EXPECT_EQ(BurnTree(writer, tree), EN_INVALID_STATE);
+}
+
+TEST(DataWrite, EraseBlanksAndEjectRemovesTheDisc) {
+    TempDir dir;
+    MakeDataTree(dir.file("src"));
+    UseImageDrives("writer:" + dir.file("disc.iso") + ";reader:" + dir.file("disc.iso"));
+    TestTree tree(dir.file("src"));
+    {
+        TestDrive writer(0);
+        ASSERT_EQ(BurnTree(writer, tree), EN_SUCCESS) << writer.et;
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_Erase(writer.h, writer.et, 1024, &writer.se, &writer.fail, 1), EN_SUCCESS);
+        EXPECT_EQ(std::filesystem::file_size(dir.file("disc.iso")), 0u);
+        EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+        DRAVIX_TRACK_INFO next{};
+        EXPECT_EQ(Dravix_CdvdBurnerGrabber_GetTrackInfo(writer.h, writer.et, 1024, &writer.se, &writer.fail, 255, &next), EN_SUCCESS);
+        EXPECT_EQ(next.startAddress, 0u);
+
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_Eject(writer.h, writer.et, 1024, &writer.se, &writer.fail), EN_SUCCESS);
+        EXPECT_EQ(writer.TestUnitReady(), EN_NOT_FOUND);
+        EXPECT_EQ(BurnTree(writer, tree), EN_NOT_FOUND);
+        TestDrive query(0, DRAVIX_OPEN_QUERY);  // a query leaves the tray open
+        EXPECT_EQ(query.TestUnitReady(), EN_NOT_FOUND);
+    }
+    TestDrive again(0);  // opening for use closes the tray
+    EXPECT_EQ(again.TestUnitReady(), EN_SUCCESS);
+    // A reader cannot write or erase.
+    TestDrive reader(1);
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_Erase(reader.h, reader.et, 1024, &reader.se, &reader.fail, 1), EN_SCSI_DEVICE_INVALID_TYPE);
+    EXPECT_STRNE(reader.et, "");
+}
+
+TEST(DataWrite, AbortStopsARunningWriteAndLeavesABlankDisc) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.file("src"));
+    WriteFile(dir.file("src/big.bin"), "");
+    std::filesystem::resize_file(dir.file("src/big.bin"), 4ull << 30);  // sparse: quick to read, long to write
+    UseImageDrives("writer:" + dir.file("disc.iso"));
+    TestTree tree(dir.file("src"));
+    TestDrive writer(0);
+    std::chrono::steady_clock::time_point aborted;
+    std::thread aborter([&] {
+        while (writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        aborted = std::chrono::steady_clock::now();
+        Dravix_CdvdBurnerGrabber_Abort(writer.h);
+    });
+    int en = BurnTree(writer, tree);
+    auto returned = std::chrono::steady_clock::now();
+    aborter.join();
+    EXPECT_EQ(en, EN_USER_EXCEPTION) << writer.et;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - aborted).count(), 1000);
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+}
+
+TEST(FileTree, WalksItsItemsAndStreamsTheImage) {
+    TempDir dir;
+    MakeDataTree(dir.file("src"));
+    TestTree tree(dir.file("src/a"));
+    ASSERT_EQ(tree.en, EN_SUCCESS);
+    uint32_t root = Dravix_FileTree_GetRoot(tree.h);
+    ASSERT_NE(root, 0u);
+    std::set<std::string> names;
+    for (uint32_t item = Dravix_FileTree_GetFirstItem(tree.h, root); item; item = Dravix_FileTree_GetNextItem(tree.h, root, item)) {
+        char path[260], name[260], kind[260];
+        Dravix_FileTree_GetItemInfo(tree.h, item, path, name, kind);
+        names.insert(name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"b", "c", "deep.txt", "noise.bin", std::string(90, 'l') + "-long.txt"}));
+
+    ASSERT_EQ(Dravix_FileTree_BuildImage(tree.h, tree.et, 1024, &tree.se, 0, 3, 1, "VOL", "app", "prep"), EN_SUCCESS) << tree.et;
+    uint32_t high = 0;
+    uint64_t size = Dravix_FileTree_GetImageSize(tree.h, &high);
+    ASSERT_GT(size, 0u);
+    std::string image(size, '\0');
+    ASSERT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, uint32_t(size), image.data()), EN_SUCCESS);
+    char extra;
+    EXPECT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 1, &extra), EN_RANGE);
+    WriteFile(dir.file("x.iso"), image);
+    EXPECT_TRUE(XorrisoPaths(dir.file("x.iso")).count("b/c/deep.txt"));
+    // After a rewind the stream starts again at byte 0.
+    ASSERT_EQ(Dravix_FileTree_ResetImageRead(tree.h, tree.et, 1024, &tree.se), EN_SUCCESS);
+    std::string head(4096, '\0');
+    ASSERT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 4096, head.data()), EN_SUCCESS);
+    EXPECT_EQ(head, image.substr(0, 4096));
+}
+
+TEST(FileTree, RefusesBadItems) {
+    TempDir dir;
+    DRAVIX_HANDLE h = nullptr;
+    char et[1024];
+    uint32_t se;
+    ASSERT_EQ(Dravix_FileTree_Create(&h, et, 1024, &se, nullptr, nullptr, 1, 0, 0, 1), EN_SUCCESS);
+    EXPECT_EQ(Dravix_FileTree_GetRoot(h), 0u);
+    EXPECT_EQ(Dravix_FileTree_AddItem(h, et, 1024, &se, dir.file("missing").c_str(), nullptr, DRAVIX_ITEM_FROM_PATH, nullptr), EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(se, 0u);
+    ASSERT_EQ(Dravix_FileTree_AddItem(h, et, 1024, &se, nullptr, "dup", DRAVIX_ITEM_FOLDER, nullptr), EN_SUCCESS);
+    EXPECT_EQ(Dravix_FileTree_AddItem(h, et, 1024, &se, nullptr, "dup", DRAVIX_ITEM_FOLDER, nullptr), EN_INVALID_INPUT_PARAMETER);
+    uint32_t notFolder = 99;
+    EXPECT_EQ(Dravix_FileTree_AddItem(h, et, 1024, &se, nullptr, "x", DRAVIX_ITEM_FOLDER, &notFolder), EN_NOT_FOUND);
+    EXPECT_EQ(Dravix_FileTree_ReadImageData(h, et, 1024, &se, 1, et), EN_INVALID_STATE);
+    Dravix_Close(&h);
+    EXPECT_EQ(h, nullptr);
+}
