@@ -199,12 +199,17 @@ void RegistryStore::Report(const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+RegistryStore::FileId RegistryStore::IdOf(const struct stat& st)
+{
+    return {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
 void RegistryStore::Refresh()
 {
     struct stat st;
     FileId id;
     if (::stat(m_path.c_str(), &st) == 0)
-        id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+        id = IdOf(st);
     if (!m_loaded || !(id == m_id))
         Load();
 }
@@ -235,7 +240,7 @@ void RegistryStore::Load()
         unreadable(readErrno);
         return;
     }
-    m_id = {true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    m_id = IdOf(st);
     RegParseError error = ParseRegFile(text, m_rootName, m_root);
     if (error.line != 0) {
         m_loadError = ERROR_REGISTRY_CORRUPT;
@@ -306,8 +311,14 @@ template <typename Change> LONG RegistryStore::Write(Change change)
     if (result != ERROR_SUCCESS)
         return result;
     result = Save();
-    // Whatever happened, the next operation reads the file as it now is.
-    m_loaded = false;
+    // Still under the lock, no other writer can have replaced the file:
+    // the tree in memory is the file's. After a failure the next operation
+    // reads the file as it now is.
+    struct stat st;
+    if (result == ERROR_SUCCESS && ::stat(m_path.c_str(), &st) == 0)
+        m_id = IdOf(st);
+    else
+        m_loaded = false;
     return result;
 }
 

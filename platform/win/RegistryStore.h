@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Receives the store's reports of files it cannot use (one line of text).
@@ -82,6 +83,7 @@ private:
         long long ctimeNs = 0;
         bool operator==(const FileId&) const = default;
     };
+    static FileId IdOf(const struct stat& st);
     template <typename Change> LONG Write(Change change);
     template <typename Read> LONG ReadKey(const std::string& path, Read read);
 

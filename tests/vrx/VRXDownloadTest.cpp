@@ -31,10 +31,13 @@ public:
             ::_exit(127);
         }
         ::close(out[1]);
-        char buf[16] = {};
-        ssize_t n = ::read(out[0], buf, sizeof(buf) - 1);
+        // The whole line: closing early would break the server's pipe.
+        std::string line;
+        char c = 0;
+        while (line.size() < 16 && ::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
         ::close(out[0]);
-        m_port = n > 0 ? std::atoi(buf) : 0;
+        m_port = std::atoi(line.c_str());
     }
     ~HttpServer()
     {
