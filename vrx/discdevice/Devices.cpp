@@ -13,6 +13,32 @@ namespace Dravix {
 
 Devices theDevices;
 
+namespace {
+
+// The list lock for a public call: a UI thread keeps its messages flowing
+// while the change thread holds the list, so a change never freezes a window.
+class PumpingLock {
+public:
+    explicit PumpingLock(CCriticalSection& cs) : m_cs(cs) {
+        if (!ui::IsUiThread()) {
+            m_cs.Lock();
+            return;
+        }
+        while (!m_cs.TryLock()) {
+            PumpWaitingMessages(nullptr, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    ~PumpingLock() { m_cs.Unlock(); }
+    PumpingLock(const PumpingLock&) = delete;
+    PumpingLock& operator=(const PumpingLock&) = delete;
+
+private:
+    CCriticalSection& m_cs;
+};
+
+}  // namespace
+
 Devices::Devices(CallbackObject* initialReceiver, AbortContext* recordContext)
     : CallbackObject(initialReceiver), m_pRecordContext(recordContext) {
     m_thread = std::thread([this, done = m_threadDone] {
@@ -44,7 +70,7 @@ void Devices::Rescan() {
         if (ui::IsUiThread()) PumpWaitingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    CAutoLock lock(GetLock());
+    PumpingLock lock(GetLock());
     m_bScanRunning = true;
     m_bValid = false;
     m_list.clear();
@@ -64,9 +90,16 @@ void Devices::OnDeviceFound(void* record) {
     }
 }
 
+bool Devices::GetLastAppended(const DeviceAddress& address, DeviceInfo& out) {
+    CAutoLock lock(GetLock());
+    if (m_list.empty() || !m_list.back().HasAddress(address)) return false;
+    out = m_list.back();
+    return true;
+}
+
 void Devices::GetDevices(std::vector<DeviceInfo>& out, int filter) {
     out.clear();
-    CAutoLock lock(GetLock());
+    PumpingLock lock(GetLock());
     if (!m_bValid) Rescan();
     for (const DeviceInfo& info : m_list) {
         bool take = filter == AllDrives || (filter == OpticalWriters && info.IsOpticalWriter()) ||
@@ -76,7 +109,7 @@ void Devices::GetDevices(std::vector<DeviceInfo>& out, int filter) {
 }
 
 HRESULT Devices::FindDevice(const DeviceAddress& address, DeviceInfo& out) {
-    CAutoLock lock(GetLock());
+    PumpingLock lock(GetLock());
     if (m_list.empty()) Rescan();
     for (const DeviceInfo& info : m_list) {
         if (info.HasAddress(address)) {
@@ -93,7 +126,7 @@ std::string Devices::GetDriveLetter(const DeviceAddress& address) {
 }
 
 bool Devices::FindAddressByDrive(const std::string& path, DeviceAddress& out) {
-    CAutoLock lock(GetLock());
+    PumpingLock lock(GetLock());
     for (const DeviceInfo& info : m_list) {
         const std::string& name = info.strDriveLetter;
         if (name.empty() || path.size() < name.size() || strncasecmp(path.c_str(), name.c_str(), name.size()) != 0)
@@ -107,7 +140,7 @@ bool Devices::FindAddressByDrive(const std::string& path, DeviceAddress& out) {
 }
 
 int Devices::GetMediaType(const DeviceAddress& address) {
-    CAutoLock lock(GetLock());
+    PumpingLock lock(GetLock());
     GrabberHolder holder;
     if (!GetGrabber(address, holder, nullptr, nullptr)) return 0;
     return holder->GetMediaType();
@@ -120,7 +153,7 @@ BurnerGrabberEx* Devices::FindCached(const DeviceAddress& address, bool openOnly
 }
 
 bool Devices::GetGrabber(const DeviceAddress& address, GrabberHolder& holder, CallbackObject* receiver, AbortContext* context) {
-    CAutoLock lock(GetLock());
+    PumpingLock lock(GetLock());
     BurnerGrabberEx* grabber = FindCached(address, true);
     if (!grabber) {
         grabber = new BurnerGrabberEx();

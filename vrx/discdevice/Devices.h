@@ -31,6 +31,8 @@ public:
     bool GetGrabber(const DeviceAddress& address, GrabberHolder& holder, CallbackObject* receiver, AbortContext* context);
 
     void OnDeviceFound(void* record) override;
+    // The record a scan appended last, when it has this address.
+    bool GetLastAppended(const DeviceAddress& address, DeviceInfo& out);
     void OnMediaArrival(const std::string& drive) override { Queue(MediaArrival, drive); }
     void OnMediaRemoval(const std::string& drive) override { Queue(MediaRemoval, drive); }
     void OnDriveArrival(const std::string& drive) override { Queue(DriveArrival, drive); }
