@@ -61,7 +61,7 @@ bool CAtomicFile::Write(const void* data, size_t size)
     return true;
 }
 
-HRESULT CAtomicFile::Commit()
+HRESULT CAtomicFile::Commit(bool replace)
 {
     if (m_fd < 0)
         return E_UNEXPECTED;
@@ -71,9 +71,11 @@ HRESULT CAtomicFile::Commit()
     if (::close(m_fd) != 0 && SUCCEEDED(hr))
         hr = HResultFromErrno(errno);
     m_fd = -1;
-    if (SUCCEEDED(hr) && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    if (SUCCEEDED(hr) && replace && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
         hr = HResultFromErrno(errno);
-    if (FAILED(hr))
+    if (SUCCEEDED(hr) && !replace && ::link(m_temp.c_str(), m_target.c_str()) != 0)
+        hr = HResultFromErrno(errno);
+    if (FAILED(hr) || !replace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
     return hr;

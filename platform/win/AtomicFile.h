@@ -22,8 +22,9 @@ public:
 
     // Writes all bytes; false on a write error.
     bool Write(const void* data, size_t size);
-    // Flushes, closes and renames onto the target.
-    HRESULT Commit();
+    // Flushes, closes and renames onto the target. With replace false an
+    // existing target is kept and the result is the "file exists" error.
+    HRESULT Commit(bool replace = true);
     // Drops the temporary file; the target is untouched.
     void Discard();
 
