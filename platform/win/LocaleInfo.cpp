@@ -161,6 +161,7 @@ std::string StrftimeToPicture(const std::string& format)
         case 'S': out += "ss"; break;
         case 'p': case 'P': out += "tt"; break;
         case 'T': out += "HH:mm:ss"; break;
+        case 'r': out += "hh:mm:ss tt"; break;
         case 'R': out += "HH:mm"; break;
         case '%': out += "%"; break;
         default: return "";

@@ -18,6 +18,7 @@ TEST(LocaleInfo, StrftimeFormatsBecomePictures)
         {"%H:%M:%S", "HH:mm:ss"},
         {"%I:%M:%S %p", "hh:mm:ss tt"},
         {"%T", "HH:mm:ss"},
+        {"%r", "hh:mm:ss tt"},
         {"%e. %B %Y", "d. MMMM yyyy"},
         {"%Hh%M", "HH'h'mm"},
         {"%Q", ""},
