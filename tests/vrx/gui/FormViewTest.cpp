@@ -1,5 +1,12 @@
 #include "platform/ui/SysColors.h"
+#include "platform/ui/WxDc.h"
+#include "platform/win/StringTable.h"
 #include "vrx/VRXResizeableWnd.h"
+#include "vrx/VRXWndTools.h"
+
+#include <wx/window.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +60,41 @@ TEST(FormView, SmallerThanTheTemplateKeepsPlacesThenFollowsExactly)
     EXPECT_EQ(mover.top, mover0.top);
     frame.DestroyWindow();
     EXPECT_FALSE(form.IsWindow());
+}
+
+namespace {
+
+// Answers TTN_GETDISPINFO for controls without a string.
+class TipParent : public CWnd {
+public:
+    int asked = 0;
+    BOOL OnWndMsg(UINT message, WPARAM, LPARAM lParam, LRESULT*) override
+    {
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == TTN_GETDISPINFOA) {
+            ++asked;
+            auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+            std::snprintf(info->szText, sizeof info->szText, "Ayuda %d", ::GetDlgCtrlID(info->hdr.hwndFrom));
+        }
+        return FALSE;
+    }
+};
+
+} // namespace
+
+TEST(ToolTips, EveryChildGetsItsStringOrAsksItsParent)
+{
+    RegisterStringTable({{1401, "Elige la carpeta de destino"}});
+    TipParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, "VRXTestFrame", "", WS_POPUP, RECT{0, 0, 200, 100}, nullptr, 0));
+    HWND withString = CreateWindowEx(0, "Edit", "", WS_CHILD, 0, 0, 50, 20, parent.m_hWnd, 1401, nullptr);
+    HWND without = CreateWindowEx(0, "Button", "OK", WS_CHILD, 0, 30, 50, 20, parent.m_hWnd, 1402, nullptr);
+    CToolTipCtrl tips;
+    CreateChildToolTips(&parent, &tips, -1, 10000);
+    EXPECT_EQ(tips.GetToolText(withString), "Elige la carpeta de destino");
+    EXPECT_EQ(tips.GetToolText(without), "Ayuda 1402");
+    EXPECT_EQ(parent.asked, 1);
+    wxWindow* widget = WxWidgetOf(withString);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->GetToolTipText(), "Elige la carpeta de destino");
+    parent.DestroyWindow();
 }
