@@ -117,7 +117,8 @@ struct IMemInputPin : IUnknown {
 struct IAsyncReader : IUnknown {
     virtual HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props,
                                      IMemAllocator** actual) = 0;
-    // Queues a read of the sample's byte range (its times, in bytes x 10^7).
+    // Queues a read of the sample's byte range (its times, in bytes x 10^7);
+    // the queue keeps a reference, which WaitForNext hands to the caller.
     virtual HRESULT Request(IMediaSample* sample, DWORD_PTR user) = 0;
     virtual HRESULT WaitForNext(DWORD milliseconds, IMediaSample** sample, DWORD_PTR* user) = 0;
     virtual HRESULT SyncReadAligned(IMediaSample* sample) = 0;
