@@ -309,3 +309,28 @@ constexpr int IDHELP = 9;
 
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
+
+// List-view column and item records (LVM_INSERTCOLUMNA, LVM_INSERTITEMA,
+// LVM_SETITEMTEXTA).
+struct LVCOLUMNA {
+    UINT mask;
+    int fmt;
+    int cx;
+    const char* pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+
+struct LVITEMA {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    const char* pszText;
+    int cchTextMax;
+};
+
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+constexpr UINT LVIF_TEXT = 0x1;

@@ -578,6 +578,19 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
         next.top = y;
     }
     if (!(flags & SWP_NOSIZE)) {
+        if (!(r->style & WS_CHILD)) {
+            // Top-level windows keep to their tracking limits.
+            MINMAXINFO info{};
+            SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            if (!(r = find(hwnd)))
+                return FALSE;
+            if (info.ptMaxTrackSize.x > 0)
+                cx = std::min<int>(cx, info.ptMaxTrackSize.x);
+            if (info.ptMaxTrackSize.y > 0)
+                cy = std::min<int>(cy, info.ptMaxTrackSize.y);
+            cx = std::max<int>(cx, info.ptMinTrackSize.x);
+            cy = std::max<int>(cy, info.ptMinTrackSize.y);
+        }
         next.right = next.left + std::max(cx, 0);
         next.bottom = next.top + std::max(cy, 0);
     }

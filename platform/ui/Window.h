@@ -69,6 +69,10 @@ public:
     virtual LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) = 0;
     // Paints the client area into a device context (WM_PRINT).
     virtual void Print(HDC hdc, LPARAM flags) = 0;
+    // Top-level windows: shows the window and runs the event loop until
+    // EndModal; false when the peer cannot.
+    virtual bool RunModal() { return false; }
+    virtual void EndModal() {}
 };
 
 using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(HWND hwnd);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -89,10 +90,15 @@ bool StartWx()
     return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
 }
 
-wxRect Settle(wxFrame* frame)
+// Lets the X server's answers arrive until the frame has the size (or 3 s).
+wxRect Settle(wxFrame* frame, wxSize size)
 {
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 300; ++i) {
         wxTheApp->Yield(true);
+        if (frame->GetSize() == size && i >= 5)
+            break;
+        wxMilliSleep(10);
+    }
     return frame->GetRect();
 }
 
@@ -102,7 +108,7 @@ TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
         GTEST_SKIP() << "no display";
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Placement", wxPoint(100, 120), wxSize(400, 300));
     frame->Show();
-    Settle(frame);
+    Settle(frame, wxSize(400, 300));
 
     CVRXWindowPlacement wp;
     wp.Read(frame);
@@ -111,10 +117,10 @@ TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
     wp.Save("PosDlgSearchStation");
 
     frame->SetSize(300, 200, 500, 350);
-    Settle(frame);
+    ASSERT_EQ(Settle(frame, wxSize(500, 350)).GetSize(), wxSize(500, 350));
     CVRXWindowPlacement restore;
     EXPECT_TRUE(restore.Restore(frame, "PosDlgSearchStation"));
-    wxRect r = Settle(frame);
+    wxRect r = Settle(frame, wxSize(400, 300));
     EXPECT_EQ(r.GetSize(), wxSize(400, 300));
     EXPECT_EQ(r.GetLeft(), wp.rcNormalPosition.left);
 
@@ -126,12 +132,12 @@ TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
     WriteProfileInt("Gone", "wp.bottom", 600);
     CVRXWindowPlacement gone;
     EXPECT_FALSE(gone.Restore(frame, "Gone"));
-    EXPECT_EQ(Settle(frame).GetSize(), wxSize(400, 300));
+    EXPECT_EQ(Settle(frame, wxSize(400, 300)).GetSize(), wxSize(400, 300));
 
     // Never saved: the frame's own placement is applied again.
     CVRXWindowPlacement never;
     EXPECT_TRUE(never.Restore(frame, "NeverSaved"));
-    EXPECT_EQ(Settle(frame), r);
+    EXPECT_EQ(Settle(frame, r.GetSize()), r);
     frame->Destroy();
     wxEntryCleanup();
 }

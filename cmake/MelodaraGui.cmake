@@ -1,0 +1,16 @@
+# melodara_gui_test(NAME SOURCES... [DEPS targets...]): a window test with
+# its own main (the toolkit must start before the tests run); run under Xvfb.
+function(melodara_gui_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES TIMEOUT 120 LABELS gui
+    ENVIRONMENT "MELODARA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MELODARA_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

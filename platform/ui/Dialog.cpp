@@ -1,0 +1,124 @@
+#include "platform/ui/Dialog.h"
+
+#include "platform/ui/SysColors.h"
+
+#include <map>
+
+namespace {
+
+std::map<UINT, DialogTemplate>& templates()
+{
+    static std::map<UINT, DialogTemplate> map;
+    return map;
+}
+
+LONG mulDiv(LONG a, LONG b, LONG c)
+{
+    long long p = static_cast<long long>(a) * b;
+    return static_cast<LONG>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+} // namespace
+
+void RegisterDialogTemplate(DialogTemplate dialog)
+{
+    UINT id = dialog.id;
+    templates().insert_or_assign(id, std::move(dialog));
+}
+
+const DialogTemplate* FindDialogTemplate(UINT id)
+{
+    auto it = templates().find(id);
+    return it == templates().end() ? nullptr : &it->second;
+}
+
+RECT DialogUnitsToPixels(const RECT& u, SIZE base)
+{
+    return RECT{mulDiv(u.left, base.cx, 4), mulDiv(u.top, base.cy, 8), mulDiv(u.right, base.cx, 4),
+                mulDiv(u.bottom, base.cy, 8)};
+}
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (templateId)
+        m_nIDTemplate = templateId;
+    if (parent)
+        m_pParentWnd = parent;
+    const DialogTemplate* t = FindDialogTemplate(m_nIDTemplate);
+    if (!t)
+        return FALSE;
+    SIZE base = GetDialogBaseUnits();
+    RECT r = DialogUnitsToPixels(RECT{t->x, t->y, t->x + t->cx, t->y + t->cy}, base);
+    if (!(t->style & WS_CHILD)) {
+        RECT area{0, 0, 1024, 768};
+        GetWorkArea(&area);
+        OffsetRect(&r, area.left + (RectWidth(area) - RectWidth(r)) / 2 - r.left,
+                   area.top + (RectHeight(area) - RectHeight(r)) / 2 - r.top);
+    }
+    if (!CreateEx(t->exStyle, "#32770", t->caption, t->style & ~WS_VISIBLE, r, m_pParentWnd, 0))
+        return FALSE;
+    for (const DialogItemTemplate& item : t->items) {
+        RECT ir = DialogUnitsToPixels(RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, base);
+        ::CreateWindowEx(item.exStyle, item.className, item.text, item.style | WS_CHILD | WS_VISIBLE, ir.left,
+                         ir.top, RectWidth(ir), RectHeight(ir), m_hWnd, item.id, nullptr);
+    }
+    SendMessage(WM_INITDIALOG, 0, 0);
+    if (t->style & WS_VISIBLE)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!Create())
+        return -1;
+    WindowPeer* peer = GetWindowPeer(m_hWnd);
+    m_modal = true;
+    m_result = -1;
+    if (!peer || !peer->RunModal()) {
+        m_modal = false;
+        DestroyWindow();
+        return -1;
+    }
+    m_modal = false;
+    DestroyWindow();
+    return m_result;
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_result = result;
+    if (m_modal) {
+        if (WindowPeer* peer = GetWindowPeer(m_hWnd))
+            peer->EndModal();
+    } else {
+        DestroyWindow();
+    }
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        *result = OnInitDialog();
+        return TRUE;
+    case WM_COMMAND:
+        if (lParam && HIWORD(static_cast<DWORD>(wParam)) != BN_CLICKED)
+            break;
+        if (LOWORD(static_cast<DWORD>(wParam)) == IDOK) {
+            OnOK();
+            return TRUE;
+        }
+        if (LOWORD(static_cast<DWORD>(wParam)) == IDCANCEL) {
+            OnCancel();
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        OnCancel();
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}

@@ -1,0 +1,27 @@
+// The device context behind an HDC: a wxDC and the origin shift the
+// program set on it. Included only by units that draw with wxWidgets.
+#pragma once
+
+#include "platform/ui/Messages.h"
+
+#include <wx/dc.h>
+
+struct HDC__ {
+    wxDC* dc = nullptr;
+    // Added to every coordinate drawn through this DC (SetWindowOrg moves it).
+    POINT offset{0, 0};
+};
+
+inline wxDC* WxDcOf(HDC hdc)
+{
+    return hdc ? hdc->dc : nullptr;
+}
+
+inline wxColour WxColour(COLORREF c)
+{
+    return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+class wxWindow;
+// The widget that shows the window, or null.
+wxWindow* WxWidgetOf(HWND hwnd);

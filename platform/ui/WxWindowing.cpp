@@ -1,0 +1,568 @@
+#include "platform/ui/WxWindowing.h"
+
+#include "platform/ui/SysColors.h"
+#include "platform/ui/UiDispatcher.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WxDc.h"
+#include "platform/win/Sync.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/gauge.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/statline.h>
+#include <wx/textctrl.h>
+#include <wx/button.h>
+#include <wx/timer.h>
+#include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/settings.h>
+
+#include <strings.h>
+
+namespace {
+
+bool sameClass(const std::string& a, const char* b)
+{
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
+LPARAM pointParam(const wxPoint& p)
+{
+    return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+void notifyParent(HWND hwnd, WORD code)
+{
+    HWND parent = GetParent(hwnd);
+    if (parent)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
+                    reinterpret_cast<LPARAM>(hwnd));
+}
+
+// Common part of every peer: the widget and the handle it stands for.
+class WxPeer : public WindowPeer {
+public:
+    WxPeer(HWND hwnd, wxWindow* widget) : m_hwnd(hwnd), m_widget(widget) {}
+    ~WxPeer() override
+    {
+        if (m_widget) {
+            m_widget->SetClientData(nullptr);
+            m_widget->Destroy();
+        }
+    }
+    wxWindow* Widget() const { return m_widget; }
+
+    void SetBounds(const RECT& r) override
+    {
+        if (m_widget->IsTopLevel())
+            m_widget->SetClientSize(RectWidth(r), RectHeight(r)), m_widget->Move(r.left, r.top);
+        else
+            m_widget->SetSize(r.left, r.top, RectWidth(r), RectHeight(r));
+    }
+    void Show(bool show) override { m_widget->Show(show); }
+    void Enable(bool enable) override { m_widget->Enable(enable); }
+    void SetText(const std::string& text) override { m_widget->SetLabel(wxString::FromUTF8(text)); }
+    bool GetText(std::string&) const override { return false; }
+    void Invalidate(const RECT* r, bool) override
+    {
+        if (r)
+            m_widget->RefreshRect(wxRect(r->left, r->top, RectWidth(*r), RectHeight(*r)));
+        else
+            m_widget->Refresh();
+    }
+    void Update() override { m_widget->Update(); }
+    void SetFocus() override { m_widget->SetFocus(); }
+    void SetFont(HFONT font) override
+    {
+        if (font)
+            m_widget->SetFont(*reinterpret_cast<wxFont*>(font));
+    }
+    LRESULT ControlMessage(UINT, WPARAM, LPARAM, bool& handled) override
+    {
+        handled = false;
+        return 0;
+    }
+    void Print(HDC, LPARAM) override {}
+
+protected:
+    HWND m_hwnd;
+    wxWindow* m_widget;
+};
+
+wxWindow* parentWidget(HWND hwnd)
+{
+    auto* peer = dynamic_cast<WxPeer*>(GetWindowPeer(GetParent(hwnd)));
+    return peer ? peer->Widget() : nullptr;
+}
+
+// Windows of the program's own classes: painted and handled through messages.
+class PaintedPeer : public WxPeer {
+public:
+    PaintedPeer(HWND hwnd, wxWindow* widget) : WxPeer(hwnd, widget)
+    {
+        widget->SetBackgroundStyle(wxBG_STYLE_PAINT);
+        widget->Bind(wxEVT_PAINT, [hwnd, widget](wxPaintEvent&) {
+            wxPaintDC dc(widget);
+            HDC__ hdc{&dc, {0, 0}};
+            SetPaintDC(hwnd, &hdc, true);
+            SendMessage(hwnd, WM_PAINT, 0, 0);
+            if (IsWindow(hwnd)) {
+                PAINTSTRUCT ps;
+                BeginPaint(hwnd, &ps); // erases when WM_PAINT did not begin painting
+                SetPaintDC(hwnd, nullptr, false);
+            }
+        });
+        auto mouse = [hwnd](UINT message) {
+            return [hwnd, message](wxMouseEvent& e) {
+                SendMessage(hwnd, message, 0, pointParam(e.GetPosition()));
+                e.Skip();
+            };
+        };
+        widget->Bind(wxEVT_MOTION, mouse(WM_MOUSEMOVE));
+        widget->Bind(wxEVT_LEFT_DOWN, mouse(WM_LBUTTONDOWN));
+        widget->Bind(wxEVT_LEFT_UP, mouse(WM_LBUTTONUP));
+        widget->Bind(wxEVT_LEFT_DCLICK, mouse(WM_LBUTTONDBLCLK));
+        widget->Bind(wxEVT_RIGHT_DOWN, mouse(WM_RBUTTONDOWN));
+        widget->Bind(wxEVT_RIGHT_UP, mouse(WM_RBUTTONUP));
+        widget->Bind(wxEVT_LEAVE_WINDOW, mouse(WM_MOUSELEAVE));
+        widget->Bind(wxEVT_KEY_DOWN, [hwnd](wxKeyEvent& e) {
+            if (!SendMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(e.GetKeyCode()), 0))
+                e.Skip();
+        });
+    }
+};
+
+// Top-level windows: the user and the window manager size and close them.
+class TopLevelPeer : public PaintedPeer {
+public:
+    TopLevelPeer(HWND hwnd, wxDialog* dialog) : PaintedPeer(hwnd, dialog)
+    {
+        dialog->Bind(wxEVT_SIZE, [hwnd, dialog](wxSizeEvent& e) {
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            wxSize c = dialog->GetClientSize();
+            if (c.x != RectWidth(r) || c.y != RectHeight(r))
+                PeerBoundsChanged(hwnd, RECT{r.left, r.top, r.left + c.x, r.top + c.y});
+            e.Skip();
+        });
+        dialog->Bind(wxEVT_CLOSE_WINDOW, [hwnd](wxCloseEvent& e) {
+            e.Veto();
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        });
+    }
+    void Show(bool show) override
+    {
+        if (show) {
+            MINMAXINFO info{};
+            SendMessage(m_hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            if (info.ptMinTrackSize.x > 0 && info.ptMinTrackSize.y > 0)
+                dialog()->SetMinClientSize(wxSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y));
+        }
+        if (!show && dialog()->IsModal())
+            dialog()->EndModal(0);
+        else
+            m_widget->Show(show);
+    }
+    bool RunModal() override
+    {
+        dialog()->ShowModal();
+        return true;
+    }
+    void EndModal() override
+    {
+        if (dialog()->IsModal())
+            dialog()->EndModal(0);
+    }
+
+private:
+    wxDialog* dialog() const { return static_cast<wxDialog*>(m_widget); }
+};
+
+template <class W>
+class ControlPeer : public WxPeer {
+public:
+    ControlPeer(HWND hwnd, W* control) : WxPeer(hwnd, control), m_control(control) {}
+
+protected:
+    W* m_control;
+};
+
+class ButtonPeer : public ControlPeer<wxButton> {
+public:
+    ButtonPeer(HWND hwnd, wxButton* b) : ControlPeer(hwnd, b)
+    {
+        b->Bind(wxEVT_BUTTON, [hwnd](wxCommandEvent&) { notifyParent(hwnd, BN_CLICKED); });
+    }
+};
+
+// Check boxes and radio buttons answer BM_GETCHECK / BM_SETCHECK.
+template <class W>
+class CheckPeer : public ControlPeer<W> {
+public:
+    CheckPeer(HWND hwnd, W* c, const wxEventTypeTag<wxCommandEvent>& type) : ControlPeer<W>(hwnd, c)
+    {
+        c->Bind(type, [hwnd](wxCommandEvent&) { notifyParent(hwnd, BN_CLICKED); });
+    }
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) override
+    {
+        handled = message == BM_GETCHECK || message == BM_SETCHECK;
+        if (message == BM_GETCHECK)
+            return this->m_control->GetValue() ? BST_CHECKED : BST_UNCHECKED;
+        if (message == BM_SETCHECK)
+            this->m_control->SetValue(wParam == BST_CHECKED);
+        return 0;
+    }
+};
+
+class EditPeer : public ControlPeer<wxTextCtrl> {
+public:
+    EditPeer(HWND hwnd, wxTextCtrl* t) : ControlPeer(hwnd, t)
+    {
+        t->Bind(wxEVT_TEXT, [hwnd](wxCommandEvent&) { notifyParent(hwnd, EN_CHANGE); });
+    }
+    void SetText(const std::string& text) override { m_control->ChangeValue(wxString::FromUTF8(text)); }
+    bool GetText(std::string& text) const override
+    {
+        text = m_control->GetValue().utf8_string();
+        return true;
+    }
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) override
+    {
+        handled = message == EM_SETREADONLY;
+        if (handled) {
+            m_control->SetEditable(!wParam);
+            DWORD style = static_cast<DWORD>(GetWindowLongPtr(m_hwnd, GWL_STYLE));
+            SetWindowLongPtr(m_hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
+            return TRUE;
+        }
+        return 0;
+    }
+};
+
+// Combo boxes and list boxes: a list of strings with a selection.
+template <class W>
+class ItemsPeer : public ControlPeer<W> {
+public:
+    ItemsPeer(HWND hwnd, W* c, const wxEventTypeTag<wxCommandEvent>& type, UINT first) : ControlPeer<W>(hwnd, c), m_first(first)
+    {
+        c->Bind(type, [hwnd](wxCommandEvent&) { notifyParent(hwnd, CBN_SELCHANGE); });
+    }
+    // A combo box's template height includes its drop-down list; the box
+    // itself keeps the height it needs.
+    void SetBounds(const RECT& r) override
+    {
+        if (m_first != CB_ADDSTRING)
+            return WxPeer::SetBounds(r);
+        this->m_widget->SetSize(r.left, r.top, RectWidth(r), this->m_widget->GetBestSize().y);
+    }
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
+    {
+        handled = true;
+        bool combo = m_first == CB_ADDSTRING;
+        if (message == (combo ? CB_ADDSTRING : LB_ADDSTRING))
+            return this->m_control->Append(wxString::FromUTF8(reinterpret_cast<const char*>(lParam)));
+        if (message == (combo ? CB_RESETCONTENT : LB_RESETCONTENT)) {
+            this->m_control->Clear();
+            return 0;
+        }
+        if (message == (combo ? CB_GETCOUNT : LB_GETCOUNT))
+            return this->m_control->GetCount();
+        if (message == (combo ? CB_GETCURSEL : LB_GETCURSEL))
+            return this->m_control->GetSelection();
+        if (message == (combo ? CB_SETCURSEL : LB_SETCURSEL)) {
+            this->m_control->SetSelection(static_cast<int>(wParam));
+            return static_cast<LRESULT>(wParam);
+        }
+        handled = false;
+        return 0;
+    }
+
+private:
+    UINT m_first;
+};
+
+class ListViewPeer : public ControlPeer<wxListCtrl> {
+public:
+    using ControlPeer::ControlPeer;
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
+    {
+        handled = true;
+        switch (message) {
+        case LVM_GETCOLUMNWIDTH:
+            return m_control->GetColumnWidth(static_cast<int>(wParam));
+        case LVM_SETCOLUMNWIDTH:
+            return m_control->SetColumnWidth(static_cast<int>(wParam), static_cast<int>(LOWORD(static_cast<DWORD>(lParam))));
+        case HDM_GETITEMCOUNT:
+            return m_control->GetColumnCount();
+        case LVM_GETITEMCOUNT:
+            return m_control->GetItemCount();
+        case LVM_INSERTCOLUMNA: {
+            auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
+            return m_control->InsertColumn(static_cast<long>(wParam), wxString::FromUTF8(col->pszText ? col->pszText : ""),
+                                           wxLIST_FORMAT_LEFT, col->cx);
+        }
+        case LVM_INSERTITEMA: {
+            auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+            return m_control->InsertItem(item->iItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
+        }
+        case LVM_SETITEMTEXTA: {
+            auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+            m_control->SetItem(static_cast<long>(wParam), item->iSubItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
+            return TRUE;
+        }
+        }
+        handled = false;
+        return 0;
+    }
+};
+
+class ProgressPeer : public ControlPeer<wxGauge> {
+public:
+    using ControlPeer::ControlPeer;
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
+    {
+        handled = true;
+        switch (message) {
+        case PBM_SETRANGE32:
+            m_control->SetRange(static_cast<int>(lParam - static_cast<LPARAM>(wParam)));
+            return 0;
+        case PBM_SETPOS: {
+            int old = m_control->GetValue();
+            m_control->SetValue(static_cast<int>(wParam));
+            return old;
+        }
+        case PBM_GETPOS:
+            return m_control->GetValue();
+        }
+        handled = false;
+        return 0;
+    }
+};
+
+class SliderPeer : public ControlPeer<wxSlider> {
+public:
+    SliderPeer(HWND hwnd, wxSlider* s) : ControlPeer(hwnd, s)
+    {
+        s->Bind(wxEVT_SLIDER, [hwnd](wxCommandEvent&) {
+            if (HWND parent = GetParent(hwnd))
+                SendMessage(parent, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(hwnd));
+        });
+    }
+    LRESULT ControlMessage(UINT message, WPARAM, LPARAM lParam, bool& handled) override
+    {
+        handled = true;
+        switch (message) {
+        case TBM_GETPOS:
+            return m_control->GetValue();
+        case TBM_SETPOS:
+            m_control->SetValue(static_cast<int>(lParam));
+            return 0;
+        case TBM_SETRANGEMIN:
+            m_control->SetRange(static_cast<int>(lParam), m_control->GetMax());
+            return 0;
+        case TBM_SETRANGEMAX:
+            m_control->SetRange(m_control->GetMin(), static_cast<int>(lParam));
+            return 0;
+        }
+        handled = false;
+        return 0;
+    }
+};
+
+std::unique_ptr<WindowPeer> makeButtonPeer(HWND hwnd, wxWindow* parent, const wxString& text, const wxPoint& pos,
+                                           const wxSize& size, DWORD style)
+{
+    switch (style & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE:
+        return std::make_unique<CheckPeer<wxCheckBox>>(hwnd, new wxCheckBox(parent, wxID_ANY, text, pos, size),
+                                                       wxEVT_CHECKBOX);
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON:
+        return std::make_unique<CheckPeer<wxRadioButton>>(
+            hwnd, new wxRadioButton(parent, wxID_ANY, text, pos, size, (style & WS_GROUP) ? wxRB_GROUP : 0),
+            wxEVT_RADIOBUTTON);
+    case BS_GROUPBOX:
+        return std::make_unique<ControlPeer<wxStaticBox>>(hwnd, new wxStaticBox(parent, wxID_ANY, text, pos, size));
+    }
+    auto peer = std::make_unique<ButtonPeer>(hwnd, new wxButton(parent, wxID_ANY, text, pos, size));
+    if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        static_cast<wxButton*>(peer->Widget())->SetDefault();
+    return peer;
+}
+
+std::unique_ptr<WindowPeer> makeStaticPeer(HWND hwnd, wxWindow* parent, const wxString& text, const wxPoint& pos,
+                                           const wxSize& size, DWORD style)
+{
+    DWORD type = style & SS_TYPEMASK;
+    if (type == SS_ETCHEDHORZ)
+        return std::make_unique<ControlPeer<wxStaticLine>>(hwnd, new wxStaticLine(parent, wxID_ANY, pos, size));
+    if (type == SS_OWNERDRAW || type == SS_BITMAP || type == SS_BLACKRECT)
+        return std::make_unique<PaintedPeer>(hwnd, new wxWindow(parent, wxID_ANY, pos, size));
+    long align = type == SS_CENTER ? wxALIGN_CENTRE_HORIZONTAL : type == SS_RIGHT ? wxALIGN_RIGHT : wxALIGN_LEFT;
+    return std::make_unique<ControlPeer<wxStaticText>>(
+        hwnd, new wxStaticText(parent, wxID_ANY, text, pos, size, align | wxST_NO_AUTORESIZE));
+}
+
+std::unique_ptr<WindowPeer> makeControlPeer(HWND hwnd, const std::string& cls, wxWindow* parent, const wxString& text,
+                                            const wxPoint& pos, const wxSize& size, DWORD style)
+{
+    if (sameClass(cls, "Button"))
+        return makeButtonPeer(hwnd, parent, text, pos, size, style);
+    if (sameClass(cls, "Static"))
+        return makeStaticPeer(hwnd, parent, text, pos, size, style);
+    if (sameClass(cls, "Edit")) {
+        long s = (style & ES_MULTILINE ? wxTE_MULTILINE : 0) | (style & ES_PASSWORD ? wxTE_PASSWORD : 0) |
+                 (style & ES_READONLY ? wxTE_READONLY : 0);
+        return std::make_unique<EditPeer>(hwnd, new wxTextCtrl(parent, wxID_ANY, text, pos, size, s));
+    }
+    if (sameClass(cls, "ComboBox")) {
+        wxSize box(size.x, wxDefaultCoord);
+        if ((style & 0x3) == CBS_DROPDOWNLIST)
+            return std::make_unique<ItemsPeer<wxChoice>>(hwnd, new wxChoice(parent, wxID_ANY, pos, box),
+                                                         wxEVT_CHOICE, CB_ADDSTRING);
+        return std::make_unique<ItemsPeer<wxComboBox>>(hwnd, new wxComboBox(parent, wxID_ANY, text, pos, box),
+                                                       wxEVT_COMBOBOX, CB_ADDSTRING);
+    }
+    if (sameClass(cls, "ListBox"))
+        return std::make_unique<ItemsPeer<wxListBox>>(hwnd, new wxListBox(parent, wxID_ANY, pos, size),
+                                                      wxEVT_LISTBOX, LB_ADDSTRING);
+    if (sameClass(cls, "SysListView32")) {
+        long s = (style & LVS_TYPEMASK) == LVS_REPORT ? wxLC_REPORT : wxLC_LIST;
+        return std::make_unique<ListViewPeer>(hwnd, new wxListCtrl(parent, wxID_ANY, pos, size, s | wxBORDER_THEME));
+    }
+    if (sameClass(cls, "msctls_progress32"))
+        return std::make_unique<ProgressPeer>(hwnd, new wxGauge(parent, wxID_ANY, 100, pos, size));
+    if (sameClass(cls, "msctls_trackbar32"))
+        return std::make_unique<SliderPeer>(hwnd, new wxSlider(parent, wxID_ANY, 0, 0, 100, pos, size));
+    if (sameClass(cls, "SysTabControl32"))
+        return std::make_unique<ControlPeer<wxNotebook>>(hwnd, new wxNotebook(parent, wxID_ANY, pos, size));
+    return std::make_unique<PaintedPeer>(hwnd, new wxWindow(parent, wxID_ANY, pos, size, wxFULL_REPAINT_ON_RESIZE));
+}
+
+std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+    wxString text = wxString::FromUTF8(GetWindowTextString(hwnd));
+    wxWindow* parent = parentWidget(hwnd);
+    wxSize size(std::max<LONG>(RectWidth(r), 1), std::max<LONG>(RectHeight(r), 1));
+    std::unique_ptr<WindowPeer> peer;
+    if (!(style & WS_CHILD) || !parent) {
+        long s = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | (style & WS_THICKFRAME ? wxRESIZE_BORDER : 0) |
+                 (style & WS_MAXIMIZEBOX ? wxMAXIMIZE_BOX : 0) | (style & WS_MINIMIZEBOX ? wxMINIMIZE_BOX : 0);
+        auto* dialog = new wxDialog(parent, wxID_ANY, text, wxPoint(r.left, r.top), wxDefaultSize, s);
+        dialog->SetClientSize(size);
+        peer = std::make_unique<TopLevelPeer>(hwnd, dialog);
+    } else {
+        RECT c{r.left, r.top, 0, 0};
+        ScreenToClient(GetParent(hwnd), reinterpret_cast<POINT*>(&c));
+        peer = makeControlPeer(hwnd, GetWindowClass(hwnd), parent, text, wxPoint(c.left, c.top), size, style);
+    }
+    auto* wx = static_cast<WxPeer*>(peer.get());
+    wx->Widget()->Show(false);
+    if (style & WS_DISABLED)
+        wx->Widget()->Enable(false);
+    return peer;
+}
+
+// One wxTimer drives every window timer.
+class TimerClock : public wxTimer {
+public:
+    void Notify() override { RunDueTimers(GetTickCount()); }
+};
+
+TimerClock* g_clock = nullptr;
+
+void scheduleClock(DWORD msFromNow)
+{
+    if (!g_clock)
+        return;
+    int ms = static_cast<int>(std::max<DWORD>(msFromNow, 1));
+    if (!g_clock->IsRunning() || ms < g_clock->GetInterval())
+        g_clock->StartOnce(ms);
+}
+
+} // namespace
+
+namespace ui {
+
+void InstallWxWindowing()
+{
+    SetUiThread();
+    SetWindowPeerFactory(&makePeer);
+    if (!g_clock)
+        g_clock = new TimerClock;
+    SetTimerScheduleHandler(&scheduleClock);
+}
+
+} // namespace ui
+
+int GetSystemMetrics(int index)
+{
+    wxRect screen = wxDisplay(0u).GetGeometry();
+    switch (index) {
+    case SM_CXSCREEN:
+        return screen.width;
+    case SM_CYSCREEN:
+        return screen.height;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    case SM_CYMENU:
+        return 0;
+    case SM_CXMAXIMIZED:
+        return screen.width;
+    case SM_CYMAXIMIZED:
+        return screen.height;
+    }
+    return 0;
+}
+
+int GetScreenDpi(int index)
+{
+    wxSize ppi = wxDisplay(0u).GetPPI();
+    int dpi = index == LOGPIXELSX ? ppi.x : ppi.y;
+    return dpi > 0 ? dpi : 96;
+}
+
+SIZE GetDialogBaseUnits()
+{
+    static SIZE units = [] {
+        wxScreenDC dc;
+        dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", &w, &h);
+        return w > 0 && h > 0 ? SIZE{(w / 26 + 1) / 2, h} : SIZE{6, 13};
+    }();
+    return units;
+}
+
+bool GetWorkArea(RECT* rect)
+{
+    wxRect area = wxDisplay(0u).GetClientArea();
+    if (area.IsEmpty())
+        return false;
+    *rect = RECT{area.x, area.y, area.x + area.width, area.y + area.height};
+    return true;
+}
+
+wxWindow* WxWidgetOf(HWND hwnd)
+{
+    auto* peer = dynamic_cast<WxPeer*>(GetWindowPeer(hwnd));
+    return peer ? peer->Widget() : nullptr;
+}

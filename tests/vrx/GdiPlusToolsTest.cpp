@@ -1,0 +1,177 @@
+#include "vrx/GdiPlusTools.h"
+#include "vrx/VRXWndTools.h"
+#include "vrx/VrxDlgBackgroundMgr.h"
+
+#include <gtest/gtest.h>
+
+using namespace Gdiplus;
+
+TEST(GdiPlusTools, AspectFitKeepsRatioAndAligns)
+{
+    struct Case {
+        RECT container, image;
+        int align, margin;
+        RECT want;
+    };
+    const Case cases[] = {
+        {{0, 0, 200, 100}, {0, 0, 50, 50}, 1, 0, {50, 0, 150, 100}},   // wide container: full height, centred
+        {{0, 0, 200, 100}, {0, 0, 50, 50}, 2, 0, {100, 0, 200, 100}},  // pushed to the end
+        {{0, 0, 100, 300}, {0, 0, 40, 20}, 0, 0, {0, 0, 100, 50}},     // tall container: full width, at the top
+        {{0, 0, 100, 300}, {0, 0, 40, 20}, 1, 10, {10, 130, 90, 170}}, // margin shrinks the container
+        {{100, 100, 0, 0}, {0, 0, 40, 20}, 1, 0, {0, 25, 100, 75}},    // reversed container is normalised
+        {{0, 0, 0, 100}, {0, 0, 40, 20}, 1, 0, {0, 0, 40, 20}},        // empty container: unchanged
+    };
+    for (const Case& c : cases) {
+        RECT r = c.image;
+        AspectFitRect(c.container, r, c.align, c.margin);
+        EXPECT_EQ(r.left, c.want.left);
+        EXPECT_EQ(r.top, c.want.top);
+        EXPECT_EQ(r.right, c.want.right);
+        EXPECT_EQ(r.bottom, c.want.bottom);
+    }
+}
+
+TEST(GdiPlusTools, RectFRoundingAwayFromZero)
+{
+    Rect r;
+    RectFToRect(RectF{1.4f, -1.6f, 2.2f, 3.0f}, r, true);
+    EXPECT_EQ(r, (Rect{1, -2, 3, 3})); // edges 1, -2, 4 (3.6), 1 (1.4)
+    RectFToRect(RectF{1.4f, -1.6f, 2.2f, 3.0f}, r, false);
+    EXPECT_EQ(r, (Rect{2, -2, 2, 4})); // edges 2, -2, 4, 2
+}
+
+TEST(GdiPlusTools, ColorKeyRegionRunsAndAllKeyBitmap)
+{
+    const ARGB key = 0xFFFF00FF;
+    Bitmap b(4, 2, key);
+    b.SetPixel(1, 0, 0xFF000000);
+    b.SetPixel(2, 0, 0xFF000001);
+    b.SetPixel(3, 1, 0xFF000000);
+    PixelRegion outside;
+    ASSERT_EQ(BuildColorKeyRegion(outside, b, key, false), Ok);
+    ASSERT_EQ(outside.rects.size(), 2u);
+    EXPECT_EQ(outside.rects[0], (Rect{1, 0, 2, 1}));
+    EXPECT_EQ(outside.rects[1], (Rect{3, 1, 1, 1}));
+    EXPECT_FALSE(outside.Contains(0, 0));
+
+    PixelRegion inside;
+    BuildColorKeyRegion(inside, b, key, true);
+    EXPECT_TRUE(inside.Contains(0, 0));
+    EXPECT_FALSE(inside.Contains(1, 0));
+
+    // A bitmap that is all key gives the whole bitmap, not an empty region.
+    PixelRegion all;
+    BuildColorKeyRegion(all, Bitmap(3, 3, key), key, false);
+    ASSERT_EQ(all.rects.size(), 1u);
+    EXPECT_EQ(all.rects[0], (Rect{0, 0, 3, 3}));
+}
+
+TEST(GdiPlusTools, GreyCopyWeighsChannelsAndKeysOut)
+{
+    Bitmap b(3, 1);
+    b.SetPixel(0, 0, 0xFFFF0000); // red: 0.3 * 255 = 76
+    b.SetPixel(1, 0, 0x8000FF00); // green, half transparent: 150
+    b.SetPixel(2, 0, 0xFFFF00FF); // magenta key
+    std::unique_ptr<Bitmap> grey(CreateGrayedBitmap(b, 0xFFFF00FF, 0xFFFF00FF));
+    EXPECT_EQ(grey->GetPixel(0, 0), MakeARGB(0xFF, 76, 76, 76));
+    EXPECT_EQ(grey->GetPixel(1, 0), MakeARGB(0x80, 150, 150, 150));
+    EXPECT_EQ(grey->GetPixel(2, 0) >> 24, 0u);
+}
+
+TEST(WndTools, EllipsisFitsPrefixWithDotsNeverPastTheWidth)
+{
+    // Every character is 10 pixels wide.
+    TextMeasure measure = [](const std::string& t, int maxWidth, int& fit, int& width) {
+        width = static_cast<int>(t.size()) * 10;
+        fit = std::min<int>(static_cast<int>(t.size()), maxWidth / 10);
+        return true;
+    };
+    struct Case {
+        int width;
+        const char* text;
+        bool ok;
+        const char* want;
+    };
+    const Case cases[] = {
+        {61, "Grabacion", true, "Gra..."}, // room for six characters
+        {91, "Grabacion", true, "Grabacion"}, // fits as it is
+        {31, "Grabacion", false, "Grabacion"}, // not even "G..." fits
+        {0, "", true, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(FitTextWithEllipsis(RECT{0, 0, c.width, 10}, measure, text), c.ok) << c.width;
+        EXPECT_EQ(text, c.want);
+        if (c.ok) {
+            EXPECT_LE(static_cast<int>(text.size()) * 10, std::max(c.width - 1, 0));
+        }
+    }
+    TextMeasure broken = [](const std::string&, int, int&, int&) { return false; };
+    std::string text = "Grabacion";
+    EXPECT_FALSE(FitTextWithEllipsis(RECT{0, 0, 30, 10}, broken, text));
+    EXPECT_EQ(text, "Grabacion");
+}
+
+TEST(DlgBackground, LayerPlacementInAllModes)
+{
+    const Rect R{10, 20, 200, 100};
+    struct Case {
+        int mode;
+        Rect want;
+    };
+    const Case cases[] = {
+        {0, {10, 20, 40, 20}},    {1, {170, 20, 40, 20}},   {2, {10, 100, 40, 20}},  {3, {170, 100, 40, 20}},
+        {4, {10, 60, 40, 20}},    {5, {170, 60, 40, 20}},   {6, {90, 20, 40, 20}},   {7, {90, 100, 40, 20}},
+        {8, {90, 60, 40, 20}},    {9, {10, 20, 200, 100}},  {10, {10, 20, 40, 100}}, {11, {170, 20, 40, 100}},
+        {12, {10, 20, 200, 20}},  {13, {10, 100, 200, 20}}, {14, {10, 20, 200, 100}}, {15, {10, 20, 200, 100}},
+        {16, {10, 20, 200, 100}}, {17, {10, 20, 200, 100}}, {18, {10, 20, 200, 100}}, {19, {10, 20, 200, 100}},
+    };
+    for (const Case& c : cases) {
+        Rect d;
+        ASSERT_TRUE(PlaceBackgroundLayer(c.mode, R, 40, 20, d)) << c.mode;
+        EXPECT_EQ(d, c.want) << "mode " << c.mode;
+    }
+    // The aspect modes with an image that is not 2:1.
+    Rect d;
+    PlaceBackgroundLayer(15, R, 30, 60, d);
+    EXPECT_EQ(d, (Rect{10, 20, 50, 100}));
+    PlaceBackgroundLayer(16, R, 30, 60, d);
+    EXPECT_EQ(d, (Rect{160, 20, 50, 100}));
+    PlaceBackgroundLayer(18, R, 400, 30, d);
+    EXPECT_EQ(d, (Rect{10, 105, 200, 15}));
+    PlaceBackgroundLayer(19, R, 30, 60, d);
+    EXPECT_EQ(d, (Rect{85, 20, 50, 100}));
+    EXPECT_FALSE(PlaceBackgroundLayer(20, R, 40, 20, d));
+}
+
+TEST(DlgBackground, SizeGripDotsAndRightToLeftMirror)
+{
+    const Rect R{0, 0, 100, 50};
+    std::vector<Point> dots = SizeGripDots(R, false);
+    ASSERT_EQ(dots.size(), 12u);
+    // Light: the column nearest the corner has three dots, then two, then one.
+    const Point light[] = {{97, 47}, {97, 43}, {97, 39}, {93, 47}, {93, 43}, {89, 47}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(dots[i].X, light[i].X);
+        EXPECT_EQ(dots[i].Y, light[i].Y);
+        EXPECT_EQ(dots[i + 6].X, light[i].X - 1); // dark one pixel up and inwards
+        EXPECT_EQ(dots[i + 6].Y, light[i].Y - 1);
+    }
+    std::vector<Point> rtl = SizeGripDots(R, true);
+    EXPECT_EQ(rtl[0].X, 2);
+    EXPECT_EQ(rtl[3].X, 6);
+    EXPECT_EQ(rtl[5].X, 10);
+    EXPECT_EQ(rtl[6].X, 1);
+}
+
+TEST(DlgBackground, BannerHeightOfOwnStretchingLayers)
+{
+    DlgBackgroundLayer layer;
+    layer.m_mode = 12;
+    EXPECT_EQ(BannerLayerHeight(layer, 300, 60, true, 400, 300), 60);
+    layer.m_mode = 17;
+    EXPECT_EQ(BannerLayerHeight(layer, 200, 50, true, 400, 300), 100);
+    EXPECT_EQ(BannerLayerHeight(layer, 200, 50, false, 400, 300), 50); // global layers keep their height
+    layer.m_mode = 19;
+    EXPECT_EQ(BannerLayerHeight(layer, 100, 100, true, 400, 300), 300);
+}

@@ -1,0 +1,114 @@
+#include "vrx/UxTheme.h"
+
+#include "platform/gdiplus/Graphics.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/ThemeParts.h"
+#include "platform/ui/Window.h"
+
+#include <cstring>
+
+namespace {
+
+struct ThemeCache {
+    bool computed = false;
+    bool enabled = false;
+};
+
+ThemeCache& cache()
+{
+    static ThemeCache c;
+    return c;
+}
+
+int buttonState(UINT s)
+{
+    if (s & (DFCS_PUSHED | DFCS_CHECKED))
+        return 3;
+    if (s & DFCS_INACTIVE)
+        return 4;
+    return (s & DFCS_HOT) ? 2 : 1;
+}
+
+} // namespace
+
+bool CUxTheme::IsThemeEnabled(bool retest)
+{
+    ThemeCache& c = cache();
+    if (!c.computed || retest) {
+        c.enabled = ui::VisualStylesAvailable();
+        c.computed = true;
+    }
+    return c.enabled;
+}
+
+ThemedFrameControl CUxTheme::MapFrameControl(UINT type, UINT s)
+{
+    if (type == DFC_BUTTON) {
+        if (s & DFCS_BUTTON3STATE)
+            return {};
+        if (s & DFCS_BUTTONPUSH)
+            return {"BUTTON", 1, buttonState(s)};
+        int k = (s & DFCS_CHECKED) ? 4 : 0;
+        int state = (s & DFCS_INACTIVE) ? 4 + k : (s & DFCS_HOT) ? 2 + k : (s & DFCS_PUSHED) ? 3 + k : 1 + k;
+        return {"BUTTON", (s & DFCS_BUTTONRADIO) == DFCS_BUTTONRADIO ? 2 : 3, state};
+    }
+    if (type == DFC_SCROLL) {
+        if (s & DFCS_SCROLLSIZEGRIP)
+            return {"SCROLLBAR", 10, (s & DFCS_SCROLLLEFT) ? 2 : 1};
+        if (s & 0x5)
+            return {"COMBOBOX", 1, buttonState(s)};
+    }
+    return {};
+}
+
+BOOL CUxTheme::DrawFrameControl(UINT state, HWND hwnd, HDC hdc, const RECT& rect, UINT type, const RECT*)
+{
+    ThemedFrameControl themed = MapFrameControl(type, state);
+    if (!themed.themeClass)
+        return FALSE;
+    // Without visual styles the same part is drawn in the plain classic look.
+    bool styles = IsThemeEnabled();
+    ui::ThemePart part = ui::ThemePart::PushButton;
+    if (std::strcmp(themed.themeClass, "BUTTON") == 0)
+        part = themed.part == 1 ? ui::ThemePart::PushButton
+             : themed.part == 2 ? ui::ThemePart::RadioButton
+                                : ui::ThemePart::CheckBox;
+    else if (std::strcmp(themed.themeClass, "COMBOBOX") == 0)
+        part = ui::ThemePart::ComboDropDown;
+    else
+        part = ui::ThemePart::SizeBox;
+    return ui::DrawThemePart(hwnd, hdc, part, themed.state, rect, styles) ? TRUE : FALSE;
+}
+
+HRESULT CUxTheme::DrawParentBackground(HWND hwnd, HDC hdc, const RECT* clip)
+{
+    HWND parent = GetParent(hwnd);
+    if (!parent || !hdc)
+        return E_FAIL;
+    if (clip)
+        IntersectClipRect(hdc, *clip);
+    POINT origin{0, 0};
+    MapWindowPoints(parent, hwnd, &origin, 1);
+    POINT old;
+    GetWindowOrgEx(hdc, &old);
+    SetWindowOrgEx(hdc, old.x - origin.x, old.y - origin.y, nullptr);
+    LRESULT erased = SendMessage(parent, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    SetWindowOrgEx(hdc, old.x, old.y, nullptr);
+    if (clip)
+        ResetClip(hdc);
+    return erased ? S_OK : E_FAIL;
+}
+
+HRESULT CUxTheme::DrawParentBackground(HWND hwnd, Gdiplus::Graphics& graphics, const Gdiplus::Rect& rect)
+{
+    if (HDC hdc = graphics.GetHDC())
+        return DrawParentBackground(hwnd, hdc, nullptr);
+    if (rect.Width <= 0 || rect.Height <= 0)
+        return E_FAIL;
+    MemoryDC memory(rect.X + rect.Width, rect.Y + rect.Height);
+    HRESULT hr = DrawParentBackground(hwnd, memory.GetHDC(), nullptr);
+    Gdiplus::Bitmap pixels(memory.Width(), memory.Height());
+    memory.ReadPixels(pixels.Pixels());
+    graphics.DrawImage(&pixels, 0, 0);
+    return hr;
+}

@@ -1,0 +1,410 @@
+#include "vrx/VRXResizeableWnd.h"
+
+#include "platform/gdiplus/Graphics.h"
+#include "platform/ui/SysColors.h"
+#include "vrx/UxTheme.h"
+#include "vrx/VRXVisualManager.h"
+#include "vrx/VRXWndTools.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace VRXResizeableWnd {
+
+namespace {
+
+double parseFactor(const std::string& token, std::size_t at)
+{
+    if (at < token.size() && token[at] == '[')
+        return std::strtod(token.c_str() + at + 1, nullptr);
+    return 1.0;
+}
+
+bool isListView(HWND hwnd)
+{
+    DWORD type = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)) & LVS_TYPEMASK;
+    return IsWindowClass(hwnd, "SysListView32") && (type == LVS_REPORT || type == LVS_LIST);
+}
+
+int columnCount(HWND hwnd)
+{
+    return isListView(hwnd) ? static_cast<int>(SendMessage(hwnd, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+} // namespace
+
+bool CResizeConstraint::ParseGeometry(CResizeConstraint& c, const char* text)
+{
+    std::string all(text ? text : "");
+    all = all.substr(0, 255);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        std::size_t end = all.find('+', start);
+        std::string token = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? all.size() + 1 : end + 1;
+        if (token.empty())
+            continue;
+        if (token[0] == 'M') {
+            c.m_flags |= Marker;
+            token.erase(0, 1);
+        }
+        if (!token.empty()) {
+            switch (token[0]) {
+            case 'X':
+                c.m_flags |= MoveX, c.m_moveX = parseFactor(token, 1);
+                break;
+            case 'Y':
+                c.m_flags |= MoveY, c.m_moveY = parseFactor(token, 1);
+                break;
+            case 'x':
+                c.m_flags |= CenterX;
+                break;
+            case 'y':
+                c.m_flags |= CenterY;
+                break;
+            case 'C':
+                if (token.size() > 1 && token[1] == 'X')
+                    c.m_flags |= GrowX, c.m_growX = parseFactor(token, 2);
+                else if (token.size() > 1 && token[1] == 'Y')
+                    c.m_flags |= GrowY, c.m_growY = parseFactor(token, 2);
+                else
+                    return c.m_flags &= ~Marker, false;
+                break;
+            }
+        }
+        if (c.m_flags & Marker)
+            c.m_flags = static_cast<WORD>((c.m_flags & ~Marker) | ((c.m_flags & 0x000F) << 8));
+    }
+    if (c.m_flags & (PropWidth | PropX))
+        c.m_flags &= ~CenterX;
+    if (c.m_flags & (PropHeight | PropY))
+        c.m_flags &= ~CenterY;
+    if (c.m_flags & CenterX)
+        c.m_flags &= ~(GrowX | MoveX);
+    if (c.m_flags & CenterY)
+        c.m_flags &= ~(GrowY | MoveY);
+    return true;
+}
+
+RECT CResizeConstraint::Place(const RECT& t, int W, int H, int W0, int H0) const
+{
+    int dW = W - W0;
+    int dH = H - H0;
+    int x = t.left, y = t.top, w = t.right - t.left, h = t.bottom - t.top;
+    if (W0 && (m_flags & PropX))
+        x = t.left * W / W0;
+    if (W0 && (m_flags & PropWidth))
+        w = (t.right - t.left) * W / W0;
+    if (H0 && (m_flags & PropY))
+        y = t.top * H / H0;
+    if (H0 && (m_flags & PropHeight))
+        h = (t.bottom - t.top) * H / H0;
+    if (m_flags & CenterX)
+        x += dW / 2;
+    if (m_flags & CenterY)
+        y += dH / 2;
+    if (m_flags & GrowX)
+        w += static_cast<int>(dW * m_growX);
+    if (m_flags & GrowY)
+        h += static_cast<int>(dH * m_growY);
+    if (m_flags & MoveX)
+        x += static_cast<int>(dW * m_moveX);
+    if (m_flags & MoveY)
+        y += static_cast<int>(dH * m_moveY);
+    x = std::max<int>(x, t.left);
+    y = std::max<int>(y, t.top);
+    w = std::max<int>(w, t.right - t.left);
+    h = std::max<int>(h, t.bottom - t.top);
+    return RECT{x, y, x + w, y + h};
+}
+
+int CResizeConstraint::ColumnWidth(std::size_t column, int storedWidth, int dW) const
+{
+    if (column >= m_columnFactors.size())
+        return -1;
+    double f = m_columnFactors[column];
+    if (f <= 0 || f > 1)
+        return -1;
+    return static_cast<int>(f * (dW * m_growX) + storedWidth);
+}
+
+bool CResizeCtlList::BindCtl(int id, const CResizeConstraint& constraint, CWnd* owner)
+{
+    for (auto& b : m_items)
+        if (b->m_id == id) {
+            b->m_constraint = constraint;
+            return true;
+        }
+    if (!owner || !owner->IsWindow())
+        return true;
+    HWND ctl = GetDlgItem(owner->m_hWnd, id);
+    if (!ctl)
+        return false;
+    auto binding = std::make_unique<CBindCtlToConstraint>();
+    binding->m_id = id;
+    binding->m_constraint = constraint;
+    GetWindowRect(ctl, &binding->m_templateRect);
+    owner->ScreenToClient(&binding->m_templateRect);
+    if (!constraint.m_columnFactors.empty())
+        for (int i = 0, n = columnCount(ctl); i < n; ++i)
+            binding->m_columnWidths.push_back(static_cast<int>(SendMessage(ctl, LVM_GETCOLUMNWIDTH, i, 0)));
+    m_items.push_back(std::move(binding));
+    return true;
+}
+
+POINT MinTrackSize(int templateWidth, int templateHeight, int frameWidth, int frameHeight, int dpiX, int dpiY)
+{
+    return POINT{(templateWidth + frameWidth) * (dpiX / 96), (templateHeight + frameHeight) * (dpiY / 96)};
+}
+
+namespace {
+
+bool fillHook(void* context, Gdiplus::Graphics* g, const Gdiplus::Rect& r)
+{
+    return static_cast<CResizeableWnd*>(context)->OnDrawBackground(g, r);
+}
+
+bool imagesHook(void* context, Gdiplus::Graphics* g, const Gdiplus::Rect& r)
+{
+    return static_cast<CResizeableWnd*>(context)->OnDrawBackgroundImages(g, r);
+}
+
+bool endHook(void* context, Gdiplus::Graphics* g, const Gdiplus::Rect& r)
+{
+    return static_cast<CResizeableWnd*>(context)->OnDrawBackgroundEnd(g, r);
+}
+
+} // namespace
+
+CResizeableWnd::CResizeableWnd(CWnd* owner, BOOL sizeGrip)
+    : m_owner(owner), m_themed(CUxTheme::IsThemeEnabled() ? 1 : 0), m_background(owner, sizeGrip)
+{
+}
+
+CResizeableWnd::~CResizeableWnd() = default;
+
+void CResizeableWnd::Init()
+{
+    m_background.Attach((m_owner->GetStyle() & WS_CHILD) != 0);
+    m_background.m_fillHook = &fillHook;
+    m_background.m_layersHook = &imagesHook;
+    m_background.m_endHook = &endHook;
+    m_background.m_hookContext = this;
+
+    m_owner->GetClientRect(&m_templateRect);
+    m_lastClientRect = m_templateRect;
+    BindGeometryBoxes();
+    for (auto& b : m_list.Items())
+        if (HWND ctl = GetDlgItem(m_owner->m_hWnd, b->m_id)) {
+            GetWindowRect(ctl, &b->m_templateRect);
+            m_owner->ScreenToClient(&b->m_templateRect);
+        }
+    if (m_bannerShift) {
+        int yOffset = 0;
+        int banner = m_background.GetBannerHeight(&yOffset);
+        if (banner > 0) {
+            m_pendingExtraHeight = banner;
+            ShiftChildCtrls(m_owner, banner, yOffset, true, false);
+        }
+    }
+}
+
+void CResizeableWnd::BindGeometryBoxes()
+{
+    static const char prefix[] = "$Geometry:";
+    auto isBox = [](HWND h) {
+        DWORD style = static_cast<DWORD>(GetWindowLongPtr(h, GWL_STYLE));
+        return GetWindowClass(h) == "Button" && (style & 0x7) && !(style & WS_VISIBLE) &&
+               GetWindowTextString(h).rfind(prefix, 0) == 0;
+    };
+    for (HWND box = GetWindow(m_owner->m_hWnd, GW_CHILD); box; box = GetWindow(box, GW_HWNDNEXT)) {
+        if (!isBox(box))
+            continue;
+        RECT br;
+        GetWindowRect(box, &br);
+        std::string geometry = GetWindowTextString(box).substr(sizeof prefix - 1);
+        for (HWND c = GetWindow(m_owner->m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT cr, both;
+            GetWindowRect(c, &cr);
+            if (c == box || isBox(c) || !IntersectRect(&both, &br, &cr) || !EqualRect(&both, &cr))
+                continue;
+            std::vector<double> none;
+            BindCtlGeometry(GetDlgCtrlID(c), geometry.c_str(), none);
+        }
+    }
+}
+
+bool CResizeableWnd::BindCtl(int id, std::vector<double>& columnFactors, double moveX, double moveY, double growX,
+                             double growY)
+{
+    CResizeConstraint c;
+    c.m_flags = 0x000F;
+    c.m_moveX = moveX, c.m_moveY = moveY, c.m_growX = growX, c.m_growY = growY;
+    c.m_columnFactors = columnFactors;
+    return m_list.BindCtl(id, c, m_owner);
+}
+
+bool CResizeableWnd::BindCtl(int id, double moveX, double moveY, double growX, double growY)
+{
+    std::vector<double> none;
+    return BindCtl(id, none, moveX, moveY, growX, growY);
+}
+
+bool CResizeableWnd::BindCtlGeometry(int id, const char* geometry, std::vector<double>& columnFactors)
+{
+    CResizeConstraint c;
+    c.m_columnFactors = columnFactors;
+    if (!CResizeConstraint::ParseGeometry(c, geometry))
+        return false;
+    return m_list.BindCtl(id, c, m_owner);
+}
+
+void CResizeableWnd::Relayout(int W, int H)
+{
+    HDWP batch = BeginDeferWindowPos(static_cast<int>(m_list.Items().size()));
+    for (auto& b : m_list.Items())
+        MoveBoundCtl(batch, W, H, *b);
+    EndDeferWindowPos(batch);
+    OnLayoutChanged();
+}
+
+void CResizeableWnd::MoveBoundCtl(HDWP batch, int W, int H, CBindCtlToConstraint& b)
+{
+    HWND ctl = GetDlgItem(m_owner->m_hWnd, b.m_id);
+    if (!ctl)
+        return;
+    int W0 = RectWidth(m_templateRect);
+    int H0 = RectHeight(m_templateRect);
+    RECT r = b.m_constraint.Place(b.m_templateRect, W, H, W0, H0);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | (IsWindowVisible(ctl) ? SWP_SHOWWINDOW : 0);
+    DeferWindowPos(batch, ctl, nullptr, r.left, r.top, RectWidth(r), RectHeight(r), flags);
+    const CResizeConstraint& c = b.m_constraint;
+    if (c.m_columnFactors.empty() || !(c.m_flags & CResizeConstraint::GrowX))
+        return;
+    std::size_t n = static_cast<std::size_t>(columnCount(ctl));
+    if (n == 0 || n != c.m_columnFactors.size() || n != b.m_columnWidths.size())
+        return;
+    for (std::size_t i = 0; i < n; ++i) {
+        int width = c.ColumnWidth(i, b.m_columnWidths[i], W - W0);
+        if (width >= 0)
+            SendMessage(ctl, LVM_SETCOLUMNWIDTH, i, MAKELPARAM(static_cast<WORD>(width), 0));
+    }
+}
+
+bool CResizeableWnd::HandleWndMsg(UINT message, WPARAM wParam, LPARAM, LRESULT* result)
+{
+    if (message == WM_ERASEBKGND) {
+        m_background.Paint(reinterpret_cast<HDC>(wParam));
+        *result = 1;
+        return true;
+    }
+    return false;
+}
+
+void CResizeableWnd::OnSize(UINT type, int W, int H)
+{
+    if (type == SIZE_MINIMIZED || !m_owner->IsWindow())
+        return;
+    if (RectWidth(m_templateRect) == 0)
+        return; // not initialised yet
+    Relayout(W, H);
+    m_owner->GetClientRect(&m_lastClientRect);
+}
+
+void CResizeableWnd::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    if (!m_owner->IsWindow() || !info)
+        return;
+    DWORD style = m_owner->GetStyle();
+    int frameW = 0, frameH = 0;
+    if (style & WS_CAPTION)
+        frameH += GetSystemMetrics(SM_CYCAPTION);
+    if (style & WS_THICKFRAME) {
+        frameW += 2 * GetSystemMetrics(SM_CXFRAME);
+        frameH += 2 * GetSystemMetrics(SM_CYFRAME);
+    }
+    if (RectWidth(m_templateRect)) {
+        m_templateRect.right += m_pendingExtraWidth;
+        m_pendingExtraWidth = 0;
+        info->ptMinTrackSize.x = RectWidth(m_templateRect) + frameW;
+    }
+    if (RectHeight(m_templateRect)) {
+        m_templateRect.bottom += m_pendingExtraHeight;
+        m_pendingExtraHeight = 0;
+        info->ptMinTrackSize.y = RectHeight(m_templateRect) + frameH;
+    }
+    RECT area;
+    if (GetWorkArea(&area)) {
+        info->ptMaxPosition = POINT{area.left, area.top};
+        info->ptMaxSize = POINT{RectWidth(area), RectHeight(area)};
+    } else {
+        info->ptMaxPosition = POINT{0, 0};
+        info->ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    }
+    if (m_trackLimit & 1)
+        info->ptMaxTrackSize.x = RectWidth(m_templateRect) + frameW;
+    if (m_trackLimit & 2)
+        info->ptMaxTrackSize.y = RectHeight(m_templateRect) + frameH;
+    POINT scaled = MinTrackSize(info->ptMinTrackSize.x, info->ptMinTrackSize.y, 0, 0, GetScreenDpi(LOGPIXELSX),
+                                GetScreenDpi(LOGPIXELSY));
+    info->ptMinTrackSize = scaled;
+}
+
+bool CResizeableWnd::OnDrawBackground(Gdiplus::Graphics* g, const Gdiplus::Rect& r)
+{
+    CVRXVisualManager& vm = CVRXVisualManager::GetInstance();
+    return vm.m_bkFillHook ? vm.m_bkFillHook(vm.m_hookContext, g, r) : true;
+}
+
+bool CResizeableWnd::OnDrawBackgroundImages(Gdiplus::Graphics* g, const Gdiplus::Rect& r)
+{
+    CVRXVisualManager& vm = CVRXVisualManager::GetInstance();
+    return vm.m_bkImagesHook ? vm.m_bkImagesHook(vm.m_hookContext, g, r) : true;
+}
+
+bool CResizeableWnd::OnDrawBackgroundEnd(Gdiplus::Graphics* g, const Gdiplus::Rect& r)
+{
+    RECT client;
+    m_owner->GetClientRect(&client);
+    return CVRXVisualManager::GetInstance().DrawDialogBorder(g, r, m_frameCaption != 0, client);
+}
+
+} // namespace VRXResizeableWnd
+
+CVRXResizeableDialog::CVRXResizeableDialog(UINT templateId, CWnd* parent, BOOL sizeGrip)
+    : CDialog(templateId, parent), CResizeableWnd(this, sizeGrip)
+{
+}
+
+BOOL CVRXResizeableDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    Init();
+    return TRUE;
+}
+
+BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (HandleWndMsg(message, wParam, lParam, result))
+        return TRUE;
+    switch (message) {
+    case WM_SIZE:
+        *result = DefWindowProc(message, wParam, lParam);
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
+        return TRUE;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+        *result = DefWindowProc(message, wParam, lParam);
+        return TRUE;
+    case WM_NOTIFY:
+        *result = CDialog::OnWndMsg(message, wParam, lParam, result);
+        if (lParam && reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(-200)) {
+            RECT r;
+            GetWindowRect(&r);
+            SetWindowPos(nullptr, 0, 0, RectWidth(r), RectHeight(r), SWP_NOMOVE | SWP_NOZORDER);
+        }
+        return TRUE;
+    }
+    return CDialog::OnWndMsg(message, wParam, lParam, result);
+}

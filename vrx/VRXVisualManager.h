@@ -1,0 +1,70 @@
+// The program's look: the central store of colours, skins and the global
+// dialog background that the framework's windows read.
+#pragma once
+
+#include "vrx/VrxDlgBackgroundMgr.h"
+
+#include <string>
+
+class CVRXVisualManager {
+public:
+    static constexpr COLORREF NotSet = 0xFFFFFFFF;  // the toolkit's colour stays
+    static constexpr COLORREF SysColor = 0xFF000000; // a system colour is substituted
+
+    CVRXVisualManager();
+    static CVRXVisualManager& GetInstance();
+
+    void SetTaskPaneBackgroundColors(COLORREF colour1, COLORREF colour2);
+    void SetTasksGroupCaptionColors(COLORREF normal2, COLORREF special2, COLORREF normal1, COLORREF special1);
+    void SetTasksGroupInteriorColors(COLORREF colour2, COLORREF colour1);
+
+    UINT GetButtonSkinId() const { return m_buttonSkinId ? m_buttonSkinId : 28063; }
+    COLORREF GetProgressBarColor();
+    COLORREF GetProgressBkColor();
+    COLORREF GetProgressTextColor();
+    // 0 normal, 1 disabled, 2 read-only.
+    static int GetEditState(HWND hwnd);
+    COLORREF GetEditBkColor(HWND hwnd);
+    COLORREF GetEditTextColor(HWND hwnd);
+    COLORREF GetDialogBkColor() const;
+    std::string GetMessageBoxCaption() const { return m_messageBoxCaption; }
+    bool DrawDialogBorder(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect, bool frame, const RECT& client);
+    DlgBackgroundInfo& GlobalBackground() { return m_background; }
+
+    COLORREF m_taskPaneFace = NotSet;
+    COLORREF m_groupCaptionText = NotSet, m_specialGroupCaptionText = NotSet, m_taskText = NotSet;
+    COLORREF m_taskPaneBk1 = NotSet, m_taskPaneBk2 = NotSet;
+    COLORREF m_normalGroup1 = NotSet, m_normalGroup2 = NotSet;
+    COLORREF m_specialGroup1 = NotSet, m_specialGroup2 = NotSet;
+    COLORREF m_groupInterior1 = NotSet, m_groupInterior2 = NotSet;
+    COLORREF m_toolbar1 = NotSet, m_toolbar2 = NotSet, m_toolbarSecond1 = NotSet, m_toolbarSecond2 = NotSet;
+    COLORREF m_popupBar1 = NotSet, m_popupBar2 = NotSet;
+    COLORREF m_headerColor = NotSet;
+    COLORREF m_progressBar = SysColor, m_progressBk = SysColor, m_progressText = SysColor;
+    COLORREF m_msgSeparator1 = SysColor, m_msgSeparator2 = 0x00FFFFFF;
+    COLORREF m_editBk[3] = {SysColor, SysColor, SysColor};
+    COLORREF m_editText[3] = {SysColor, SysColor, SysColor};
+    int m_groupCaptionStyle = 0;
+    BYTE m_bevelledCaptions = 1;
+    int m_groupBorderThickness = -1;
+    int m_captionButtonImages[4] = {0, 1, 2, 3};
+    UINT m_buttonSkinId = 0;
+    BYTE m_tooltipsEnabled = 1;
+    std::string m_messageBoxCaption;
+
+    // Dialog border lines, per variant (0 dialog, 1 frame).
+    struct BorderSettings {
+        BYTE lines = 0;
+        COLORREF colour = 0;
+        int width = 0;
+        BYTE ownSizingBorder = 0;
+    } m_border[2];
+
+    CVrxDlgBackgroundMgr::DrawHook m_bkFillHook = nullptr;
+    CVrxDlgBackgroundMgr::DrawHook m_bkImagesHook = nullptr;
+    CVrxDlgBackgroundMgr::DrawHook m_bkEndHook = nullptr;
+    void* m_hookContext = nullptr;
+
+private:
+    DlgBackgroundInfo m_background;
+};

@@ -1,0 +1,96 @@
+#include "vrx/VRXWndTools.h"
+
+#include "platform/ui/Gdi.h"
+
+#include <strings.h>
+
+bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::string& text)
+{
+    int available = RectWidth(rect);
+    if (available > 1)
+        --available;
+    int fit = 0, width = 0;
+    if (!measure(text, available, fit, width))
+        return false;
+    std::string result = text;
+    std::size_t remaining = static_cast<std::size_t>(std::max(fit, 0));
+    while (width > available) {
+        if (remaining < 1)
+            return false;
+        result = text.substr(0, remaining) + "...";
+        int ignored = 0;
+        if (!measure(result, available, ignored, width))
+            return false;
+        --remaining;
+    }
+    text = result;
+    return true;
+}
+
+bool FitTextWithEllipsis(const RECT& rect, HDC hdc, std::string& text)
+{
+    return FitTextWithEllipsis(
+        rect,
+        [hdc](const std::string& t, int maxWidth, int& fit, int& width) {
+            SIZE extent{0, 0};
+            if (!GetTextExtentExPoint(hdc, t.c_str(), static_cast<int>(t.size()), maxWidth, &fit, &extent))
+                return false;
+            width = extent.cx;
+            return true;
+        },
+        text);
+}
+
+void ShiftChildCtrls(CWnd* parent, int dy, int y, bool grow, bool above)
+{
+    if (!parent || !parent->IsWindow())
+        return;
+    bool moved = false;
+    for (HWND c = GetWindow(parent->m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        parent->ScreenToClient(&r);
+        if (above ? r.top < y : r.top > y) {
+            SetWindowPos(c, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            moved = true;
+        }
+    }
+    if (moved && grow) {
+        RECT w;
+        parent->GetWindowRect(&w);
+        parent->SetWindowPos(nullptr, 0, 0, RectWidth(w), RectHeight(w) + dy,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void ShowChildCtrlsInRect(CWnd* parent, const RECT& rect, bool hide)
+{
+    if (!parent)
+        return;
+    for (HWND c = GetWindow(parent->m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        RECT r;
+        GetWindowRect(c, &r);
+        parent->ScreenToClient(&r);
+        if (PtInRect(&rect, POINT{r.left, r.top}))
+            ShowWindow(c, hide ? SW_HIDE : SW_SHOW);
+    }
+}
+
+bool IsWindowClass(HWND hwnd, const char* className)
+{
+    char name[256];
+    if (!GetClassName(hwnd, name, sizeof name))
+        return false;
+    return ::strcasecmp(name, className) == 0;
+}
+
+BOOL SetDlgItemTextIfChanged(CWnd* dialog, int id, const char* text)
+{
+    HWND ctl = dialog ? GetDlgItem(dialog->m_hWnd, id) : nullptr;
+    if (!ctl)
+        return FALSE;
+    if (GetWindowTextString(ctl) == (text ? text : ""))
+        return TRUE;
+    InvalidateRect(ctl, nullptr, TRUE);
+    return SetWindowText(ctl, text);
+}

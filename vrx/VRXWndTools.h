@@ -1,0 +1,25 @@
+// Window utilities the dialogs, forms and controls share.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+#include <functional>
+#include <string>
+
+// Measures a text: false when it cannot; else the count of leading bytes
+// that fit into maxWidth and the whole text's width.
+using TextMeasure = std::function<bool(const std::string& text, int maxWidth, int& fit, int& width)>;
+
+// Shortens the text in place to its longest prefix that fits with "...";
+// a text that fits stays as it is. False (text unchanged) when nothing fits.
+bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::string& text);
+bool FitTextWithEllipsis(const RECT& rect, HDC hdc, std::string& text);
+
+// Moves every direct child whose top is below y (above: above y) by dy;
+// with grow, the parent becomes dy taller when something moved.
+void ShiftChildCtrls(CWnd* parent, int dy, int y, bool grow, bool above);
+void ShowChildCtrlsInRect(CWnd* parent, const RECT& rect, bool hide);
+bool IsWindowClass(HWND hwnd, const char* className);
+// Sets the text only when it differs; the parent's background is painted
+// under the control first so a transparent static leaves no old text.
+BOOL SetDlgItemTextIfChanged(CWnd* dialog, int id, const char* text);
