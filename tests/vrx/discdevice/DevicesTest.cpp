@@ -1,0 +1,180 @@
+#include "vrx/discdevice/Devices.h"
+
+#include "platform/discdevice/DiscFixtures.h"
+#include "platform/ui/Messages.h"
+
+#include <gtest/gtest.h>
+
+using namespace Dravix;
+using namespace discfixtures;
+
+namespace {
+
+constexpr DeviceAddress kReader{1, 0, 0, 0};
+constexpr DeviceAddress kWriter{1, 0, 1, 0};
+
+class DevicesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseImageDrives("reader:" + dir.file("disc.cue") + ";writer:" + dir.file("out.bin"));
+        theDevices.Rescan();
+    }
+    TempDir dir;
+};
+
+}  // namespace
+
+TEST(DevicesEmpty, NoDrivesGiveAnEmptyListAndNoHandle) {
+    UseImageDrives("");
+    theDevices.Rescan();
+    std::vector<DeviceInfo> all;
+    theDevices.GetDevices(all, Devices::AllDrives);
+    EXPECT_TRUE(all.empty());
+    DeviceInfo info;
+    EXPECT_EQ(theDevices.FindDevice(kWriter, info), E_FAIL);
+    EXPECT_EQ(theDevices.GetDriveLetter(kWriter), "");
+    EXPECT_EQ(theDevices.GetMediaType(kWriter), 0);
+    GrabberHolder holder;
+    EXPECT_FALSE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+}
+
+TEST_F(DevicesTest, ImageDrivesHaveSensibleRecords) {
+    std::vector<DeviceInfo> all, writers, dvdWriters, dvd;
+    theDevices.GetDevices(all, Devices::AllDrives);
+    theDevices.GetDevices(writers, Devices::OpticalWriters);
+    theDevices.GetDevices(dvdWriters, Devices::DvdWriters);
+    theDevices.GetDevices(dvd, Devices::DvdDrives);
+    ASSERT_EQ(all.size(), 2u);
+    ASSERT_EQ(writers.size(), 1u);
+    EXPECT_TRUE(dvdWriters.empty());
+    ASSERT_EQ(dvd.size(), 1u);
+    EXPECT_EQ(dvd[0].address, kReader);
+
+    const DeviceInfo& w = writers[0];
+    EXPECT_EQ(w.address, kWriter);
+    EXPECT_EQ(w.strDriveLetter, dir.file("out.bin"));
+    EXPECT_EQ(w.strDisplayName, "(" + dir.file("out.bin") + ") Melodara Image Writer");
+    EXPECT_EQ(w.strRevision, "1.0");
+    EXPECT_TRUE(w.flags[DeviceInfo::CdrWrite]);
+    EXPECT_TRUE(w.flags[DeviceInfo::BupSupported]);
+    // Probing steps down the writer's speeds: 7056, 5292, 3528, 1764 KB/s.
+    EXPECT_EQ(w.writeSpeeds, (std::vector<DWORD>{7056, 5292, 3528, 1764}));
+    EXPECT_TRUE(w.readSpeeds.empty());
+    EXPECT_TRUE(all[0].writeSpeeds.empty());  // a reader is not probed
+
+    DeviceAddress found;
+    EXPECT_TRUE(theDevices.FindAddressByDrive(dir.file("out.bin"), found));
+    EXPECT_EQ(found, kWriter);
+    EXPECT_FALSE(theDevices.FindAddressByDrive(dir.file("out.bin2"), found));
+    EXPECT_EQ(theDevices.GetMediaType(kWriter), DRAVIX_MEDIA_CDRW);
+}
+
+TEST_F(DevicesTest, HoldersShareOneGrabberUntilTheLastLetsGo) {
+    {
+        GrabberHolder one, two;
+        ASSERT_TRUE(theDevices.GetGrabber(kWriter, one, nullptr, nullptr));
+        ASSERT_TRUE(theDevices.GetGrabber(kWriter, two, nullptr, nullptr));
+        EXPECT_EQ(one.Get(), two.Get());
+        EXPECT_EQ(one->GetRefCount(), 2);
+        EXPECT_EQ(theDevices.GetCacheSize(), 1u);
+        EXPECT_EQ(one->GetDeviceInfo().strDriveLetter, dir.file("out.bin"));
+    }
+    EXPECT_EQ(theDevices.GetCacheSize(), 0u);
+}
+
+TEST_F(DevicesTest, HolderLendsItsAbortContextAndReceiverForItsLifetime) {
+    AbortContext own, task;
+    GrabberHolder first;
+    ASSERT_TRUE(theDevices.GetGrabber(kWriter, first, nullptr, &own));
+    BurnerGrabberEx* g = first.Get();
+    struct Counter : CallbackObject {
+        int writes = 0;
+        void OnWriteProgress(int64_t, int64_t) override { ++writes; }
+    } receiver;
+    {
+        GrabberHolder second;
+        ASSERT_TRUE(theDevices.GetGrabber(kWriter, second, &receiver, &task));
+        EXPECT_EQ(g->GetAbortContext(), &task);
+        int64_t total = 10, done = 5;
+        g->DispatchEvent(12, &total, &done);
+        EXPECT_EQ(receiver.writes, 1);
+    }
+    EXPECT_EQ(g->GetAbortContext(), &own);
+    int64_t total = 10, done = 7;
+    g->DispatchEvent(12, &total, &done);
+    EXPECT_EQ(receiver.writes, 1);
+}
+
+TEST_F(DevicesTest, ChangesReQueryRescanOnceAndCloseRemovedDrives) {
+    int scans = theDevices.GetScanCount();
+    theDevices.OnDriveArrival("/dev/sr7");
+    theDevices.OnDriveArrival("/dev/sr8");
+    theDevices.OnDevNodesChanged();
+    theDevices.WaitForChanges();
+    EXPECT_GE(theDevices.GetScanCount(), scans + 1);
+    EXPECT_LE(theDevices.GetScanCount(), scans + 3);  // one per batch; the thread may take them in parts
+
+    GrabberHolder holder;
+    ASSERT_TRUE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+    scans = theDevices.GetScanCount();
+    theDevices.OnMediaArrival(dir.file("out.bin"));
+    theDevices.OnMediaArrival("/dev/not-listed");
+    theDevices.WaitForChanges();
+    EXPECT_EQ(theDevices.GetScanCount(), scans);  // re-queried in place
+    EXPECT_TRUE(holder->IsOpen());
+
+    theDevices.OnDriveRemoval(dir.file("out.bin"));
+    theDevices.WaitForChanges();
+    EXPECT_FALSE(holder->IsOpen());
+    GrabberHolder fresh;
+    ASSERT_TRUE(theDevices.GetGrabber(kWriter, fresh, nullptr, nullptr));
+    EXPECT_NE(fresh.Get(), holder.Get());
+    EXPECT_EQ(theDevices.GetCacheSize(), 2u);
+}
+
+TEST_F(DevicesTest, EnsureBlankDiscAsksThenErasesAWrittenDisc) {
+    WriteFile(dir.file("out.bin"), std::string(4096, 'd'));  // a data disc in the writer
+    std::vector<UINT> asked;
+    int answer = IDCANCEL;
+    SetDiscMessageBox([&](UINT id, UINT) { asked.push_back(id); return answer; });
+    GrabberHolder holder;
+    ASSERT_TRUE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+    bool agreed = true;
+    EXPECT_EQ(holder->EnsureBlankDisc(true, false, &agreed, true, false), 0x41306);
+    EXPECT_FALSE(agreed);
+    EXPECT_EQ(asked, (std::vector<UINT>{30020}));
+    answer = IDOK;
+    EXPECT_EQ(holder->EnsureBlankDisc(true, false, &agreed, true, false), 0);
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("out.bin")), 4096u);  // the caller erases with a second call
+    EXPECT_EQ(holder->EnsureBlankDisc(false, true, nullptr, true, false), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("out.bin")), 0u);
+    EXPECT_TRUE(holder->IsDiscEmpty());
+    // A blank disc needs no question.
+    asked.clear();
+    EXPECT_EQ(holder->EnsureBlankDisc(true, false, &agreed, true, false), 0);
+    EXPECT_TRUE(asked.empty());
+    // A full erase erases at once, without asking.
+    WriteFile(dir.file("out.bin"), "x");
+    EXPECT_EQ(holder->EnsureBlankDisc(true, false, &agreed, false, false), 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(std::filesystem::file_size(dir.file("out.bin")), 0u);
+    SetDiscMessageBox(nullptr);
+}
+
+TEST_F(DevicesTest, EnsureBlankDiscWithoutADiscAsksToInsertOne) {
+    GrabberHolder holder;
+    ASSERT_TRUE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+    ASSERT_TRUE(holder->Eject());
+    std::vector<UINT> asked;
+    SetDiscMessageBox([&](UINT id, UINT) { asked.push_back(id); return asked.size() < 2 ? IDRETRY : IDCANCEL; });
+    EXPECT_EQ(holder->EnsureBlankDisc(true, false, nullptr, true, false), 0x41306);
+    EXPECT_EQ(asked, (std::vector<UINT>{30066, 30066}));
+    SetDiscMessageBox(nullptr);
+    // A reader's disc cannot be erased.
+    WriteFile(dir.file("disc.cue"), "");
+    GrabberHolder reader;
+    ASSERT_TRUE(theDevices.GetGrabber(kReader, reader, nullptr, nullptr));
+    EXPECT_FALSE(reader->Erase(1));
+    EXPECT_EQ(reader->GetEN(), EN_SCSI_DEVICE_INVALID_TYPE);
+}

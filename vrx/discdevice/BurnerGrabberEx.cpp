@@ -1,0 +1,139 @@
+#include "vrx/discdevice/BurnerGrabberEx.h"
+
+#include "platform/ui/Messages.h"
+#include "platform/win/StringTable.h"
+#include "vrx/VRXTrace.h"
+#include "vrx/discdevice/Devices.h"
+
+#include <mutex>
+
+namespace Dravix {
+
+namespace {
+
+constexpr HRESULT kCancelled = 0x41306;
+
+const bool kStrings = (RegisterStringTable({
+    {30020, "¿Borrar contenido insertado en el CD/DVD?"},
+    {30066, "No hay disco insertado.\nPor favor, insertar un disco y pulsar intentar de nuevo, ó pulsar cancelar."},
+    {30100, "El disco no se puede borrar.\nPor favor, insertar uno virgen o borrable y pulsar intentar de nuevo"},
+}), true);
+
+std::mutex g_boxMutex;
+DiscMessageBox g_box;
+
+int ShowMessage(UINT id, UINT type) {
+    DiscMessageBox box;
+    {
+        std::lock_guard<std::mutex> lock(g_boxMutex);
+        box = g_box;
+    }
+    return box ? box(id, type) : IDCANCEL;
+}
+
+}  // namespace
+
+void SetDiscMessageBox(DiscMessageBox box) {
+    std::lock_guard<std::mutex> lock(g_boxMutex);
+    g_box = std::move(box);
+}
+
+HRESULT BurnerGrabberEx::Init(const DeviceAddress& address) {
+    (void)kStrings;
+    CAutoLock lock(GetLock());
+    std::vector<DeviceInfo> all;
+    theDevices.GetDevices(all, 0);
+    for (const DeviceInfo& info : all) {
+        if (info.HasAddress(address)) {
+            m_info = info;
+            return S_OK;
+        }
+    }
+    return BurnerGrabber::Init(address);
+}
+
+int BurnerGrabberEx::Release() {
+    int left = --m_nRefCount;
+    if (left == 0) {
+        theDevices.RemoveFromCache(this);
+        delete this;
+    }
+    return left;
+}
+
+bool BurnerGrabberEx::IsDiscEmpty() {
+    // A DVD-RAM's files cannot be listed without mounting it; every medium is
+    // judged by its next writable track.
+    CAutoLock lock(GetLock());
+    DRAVIX_TRACK_INFO info{};
+    return GetTrackInfo(255, reinterpret_cast<BYTE*>(&info)) && info.startAddress == 0;
+}
+
+// The asking step: it always ends EnsureBlankDisc. Without asking the disc
+// is taken as it is; an agreed question leaves the erase to a second call.
+HRESULT BurnerGrabberEx::AskErase(bool askUser, bool* userAgreed) {
+    if (!askUser) return 0;
+    if (ShowMessage(30020, kMbOkCancel | kMbIconQuestion) != IDOK) return kCancelled;
+    if (userAgreed) *userAgreed = true;
+    return 0;
+}
+
+// A failed erase is a failure with the library's error, not a cancellation,
+// unless the task was cancelled.
+HRESULT BurnerGrabberEx::EraseFailed() {
+    if (m_pAbortContext && m_pAbortContext->IsCancelled()) return kCancelled;
+    theTrace.Trace(0xFFFFFFFF, "Dravix Error: '%s'\n", FormatErrorLine().c_str());
+    return E_FAIL;
+}
+
+HRESULT BurnerGrabberEx::EnsureBlankDisc(bool askUser, bool eraseUnasked, bool* userAgreed, bool quickErase,
+                                         bool eraseFinalised9) {
+    CAutoLock lock(GetLock());
+    if (userAgreed) *userAgreed = false;
+    if (!quickErase) return Erase(0) ? 0 : EraseFailed();
+    for (;;) {
+        if (m_pAbortContext && m_pAbortContext->IsCancelled()) return kCancelled;
+        if (!TestUnitReady()) {
+            if (ShowMessage(30066, kMbRetryCancel | kMbIconExclamation) == IDCANCEL) return kCancelled;
+            continue;
+        }
+        DRAVIX_DISC_INFO disc{};
+        if (!GetDiscInfo(reinterpret_cast<BYTE*>(&disc))) return ReportError(theTrace, ".\\DravixEx.cpp", 741, E_FAIL);
+        const int media = disc.mediaType, status = disc.status;
+        if (media == 9 && status == 2) {
+            if (!eraseUnasked) return AskErase(askUser, userAgreed);
+            if (!eraseFinalised9) return 0;
+        } else if (media == 8) {
+            if (status == 0) return 0;
+            if (!eraseUnasked) return AskErase(askUser, userAgreed);
+        }
+        if (status == 0 || status == 3) return 0;
+        if (disc.erasable) {
+            if (!eraseUnasked) return AskErase(askUser, userAgreed);
+            return Erase(1) ? 0 : EraseFailed();
+        }
+        if (ShowMessage(30100, kMbRetryCancel | kMbIconExclamation) == IDCANCEL) return kCancelled;
+    }
+}
+
+GrabberHolder::~GrabberHolder() {
+    if (!m_pGrabber) return;
+    if (m_bReplacedContext) m_pGrabber->SetAbortContext(m_pSavedContext);
+    if (m_pReceiver) m_pGrabber->DetachReceiver(m_pReceiver);
+    m_pGrabber->Release();
+}
+
+void GrabberHolder::Attach(BurnerGrabberEx* grabber, CallbackObject* receiver, AbortContext* context) {
+    if (m_pGrabber || !grabber) return;
+    m_pGrabber = grabber;
+    grabber->AddRef();
+    if (context) {
+        m_pSavedContext = grabber->GetAbortContext();
+        grabber->SetAbortContext(context);
+        m_bReplacedContext = true;
+    }
+    m_pReceiver = receiver;
+    if (receiver) grabber->AttachReceiver(receiver);
+}
+
+}  // namespace Dravix

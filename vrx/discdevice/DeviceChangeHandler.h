@@ -1,0 +1,44 @@
+// The device-change handler: receives WM_DEVICECHANGE events (from the udev
+// monitor, or injected) and hands them to its observers as the eight
+// notifications. Events are ignored while a task progress dialog exists.
+#pragma once
+
+#include "vrx/discdevice/DeviceChangeObserver.h"
+#include "vrx/discdevice/UdevDeviceMonitor.h"
+
+#include "platform/ui/Messages.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CVRXDeviceChangeHandler {
+public:
+    CVRXDeviceChangeHandler();
+    ~CVRXDeviceChangeHandler();
+    CVRXDeviceChangeHandler(const CVRXDeviceChangeHandler&) = delete;
+    CVRXDeviceChangeHandler& operator=(const CVRXDeviceChangeHandler&) = delete;
+
+    // Starts following the system's optical drives; events reach the handler
+    // on the UI thread.
+    BOOL Create();
+    void Destroy();
+
+    HRESULT AddObserver(DeviceChangeObserver* observer);
+    HRESULT RemoveObserver(DeviceChangeObserver* observer);
+
+    // The WM_DEVICECHANGE handler: event and a pointer to the broadcast header.
+    LRESULT OnDeviceChange(WPARAM event, LPARAM data);
+
+    // Whether a task progress dialog exists; set by the dialogs' owner.
+    void SetProgressDialogsExist(std::function<bool()> exist) { m_dialogsExist = std::move(exist); }
+
+private:
+    void TraceEvent(WPARAM event, const DEV_BROADCAST_HDR* header) const;
+    void Dispatch(DeviceChangeObserver& observer, WPARAM event, LPARAM data) const;
+
+    std::vector<DeviceChangeObserver*> m_observers;
+    bool m_bBusy = false;
+    std::function<bool()> m_dialogsExist;
+    std::unique_ptr<UdevDeviceMonitor> m_monitor;
+};
