@@ -1,4 +1,5 @@
 #include "platform/ui/SysColors.h"
+#include "vrx/GdiPlusText.h"
 #include "vrx/VRXFontTool.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,20 @@ TEST(FontTool, DefaultFontReadOnceAndFactoriesDeriveFromIt)
     std::unique_ptr<Gdiplus::Font> ownedGdip(gdip);
     EXPECT_FLOAT_EQ(gdip->m_size, 20.0f);
     EXPECT_EQ(gdip->m_style & Gdiplus::FontStyleBold, Gdiplus::FontStyleBold);
+}
+
+TEST(InkMeasure, RealTextInkLiesInsideItsLayoutBox)
+{
+    Gdiplus::Bitmap bitmap(200, 60, 0xFFFFFFFF);
+    Gdiplus::Graphics g(&bitmap);
+    Gdiplus::Font font("Sans", 20);
+    Gdiplus::PointF origin{10, 10};
+    Gdiplus::RectF layout, ink;
+    ASSERT_EQ(g.MeasureString("Melodara", &font, origin, nullptr, &layout), Gdiplus::Ok);
+    ASSERT_EQ(MeasureStringInk(origin, ink, g, "Melodara", &font), Gdiplus::Ok);
+    EXPECT_GT(ink.Width, 40);
+    EXPECT_LT(ink.Width, layout.Width);
+    EXPECT_LT(ink.Height, layout.Height); // no line spacing above and below the ink
+    EXPECT_FLOAT_EQ(ink.X, 10);
+    EXPECT_LE(origin.X, 10); // moved left by the side bearing
 }
