@@ -329,6 +329,7 @@ void CVRXWinAppBase::DecidePerUserData()
     CVRXRegistry::TestMachineAccess(m_bMachineAccess, m_bPerUserData);
     if (!CanWriteFolder(GetAppFolder()))
         m_bPerUserData = TRUE;
+    CVRXFontTool::InitDefaultFont(m_DefaultFont);
 }
 
 void CVRXWinAppBase::QueueHandOver(const std::vector<std::string>& args)

@@ -8,6 +8,7 @@
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/win/NamedMutex.h"
 #include "vrx/VRXCommandLineInfo.h"
+#include "vrx/VRXFontTool.h"
 #include "vrx/discdevice/DeviceChangeHandler.h"
 #include "vrx/discdevice/DravixTask.h"
 
@@ -49,6 +50,7 @@ public:
 
     CVRXDeviceChangeHandler m_DeviceChangeHandler;
     Dravix::DravixTaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices"};
+    VRXDefaultFont m_DefaultFont;
     BOOL m_bUseDriveList = TRUE;
     BOOL m_bProbeWriteSpeeds = TRUE;
     BOOL m_bProbeReadSpeeds = FALSE;
