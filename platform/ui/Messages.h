@@ -334,3 +334,16 @@ struct LVITEMA {
 constexpr UINT LVCF_WIDTH = 0x2;
 constexpr UINT LVCF_TEXT = 0x4;
 constexpr UINT LVIF_TEXT = 0x1;
+
+// Owner-draw record of WM_DRAWITEM.
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    UINT_PTR itemData;
+};
