@@ -6,6 +6,7 @@
 #include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWndTools.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -312,6 +313,19 @@ void CResizeableWnd::OnSize(UINT type, int W, int H)
     m_owner->GetClientRect(&m_lastClientRect);
 }
 
+void CResizeableWnd::OnSizeForm(UINT type, int W, int H)
+{
+    int W0 = RectWidth(m_templateRect);
+    int H0 = RectHeight(m_templateRect);
+    if (type == SIZE_MINIMIZED || !m_owner->IsWindow() || W0 == 0 || W == 0 || H == 0)
+        return;
+    if (W > W0 || RectWidth(m_lastClientRect) > W0 || H > H0 || RectHeight(m_lastClientRect) > H0)
+        Relayout(W, H);
+    m_owner->GetClientRect(&m_lastClientRect);
+    m_lastClientRect.right = std::max(m_lastClientRect.right, m_templateRect.right);
+    m_lastClientRect.bottom = std::max(m_lastClientRect.bottom, m_templateRect.bottom);
+}
+
 void CResizeableWnd::OnGetMinMaxInfo(MINMAXINFO* info)
 {
     if (!m_owner->IsWindow() || !info)
@@ -404,6 +418,38 @@ BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
             GetWindowRect(&r);
             SetWindowPos(nullptr, 0, 0, RectWidth(r), RectHeight(r), SWP_NOMOVE | SWP_NOZORDER);
         }
+        return TRUE;
+    }
+    return CDialog::OnWndMsg(message, wParam, lParam, result);
+}
+
+CVRXResizeableFormView::CVRXResizeableFormView(UINT templateId, BOOL sizeGrip)
+    : CDialog(templateId, nullptr), CResizeableWnd(this, sizeGrip)
+{
+}
+
+BOOL CVRXResizeableFormView::Create(CWnd* parent, UINT id)
+{
+    if (!CDialog::Create(m_nIDTemplate, parent))
+        return FALSE;
+    ::SetWindowLongPtr(m_hWnd, GWLP_ID, id);
+    OnInitialUpdate();
+    return TRUE;
+}
+
+BOOL CVRXResizeableFormView::OnInitDialog()
+{
+    Init();
+    return TRUE;
+}
+
+BOOL CVRXResizeableFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (HandleWndMsg(message, wParam, lParam, result))
+        return TRUE;
+    if (message == WM_SIZE) {
+        *result = DefWindowProc(message, wParam, lParam);
+        OnSizeForm(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
         return TRUE;
     }
     return CDialog::OnWndMsg(message, wParam, lParam, result);

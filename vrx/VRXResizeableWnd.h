@@ -75,6 +75,9 @@ public:
     // Handles the messages the engine consumes; true = handled.
     bool HandleWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void OnSize(UINT type, int W, int H);
+    // Form views: a form smaller than its template keeps its controls in
+    // their template places (scrolling is the form's business).
+    void OnSizeForm(UINT type, int W, int H);
     void OnGetMinMaxInfo(MINMAXINFO* info);
 
     virtual void OnLayoutChanged() {}
@@ -111,6 +114,17 @@ using VRXResizeableWnd::CResizeConstraint;
 class CVRXResizeableDialog : public CDialog, public CResizeableWnd {
 public:
     CVRXResizeableDialog(UINT templateId, CWnd* parent, BOOL sizeGrip = TRUE);
+    BOOL OnInitDialog() override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+};
+
+// A form view (a child window from a WS_CHILD template) whose bound
+// controls follow its size; forms bind in OnInitialUpdate.
+class CVRXResizeableFormView : public CDialog, public CResizeableWnd {
+public:
+    explicit CVRXResizeableFormView(UINT templateId, BOOL sizeGrip = TRUE);
+    BOOL Create(CWnd* parent, UINT id);
+    virtual void OnInitialUpdate() {}
     BOOL OnInitDialog() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };

@@ -1,6 +1,8 @@
 #include "vrx/VRXWndTools.h"
 
 #include "platform/ui/Gdi.h"
+#include "platform/ui/SysColors.h"
+#include "platform/win/StringTable.h"
 
 #include <strings.h>
 
@@ -93,4 +95,20 @@ BOOL SetDlgItemTextIfChanged(CWnd* dialog, int id, const char* text)
         return TRUE;
     InvalidateRect(ctl, nullptr, TRUE);
     return SetWindowText(ctl, text);
+}
+
+void CreateChildToolTips(CWnd* parent, CToolTipCtrl* tooltip, int maxWidth, int autoPopMs)
+{
+    if (!parent || !tooltip || !tooltip->Create(parent->m_hWnd))
+        return;
+    tooltip->Activate(TRUE);
+    tooltip->SetDelayTime(TTDT_AUTOPOP, autoPopMs);
+    tooltip->SetMaxTipWidth(maxWidth > 0 ? maxWidth : GetSystemMetrics(SM_CXSCREEN) / 4);
+    for (HWND c = GetWindow(parent->m_hWnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        std::string text;
+        if (FindStringResource(static_cast<UINT>(GetDlgCtrlID(c)), text))
+            tooltip->AddTool(c, text.c_str());
+        else
+            tooltip->AddTool(c, LPSTR_TEXTCALLBACK);
+    }
 }

@@ -1,6 +1,7 @@
 // Window utilities the dialogs, forms and controls share.
 #pragma once
 
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Wnd.h"
 
 #include <functional>
@@ -23,3 +24,8 @@ bool IsWindowClass(HWND hwnd, const char* className);
 // Sets the text only when it differs; the parent's background is painted
 // under the control first so a transparent static leaves no old text.
 BOOL SetDlgItemTextIfChanged(CWnd* dialog, int id, const char* text);
+
+// Gives every direct child of the parent a tooltip: the string-table text
+// whose id is the child's control id, else the text its parent answers to
+// TTN_GETDISPINFO. maxWidth <= 0: a quarter of the screen width.
+void CreateChildToolTips(CWnd* parent, CToolTipCtrl* tooltip, int maxWidth, int autoPopMs);

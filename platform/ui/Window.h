@@ -72,6 +72,9 @@ public:
     // Top-level windows: shows the window and runs the event loop until
     // EndModal; false when the peer cannot.
     virtual bool RunModal() { return false; }
+    // The tip shown over the window (empty: none), at most maxWidth pixels
+    // wide, hidden after autoPopMs.
+    virtual void SetToolTip(const std::string& /*text*/, int /*maxWidth*/, int /*autoPopMs*/) {}
     virtual void EndModal() {}
 };
 

@@ -24,6 +24,7 @@
 #include <wx/textctrl.h>
 #include <wx/button.h>
 #include <wx/timer.h>
+#include <wx/tooltip.h>
 #include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
@@ -94,6 +95,16 @@ public:
         return 0;
     }
     void Print(HDC, LPARAM) override {}
+    // GTK wraps long tips itself; the width limit has no counterpart there.
+    void SetToolTip(const std::string& text, int, int autoPopMs) override
+    {
+        if (text.empty()) {
+            m_widget->UnsetToolTip();
+            return;
+        }
+        wxToolTip::SetAutoPop(autoPopMs);
+        m_widget->SetToolTip(wxString::FromUTF8(text));
+    }
 
 protected:
     HWND m_hwnd;
