@@ -1,5 +1,7 @@
 #include "vrx/VRXFileTool.h"
 
+#include "platform/win/FileIo.h"
+
 #include "platform/win/ErrorText.h"
 #include "platform/win/LocaleInfo.h"
 #include "platform/win/LocalTime.h"
@@ -506,14 +508,7 @@ void CVRXFileTool::WriteText(int fd, const char* text)
             out += '\r';
         out += *p;
     }
-    for (size_t done = 0; done < out.size();) {
-        ssize_t n = ::write(fd, out.data() + done, out.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
+    WriteAll(fd, out);
 }
 
 std::string ResolveShortcut(const std::string& path)

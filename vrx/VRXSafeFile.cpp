@@ -1,5 +1,7 @@
 #include "vrx/VRXSafeFile.h"
 
+#include "platform/win/FileIo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,17 +98,9 @@ void CVRXSafeFile::Write(const void* buffer, UINT count)
         Keep(CVRXFileError::invalidFile, EBADF);
         return;
     }
-    while (count > 0) {
-        ssize_t n = ::write(m_fd, p, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_writeFailed = true;
-            Keep(n < 0 ? CauseOf(errno) : CVRXFileError::diskFull, n < 0 ? errno : ENOSPC);
-            return;
-        }
-        p += n;
-        count -= static_cast<UINT>(n);
+    if (!WriteAll(m_fd, p, count)) {
+        m_writeFailed = true;
+        Keep(CauseOf(errno), errno);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/win/ErrorText.h"
 #include "platform/win/NamedMutex.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXFileTool.h"
 #include "vrx/VRXProgramName.h"
 #include "vrx/VRXTraceDumpFile.h"
 
@@ -42,19 +43,6 @@ std::string TimeStamp()
                   static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
                   static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec), ms);
     return buf;
-}
-
-// Each line feed without a carriage return before it becomes CR LF.
-std::string ToCrLf(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
-        out += text[i];
-    }
-    return out;
 }
 
 bool FileSize(const std::string& path, off_t& size)
@@ -204,18 +192,7 @@ void CVRXTrace::WriteFile(const std::string& out)
     int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
-    std::string data = ToCrLf(out);
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    CVRXFileTool::WriteText(fd, out.c_str());
     ::close(fd);
 }
 

@@ -1,24 +1,17 @@
 // The "Trace" settings of the per-user profile and their setters.
+#include "vrx/VRXDataFolder.h"
 #include "vrx/VRXGlobalSharedMem.h"
 #include "vrx/VRXRegistry.h"
 #include "vrx/VRXTrace.h"
-
-#include <cstdlib>
 
 namespace {
 
 constexpr const char* kSection = "Trace";
 
-// The local application-data folder's trace file.
+// The local application-data folder's trace file (the folder is not made here).
 std::string DefaultTraceFileName()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base;
-    if (state && *state == '/')
-        base = state;
-    else if (const char* home = std::getenv("HOME"))
-        base = std::string(home) + "/.local/state";
-    return base + "/melodara/Trace/trace.txt";
+    return GetDataFolder(3, "Trace", FALSE) + "trace.txt";
 }
 
 DWORD ReadDword(const char* name, DWORD defaultValue)

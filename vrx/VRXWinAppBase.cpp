@@ -1,5 +1,6 @@
 #include "vrx/VRXWinAppBase.h"
 
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
 #include "platform/win/StringTable.h"
@@ -13,6 +14,7 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXTraceDumpFile.h"
 #include "vrx/VRXVersionResource.h"
+#include "vrx/discdevice/Devices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -214,6 +216,9 @@ BOOL CVRXWinAppBase::InitApplication()
         return FALSE;
     if (firstStart)
         ReadTraceSettings();
+    if (!StartDriveSearch())
+        return FALSE;
+    CreateDeviceChangeWindow();
     s_bInitDone = TRUE;
     theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): exit\n");
     return TRUE;
@@ -289,6 +294,31 @@ BOOL CVRXWinAppBase::FixProfileRoot()
     return TRUE;
 }
 
+BOOL CVRXWinAppBase::StartDriveSearch()
+{
+    if (!m_bFindDevicesAtStart || !m_bUseDriveList)
+        return TRUE;
+    HRESULT hr = m_FindDevicesTaskManager.AddTask(new Dravix::TaskFindDevices(Dravix::theDevices), 100, "", "");
+    if (FAILED(hr)) {
+        ReportError(theTrace, ".\\VRXWinApp.cpp", 601, hr);
+        return FALSE;
+    }
+    hr = m_FindDevicesTaskManager.Start();
+    if (FAILED(hr)) {
+        ReportError(theTrace, ".\\VRXWinApp.cpp", 602, hr);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A hidden window in the original; here the handler follows udev itself.
+void CVRXWinAppBase::CreateDeviceChangeWindow()
+{
+    m_DeviceChangeHandler.Create();
+    if (m_bUseDriveList)
+        m_DeviceChangeHandler.AddObserver(&Dravix::theDevices);
+}
+
 void CVRXWinAppBase::DecidePerUserData()
 {
     CVRXRegistry::Init(m_strCompany.c_str(), m_strProduct.c_str());
@@ -299,6 +329,7 @@ void CVRXWinAppBase::DecidePerUserData()
     CVRXRegistry::TestMachineAccess(m_bMachineAccess, m_bPerUserData);
     if (!CanWriteFolder(GetAppFolder()))
         m_bPerUserData = TRUE;
+    CVRXFontTool::InitDefaultFont(m_DefaultFont);
 }
 
 void CVRXWinAppBase::QueueHandOver(const std::vector<std::string>& args)
@@ -327,6 +358,9 @@ BOOL CVRXWinAppBase::PreTranslateMessage(MSG* msg)
         RestoreWindow(m_pModalDialog);
         return FALSE;
     }
+    // F5 makes the drive list rescan, as a device-node change would.
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_F5 && m_bFindDevicesAtStart)
+        ui::Post([this] { m_DeviceChangeHandler.OnDeviceChange(DBT_DEVNODES_CHANGED, 0); });
     return FALSE;
 }
 
@@ -353,8 +387,13 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
 
 int CVRXWinAppBase::ExitInstance()
 {
+    if (m_bUseDriveList) {
+        m_FindDevicesTaskManager.Cancel();
+        m_DeviceChangeHandler.RemoveObserver(&Dravix::theDevices);
+    }
     if (!m_bNoTraceDumpFile)
         RemoveTraceDumpFile();
     m_channel.Close();
+    m_DeviceChangeHandler.Destroy();
     return 0;
 }

@@ -8,6 +8,9 @@
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/win/NamedMutex.h"
 #include "vrx/VRXCommandLineInfo.h"
+#include "vrx/VRXFontTool.h"
+#include "vrx/discdevice/DeviceChangeHandler.h"
+#include "vrx/discdevice/DravixTask.h"
 
 #include <deque>
 #include <string>
@@ -45,6 +48,9 @@ public:
     static std::string GetGlobalObjectName(const std::string& suffix);
     static UINT GetActivationMessage() { return s_uActivationMessage; }
 
+    CVRXDeviceChangeHandler m_DeviceChangeHandler;
+    Dravix::DravixTaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices"};
+    VRXDefaultFont m_DefaultFont;
     BOOL m_bUseDriveList = TRUE;
     BOOL m_bProbeWriteSpeeds = TRUE;
     BOOL m_bProbeReadSpeeds = FALSE;
@@ -86,6 +92,8 @@ private:
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();
     BOOL FixProfileRoot();
+    BOOL StartDriveSearch();
+    void CreateDeviceChangeWindow();
     void DecidePerUserData();
 
     static BOOL s_bInitDone;

@@ -43,6 +43,27 @@ bool FitTextWithEllipsis(const RECT& rect, HDC hdc, std::string& text)
         text);
 }
 
+bool RecreateCtrlWithStyle(CWnd* control, CWnd* parent, DWORD remove, DWORD add)
+{
+    if (!control || !parent || !control->IsWindow())
+        return false;
+    DWORD style = control->GetStyle();
+    DWORD next = (style & ~remove) | add;
+    if (next == style)
+        return false;
+    RECT r;
+    control->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    UINT id = static_cast<UINT>(control->GetDlgCtrlID());
+    std::string cls = GetWindowClass(control->m_hWnd);
+    DWORD ex = control->GetExStyle();
+    control->DestroyWindow();
+    if (!control->CreateEx(ex, cls.c_str(), "", next, r, parent, id))
+        return false;
+    control->SetFont(parent->GetFont(), FALSE);
+    return true;
+}
+
 void ShiftChildCtrls(CWnd* parent, int dy, int y, bool grow, bool above)
 {
     if (!parent || !parent->IsWindow())

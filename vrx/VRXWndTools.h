@@ -16,6 +16,11 @@ using TextMeasure = std::function<bool(const std::string& text, int maxWidth, in
 bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::string& text);
 bool FitTextWithEllipsis(const RECT& rect, HDC hdc, std::string& text);
 
+// Destroys the control and creates it again with the changed style, at
+// its place, with its id and the parent's font (the text is not kept).
+// False when the style would not change.
+bool RecreateCtrlWithStyle(CWnd* control, CWnd* parent, DWORD remove, DWORD add);
+
 // Moves every direct child whose top is below y (above: above y) by dy;
 // with grow, the parent becomes dy taller when something moved.
 void ShiftChildCtrls(CWnd* parent, int dy, int y, bool grow, bool above);

@@ -1,5 +1,7 @@
 #include "platform/win/AtomicFile.h"
 
+#include "platform/win/FileIo.h"
+
 #include "platform/win/ErrorText.h"
 
 #include <cerrno>
@@ -48,17 +50,7 @@ HRESULT CAtomicFile::Open(const std::string& target)
 
 bool CAtomicFile::Write(const void* data, size_t size)
 {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(m_fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return WriteAll(m_fd, data, size);
 }
 
 HRESULT CAtomicFile::Commit(bool replace)

@@ -4,7 +4,6 @@
 #include "platform/win/Sync.h"
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -30,18 +29,19 @@ DWORD CNamedMutex::Wait(DWORD milliseconds)
 {
     if (m_fd < 0)
         return WAIT_FAILED;
-    ULONGLONG deadline = GetTickCount64() + milliseconds;
     bool forever = milliseconds == INFINITE;
-    if (forever)
-        m_local.lock();
-    else if (!m_local.try_lock_for(std::chrono::milliseconds(milliseconds)))
-        return WAIT_TIMEOUT;
+    ULONGLONG deadline = GetTickCount64() + milliseconds;
+    auto timeLeft = [&] { return forever || GetTickCount64() < deadline; };
+    // Polled rather than timed locks: both sides share one deadline.
+    while (!m_local.try_lock()) {
+        if (!timeLeft())
+            return WAIT_TIMEOUT;
+        Sleep(1);
+    }
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
             return WAIT_OBJECT_0;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            break;
-        if (!forever && GetTickCount64() >= deadline)
+        if ((errno != EWOULDBLOCK && errno != EINTR) || !timeLeft())
             break;
         Sleep(2);
     }

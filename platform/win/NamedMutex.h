@@ -26,5 +26,5 @@ public:
 
 private:
     int m_fd = -1;
-    std::timed_mutex m_local;
+    std::mutex m_local;
 };

@@ -1,5 +1,7 @@
 #include "platform/win/RegistryStore.h"
 
+#include "platform/win/FileIo.h"
+
 #include "platform/win/RegFile.h"
 
 #include <atomic>
@@ -51,36 +53,6 @@ std::string HomeFolder()
     return home;
 }
 
-bool WriteAll(int fd, const std::string& data)
-{
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, std::string& data)
-{
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof(buf));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        data.append(buf, static_cast<size_t>(n));
-    }
-}
 
 void SyncFolder(const std::string& folder)
 {

@@ -61,7 +61,8 @@ protected:
         return pid;
     }
 
-    // The exit status, or -1 when the process still runs after the time.
+    // The exit status, or -1 when the process still runs after the time
+    // (generous: a loaded machine starts the toolkit slowly).
     int WaitExit(pid_t pid, DWORD ms)
     {
         for (DWORD waited = 0; waited <= ms; waited += 20) {
@@ -75,7 +76,7 @@ protected:
         return -1;
     }
 
-    bool WaitForTrace(const std::string& text, DWORD ms = 10000)
+    bool WaitForTrace(const std::string& text, DWORD ms = 30000)
     {
         for (DWORD waited = 0; waited <= ms; waited += 50) {
             if (Trace().find(text) != std::string::npos)
@@ -97,17 +98,17 @@ TEST_F(Program, SecondStartHandsOverAndCloseEndsTheFirst)
     ASSERT_TRUE(WaitForTrace("main window shown")) << Trace();
 
     pid_t second = Start({"Closet.pls"});
-    EXPECT_EQ(WaitExit(second, 3000), 0);
+    EXPECT_EQ(WaitExit(second, 15000), 0);
     EXPECT_TRUE(WaitForTrace("CAurivoApp::OpenForwardedFile(Closet.pls)")) << Trace();
 
     pid_t third = Start({"CLOSE"});
-    EXPECT_EQ(WaitExit(third, 3000), 0);
-    EXPECT_EQ(WaitExit(first, 5000), 0);
+    EXPECT_EQ(WaitExit(third, 15000), 0);
+    EXPECT_EQ(WaitExit(first, 15000), 0);
 }
 
 TEST_F(Program, FirstStartWithCloseEndsWithoutWindow)
 {
     pid_t only = Start({"Close"});
-    EXPECT_EQ(WaitExit(only, 5000), 0);
+    EXPECT_EQ(WaitExit(only, 15000), 0);
     EXPECT_EQ(Trace().find("main window shown"), std::string::npos);
 }

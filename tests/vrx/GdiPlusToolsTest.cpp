@@ -1,3 +1,4 @@
+#include "vrx/GdiPlusText.h"
 #include "vrx/GdiPlusTools.h"
 #include "vrx/VRXWndTools.h"
 #include "vrx/VrxDlgBackgroundMgr.h"
@@ -174,4 +175,31 @@ TEST(DlgBackground, BannerHeightOfOwnStretchingLayers)
     EXPECT_EQ(BannerLayerHeight(layer, 200, 50, false, 400, 300), 50); // global layers keep their height
     layer.m_mode = 19;
     EXPECT_EQ(BannerLayerHeight(layer, 100, 100, true, 400, 300), 300);
+}
+
+TEST(GdiPlusText, InkBoundsAndPlacementByAlignment)
+{
+    Bitmap canvas(20, 10, 0xFFFFFFFF);
+    int a, b, c, d;
+    EXPECT_FALSE(FindInkBounds(canvas, a, b, c, d));
+    canvas.SetPixel(3, 2, 0xFF000000);
+    canvas.SetPixel(12, 7, 0xFF808080);
+    ASSERT_TRUE(FindInkBounds(canvas, a, b, c, d));
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(c, 12);
+    EXPECT_EQ(d, 7);
+
+    struct Case {
+        StringAlignment align;
+        REAL origin, box;
+    };
+    // Ink from x 3 to 12 (9 wide) in a 20-pixel bitmap, origin at 100.
+    for (Case k : {Case{StringAlignmentNear, 97, 100}, Case{StringAlignmentCenter, 92.5f, 95.5f},
+                   Case{StringAlignmentFar, 108, 91}}) {
+        REAL origin = 100, box = 0;
+        PlaceInkAxis(k.align, origin, box, 3, 12, 20);
+        EXPECT_FLOAT_EQ(origin, k.origin) << k.align;
+        EXPECT_FLOAT_EQ(box, k.box) << k.align;
+    }
 }

@@ -1,4 +1,5 @@
 #include "vrx/VRXTrace.h"
+#include "vrx/VRXRegistry.h"
 #include "vrx/VRXTraceDumpFile.h"
 
 #include "support/TempDir.h"
@@ -173,4 +174,26 @@ TEST(TraceDumpFile, LongTextIsSentInPieces)
     std::string longLine(2500, 'a');
     std::string out = CFileTrace::Chunk(("\r" + longLine + "\r\nend").c_str());
     EXPECT_EQ(out, std::string(1000, 'a') + "\n" + std::string(1000, 'a') + "\n" + std::string(500, 'a') + "\r\nend");
+}
+
+TEST(TraceSettings, MissingValuesAreWrittenBackWithDefaults)
+{
+    TempDir dir;
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
+    CVRXRegistry::Init("Varnholt Media", "Melodara Audio Studio");
+    CVRXRegistry::SetUserEntry("Trace", "TraceFileCount", DWORD(1));
+    ReadTraceSettings();
+    EXPECT_EQ(theTrace.GetMask(), 0u);
+    EXPECT_EQ(theTrace.GetMode(), 5u);
+    EXPECT_EQ(theTrace.GetFileCount(), 2u);
+    EXPECT_EQ(theTrace.GetFilePath(), dir.file("state") + "/melodara/Trace/trace.txt");
+    DWORD stored = 0;
+    ASSERT_EQ(CVRXRegistry::GetUserEntry("Trace", "TraceFileCount", &stored), S_OK);
+    EXPECT_EQ(stored, 1u);
+    ASSERT_EQ(CVRXRegistry::GetUserEntry("Trace", "TraceFileSize", &stored), S_OK);
+    EXPECT_EQ(stored, 1024u);
+    std::string name;
+    ASSERT_EQ(CVRXRegistry::GetUserEntry("Trace", "TraceFileName", &name), S_OK);
+    EXPECT_EQ(name, theTrace.GetFilePath());
 }

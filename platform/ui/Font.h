@@ -1,0 +1,45 @@
+// Fonts by LOGFONT, as the program's code describes them.
+#pragma once
+
+#include "platform/ui/Messages.h"
+
+struct LOGFONT {
+    LONG lfHeight; // negative: character height in pixels; positive: cell height
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    char lfFaceName[32];
+};
+static_assert(sizeof(LOGFONT) == 60);
+
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+
+// The LOGFONT of the default GUI font; false when there is none.
+bool GetDefaultGuiLogFont(LOGFONT* out);
+
+class CFont {
+public:
+    CFont() = default;
+    ~CFont() { DeleteObject(); }
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+    BOOL CreateFontIndirect(const LOGFONT* lf);
+    BOOL GetLogFont(LOGFONT* lf) const;
+    BOOL DeleteObject();
+    HFONT GetSafeHandle() const { return m_hObject; }
+    operator HFONT() const { return m_hObject; }
+
+private:
+    HFONT m_hObject = nullptr;
+    LOGFONT m_logFont{};
+};

@@ -1,0 +1,13 @@
+// Whole reads and writes on file descriptors, retried on interruption.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes every byte; false on failure with errno set (ENOSPC when the
+// system took nothing).
+bool WriteAll(int fd, const void* data, std::size_t size);
+inline bool WriteAll(int fd, const std::string& data) { return WriteAll(fd, data.data(), data.size()); }
+
+// Appends everything up to the end of the file; false on a read error.
+bool ReadAll(int fd, std::string& data);
