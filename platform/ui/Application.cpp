@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/UiDispatcher.h"
+#include "platform/ui/WxWindowing.h"
 
 #include <wx/app.h>
 #include <wx/eventfilter.h>
@@ -68,6 +69,7 @@ public:
             if (wxTheApp)
                 wxTheApp->CallAfter([] { ui::DispatchPending(); });
         });
+        ui::InstallWxWindowing();
         wxEvtHandler::AddFilter(&m_filter);
         Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
         if (!g_app->InitApplication())
