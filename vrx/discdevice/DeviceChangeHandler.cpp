@@ -58,10 +58,15 @@ BOOL CVRXDeviceChangeHandler::Create() {
     return TRUE;
 }
 
-BOOL CVRXDeviceChangeHandler::DestroyWindow() {
+void CVRXDeviceChangeHandler::Destroy() {
     if (m_monitor) m_monitor->Stop();
     m_monitor.reset();
-    return m_hWnd ? CWnd::DestroyWindow() : TRUE;
+    if (m_hWnd) CWnd::DestroyWindow();
+}
+
+BOOL CVRXDeviceChangeHandler::DestroyWindow() {
+    Destroy();
+    return TRUE;
 }
 
 BOOL CVRXDeviceChangeHandler::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

@@ -24,6 +24,8 @@ public:
     // Creates the hidden window (never shown) and starts following the
     // system's optical drives; their events arrive as its messages.
     BOOL Create();
+    // Stops following the drives and destroys the window.
+    void Destroy();
     BOOL DestroyWindow() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
