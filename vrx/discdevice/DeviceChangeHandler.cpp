@@ -39,19 +39,15 @@ bool IsVolume(LPARAM data) {
 CVRXDeviceChangeHandler::CVRXDeviceChangeHandler() = default;
 
 CVRXDeviceChangeHandler::~CVRXDeviceChangeHandler() {
-    DestroyWindow();
+    Destroy();
 }
 
 BOOL CVRXDeviceChangeHandler::Create() {
-    if (!CWnd::Create(nullptr, "", WS_OVERLAPPEDWINDOW, RECT{0, 0, 0, 0}, nullptr, 0)) return FALSE;
     m_monitor = std::make_unique<UdevDeviceMonitor>();
-    HWND window = m_hWnd;
-    bool started = m_monitor->Start([window](const DeviceChangeEvent& e) {
-        // The header lives in the posted call until the window has handled it.
-        ui::Post([window, e] {
+    bool started = m_monitor->Start([this](const DeviceChangeEvent& e) {
+        ui::Post([this, e] {
             DeviceChangeEvent copy = e;
-            if (CWnd* w = CWnd::FromHandlePermanent(window))
-                w->SendMessage(WM_DEVICECHANGE, copy.event, reinterpret_cast<LPARAM>(&copy.volume));
+            OnDeviceChange(copy.event, reinterpret_cast<LPARAM>(&copy.volume));
         });
     });
     if (!started) theTrace.Trace(1, "CVRXDeviceChangeHandler::Create(): no udev monitor, device changes are not followed\n");
@@ -61,18 +57,6 @@ BOOL CVRXDeviceChangeHandler::Create() {
 void CVRXDeviceChangeHandler::Destroy() {
     if (m_monitor) m_monitor->Stop();
     m_monitor.reset();
-    if (m_hWnd) CWnd::DestroyWindow();
-}
-
-BOOL CVRXDeviceChangeHandler::DestroyWindow() {
-    Destroy();
-    return TRUE;
-}
-
-BOOL CVRXDeviceChangeHandler::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message != WM_DEVICECHANGE) return CWnd::OnWndMsg(message, wParam, lParam, result);
-    *result = OnDeviceChange(wParam, lParam);
-    return TRUE;
 }
 
 HRESULT CVRXDeviceChangeHandler::AddObserver(DeviceChangeObserver* observer) {

@@ -1,33 +1,29 @@
-// The hidden device-change window: receives WM_DEVICECHANGE (from the udev
-// monitor, from F5 in the main window, or injected) and hands it to its
-// observers as the eight notifications. Events are ignored while a task
-// progress dialog exists.
+// The device-change handler: receives WM_DEVICECHANGE events (from the udev
+// monitor, or injected) and hands them to its observers as the eight
+// notifications. Events are ignored while a task progress dialog exists.
 #pragma once
 
 #include "vrx/discdevice/DeviceChangeObserver.h"
 #include "vrx/discdevice/UdevDeviceMonitor.h"
 
 #include "platform/ui/Messages.h"
-#include "platform/ui/Wnd.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class CVRXDeviceChangeHandler : public CWnd {
+class CVRXDeviceChangeHandler {
 public:
     CVRXDeviceChangeHandler();
-    ~CVRXDeviceChangeHandler() override;
+    ~CVRXDeviceChangeHandler();
     CVRXDeviceChangeHandler(const CVRXDeviceChangeHandler&) = delete;
     CVRXDeviceChangeHandler& operator=(const CVRXDeviceChangeHandler&) = delete;
 
-    // Creates the hidden window (never shown) and starts following the
-    // system's optical drives; their events arrive as its messages.
+    // Starts following the system's optical drives; events reach the handler
+    // on the UI thread. No window is created: a hidden top-level window would
+    // keep the program's event loop from ending.
     BOOL Create();
-    // Stops following the drives and destroys the window.
     void Destroy();
-    BOOL DestroyWindow() override;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     HRESULT AddObserver(DeviceChangeObserver* observer);
     HRESULT RemoveObserver(DeviceChangeObserver* observer);

@@ -1,7 +1,5 @@
 #include "vrx/discdevice/DeviceChangeHandler.h"
 
-#include "platform/ui/UiDispatcher.h"
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,16 +121,4 @@ TEST(UdevDeviceMonitor, TranslatesOpticalDriveEvents) {
             }
         }
     }
-}
-
-TEST(DeviceChangeHandler, TheHiddenWindowTakesDeviceChangeMessages) {
-    ui::SetUiThread();
-    CVRXDeviceChangeHandler handler;
-    ASSERT_TRUE(handler.Create());
-    Observer o;
-    handler.AddObserver(&o);
-    DEV_BROADCAST_VOLUME v = MakeVolumeHeader("/dev/sr2", dbt::DBTF_MEDIA);
-    EXPECT_EQ(handler.SendMessage(WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, Data(v)), TRUE);
-    EXPECT_EQ(o.calls, (std::vector<std::string>{"raw32772", "media-/dev/sr2"}));
-    EXPECT_TRUE(handler.DestroyWindow());
 }
