@@ -2,17 +2,22 @@
 
 CUnknown::CUnknown(IUnknown* outer) : m_owner(outer ? outer : AsUnknown(this)) {}
 
-HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** out)
+HRESULT QueryInnerUnknown(INonDelegatingUnknown* inner, REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
     if (iid == IID_IUnknown) {
-        *out = static_cast<INonDelegatingUnknown*>(this);
-        NonDelegatingAddRef();
+        *out = inner;
+        inner->NonDelegatingAddRef();
         return S_OK;
     }
     *out = nullptr;
     return E_NOINTERFACE;
+}
+
+HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    return QueryInnerUnknown(this, iid, out);
 }
 
 ULONG CUnknown::NonDelegatingAddRef()

@@ -7,6 +7,9 @@
 
 #include <atomic>
 
+// The IUnknown answer of a non-delegating unknown: itself, with a reference.
+HRESULT QueryInnerUnknown(INonDelegatingUnknown* inner, REFIID iid, void** out);
+
 class CUnknown : public INonDelegatingUnknown {
 public:
     // outer: the controlling object, or null to stand alone.

@@ -117,7 +117,8 @@ struct IMemInputPin : IUnknown {
 struct IAsyncReader : IUnknown {
     virtual HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props,
                                      IMemAllocator** actual) = 0;
-    // Queues a read of the sample's byte range (its times, in bytes x 10^7).
+    // Queues a read of the sample's byte range (its times, in bytes x 10^7);
+    // the queue keeps a reference, which WaitForNext hands to the caller.
     virtual HRESULT Request(IMediaSample* sample, DWORD_PTR user) = 0;
     virtual HRESULT WaitForNext(DWORD milliseconds, IMediaSample** sample, DWORD_PTR* user) = 0;
     virtual HRESULT SyncReadAligned(IMediaSample* sample) = 0;
@@ -232,6 +233,25 @@ struct IBasicAudio : IUnknown {
     virtual HRESULT get_Volume(LONG* volume) = 0;
     virtual HRESULT put_Balance(LONG balance) = 0;
     virtual HRESULT get_Balance(LONG* balance) = 0;
+};
+
+// The video window of a video renderer (the graph answers it only when a
+// renderer in it does). Window handles are the UI layer's, as OAHWND.
+struct IVideoWindow : IUnknown {
+    virtual HRESULT put_Caption(const WCHAR* caption) = 0;
+    virtual HRESULT get_Caption(WCHAR** caption) = 0;
+    virtual HRESULT put_WindowStyle(LONG style) = 0;
+    virtual HRESULT get_WindowStyle(LONG* style) = 0;
+    virtual HRESULT put_Visible(LONG visible) = 0;
+    virtual HRESULT get_Visible(LONG* visible) = 0;
+    virtual HRESULT put_Owner(OAHWND owner) = 0;
+    virtual HRESULT get_Owner(OAHWND* owner) = 0;
+    virtual HRESULT put_MessageDrain(OAHWND drain) = 0;
+    virtual HRESULT get_MessageDrain(OAHWND* drain) = 0;
+    virtual HRESULT get_FullScreenMode(LONG* mode) = 0;
+    virtual HRESULT put_FullScreenMode(LONG mode) = 0;
+    virtual HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) = 0;
+    virtual HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) = 0;
 };
 
 struct ICaptureGraphBuilder2 : IUnknown {

@@ -553,18 +553,16 @@ HRESULT CFilterGraph::RunLocked(std::optional<REFERENCE_TIME> start)
     else
         m_start = ClockNow() - m_pausedStreamTime + (m_freshStart ? kStartDelay : 0);
     auto order = DownstreamFirst();
+    // Counted before the event lock: filters take their own locks.
+    int renderers = static_cast<int>(std::count_if(order.begin(), order.end(), [](const ComPtr<IBaseFilter>& f) {
+        auto inputs = PinsOf(f.Get(), PINDIR_INPUT);
+        return PinsOf(f.Get(), PINDIR_OUTPUT).empty() &&
+               std::any_of(inputs.begin(), inputs.end(), [](const ComPtr<IPin>& p) { return IsPinConnected(p.Get()); });
+    }));
     {
         std::lock_guard<std::mutex> events(m_eventMutex);
-        m_renderers = static_cast<int>(std::count_if(order.begin(), order.end(), [](const ComPtr<IBaseFilter>& f) {
-            auto inputs = PinsOf(f.Get(), PINDIR_INPUT);
-            return PinsOf(f.Get(), PINDIR_OUTPUT).empty() &&
-                   std::any_of(inputs.begin(), inputs.end(), [](const ComPtr<IPin>& p) { return IsPinConnected(p.Get()); });
-        }));
-        m_eventState = State_Running;
-        if (m_freshStart) {
-            m_completes = 0;
-            m_completed = false;
-        }
+        m_renderers = renderers;
+        m_eventState = State_Running; // completion is reset by Stop and by seeking only
     }
     m_freshStart = false;
     m_state = State_Running;

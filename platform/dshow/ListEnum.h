@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/StandaloneObject.h"
 #include "platform/dshow/DShowInterfaces.h"
 #include "platform/dshow/MediaType.h"
 
-#include <atomic>
 #include <vector>
 
 namespace dshow {
@@ -24,29 +24,11 @@ inline AM_MEDIA_TYPE* HandOut(const CMediaType& item)
 }
 
 template <class Interface, class Item, class Stored>
-class CListEnum final : public Interface {
+class CListEnum final : public CStandaloneObject<Interface> {
 public:
     CListEnum(REFIID iid, std::vector<Stored> items, std::size_t position = 0)
-        : m_iid(iid), m_items(std::move(items)), m_position(position)
+        : CStandaloneObject<Interface>(iid), m_iid(iid), m_items(std::move(items)), m_position(position)
     {
-    }
-
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (!out)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == m_iid)
-            return GetInterface(this, out);
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_refs;
-        if (!left)
-            delete this;
-        return left;
     }
 
     HRESULT Next(ULONG count, Item** out, ULONG* fetched) override
@@ -82,11 +64,9 @@ public:
     }
 
 private:
-    ~CListEnum() = default;
-    const IID& m_iid;
+    IID m_iid;
     std::vector<Stored> m_items;
     std::size_t m_position;
-    std::atomic<ULONG> m_refs{1};
 };
 
 using CEnumPins = CListEnum<IEnumPins, IPin, ComPtr<IPin>>;

@@ -64,21 +64,18 @@ void CSourceStream::ThreadProc()
     DeliverNewSegment(m_streamStart, m_streamStop, rate);
     while (!m_stopping) {
         IMediaSample* sample = nullptr;
-        HRESULT hr = GetDeliveryBuffer(&sample);
-        if (FAILED(hr))
+        if (FAILED(GetDeliveryBuffer(&sample)))
             return; // decommitted: the filter stops
-        hr = FillBuffer(sample);
-        if (hr == S_OK)
-            hr = Deliver(sample);
-        else if (SUCCEEDED(hr))
-            hr = S_FALSE; // end of the stream
+        HRESULT filled = FillBuffer(sample);
+        HRESULT delivered = filled == S_OK ? Deliver(sample) : S_FALSE;
         sample->Release();
-        if (hr == S_OK)
+        if (delivered == S_OK)
             continue;
-        if (m_stopping || hr == VFW_E_WRONG_STATE)
+        if (m_stopping || delivered == VFW_E_WRONG_STATE)
             return;
-        if (FAILED(hr))
-            m_filter->NotifyEvent(EC_ERRORABORT, hr, 0);
+        // A failure downstream was reported by the filter that met it.
+        if (FAILED(filled))
+            m_filter->NotifyEvent(EC_ERRORABORT, filled, 0);
         DeliverEndOfStream();
         return;
     }

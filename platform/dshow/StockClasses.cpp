@@ -1,6 +1,7 @@
 #include "platform/dshow/StockClasses.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/FilterGraph.h"
 #include "platform/dshow/MemAllocator.h"
@@ -41,6 +42,7 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_SystemClock, &CSystemClock::Create);
         com::RegisterClass(CLSID_MemoryAllocator, &CMemAllocator::Create);
         com::RegisterClass(CLSID_NullRenderer, &CNullRenderer::Create);
+        com::RegisterClass(CLSID_AsyncReader, &CAsyncReader::Create);
         RegisterErrorTexts();
     });
 }

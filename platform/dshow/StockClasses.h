@@ -1,5 +1,6 @@
 // Registers the runtime's own classes (filter graph, capture graph builder,
-// system clock, memory allocator, null renderer) with the class registry.
+// system clock, memory allocator, null renderer, async file reader) with
+// the class registry.
 #pragma once
 
 namespace dshow {

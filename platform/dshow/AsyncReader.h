@@ -1,0 +1,77 @@
+// The file source for pull streaming (CLSID_AsyncReader): loads a file and
+// offers it on one output pin of major type Stream, whose IAsyncReader the
+// downstream filter reads from (queued requests or synchronous reads).
+#pragma once
+
+#include "platform/dshow/BasePin.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class CAsyncReader;
+
+class CAsyncOutputPin : public CBasePin, public IAsyncReader {
+public:
+    explicit CAsyncOutputPin(CAsyncReader* reader);
+
+    HRESULT QueryInterface(REFIID iid, void** out) override { return CBasePin::QueryInterface(iid, out); }
+    ULONG AddRef() override { return CBasePin::AddRef(); }
+    ULONG Release() override { return CBasePin::Release(); }
+
+    HRESULT CheckMediaType(const CMediaType* mt) override;
+    HRESULT GetMediaType(int position, CMediaType* mt) override;
+    HRESULT EndOfStream() override { return E_UNEXPECTED; }
+
+    HRESULT RequestAllocator(IMemAllocator* preferred, ALLOCATOR_PROPERTIES* props, IMemAllocator** actual) override;
+    HRESULT Request(IMediaSample* sample, DWORD_PTR user) override;
+    HRESULT WaitForNext(DWORD milliseconds, IMediaSample** sample, DWORD_PTR* user) override;
+    HRESULT SyncReadAligned(IMediaSample* sample) override;
+    HRESULT SyncRead(LONGLONG position, LONG length, BYTE* buffer) override;
+    HRESULT Length(LONGLONG* total, LONGLONG* available) override;
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
+
+protected:
+    HRESULT PinQueryInterface(REFIID iid, void** out) override;
+
+private:
+    struct Pending {
+        IMediaSample* sample;
+        DWORD_PTR user;
+    };
+    // Reads the sample's byte range (its times are bytes x 10^7).
+    HRESULT ReadInto(IMediaSample* sample);
+
+    CAsyncReader* m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_queued;
+    std::deque<Pending> m_pending;
+    bool m_flushing = false;
+};
+
+class CAsyncReader : public CBaseFilter, public IFileSourceFilter {
+public:
+    explicit CAsyncReader(IUnknown* outer = nullptr);
+    ~CAsyncReader() override;
+    DECLARE_IUNKNOWN
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+    static HRESULT Create(IUnknown* outer, REFIID iid, void** out);
+
+    int GetPinCount() override { return m_fd >= 0 ? 1 : 0; }
+    CBasePin* GetPin(int index) override;
+
+    // The file's type is Stream with subtype WAVE for a RIFF WAVE file, else
+    // the subtype of the given type (GUID_NULL without one).
+    HRESULT Load(const WCHAR* fileName, const AM_MEDIA_TYPE* mt) override;
+    HRESULT GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt) override;
+
+private:
+    friend class CAsyncOutputPin;
+    int m_fd = -1;
+    LONGLONG m_size = 0;
+    WideString m_fileName;
+    CMediaType m_type;
+    std::unique_ptr<CAsyncOutputPin> m_pin;
+};

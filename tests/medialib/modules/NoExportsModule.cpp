@@ -1,0 +1,5 @@
+// A module without the entries of a filter module.
+extern "C" int NoExportsModuleAnswer()
+{
+    return 42;
+}
