@@ -43,6 +43,8 @@ int BurnWriter::Write(burn_disc* disc, DravixResult& r) {
     burn_write_opts_set_perform_opc(opts, 0);
     burn_write_opts_set_underrun_proof(opts, underrunProof);
     burn_write_opts_set_multi(opts, closeDisc ? 0 : 1);
+    // An image file is written like any other file: no fsync every 16 MB.
+    burn_write_opts_set_stdio_fsync(opts, -1);
     char reasons[BURN_REASONS_LEN] = {};
     if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
         burn_write_opts_free(opts);

@@ -20,7 +20,8 @@ public:
     CVRXDeviceChangeHandler& operator=(const CVRXDeviceChangeHandler&) = delete;
 
     // Starts following the system's optical drives; events reach the handler
-    // on the UI thread.
+    // on the UI thread. No window is created: a hidden top-level window would
+    // keep the program's event loop from ending.
     BOOL Create();
     void Destroy();
 

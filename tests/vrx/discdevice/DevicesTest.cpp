@@ -1,4 +1,5 @@
 #include "vrx/discdevice/Devices.h"
+#include "vrx/discdevice/DravixTask.h"
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/ui/Messages.h"
@@ -177,4 +178,18 @@ TEST_F(DevicesTest, EnsureBlankDiscWithoutADiscAsksToInsertOne) {
     ASSERT_TRUE(theDevices.GetGrabber(kReader, reader, nullptr, nullptr));
     EXPECT_FALSE(reader->Erase(1));
     EXPECT_EQ(reader->GetEN(), EN_SCSI_DEVICE_INVALID_TYPE);
+}
+
+TEST_F(DevicesTest, TheDiscoveryTaskFillsTheListOnTheWorker) {
+    UseImageDrives("writer:" + dir.file("only.bin"));
+    DravixTaskManager manager(nullptr, "TaskManager-FindDevices");
+    auto* task = new TaskFindDevices(theDevices);
+    ASSERT_EQ(manager.AddTask(task, 100, "find", "find"), S_OK);
+    ASSERT_EQ(manager.Start(), S_OK);
+    ASSERT_EQ(manager.WaitForCompletion(10000), 0);
+    EXPECT_EQ(task->GetState(), S_OK);
+    std::vector<DeviceInfo> all;
+    theDevices.GetDevices(all, Devices::AllDrives);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].strDriveLetter, dir.file("only.bin"));
 }
