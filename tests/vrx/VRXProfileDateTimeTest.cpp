@@ -1,6 +1,7 @@
 #include "vrx/VRXProfileDateTime.h"
 
 #include "platform/win/Profile.h"
+#include "support/SystemTimeValue.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-SYSTEMTIME Make(WORD y, WORD mo, WORD d, WORD h, WORD mi, WORD s)
-{
-    SYSTEMTIME st{};
-    st.wYear = y;
-    st.wMonth = mo;
-    st.wDay = d;
-    st.wHour = h;
-    st.wMinute = mi;
-    st.wSecond = s;
-    return st;
-}
 
 bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {
@@ -39,11 +28,11 @@ TEST(ProfileDateTime, PicturesParse)
         SYSTEMTIME expected;
     };
     const Case cases[] = {
-        {"dd/MM/yyyy", "07/03/2026", true, Make(2026, 3, 7, 0, 0, 0)},
-        {"d.M.yy", "7.3.26", true, Make(2026, 3, 7, 0, 0, 0)},
-        {"h:mm:ss tt", "1:05:09 PM", true, Make(0, 0, 0, 13, 5, 9)},
-        {"h:mm:ss tt", "12:00:00 AM", true, Make(0, 0, 0, 0, 0, 0)},
-        {"HH'h'mm", "23h59", true, Make(0, 0, 0, 23, 59, 0)},
+        {"dd/MM/yyyy", "07/03/2026", true, Date(2026, 3, 7, 0, 0, 0)},
+        {"d.M.yy", "7.3.26", true, Date(2026, 3, 7, 0, 0, 0)},
+        {"h:mm:ss tt", "1:05:09 PM", true, Date(0, 0, 0, 13, 5, 9)},
+        {"h:mm:ss tt", "12:00:00 AM", true, Date(0, 0, 0, 0, 0, 0)},
+        {"HH'h'mm", "23h59", true, Date(0, 0, 0, 23, 59, 0)},
         {"dd/MM/yyyy", "07-03-2026", false, {}},
         {"dd MMM yyyy", "07 Mar 2026", false, {}},
     };
@@ -65,9 +54,9 @@ TEST(ProfileDateTime, RoundTripsThroughTheProfile)
     const char* locales[] = {"C", "C.UTF-8"};
     for (const char* locale : locales) {
         std::setlocale(LC_ALL, locale);
-        SYSTEMTIME when = Make(2026, 12, 24, 18, 30, 15);
+        SYSTEMTIME when = Date(2026, 12, 24, 18, 30, 15);
         ASSERT_TRUE(WriteProfileDateTime("SchedulerCapture", "Start", when));
-        SYSTEMTIME fallback = Make(2000, 1, 1, 0, 0, 0);
+        SYSTEMTIME fallback = Date(2000, 1, 1, 0, 0, 0);
         EXPECT_TRUE(Same(GetProfileDateTime("SchedulerCapture", "Start", fallback), when)) << locale;
         WriteProfileString("SchedulerCapture", "Start", "garbage");
         EXPECT_TRUE(Same(GetProfileDateTime("SchedulerCapture", "Start", fallback), fallback));

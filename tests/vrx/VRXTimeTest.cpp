@@ -3,25 +3,14 @@
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 
+#include "support/SystemTimeValue.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
 namespace {
-
-SYSTEMTIME Date(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0, WORD ms = 0)
-{
-    SYSTEMTIME st{};
-    st.wYear = y;
-    st.wMonth = mo;
-    st.wDay = d;
-    st.wHour = h;
-    st.wMinute = mi;
-    st.wSecond = s;
-    st.wMilliseconds = ms;
-    return st;
-}
 
 LONGLONG FileTime(const SYSTEMTIME& st)
 {
