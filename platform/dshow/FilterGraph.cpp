@@ -205,18 +205,25 @@ HRESULT CFilterGraph::FindFilterByName(const WCHAR* name, IBaseFilter** filter)
 
 // ---- Connections -------------------------------------------------------
 
-HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt)
+// What every connection asks of its two pins; the caller holds the lock.
+HRESULT CFilterGraph::CheckConnectable(IPin* out, IPin* in)
 {
-    if (!out || !in)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
     if (m_state != State_Stopped)
         return VFW_E_NOT_STOPPED;
     if (!PinInGraph(out) || !PinInGraph(in))
         return VFW_E_NOT_IN_GRAPH;
     if (DirectionOf(out) != PINDIR_OUTPUT || DirectionOf(in) != PINDIR_INPUT)
         return VFW_E_INVALID_DIRECTION;
-    return out->Connect(in, mt);
+    return S_OK;
+}
+
+HRESULT CFilterGraph::ConnectDirect(IPin* out, IPin* in, const AM_MEDIA_TYPE* mt)
+{
+    if (!out || !in)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckConnectable(out, in);
+    return FAILED(hr) ? hr : out->Connect(in, mt);
 }
 
 template <class Continue>
@@ -261,12 +268,8 @@ HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
     if (!out || !in)
         return E_POINTER;
     CAutoLock lock(m_lock);
-    if (m_state != State_Stopped)
-        return VFW_E_NOT_STOPPED;
-    if (!PinInGraph(out) || !PinInGraph(in))
-        return VFW_E_NOT_IN_GRAPH;
-    if (DirectionOf(out) != PINDIR_OUTPUT || DirectionOf(in) != PINDIR_INPUT)
-        return VFW_E_INVALID_DIRECTION;
+    if (HRESULT hr = CheckConnectable(out, in); FAILED(hr))
+        return hr;
     if (IsPinConnected(out) || IsPinConnected(in))
         return VFW_E_ALREADY_CONNECTED;
     // Shortest chains first: each pass allows one more inserted filter.

@@ -158,6 +158,7 @@ private:
     std::vector<ComPtr<IMediaSeeking>> Seekers() const;
     void DisconnectAll(IBaseFilter* filter);
     // At most `left` filters are inserted.
+    HRESULT CheckConnectable(IPin* out, IPin* in);
     HRESULT ConnectVia(IPin* out, IPin* in, int left);
     HRESULT RenderVia(IPin* out, int left);
     template <class Continue>
