@@ -1,6 +1,8 @@
 #include "vrx/GdiPlusText.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 using namespace Gdiplus;
 
@@ -24,23 +26,13 @@ bool FindInkBounds(const Bitmap& bitmap, int& minX, int& minY, int& maxX, int& m
     return found;
 }
 
-void PlaceInkAxis(StringAlignment alignment, REAL& origin, REAL& boxStart, int inkMin, int inkMax, int bitmapExtent)
+void PlaceInkAxis(StringAlignment alignment, REAL& origin, REAL& boxStart, int inkMin, int inkMax)
 {
     REAL extent = static_cast<REAL>(inkMax - inkMin);
-    switch (alignment) {
-    case StringAlignmentNear:
-        boxStart = origin;
-        origin -= static_cast<REAL>(inkMin);
-        break;
-    case StringAlignmentCenter:
-        boxStart = origin - extent / 2;
-        origin = boxStart - static_cast<REAL>(inkMin);
-        break;
-    case StringAlignmentFar:
-        boxStart = origin - extent;
-        origin += static_cast<REAL>(bitmapExtent - inkMax);
-        break;
-    }
+    boxStart = alignment == StringAlignmentCenter ? origin - extent / 2
+               : alignment == StringAlignmentFar  ? origin - extent
+                                                  : origin;
+    origin = boxStart - static_cast<REAL>(inkMin);
 }
 
 Status MeasureStringInk(PointF& origin, RectF& ink, Graphics& graphics, const std::string& text, const Font* font,
@@ -64,8 +56,99 @@ Status MeasureStringInk(PointF& origin, RectF& ink, Graphics& graphics, const st
         return Ok;
     }
     RectF out{0, 0, static_cast<REAL>(maxX - minX), static_cast<REAL>(maxY - minY)};
-    PlaceInkAxis(f->GetAlignment(), origin.X, out.X, minX, maxX, static_cast<int>(canvas.GetWidth()));
-    PlaceInkAxis(f->GetLineAlignment(), origin.Y, out.Y, minY, maxY, static_cast<int>(canvas.GetHeight()));
+    PlaceInkAxis(f->GetAlignment(), origin.X, out.X, minX, maxX);
+    PlaceInkAxis(f->GetLineAlignment(), origin.Y, out.Y, minY, maxY);
     ink = out;
     return Ok;
+}
+
+void PlaceTextBoxAxis(StringAlignment alignment, REAL& origin, REAL& boxStart, REAL& boxExtent, int nearMargin,
+                      int farMargin)
+{
+    int margins = nearMargin + farMargin;
+    boxExtent += static_cast<REAL>(margins);
+    switch (alignment) {
+    case StringAlignmentNear:
+        origin += static_cast<REAL>(nearMargin);
+        break;
+    case StringAlignmentCenter:
+        boxStart -= static_cast<REAL>(margins / 2);
+        origin -= static_cast<REAL>(margins / 2 - nearMargin);
+        break;
+    case StringAlignmentFar:
+        boxStart -= static_cast<REAL>(margins);
+        origin -= static_cast<REAL>(farMargin);
+        break;
+    }
+}
+
+Status DrawTextBox(RectF& box, Graphics& graphics, const std::string& text, const Font* font, PointF origin,
+                   const StringFormat* format, const Color& textColor, const Color& fillColor, const Color& frameColor,
+                   int leftMargin, int rightMargin, int topMargin, int bottomMargin, int flags)
+{
+    StringFormat fallback;
+    const StringFormat* f = format ? format : &fallback;
+    RectF ink;
+    Status status = MeasureStringInk(origin, ink, graphics, text, font, f);
+    if (status != Ok)
+        return status;
+    PlaceTextBoxAxis(f->GetAlignment(), origin.X, ink.X, ink.Width, leftMargin, rightMargin);
+    PlaceTextBoxAxis(f->GetLineAlignment(), origin.Y, ink.Y, ink.Height, topMargin, bottomMargin);
+    box = ink;
+    if (flags & TEXTBOX_FILL) {
+        SolidBrush fill(fillColor);
+        graphics.FillRectangle(&fill, box);
+    }
+    if (flags & TEXTBOX_OUTLINE) {
+        Pen frame(frameColor, 1.0f);
+        graphics.DrawRectangle(&frame, box);
+    }
+    if (flags & TEXTBOX_TEXT) {
+        SolidBrush brush(textColor);
+        // The origin is where near-aligned text puts its ink into the box.
+        graphics.DrawString(text, font, RectF{origin.X, origin.Y, 0, 0}, nullptr, &brush);
+    }
+    return Ok;
+}
+
+namespace {
+
+Font* acceptedFont(const LOGFONT& lf)
+{
+    // The screen's context: sizes are the screen's pixels.
+    auto font = std::make_unique<Font>(static_cast<HDC>(nullptr), &lf);
+    return font->GetLastStatus() == Ok ? font.release() : nullptr;
+}
+
+bool stockLogFont(LOGFONT& lf)
+{
+    return GetObject(GetStockFont(DEFAULT_GUI_FONT), sizeof lf, &lf) ||
+           GetObject(GetStockFont(SYSTEM_FONT), sizeof lf, &lf);
+}
+
+Font* fontFromLogFont(const LOGFONT* given)
+{
+    LOGFONT lf = given ? *given : LOGFONT{};
+    Font* font = given ? acceptedFont(lf) : nullptr;
+    if (!font && stockLogFont(lf))
+        font = acceptedFont(lf);
+    if (font)
+        return font;
+    // Every family has the regular style here (fontconfig fills in the rest).
+    auto generic = std::make_unique<Font>("Sans", static_cast<REAL>(std::abs(lf.lfHeight)), FontStyleRegular);
+    return generic->GetLastStatus() == Ok ? generic.release() : nullptr;
+}
+
+} // namespace
+
+Font* GdiPlusFontFromHFont(HFONT font)
+{
+    LOGFONT lf;
+    return fontFromLogFont(GetObject(font, sizeof lf, &lf) ? &lf : nullptr);
+}
+
+Font* GdiPlusFontFromCFont(const CFont* font)
+{
+    LOGFONT lf;
+    return fontFromLogFont(font && font->GetLogFont(&lf) ? &lf : nullptr);
 }

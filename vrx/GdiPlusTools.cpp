@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace Gdiplus;
 
@@ -40,6 +41,16 @@ void RectFToRect(const RectF& in, Rect& out, bool round)
     INT r = convertEdge(in.X + in.Width, round);
     INT b = convertEdge(in.Y + in.Height, round);
     out = Rect{l, t, r - l, b - t};
+}
+
+void TransformRect(Rect& rect, const Matrix* matrix)
+{
+    Point corners[2] = {{rect.X, rect.Y}, {rect.GetRight(), rect.GetBottom()}};
+    if (!matrix || matrix->TransformPoints(corners, 2) != Ok)
+        return;
+    INT left = std::min(corners[0].X, corners[1].X), right = std::max(corners[0].X, corners[1].X);
+    INT top = std::min(corners[0].Y, corners[1].Y), bottom = std::max(corners[0].Y, corners[1].Y);
+    rect = Rect{left, top, right - left, bottom - top};
 }
 
 void AspectFitRect(const RECT& containerIn, RECT& image, int alignment, int margin)
@@ -105,6 +116,21 @@ Status BuildColorKeyRegion(PixelRegion& region, const Bitmap& bitmap, ARGB key, 
     if (region.rects.empty())
         region.rects.push_back(Rect{0, 0, w, h});
     return Ok;
+}
+
+bool CreateRegionFromBitmap(const CBitmap& bitmap, CRgn& region, COLORREF key, bool keyInside)
+{
+    std::unique_ptr<Bitmap> image(Bitmap::FromHBITMAP(bitmap, nullptr));
+    PixelRegion pixels;
+    if (image->GetLastStatus() != Ok || BuildColorKeyRegion(pixels, *image, ArgbFromColorref(key), keyInside) != Ok)
+        return false;
+    std::vector<RECT> rects;
+    std::transform(pixels.rects.begin(), pixels.rects.end(), std::back_inserter(rects), GdiPlusRectToRect);
+    HRGN handle = ExtCreateRegion(rects);
+    if (region.Attach(handle))
+        return true;
+    DeleteObject(handle);
+    return false;
 }
 
 Bitmap* CreateGrayedBitmap(const Bitmap& source, ARGB keyLow, ARGB keyHigh)

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "platform/gdiplus/Bitmap.h"
+#include "platform/gdiplus/Matrix.h"
+#include "platform/ui/GdiBitmap.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Region.h"
 
 #include <vector>
 
@@ -13,6 +16,10 @@ Gdiplus::Rect RectToGdiPlusRect(const RECT& r);
 void RectFToRect(const Gdiplus::RectF& in, Gdiplus::Rect& out, bool round);
 // Fits the image rectangle into the container keeping its aspect ratio;
 // alignment 0 start, 1 centre, 2 end.
+// Transforms the top-left and bottom-right corners and rebuilds the
+// rectangle from them (normalised, so a quarter turn keeps a positive
+// size); unchanged when there is no matrix or the transformation fails.
+void TransformRect(Gdiplus::Rect& rect, const Gdiplus::Matrix* matrix);
 void AspectFitRect(const RECT& container, RECT& image, int alignment, int margin);
 void AspectFitGdiPlusRect(const Gdiplus::Rect& container, Gdiplus::Rect& image, int alignment, int margin);
 
@@ -25,6 +32,9 @@ struct PixelRegion {
 // the whole bitmap when no run is found.
 Gdiplus::Status BuildColorKeyRegion(PixelRegion& region, const Gdiplus::Bitmap& bitmap, Gdiplus::ARGB key,
                                     bool keyInside);
+// The colour-key region of a GDI bitmap as a window region attached to the
+// CRgn (which must be empty); false when it cannot be built or attached.
+bool CreateRegionFromBitmap(const CBitmap& bitmap, CRgn& region, COLORREF key, bool keyInside);
 // A grey copy of the bitmap: every channel 0.3 R + 0.59 G + 0.11 B, alpha
 // kept, pixels in the colour-key range [low, high] made transparent.
 Gdiplus::Bitmap* CreateGrayedBitmap(const Gdiplus::Bitmap& source, Gdiplus::ARGB keyLow, Gdiplus::ARGB keyHigh);

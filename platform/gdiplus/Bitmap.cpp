@@ -19,4 +19,20 @@ void Bitmap::Assign(INT width, INT height, std::vector<ARGB> pixels)
     m_status = Ok;
 }
 
+Bitmap* Bitmap::FromHBITMAP(HBITMAP hbm, HPALETTE)
+{
+    auto* bitmap = new Bitmap;
+    BITMAP info;
+    if (!GetObject(hbm, sizeof info, &info)) {
+        bitmap->m_status = InvalidParameter;
+        return bitmap;
+    }
+    std::vector<ARGB> pixels(static_cast<std::size_t>(info.bmWidth) * static_cast<std::size_t>(info.bmHeight));
+    GetBitmapBits(hbm, static_cast<LONG>(pixels.size() * sizeof(ARGB)), pixels.data());
+    for (ARGB& p : pixels)
+        p |= 0xFF000000;
+    bitmap->Assign(info.bmWidth, info.bmHeight, std::move(pixels));
+    return bitmap;
+}
+
 } // namespace Gdiplus

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gdiplus/GdiPlusTypes.h"
+#include "platform/ui/GdiBitmap.h"
 
 #include <vector>
 
@@ -12,6 +13,9 @@ public:
     Bitmap() = default;
     Bitmap(INT width, INT height, ARGB fill = 0);
     virtual ~Bitmap() = default;
+    // An opaque copy of a GDI bitmap (the palette is not used); status
+    // InvalidParameter when the handle holds no bitmap. The caller deletes it.
+    static Bitmap* FromHBITMAP(HBITMAP bitmap, HPALETTE palette);
 
     UINT GetWidth() const { return static_cast<UINT>(m_width); }
     UINT GetHeight() const { return static_cast<UINT>(m_height); }

@@ -7,7 +7,7 @@
 
 namespace Gdiplus {
 
-enum Status { Ok = 0, GenericError = 1, InvalidParameter = 2, OutOfMemory = 3, NotImplemented = 6 };
+enum Status { Ok = 0, GenericError = 1, InvalidParameter = 2, OutOfMemory = 3, NotImplemented = 6, ValueOverflow = 11 };
 
 using ARGB = std::uint32_t;
 using REAL = float;

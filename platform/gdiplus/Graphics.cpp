@@ -7,12 +7,19 @@
 #include <wx/graphics.h>
 #include <wx/image.h>
 
+#include <cstdlib>
+
 namespace Gdiplus {
 namespace {
 
 wxColour wxc(const Color& c)
 {
     return wxColour(c.GetR(), c.GetG(), c.GetB(), c.GetA());
+}
+
+RectF toRectF(const Rect& r)
+{
+    return RectF{static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height)};
 }
 
 } // namespace
@@ -79,7 +86,25 @@ Status Graphics::GetLastStatus() const
     return m_impl->gc ? Ok : InvalidParameter;
 }
 
+Font::Font(HDC, const LOGFONT* lf) : m_family(lf ? lf->lfFaceName : ""), m_size(0), m_style(FontStyleRegular)
+{
+    if (!lf)
+        return;
+    m_size = static_cast<REAL>(std::abs(lf->lfHeight));
+    m_style = (lf->lfWeight >= FW_BOLD ? FontStyleBold : 0) | (lf->lfItalic ? FontStyleItalic : 0);
+}
+
 Status Graphics::FillRectangle(const Brush* brush, const Rect& r)
+{
+    return FillRectangle(brush, toRectF(r));
+}
+
+Status Graphics::DrawRectangle(const Pen* pen, const Rect& r)
+{
+    return DrawRectangle(pen, toRectF(r));
+}
+
+Status Graphics::FillRectangle(const Brush* brush, const RectF& r)
 {
     wxGraphicsContext* gc = m_impl->gc.get();
     if (!gc || !brush)
@@ -111,7 +136,7 @@ Status Graphics::FillRectangle(const Brush* brush, const Rect& r)
     return Ok;
 }
 
-Status Graphics::DrawRectangle(const Pen* pen, const Rect& r)
+Status Graphics::DrawRectangle(const Pen* pen, const RectF& r)
 {
     wxGraphicsContext* gc = m_impl->gc.get();
     if (!gc || !pen)

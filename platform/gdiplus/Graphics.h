@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gdiplus/Bitmap.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Messages.h"
 
 #include <memory>
@@ -46,6 +47,10 @@ class Font {
 public:
     // Size in pixels.
     Font(const char* family, REAL size, INT style = FontStyleRegular) : m_family(family ? family : ""), m_size(size), m_style(style) {}
+    // From a LOGFONT on a device context: the face, the absolute height as
+    // the size, bold from FW_BOLD on, italic. No record or height 0 gives
+    // a font with status InvalidParameter.
+    Font(HDC hdc, const LOGFONT* logFont);
     Status GetLastStatus() const { return m_size > 0 ? Ok : InvalidParameter; }
     std::string m_family;
     REAL m_size;
@@ -109,7 +114,9 @@ public:
     {
         return FillRectangle(brush, Rect{x, y, width, height});
     }
+    Status FillRectangle(const Brush* brush, const RectF& rect);
     Status DrawRectangle(const Pen* pen, const Rect& rect);
+    Status DrawRectangle(const Pen* pen, const RectF& rect);
     Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2);
     Status DrawImage(const Bitmap* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight,
                      const ImageAttributes* attributes = nullptr);

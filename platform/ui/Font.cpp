@@ -6,19 +6,48 @@
 #include <cstring>
 #include <cstdlib>
 
-bool GetDefaultGuiLogFont(LOGFONT* out)
+namespace {
+
+LOGFONT logFontOf(const wxFont& font)
 {
-    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
-    if (!font.IsOk() || !out)
-        return false;
     LOGFONT lf{};
     int pixels = font.GetPixelSize().y;
     lf.lfHeight = -(pixels > 0 ? pixels : font.GetPointSize() * 96 / 72);
     lf.lfWeight = font.GetNumericWeight();
     lf.lfItalic = font.GetStyle() == wxFONTSTYLE_ITALIC;
     std::strncpy(lf.lfFaceName, font.GetFaceName().utf8_str(), sizeof lf.lfFaceName - 1);
-    *out = lf;
-    return true;
+    return lf;
+}
+
+} // namespace
+
+bool GetDefaultGuiLogFont(LOGFONT* out)
+{
+    HFONT font = GetStockFont(DEFAULT_GUI_FONT);
+    return GetObject(font, sizeof(LOGFONT), out) != 0;
+}
+
+HFONT GetStockFont(int index)
+{
+    if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT)
+        return nullptr;
+    static wxFont* font = nullptr; // made once the toolkit can, kept to the end
+    if (!font) {
+        wxFont f = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        if (!f.IsOk())
+            return nullptr;
+        font = new wxFont(f);
+    }
+    return reinterpret_cast<HFONT>(font);
+}
+
+int GetObject(HFONT font, int size, LOGFONT* out)
+{
+    auto* wx = reinterpret_cast<const wxFont*>(font);
+    if (!wx || !wx->IsOk() || !out || size < static_cast<int>(sizeof(LOGFONT)))
+        return 0;
+    *out = logFontOf(*wx);
+    return sizeof(LOGFONT);
 }
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lf)

@@ -27,6 +27,16 @@ constexpr LONG FW_BOLD = 700;
 // The LOGFONT of the default GUI font; false when there is none.
 bool GetDefaultGuiLogFont(LOGFONT* out);
 
+// Stock fonts: kept by the system, never deleted by the caller. The system
+// font (the one a fresh device context starts with) and the default GUI
+// font are the desktop's default font. Null for other indices.
+constexpr int SYSTEM_FONT = 13;
+constexpr int DEFAULT_GUI_FONT = 17;
+HFONT GetStockFont(int index);
+// The LOGFONT of a font: its pixel height (negative), weight, italic flag
+// and face; the bytes written, 0 for no font or a record that is too small.
+int GetObject(HFONT font, int size, LOGFONT* out);
+
 class CFont {
 public:
     CFont() = default;

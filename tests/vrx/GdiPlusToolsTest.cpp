@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 using namespace Gdiplus;
 
 TEST(GdiPlusTools, AspectFitKeepsRatioAndAligns)
@@ -65,6 +68,85 @@ TEST(GdiPlusTools, ColorKeyRegionRunsAndAllKeyBitmap)
     BuildColorKeyRegion(all, Bitmap(3, 3, key), key, false);
     ASSERT_EQ(all.rects.size(), 1u);
     EXPECT_EQ(all.rects[0], (Rect{0, 0, 3, 3}));
+}
+
+TEST(GdiPlusTools, TransformRectMovesBothCorners)
+{
+    auto make = [](auto build) {
+        Matrix m;
+        build(m);
+        return m;
+    };
+    struct Case {
+        const char* what;
+        Matrix matrix;
+        Rect want;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Rect R{10, 20, 30, 40};
+    const Case cases[] = {
+        {"identity", Matrix(), R},
+        {"translate", make([](Matrix& m) { m.Translate(5, -5); }), {15, 15, 30, 40}},
+        {"scale", make([](Matrix& m) { m.Scale(2, 0.5f); }), {20, 10, 60, 20}},
+        // (x, y) -> (-y, x): the corners swap sides, the size stays positive.
+        {"rotate 90", make([](Matrix& m) { m.Rotate(90); }), {-60, 10, 40, 30}},
+        // Operations prepend: the translation applies before the rotation.
+        {"rotate then translate", make([](Matrix& m) { m.Rotate(90), m.Translate(100, 0); }), {-60, 110, 40, 30}},
+        {"not invertible still maps", make([](Matrix& m) { m.Scale(0, 1); }), {0, 20, 0, 40}},
+        {"broken matrix", Matrix(nan, 0, 0, 1, 0, 0), R},
+        {"result beyond INT", make([](Matrix& m) { m.Translate(3e9f, 0); }), R},
+    };
+    for (const Case& c : cases) {
+        Rect r = R;
+        TransformRect(r, &c.matrix);
+        EXPECT_EQ(r, c.want) << c.what;
+    }
+    EXPECT_FALSE(make([](Matrix& m) { m.Scale(0, 1); }).IsInvertible());
+    Rect r = R;
+    TransformRect(r, nullptr);
+    EXPECT_EQ(r, R);
+}
+
+TEST(GdiPlusTools, RegionFromBitmapCutsTheKeyColour)
+{
+    auto bitmapOf = [](std::uint32_t background, std::uint32_t corners) {
+        std::vector<std::uint32_t> px(6 * 4, background); // 0x00RRGGBB
+        for (int i : {0, 5, 18, 23})
+            px[static_cast<std::size_t>(i)] = corners;
+        auto b = std::make_unique<CBitmap>();
+        b->CreateBitmap(6, 4, 1, 32, px.data());
+        return b;
+    };
+    auto magenta = bitmapOf(0xFFFFFF, 0xFF00FF);
+    CRgn outside, inside;
+    ASSERT_TRUE(CreateRegionFromBitmap(*magenta, outside, RGB(255, 0, 255), false));
+    ASSERT_TRUE(CreateRegionFromBitmap(*magenta, inside, RGB(255, 0, 255), true));
+    for (POINT p : {POINT{0, 0}, POINT{5, 0}, POINT{0, 3}, POINT{5, 3}}) {
+        EXPECT_FALSE(outside.PtInRegion(p.x, p.y)) << p.x << "," << p.y;
+        EXPECT_TRUE(inside.PtInRegion(p.x, p.y)) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(outside.PtInRegion(1, 0));
+    EXPECT_TRUE(outside.PtInRegion(3, 2));
+    EXPECT_FALSE(inside.PtInRegion(3, 2));
+    RECT box;
+    EXPECT_EQ(GetRgnBox(outside, &box), COMPLEXREGION);
+    EXPECT_EQ(box.right, 6);
+    EXPECT_EQ(box.bottom, 4);
+
+    // The key is a COLORREF (0x00BBGGRR), the pixels 0x00RRGGBB.
+    auto odd = bitmapOf(0x000000, 0x102030);
+    CRgn keyed;
+    ASSERT_TRUE(CreateRegionFromBitmap(*odd, keyed, RGB(0x10, 0x20, 0x30), true));
+    EXPECT_TRUE(keyed.PtInRegion(0, 0));
+    EXPECT_FALSE(keyed.PtInRegion(1, 0));
+
+    // A CRgn that already holds a region keeps it; no bitmap, no region.
+    EXPECT_FALSE(CreateRegionFromBitmap(*magenta, keyed, RGB(255, 0, 255), false));
+    EXPECT_FALSE(keyed.PtInRegion(1, 0));
+    CBitmap none;
+    CRgn empty;
+    EXPECT_FALSE(CreateRegionFromBitmap(none, empty, RGB(255, 0, 255), false));
+    EXPECT_EQ(empty.GetSafeHandle(), nullptr);
 }
 
 TEST(GdiPlusTools, GreyCopyWeighsChannelsAndKeysOut)
@@ -194,12 +276,38 @@ TEST(GdiPlusText, InkBoundsAndPlacementByAlignment)
         StringAlignment align;
         REAL origin, box;
     };
-    // Ink from x 3 to 12 (9 wide) in a 20-pixel bitmap, origin at 100.
+    // Ink from x 3 to 12 (9 wide), origin at 100: the new origin always
+    // puts the ink's left edge on the box's start.
     for (Case k : {Case{StringAlignmentNear, 97, 100}, Case{StringAlignmentCenter, 92.5f, 95.5f},
-                   Case{StringAlignmentFar, 108, 91}}) {
+                   Case{StringAlignmentFar, 88, 91}}) {
         REAL origin = 100, box = 0;
-        PlaceInkAxis(k.align, origin, box, 3, 12, 20);
+        PlaceInkAxis(k.align, origin, box, 3, 12);
         EXPECT_FLOAT_EQ(origin, k.origin) << k.align;
         EXPECT_FLOAT_EQ(box, k.box) << k.align;
+    }
+}
+
+TEST(GdiPlusText, TextBoxGrowsByMarginsAndKeepsTheInkInside)
+{
+    struct Case {
+        StringAlignment align;
+        int nearMargin, farMargin;
+        REAL origin, box;
+    };
+    // An ink box from 100, 50 wide, drawn from origin 100.
+    const Case cases[] = {
+        {StringAlignmentNear, 3, 5, 103, 100},   // ink moves in by the near margin
+        {StringAlignmentCenter, 3, 5, 99, 96},   // box moves by half the margins
+        {StringAlignmentCenter, 2, 5, 99, 97},   // half of 7 is 3
+        {StringAlignmentFar, 3, 5, 95, 92},      // box keeps its far edge, ink moves in by the far margin
+    };
+    for (const Case& c : cases) {
+        REAL origin = 100, box = 100, extent = 50;
+        PlaceTextBoxAxis(c.align, origin, box, extent, c.nearMargin, c.farMargin);
+        EXPECT_FLOAT_EQ(extent, 50 + c.nearMargin + c.farMargin) << c.align;
+        EXPECT_FLOAT_EQ(origin, c.origin) << c.align << " " << c.nearMargin;
+        EXPECT_FLOAT_EQ(box, c.box) << c.align << " " << c.nearMargin;
+        // The ink starts at the origin, so it keeps the near margin inside the box.
+        EXPECT_FLOAT_EQ(origin - box, static_cast<REAL>(c.nearMargin)) << c.align;
     }
 }
