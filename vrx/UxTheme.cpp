@@ -4,20 +4,33 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ThemeParts.h"
 #include "platform/ui/Window.h"
+#include "vrx/VRXRegistry.h"
+#include "vrx/VRXVisualManager.h"
 
 #include <cstring>
+#include <set>
 
 namespace {
 
-struct ThemeCache {
+struct CachedAnswer {
     bool computed = false;
-    bool enabled = false;
+    bool value = false;
+
+    template <class Compute>
+    bool Get(bool retest, Compute compute)
+    {
+        if (!computed || retest) {
+            value = compute();
+            computed = true;
+        }
+        return value;
+    }
 };
 
-ThemeCache& cache()
+std::set<HWND>& themeAwareButtons()
 {
-    static ThemeCache c;
-    return c;
+    static std::set<HWND> buttons;
+    return buttons;
 }
 
 int buttonState(UINT s)
@@ -33,12 +46,37 @@ int buttonState(UINT s)
 
 bool CUxTheme::IsThemeEnabled(bool retest)
 {
-    ThemeCache& c = cache();
-    if (!c.computed || retest) {
-        c.enabled = ui::VisualStylesAvailable();
-        c.computed = true;
-    }
-    return c.enabled;
+    static CachedAnswer themes;
+    return themes.Get(retest, [] { return ui::VisualStylesAvailable(); });
+}
+
+bool CUxTheme::IsClearTypeEnabled(bool retest)
+{
+    static CachedAnswer clearType;
+    return clearType.Get(retest, [] {
+        DWORD type = 0;
+        return CVRXRegistry::GetEntry(HKEY_CURRENT_USER, "Control Panel\\Desktop", "FontSmoothingType", &type) ==
+                   S_OK &&
+               type == 2;
+    });
+}
+
+void CUxTheme::MarkThemeAwareButton(HWND hwnd)
+{
+    if (IsWindow(hwnd))
+        themeAwareButtons().insert(hwnd);
+}
+
+bool CUxTheme::IsThemeAwareButton(HWND hwnd)
+{
+    auto& buttons = themeAwareButtons();
+    auto it = buttons.find(hwnd);
+    if (it == buttons.end())
+        return false;
+    if (IsWindow(hwnd))
+        return true;
+    buttons.erase(it); // handles are never reused: a gone button is forgotten
+    return false;
 }
 
 ThemedFrameControl CUxTheme::MapFrameControl(UINT type, UINT s)
@@ -87,6 +125,14 @@ HRESULT CUxTheme::DrawParentBackground(HWND hwnd, HDC hdc, const RECT* clip)
         return E_FAIL;
     if (clip)
         IntersectClipRect(hdc, *clip);
+    if (!IsThemeEnabled() && IsClearTypeEnabled() && IsThemeAwareButton(hwnd)) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillSolidRect(hdc, client, CVRXVisualManager::GetInstance().GetDialogBkColor());
+        if (clip)
+            ResetClip(hdc);
+        return S_OK;
+    }
     POINT origin{0, 0};
     MapWindowPoints(parent, hwnd, &origin, 1);
     POINT old;

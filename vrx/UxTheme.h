@@ -39,6 +39,12 @@ struct ThemedFrameControl {
 class CUxTheme {
 public:
     static bool IsThemeEnabled(bool retest = false);
+    // Font smoothing of the user's desktop settings ("FontSmoothingType" 2).
+    static bool IsClearTypeEnabled(bool retest = false);
+    // Theme-aware buttons mark their window so that the classic look with
+    // ClearType gives them a flat fill of the dialog colour as background.
+    static void MarkThemeAwareButton(HWND hwnd);
+    static bool IsThemeAwareButton(HWND hwnd);
     // The theme class, part and state of a frame control.
     static ThemedFrameControl MapFrameControl(UINT type, UINT state);
     static BOOL DrawFrameControl(UINT state, HWND hwnd, HDC hdc, const RECT& rect, UINT type, const RECT* clip);

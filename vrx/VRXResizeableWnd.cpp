@@ -1,6 +1,8 @@
 #include "vrx/VRXResizeableWnd.h"
 
 #include "platform/gdiplus/Graphics.h"
+#include "platform/ui/ControlColors.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/UxTheme.h"
 #include "vrx/VRXVisualManager.h"
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 namespace VRXResizeableWnd {
 
@@ -183,7 +186,10 @@ CResizeableWnd::CResizeableWnd(CWnd* owner, BOOL sizeGrip)
 {
 }
 
-CResizeableWnd::~CResizeableWnd() = default;
+CResizeableWnd::~CResizeableWnd()
+{
+    DeleteObject(m_ctlBkBrush);
+}
 
 void CResizeableWnd::Init()
 {
@@ -201,6 +207,7 @@ void CResizeableWnd::Init()
             GetWindowRect(ctl, &b->m_templateRect);
             m_owner->ScreenToClient(&b->m_templateRect);
         }
+    RebuildCtlBackgroundBrush();
     if (m_bannerShift) {
         int yOffset = 0;
         int banner = m_background.GetBannerHeight(&yOffset);
@@ -263,6 +270,8 @@ bool CResizeableWnd::BindCtlGeometry(int id, const char* geometry, std::vector<d
 
 void CResizeableWnd::Relayout(int W, int H)
 {
+    if (m_defer.deferring)
+        return;
     HDWP batch = BeginDeferWindowPos(static_cast<int>(m_list.Items().size()));
     for (auto& b : m_list.Items())
         MoveBoundCtl(batch, W, H, *b);
@@ -293,14 +302,144 @@ void CResizeableWnd::MoveBoundCtl(HDWP batch, int W, int H, CBindCtlToConstraint
     }
 }
 
+void CResizeableWnd::RelayoutToLastClient()
+{
+    Relayout(RectWidth(m_lastClientRect), RectHeight(m_lastClientRect));
+}
+
 bool CResizeableWnd::HandleWndMsg(UINT message, WPARAM wParam, LPARAM, LRESULT* result)
 {
-    if (message == WM_ERASEBKGND) {
-        m_background.Paint(reinterpret_cast<HDC>(wParam));
+    DeferredRelayout& d = m_defer;
+    switch (message) {
+    case WM_ERASEBKGND:
+        if (d.deferring) {
+            RECT client;
+            m_owner->GetClientRect(&client);
+            FillRect(reinterpret_cast<HDC>(wParam), client, CVRXVisualManager::GetInstance().GetDialogBkBrush());
+        } else {
+            m_background.Paint(reinterpret_cast<HDC>(wParam));
+        }
         *result = 1;
         return true;
+    case WM_PAINT:
+        if (!d.deferring)
+            return false;
+        ++d.suppressedPaints;
+        ValidateRect(m_owner->m_hWnd, nullptr);
+        *result = 1;
+        return true;
+    case WM_ENTERSIZEMOVE:
+        if (d.enabled && !d.moving) {
+            d.suppressedPaints = d.timerRelayouts = 0;
+            d.deferring = 1;
+            m_owner->SetTimer(d.timerId, d.period);
+        }
+        return false;
+    case WM_TIMER:
+        if (wParam != d.timerId)
+            return false;
+        if (d.deferring && d.suppressedPaints > 0) {
+            ++d.timerRelayouts;
+            d.suppressedPaints = 0;
+            d.deferring = 0;
+            RelayoutToLastClient();
+            m_owner->Invalidate(TRUE);
+            m_owner->UpdateWindow();
+            d.deferring = 1;
+        }
+        *result = 1;
+        return true;
+    case WM_EXITSIZEMOVE:
+        if (d.enabled && !d.moving) {
+            d.deferring = 0;
+            m_owner->KillTimer(d.timerId);
+            if (d.timerRelayouts > 0 || d.suppressedPaints > 0) {
+                d.suppressedPaints = d.timerRelayouts = 0;
+                RelayoutToLastClient();
+                m_owner->Invalidate(TRUE);
+            }
+        }
+        return false;
     }
     return false;
+}
+
+namespace {
+
+bool isEdit(HWND hwnd)
+{
+    return ::strcasecmp(GetWindowClass(hwnd).c_str(), "edit") == 0;
+}
+
+// The edit state's colours from the visual manager.
+HBRUSH editColours(HWND edit, HDC hdc)
+{
+    CVRXVisualManager& vm = CVRXVisualManager::GetInstance();
+    SetBkColor(hdc, vm.GetEditBkColor(edit));
+    SetTextColor(hdc, vm.GetEditTextColor(edit));
+    return vm.GetEditBkBrush(edit);
+}
+
+} // namespace
+
+HBRUSH CResizeableWnd::HandleCtlColor(HWND control, HDC hdc, UINT kind)
+{
+    UINT message = WM_CTLCOLORMSGBOX + kind;
+    if (LRESULT own = ::SendMessage(control, OCM__BASE + message, reinterpret_cast<WPARAM>(hdc),
+                                    reinterpret_cast<LPARAM>(control)))
+        return reinterpret_cast<HBRUSH>(own);
+    if (kind == CTLCOLOR_STATIC || kind == CTLCOLOR_BTN) {
+        if (isEdit(control)) {
+            SetBkMode(hdc, OPAQUE);
+            return editColours(control, hdc);
+        }
+        SetBkMode(hdc, TRANSPARENT);
+        if (!m_ctlBkBrush)
+            return GetStockBrush(NULL_BRUSH);
+        POINT corner{0, 0};
+        MapWindowPoints(control, m_owner->m_hWnd, &corner, 1);
+        SetBrushOrgEx(hdc, -corner.x, -corner.y, nullptr);
+        return m_ctlBkBrush;
+    }
+    if (kind == CTLCOLOR_EDIT && isEdit(control))
+        return editColours(control, hdc);
+    return nullptr;
+}
+
+bool CResizeableWnd::OnCtlColorMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message < WM_CTLCOLORMSGBOX || message > WM_CTLCOLORSTATIC)
+        return false;
+    HBRUSH brush = HandleCtlColor(reinterpret_cast<HWND>(lParam), reinterpret_cast<HDC>(wParam),
+                                  message - WM_CTLCOLORMSGBOX);
+    if (!brush)
+        return false;
+    *result = reinterpret_cast<LRESULT>(brush);
+    return true;
+}
+
+void CResizeableWnd::RebuildCtlBackgroundBrush()
+{
+    DeleteObject(m_ctlBkBrush);
+    m_ctlBkBrush = nullptr;
+    RECT client;
+    if (!m_themed || !m_owner->IsWindow() || !::GetClientRect(m_owner->m_hWnd, &client) || RectWidth(client) <= 0 ||
+        RectHeight(client) <= 0)
+        return;
+    MemoryDC memory(RectWidth(client), RectHeight(client));
+    HWND printed = m_owner->m_hWnd;
+    if (m_background.m_info.m_fillMode == 2) {
+        // The parent's background under this window, so that the pattern
+        // lines up with this window as the brush origin expects.
+        printed = ::GetParent(m_owner->m_hWnd);
+        if (!printed)
+            return;
+        POINT origin{0, 0};
+        MapWindowPoints(m_owner->m_hWnd, printed, &origin, 1);
+        SetWindowOrgEx(memory.GetHDC(), origin.x, origin.y, nullptr);
+    }
+    ::SendMessage(printed, WM_PRINT, reinterpret_cast<WPARAM>(memory.GetHDC()), PRF_CLIENT | PRF_ERASEBKGND);
+    m_ctlBkBrush = CreatePatternBrush(memory);
 }
 
 void CResizeableWnd::OnSize(UINT type, int W, int H)
@@ -309,6 +448,7 @@ void CResizeableWnd::OnSize(UINT type, int W, int H)
         return;
     if (RectWidth(m_templateRect) == 0)
         return; // not initialised yet
+    RebuildCtlBackgroundBrush();
     Relayout(W, H);
     m_owner->GetClientRect(&m_lastClientRect);
 }
@@ -319,6 +459,7 @@ void CResizeableWnd::OnSizeForm(UINT type, int W, int H)
     int H0 = RectHeight(m_templateRect);
     if (type == SIZE_MINIMIZED || !m_owner->IsWindow() || W0 == 0 || W == 0 || H == 0)
         return;
+    RebuildCtlBackgroundBrush();
     if (W > W0 || RectWidth(m_lastClientRect) > W0 || H > H0 || RectHeight(m_lastClientRect) > H0)
         Relayout(W, H);
     m_owner->GetClientRect(&m_lastClientRect);
@@ -400,9 +541,16 @@ BOOL CVRXResizeableDialog::OnInitDialog()
 
 BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (HandleWndMsg(message, wParam, lParam, result))
+    if (HandleWndMsg(message, wParam, lParam, result) || OnCtlColorMsg(message, wParam, lParam, result))
         return TRUE;
     switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != SC_MOVE)
+            break;
+        m_defer.moving = 1;
+        *result = DefWindowProc(message, wParam, lParam);
+        m_defer.moving = 0;
+        return TRUE;
     case WM_SIZE:
         *result = DefWindowProc(message, wParam, lParam);
         OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
@@ -445,7 +593,7 @@ BOOL CVRXResizeableFormView::OnInitDialog()
 
 BOOL CVRXResizeableFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (HandleWndMsg(message, wParam, lParam, result))
+    if (HandleWndMsg(message, wParam, lParam, result) || OnCtlColorMsg(message, wParam, lParam, result))
         return TRUE;
     if (message == WM_SIZE) {
         *result = DefWindowProc(message, wParam, lParam);

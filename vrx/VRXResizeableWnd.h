@@ -4,6 +4,7 @@
 // through a CVrxDlgBackgroundMgr and moves its controls below a banner.
 #pragma once
 
+#include "platform/ui/Brush.h"
 #include "platform/ui/Dialog.h"
 #include "vrx/VrxDlgBackgroundMgr.h"
 
@@ -79,6 +80,13 @@ public:
     // their template places (scrolling is the form's business).
     void OnSizeForm(UINT type, int W, int H);
     void OnGetMinMaxInfo(MINMAXINFO* info);
+    // The colours of a child control (kind CTLCOLOR_...); null: the base
+    // class decides.
+    HBRUSH HandleCtlColor(HWND control, HDC hdc, UINT kind);
+    // The window's printed background as a pattern brush, lined up with the
+    // window; none without visual styles.
+    void RebuildCtlBackgroundBrush();
+    HBRUSH GetCtlBackgroundBrush() const { return m_ctlBkBrush; }
 
     virtual void OnLayoutChanged() {}
     virtual bool OnDrawBackground(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect);
@@ -99,10 +107,28 @@ public:
     BYTE m_themed;
     BYTE m_bannerShift = 1;
 
+    // Relayout during a modal size loop on a timer instead of on every size
+    // step (off unless enabled).
+    struct DeferredRelayout {
+        BYTE enabled = 0;
+        UINT period = 500;
+        BYTE deferring = 0;
+        BYTE moving = 0;
+        int suppressedPaints = 0;
+        UINT_PTR timerId = 42;
+        int timerRelayouts = 0;
+    } m_defer;
+
+protected:
+    // WM_CTLCOLOR... through HandleCtlColor; false leaves it to the base.
+    bool OnCtlColorMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 private:
+    void RelayoutToLastClient();
     void MoveBoundCtl(HDWP batch, int W, int H, CBindCtlToConstraint& binding);
     void BindGeometryBoxes();
     CVrxDlgBackgroundMgr m_background;
+    HBRUSH m_ctlBkBrush = nullptr;
 };
 
 } // namespace VRXResizeableWnd

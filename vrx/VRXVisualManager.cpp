@@ -6,6 +6,22 @@
 using namespace Gdiplus;
 
 CVRXVisualManager::CVRXVisualManager() = default;
+CVRXVisualManager::~CVRXVisualManager() = default;
+
+HBRUSH CVRXVisualManager::CachedBrush::For(COLORREF c)
+{
+    if (brush && colour == c)
+        return brush;
+    DeleteObject(brush);
+    colour = c;
+    brush = CreateSolidBrush(c);
+    return brush;
+}
+
+CVRXVisualManager::CachedBrush::~CachedBrush()
+{
+    DeleteObject(brush);
+}
 
 CVRXVisualManager& CVRXVisualManager::GetInstance()
 {
@@ -82,10 +98,21 @@ COLORREF CVRXVisualManager::GetEditTextColor(HWND hwnd)
     return substitute(m_editText[state], GetSysColor(state == 1 ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
 }
 
+HBRUSH CVRXVisualManager::GetEditBkBrush(HWND hwnd)
+{
+    COLORREF colour = GetEditBkColor(hwnd);
+    return m_editBkBrush[GetEditState(hwnd)].For(colour);
+}
+
 COLORREF CVRXVisualManager::GetDialogBkColor() const
 {
     COLORREF c = m_background.GetBackgroundColor();
     return c == NotSet ? GetSysColor(COLOR_BTNFACE) : c;
+}
+
+HBRUSH CVRXVisualManager::GetDialogBkBrush()
+{
+    return m_dialogBkBrush.For(GetDialogBkColor());
 }
 
 bool CVRXVisualManager::DrawDialogBorder(Graphics* graphics, const Rect& rect, bool frame, const RECT& client)

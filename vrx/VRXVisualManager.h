@@ -2,6 +2,7 @@
 // dialog background that the framework's windows read.
 #pragma once
 
+#include "platform/ui/Brush.h"
 #include "vrx/VrxDlgBackgroundMgr.h"
 
 #include <string>
@@ -12,6 +13,9 @@ public:
     static constexpr COLORREF SysColor = 0xFF000000; // a system colour is substituted
 
     CVRXVisualManager();
+    ~CVRXVisualManager();
+    CVRXVisualManager(const CVRXVisualManager&) = delete;
+    CVRXVisualManager& operator=(const CVRXVisualManager&) = delete;
     static CVRXVisualManager& GetInstance();
 
     void SetTaskPaneBackgroundColors(COLORREF colour1, COLORREF colour2);
@@ -26,7 +30,11 @@ public:
     static int GetEditState(HWND hwnd);
     COLORREF GetEditBkColor(HWND hwnd);
     COLORREF GetEditTextColor(HWND hwnd);
+    // Solid brushes of the edit state's and of the dialog background colour,
+    // kept; a changed colour setting gets a new brush.
+    HBRUSH GetEditBkBrush(HWND hwnd);
     COLORREF GetDialogBkColor() const;
+    HBRUSH GetDialogBkBrush();
     std::string GetMessageBoxCaption() const { return m_messageBoxCaption; }
     bool DrawDialogBorder(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect, bool frame, const RECT& client);
     DlgBackgroundInfo& GlobalBackground() { return m_background; }
@@ -66,5 +74,16 @@ public:
     void* m_hookContext = nullptr;
 
 private:
+    struct CachedBrush {
+        HBRUSH brush = nullptr;
+        COLORREF colour = 0;
+        HBRUSH For(COLORREF colour);
+        CachedBrush() = default;
+        CachedBrush(const CachedBrush&) = delete;
+        CachedBrush& operator=(const CachedBrush&) = delete;
+        ~CachedBrush();
+    };
     DlgBackgroundInfo m_background;
+    CachedBrush m_dialogBkBrush;
+    CachedBrush m_editBkBrush[3];
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/Brush.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 
@@ -119,6 +120,21 @@ LRESULT defaultPrint(HWND hwnd, WPARAM wParam, LPARAM flags)
             SetPaintDC(hwnd, saved, savedErase);
     }
     return 0;
+}
+
+// A dialog asks itself for its background brush (WM_CTLCOLORDLG); without
+// one it keeps the toolkit's.
+LRESULT eraseDialog(HWND hwnd, HDC hdc)
+{
+    Record* r = find(hwnd);
+    if (!r || !hdc || r->className != "#32770")
+        return 0;
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessage(hwnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
+    RECT client;
+    if (!brush || !GetClientRect(hwnd, &client))
+        return 0;
+    return FillRect(hdc, client, brush) ? 1 : 0;
 }
 
 void destroyTree(HWND hwnd)
@@ -335,6 +351,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PRINT:
     case WM_PRINTCLIENT:
         return defaultPrint(hwnd, wParam, message == WM_PRINT ? lParam : (lParam | PRF_CLIENT));
+    case WM_ERASEBKGND:
+        return eraseDialog(hwnd, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -10,6 +10,15 @@ struct HDC__ {
     wxDC* dc = nullptr;
     // Added to every coordinate drawn through this DC (SetWindowOrg moves it).
     POINT offset{0, 0};
+    // Attributes the program sets for the text and background of a control
+    // (WM_CTLCOLOR...); the brush origin is in drawing-surface coordinates.
+    COLORREF textColour = 0x000000;
+    COLORREF bkColour = 0xFFFFFF;
+    int bkMode = 2; // OPAQUE
+    bool textColourSet = false;
+    bool bkColourSet = false;
+    bool bkModeSet = false;
+    POINT brushOrg{0, 0};
 };
 
 inline wxDC* WxDcOf(HDC hdc)

@@ -3,6 +3,7 @@
 #include "platform/ui/SysColors.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WxControlColors.h"
 #include "platform/ui/WxDc.h"
 #include "platform/win/Sync.h"
 
@@ -43,6 +44,18 @@ LPARAM pointParam(const wxPoint& p)
     return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
 }
 
+// The parent paints a control's colours (WM_CTLCOLOR...): it asks again
+// once the control's state changed.
+void repaintUnder(HWND hwnd)
+{
+    HWND parent = GetParent(hwnd);
+    RECT r;
+    if (!parent || !GetWindowRect(hwnd, &r))
+        return;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(parent, &r, TRUE);
+}
+
 void notifyParent(HWND hwnd, WORD code)
 {
     HWND parent = GetParent(hwnd);
@@ -72,7 +85,11 @@ public:
             m_widget->SetSize(r.left, r.top, RectWidth(r), RectHeight(r));
     }
     void Show(bool show) override { m_widget->Show(show); }
-    void Enable(bool enable) override { m_widget->Enable(enable); }
+    void Enable(bool enable) override
+    {
+        m_widget->Enable(enable);
+        repaintUnder(m_hwnd);
+    }
     void SetText(const std::string& text) override { m_widget->SetLabel(wxString::FromUTF8(text)); }
     bool GetText(std::string&) const override { return false; }
     void Invalidate(const RECT* r, bool) override
@@ -132,6 +149,7 @@ public:
                 PAINTSTRUCT ps;
                 BeginPaint(hwnd, &ps); // erases when WM_PAINT did not begin painting
                 SetPaintDC(hwnd, nullptr, false);
+                PaintChildControlColors(hwnd, dc);
             }
         });
         auto mouse = [hwnd](UINT message) {
@@ -255,6 +273,7 @@ public:
             m_control->SetEditable(!wParam);
             DWORD style = static_cast<DWORD>(GetWindowLongPtr(m_hwnd, GWL_STYLE));
             SetWindowLongPtr(m_hwnd, GWL_STYLE, wParam ? (style | ES_READONLY) : (style & ~ES_READONLY));
+            repaintUnder(m_hwnd);
             return TRUE;
         }
         return 0;

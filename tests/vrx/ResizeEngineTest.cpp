@@ -1,5 +1,13 @@
 #include "vrx/VRXResizeableWnd.h"
 
+#include "platform/ui/ControlColors.h"
+#include "platform/ui/SysColors.h"
+#include "platform/ui/ThemeParts.h"
+#include "platform/ui/UiDispatcher.h"
+#include "platform/win/Sync.h"
+#include "vrx/UxTheme.h"
+#include "vrx/VRXVisualManager.h"
+
 #include <gtest/gtest.h>
 
 using VRXResizeableWnd::MinTrackSize;
@@ -97,4 +105,154 @@ TEST(ResizeEngine, MinimumTrackingSizeScalesWithWholeDpiMultiples)
         EXPECT_EQ(p.x, c.w) << c.dpi;
         EXPECT_EQ(p.y, c.h) << c.dpi;
     }
+}
+
+namespace {
+
+// A resize engine on a bare window, without visual styles (so without the
+// printed background brush), counting its layouts.
+struct EngineOnWindow : ::testing::Test {
+    struct Engine : CResizeableWnd {
+        using CResizeableWnd::CResizeableWnd;
+        int layouts = 0;
+        void OnLayoutChanged() override { ++layouts; }
+    };
+    void SetUp() override
+    {
+        ui::SetUiThread();
+        ui::SetVisualStylesAvailable(false);
+        CUxTheme::IsThemeEnabled(true);
+        ASSERT_TRUE(owner.CreateEx(0, "#32770", "", WS_POPUP, RECT{0, 0, 200, 100}, nullptr, 0));
+        engine = std::make_unique<Engine>(&owner, TRUE);
+        engine->Init();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        owner.DestroyWindow();
+        ui::SetVisualStylesAvailable(true);
+        CUxTheme::IsThemeEnabled(true);
+    }
+    bool feed(UINT message, WPARAM wParam = 0)
+    {
+        LRESULT result = 0;
+        return engine->HandleWndMsg(message, wParam, 0, &result);
+    }
+    HWND control(const char* cls, DWORD style, int x, int y)
+    {
+        return CreateWindowEx(0, cls, "", WS_CHILD | style, x, y, 30, 12, owner.m_hWnd, 0, nullptr);
+    }
+    CWnd owner;
+    std::unique_ptr<Engine> engine;
+};
+
+} // namespace
+
+TEST_F(EngineOnWindow, CtlColorByControlKind)
+{
+    CVRXVisualManager& vm = CVRXVisualManager::GetInstance();
+    vm.m_editBk[2] = 0xF0F0F0;
+    vm.m_editText[1] = 0xF0F0F0;
+    HWND label = control("Static", SS_LEFT, 10, 5);
+    HWND readOnly = control("Edit", ES_READONLY, 10, 20);
+    HWND disabled = control("EDIT", WS_DISABLED, 10, 35);
+    HWND edit = control("Edit", 0, 10, 50);
+    HWND list = control("ListBox", 0, 10, 65);
+    EXPECT_EQ(engine->GetCtlBackgroundBrush(), nullptr); // classic look: no printed background
+    AttributeDC dc;
+    HDC hdc = dc.GetHDC();
+
+    // Statics and buttons are transparent over the window: the null brush here.
+    EXPECT_EQ(engine->HandleCtlColor(label, hdc, CTLCOLOR_STATIC), GetStockBrush(NULL_BRUSH));
+    EXPECT_EQ(GetBkMode(hdc), TRANSPARENT);
+    EXPECT_EQ(engine->HandleCtlColor(label, hdc, CTLCOLOR_BTN), GetStockBrush(NULL_BRUSH));
+
+    // Edits asking as statics (read-only, disabled) get their state's colours, opaque.
+    struct Case {
+        HWND edit;
+        UINT kind;
+        COLORREF bk, text;
+    };
+    const Case cases[] = {
+        {readOnly, CTLCOLOR_STATIC, 0xF0F0F0, GetSysColor(COLOR_WINDOWTEXT)},
+        {disabled, CTLCOLOR_STATIC, GetSysColor(COLOR_BTNFACE), 0xF0F0F0},
+        {edit, CTLCOLOR_EDIT, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)},
+    };
+    for (const Case& c : cases) {
+        AttributeDC fresh;
+        SetBkMode(fresh.GetHDC(), TRANSPARENT);
+        HBRUSH brush = engine->HandleCtlColor(c.edit, fresh.GetHDC(), c.kind);
+        EXPECT_EQ(brush, vm.GetEditBkBrush(c.edit));
+        EXPECT_EQ(GetBkColor(fresh.GetHDC()), c.bk);
+        EXPECT_EQ(GetTextColor(fresh.GetHDC()), c.text);
+        // Asked as an edit the background mode stays as it was.
+        EXPECT_EQ(GetBkMode(fresh.GetHDC()), c.kind == CTLCOLOR_EDIT ? TRANSPARENT : OPAQUE);
+    }
+    // Everything else is the base class's business.
+    EXPECT_EQ(engine->HandleCtlColor(list, hdc, CTLCOLOR_LISTBOX), nullptr);
+    EXPECT_EQ(engine->HandleCtlColor(label, hdc, CTLCOLOR_EDIT), nullptr);
+    EXPECT_EQ(engine->HandleCtlColor(owner.m_hWnd, hdc, CTLCOLOR_DLG), nullptr);
+}
+
+TEST_F(EngineOnWindow, AControlThatColoursItselfAnswersFirst)
+{
+    struct OwnColours : CWnd {
+        HBRUSH brush = CreateSolidBrush(RGB(9, 9, 9));
+        ~OwnColours() override { DeleteObject(brush); }
+        BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+        {
+            if (message != OCM__BASE + WM_CTLCOLORSTATIC)
+                return CWnd::OnWndMsg(message, wParam, lParam, result);
+            *result = reinterpret_cast<LRESULT>(brush);
+            return TRUE;
+        }
+    } label;
+    ASSERT_TRUE(label.SubclassWindow(control("Static", SS_LEFT, 0, 0)));
+    AttributeDC dc;
+    EXPECT_EQ(engine->HandleCtlColor(label.m_hWnd, dc.GetHDC(), CTLCOLOR_STATIC), label.brush);
+}
+
+TEST_F(EngineOnWindow, DeferredRelayoutRunsOnTheTimerDuringASizeLoop)
+{
+    CResizeableWnd::DeferredRelayout& d = engine->m_defer;
+    // Off (as in the whole program): the size loop changes nothing.
+    EXPECT_FALSE(feed(WM_ENTERSIZEMOVE));
+    EXPECT_FALSE(d.deferring);
+    EXPECT_EQ(NextTimerDue(GetTickCount()), -1);
+
+    d.enabled = 1;
+    EXPECT_FALSE(feed(WM_ENTERSIZEMOVE));
+    EXPECT_TRUE(d.deferring);
+    EXPECT_GE(NextTimerDue(GetTickCount()), 0); // timer 42 runs
+    engine->layouts = 0;
+    engine->Relayout(250, 120); // size steps: no layout while deferring
+    EXPECT_EQ(engine->layouts, 0);
+    EXPECT_TRUE(feed(WM_PAINT));
+    EXPECT_TRUE(feed(WM_PAINT));
+    EXPECT_EQ(d.suppressedPaints, 2);
+    EXPECT_FALSE(feed(WM_TIMER, 7)); // another timer
+    EXPECT_TRUE(feed(WM_TIMER, 42));
+    EXPECT_EQ(engine->layouts, 1);
+    EXPECT_EQ(d.timerRelayouts, 1);
+    EXPECT_EQ(d.suppressedPaints, 0);
+    EXPECT_TRUE(d.deferring);
+    EXPECT_TRUE(feed(WM_TIMER, 42)); // nothing suppressed since: no layout
+    EXPECT_EQ(engine->layouts, 1);
+    EXPECT_TRUE(feed(WM_ERASEBKGND, reinterpret_cast<WPARAM>(AttributeDC().GetHDC())));
+
+    EXPECT_FALSE(feed(WM_EXITSIZEMOVE));
+    EXPECT_FALSE(d.deferring);
+    EXPECT_EQ(engine->layouts, 2); // a relayout ran on the timer: once more at the end
+    EXPECT_EQ(d.timerRelayouts, 0);
+    EXPECT_EQ(NextTimerDue(GetTickCount()), -1);
+    EXPECT_FALSE(feed(WM_PAINT)); // painting is back
+
+    // A loop without a suppressed paint ends without a layout.
+    feed(WM_ENTERSIZEMOVE);
+    feed(WM_EXITSIZEMOVE);
+    EXPECT_EQ(engine->layouts, 2);
+    // Moving the window is no size loop.
+    d.moving = 1;
+    feed(WM_ENTERSIZEMOVE);
+    EXPECT_FALSE(d.deferring);
 }

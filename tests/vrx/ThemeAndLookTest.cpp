@@ -1,8 +1,12 @@
 #include "platform/ui/SysColors.h"
+#include "platform/ui/ThemeParts.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Window.h"
 #include "vrx/UxTheme.h"
+#include "vrx/VRXRegistry.h"
 #include "vrx/VRXVisualManager.h"
+
+#include "support/RegistryEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +89,79 @@ TEST(VisualManager, DefaultsSubstitutesAndTheApplicationsValues)
     EXPECT_EQ(vm.GetDialogBkColor(), 0xFEFCFCu);
     vm.GlobalBackground().m_fillMode = 2;
     EXPECT_EQ(vm.GetDialogBkColor(), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST(VisualManager, BrushesFollowTheirColourSettings)
+{
+    ui::SetUiThread();
+    CVRXVisualManager vm;
+    HWND normal = CreateWindowEx(0, "Edit", "", WS_CHILD, 0, 0, 10, 10, nullptr, 1, nullptr);
+    HWND readOnly = CreateWindowEx(0, "Edit", "", WS_CHILD | ES_READONLY, 0, 0, 10, 10, nullptr, 2, nullptr);
+    vm.m_editBk[2] = 0xF0F0F0;
+    BrushInfo info;
+    HBRUSH normalBrush = vm.GetEditBkBrush(normal);
+    ASSERT_TRUE(GetBrushInfo(normalBrush, info));
+    EXPECT_EQ(info.kind, BrushInfo::Solid);
+    EXPECT_EQ(info.colour, GetSysColor(COLOR_WINDOW));
+    HBRUSH readOnlyBrush = vm.GetEditBkBrush(readOnly);
+    ASSERT_TRUE(GetBrushInfo(readOnlyBrush, info));
+    EXPECT_EQ(info.colour, 0xF0F0F0u);
+    EXPECT_EQ(vm.GetEditBkBrush(readOnly), readOnlyBrush); // kept
+    // The application changes a colour later: the state gets a brush of it.
+    vm.m_editBk[2] = 0x123456;
+    ASSERT_TRUE(GetBrushInfo(vm.GetEditBkBrush(readOnly), info));
+    EXPECT_EQ(info.colour, 0x123456u);
+    EXPECT_EQ(vm.GetEditBkBrush(normal), normalBrush);
+
+    vm.GlobalBackground().SetGradient(0xFEFCFC, 0xEEF3F4, 1);
+    ASSERT_TRUE(GetBrushInfo(vm.GetDialogBkBrush(), info));
+    EXPECT_EQ(info.colour, 0xFEFCFCu);
+    for (HWND h : {normal, readOnly})
+        DestroyWindow(h);
+}
+
+TEST(UxTheme, ClearTypeFromTheDesktopSettingsCachedUntilRetested)
+{
+    RegistryEnv env;
+    const char* key = "Control Panel\\Desktop";
+    EXPECT_FALSE(CUxTheme::IsClearTypeEnabled(true)); // absent
+    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, key, "FontSmoothingType", 2), S_OK);
+    EXPECT_FALSE(CUxTheme::IsClearTypeEnabled()); // the cached answer
+    EXPECT_TRUE(CUxTheme::IsClearTypeEnabled(true));
+    struct Case {
+        DWORD value;
+        bool clearType;
+    };
+    for (Case c : {Case{1, false}, Case{0, false}, Case{2, true}, Case{3, false}}) {
+        ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, key, "FontSmoothingType", c.value), S_OK);
+        EXPECT_EQ(CUxTheme::IsClearTypeEnabled(true), c.clearType) << c.value;
+    }
+    // A text value is no DWORD.
+    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, key, "FontSmoothingType", "2"), S_OK);
+    EXPECT_FALSE(CUxTheme::IsClearTypeEnabled(true));
+}
+
+TEST(UxTheme, ClassicLookWithClearTypeFillsMarkedButtonsOnly)
+{
+    ui::SetUiThread();
+    RegistryEnv env;
+    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, "Control Panel\\Desktop", "FontSmoothingType", 2), S_OK);
+    HWND parent = CreateWindowEx(0, "#32770", "", WS_POPUP, 0, 0, 100, 100, nullptr, 0, nullptr);
+    HWND marked = CreateWindowEx(0, "Button", "", WS_CHILD, 0, 0, 10, 10, parent, 1, nullptr);
+    HWND plain = CreateWindowEx(0, "Button", "", WS_CHILD, 0, 0, 10, 10, parent, 2, nullptr);
+    CUxTheme::MarkThemeAwareButton(marked);
+    EXPECT_TRUE(CUxTheme::IsThemeAwareButton(marked));
+    EXPECT_FALSE(CUxTheme::IsThemeAwareButton(plain));
+    ui::SetVisualStylesAvailable(false);
+    CUxTheme::IsThemeEnabled(true);
+    CUxTheme::IsClearTypeEnabled(true);
+    AttributeDC dc; // no surface: the fill reports nothing, the result shows the branch
+    EXPECT_EQ(CUxTheme::DrawParentBackground(marked, dc.GetHDC(), nullptr), S_OK);
+    // Other controls get the parent's erasing, which this bare parent does not do.
+    EXPECT_EQ(CUxTheme::DrawParentBackground(plain, dc.GetHDC(), nullptr), E_FAIL);
+    ui::SetVisualStylesAvailable(true);
+    CUxTheme::IsThemeEnabled(true);
+    EXPECT_EQ(CUxTheme::DrawParentBackground(marked, dc.GetHDC(), nullptr), E_FAIL);
+    DestroyWindow(parent);
+    EXPECT_FALSE(CUxTheme::IsThemeAwareButton(marked)); // gone with its window
 }

@@ -7,6 +7,8 @@
 #include "vrx/VRXResizeableWnd.h"
 #include "vrx/VRXVisualManager.h"
 
+#include "vrx/gui/ScreenShots.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -139,15 +141,6 @@ public:
     }
 };
 
-void pump(int ms = 150)
-{
-    wxStopWatch watch;
-    while (watch.Time() < ms) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-}
-
 RECT placeOf(const CWnd& dlg, int id)
 {
     RECT r;
@@ -175,14 +168,6 @@ struct TemplateDialog : ::testing::Test {
 void keepClearOfTheScreenshot(CWnd& dlg)
 {
     dlg.SetWindowPos(nullptr, 760, 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-}
-
-std::string artifactPath(const char* name)
-{
-    const char* build = std::getenv("MELODARA_BUILD_DIR");
-    std::string dir = std::string(build ? build : ".") + "/test-artifacts";
-    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    return dir + "/" + name;
 }
 
 } // namespace
@@ -282,23 +267,10 @@ TEST_F(TemplateDialog, PaintsBackgroundLayersAndSavesAScreenshot)
     EXPECT_EQ(at(RectWidth(client) - 4, RectHeight(client) - 4).GetValue() & 0xFFFFFF, 0xB8B4A3u);
 
     // The screenshot of the dialog as it stands on screen.
-    wxWindow* widget = WxWidgetOf(dlg.m_hWnd);
-    ASSERT_NE(widget, nullptr);
-    std::string path = artifactPath("template-dialog.png");
-    wxImage shot;
-    // Windows of tests running at the same time may cover it for a moment.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        widget->Raise();
-        pump(attempt ? 300 : 100);
-        wxPoint origin = widget->ClientToScreen(wxPoint(0, 0));
-        std::string command = "import -window root -crop " + std::to_string(RectWidth(client)) + "x" +
-                              std::to_string(RectHeight(client)) + "+" + std::to_string(origin.x) + "+" +
-                              std::to_string(origin.y) + " +repage '" + path + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(shot.LoadFile(path, wxBITMAP_TYPE_PNG));
-        if (shot.GetRed(RectWidth(client) / 2, 40) < 0x70)
-            break;
-    }
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, RectWidth(client), RectHeight(client),
+                                      artifactPath("template-dialog.png"),
+                                      [&](const wxImage& s) { return s.GetRed(RectWidth(client) / 2, 40) < 0x70; });
+    ASSERT_TRUE(shot.IsOk());
     EXPECT_EQ(shot.GetWidth(), RectWidth(client));
     // The banner shows on screen too.
     EXPECT_LT(shot.GetRed(RectWidth(client) / 2, 40), 0x70);

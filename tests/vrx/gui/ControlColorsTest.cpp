@@ -1,0 +1,190 @@
+#include "platform/ui/ControlColors.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/ThemeParts.h"
+#include "vrx/UxTheme.h"
+#include "vrx/VRXResizeableWnd.h"
+#include "vrx/VRXVisualManager.h"
+
+#include "vrx/gui/ScreenShots.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+enum : UINT { IDD_COLOURS = 9200, IDC_LABEL = 1101, IDC_CHECKERED, IDC_CHECK, IDC_READONLY, IDC_LIST };
+
+constexpr COLORREF kCream = RGB(0xFF, 0xF0, 0xC0);
+constexpr COLORREF kListBk = RGB(0x30, 0x50, 0x90);
+constexpr COLORREF kListText = RGB(0xFF, 0x40, 0x40);
+// A 2 x 2 pattern: red, blue / blue, red.
+const std::uint32_t kChecker[] = {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000};
+
+void registerTemplate()
+{
+    RegisterDialogTemplate(DialogTemplate{
+        IDD_COLOURS, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 200, 130, "Colores",
+        {
+            {IDC_LABEL, "Static", "Etiqueta", SS_LEFT, 8, 8, 150, 10},
+            {IDC_CHECKERED, "Static", "", SS_LEFT, 8, 22, 60, 10},
+            {IDC_CHECK, "Button", "Opcion", BS_AUTOCHECKBOX, 8, 36, 150, 12},
+            {IDC_READONLY, "Edit", "solo", ES_READONLY, 8, 52, 150, 14},
+            {IDC_LIST, "ListBox", "", 0, 8, 72, 150, 50},
+        }});
+}
+
+// A horizontal gradient shows a pattern that does not line up with the window.
+class ColoursDlg : public CVRXResizeableDialog {
+public:
+    ColoursDlg() : CVRXResizeableDialog(IDD_COLOURS, nullptr, TRUE)
+    {
+        Background().m_info.SetGradient(RGB(0x20, 0x60, 0xA0), RGB(0xF0, 0xF0, 0xF0), 0);
+    }
+    ~ColoursDlg() override
+    {
+        DeleteObject(m_checker);
+        DeleteObject(m_listBrush);
+    }
+    BOOL OnInitDialog() override
+    {
+        CVRXResizeableDialog::OnInitDialog();
+        ::SendMessage(::GetDlgItem(m_hWnd, IDC_LIST), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("WWWWWWWWWWWW"));
+        return TRUE;
+    }
+    // The dialog's own answers for two controls; the rest is the engine's.
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        HWND control = reinterpret_cast<HWND>(lParam);
+        HDC hdc = reinterpret_cast<HDC>(wParam);
+        if (message == WM_CTLCOLORSTATIC && control == ::GetDlgItem(m_hWnd, IDC_CHECKERED)) {
+            POINT corner{0, 0};
+            MapWindowPoints(control, m_hWnd, &corner, 1);
+            SetBrushOrgEx(hdc, -corner.x, -corner.y, nullptr);
+            *result = reinterpret_cast<LRESULT>(m_checker);
+            return TRUE;
+        }
+        if (message == WM_CTLCOLORLISTBOX) {
+            SetTextColor(hdc, kListText);
+            *result = reinterpret_cast<LRESULT>(m_listBrush);
+            return TRUE;
+        }
+        return CVRXResizeableDialog::OnWndMsg(message, wParam, lParam, result);
+    }
+
+private:
+    HBRUSH m_checker = CreatePatternBrush(2, 2, kChecker);
+    HBRUSH m_listBrush = CreateSolidBrush(kListBk);
+};
+
+RECT placeOf(const CWnd& dlg, int id)
+{
+    RECT r;
+    ::GetWindowRect(::GetDlgItem(dlg.m_hWnd, id), &r);
+    dlg.ScreenToClient(&r);
+    return r;
+}
+
+COLORREF pixel(const wxImage& image, int x, int y)
+{
+    return RGB(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+bool near(COLORREF a, COLORREF b, int tolerance = 4)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// The dialog's background as it prints it.
+std::vector<std::uint32_t> printedBackground(CWnd& dlg, int width, int height)
+{
+    MemoryDC memory(width, height);
+    dlg.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.GetHDC()), 0);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    memory.ReadPixels(pixels.data());
+    return pixels;
+}
+
+struct ControlColoursOnScreen : ::testing::TestWithParam<bool> {
+    static void SetUpTestSuite()
+    {
+        registerTemplate();
+        CVRXVisualManager::GetInstance().m_editBk[2] = kCream;
+    }
+    void SetUp() override
+    {
+        ui::SetVisualStylesAvailable(GetParam());
+        CUxTheme::IsThemeEnabled(true);
+    }
+    void TearDown() override
+    {
+        ui::SetVisualStylesAvailable(true);
+        CUxTheme::IsThemeEnabled(true);
+    }
+};
+
+} // namespace
+
+TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
+{
+    const bool themed = GetParam();
+    ColoursDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, themed ? 10 : 480, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    pump(300);
+    RECT client;
+    dlg.GetClientRect(&client);
+    const int W = RectWidth(client), H = RectHeight(client);
+    std::vector<std::uint32_t> background = printedBackground(dlg, W, H);
+    auto backgroundAt = [&](int x, int y) {
+        std::uint32_t p = background[static_cast<std::size_t>(y) * W + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+
+    // The engine's own brush: the printed background, lined up with each
+    // control (themed), or none but transparency (classic).
+    HBRUSH brush = dlg.GetCtlBackgroundBrush();
+    EXPECT_EQ(brush != nullptr, themed);
+    const RECT label = placeOf(dlg, IDC_LABEL);
+    if (brush) {
+        AttributeDC dc;
+        ASSERT_EQ(dlg.HandleCtlColor(::GetDlgItem(dlg.m_hWnd, IDC_LABEL), dc.GetHDC(), CTLCOLOR_STATIC), brush);
+        EXPECT_TRUE(near(BrushColourAt(brush, dc.GetHDC(), POINT{0, 0}), backgroundAt(label.left, label.top), 1));
+        EXPECT_TRUE(near(BrushColourAt(brush, dc.GetHDC(), POINT{30, 2}), backgroundAt(label.left + 30, label.top + 2), 1));
+    }
+
+    const RECT checkered = placeOf(dlg, IDC_CHECKERED), check = placeOf(dlg, IDC_CHECK);
+    const RECT edit = placeOf(dlg, IDC_READONLY), list = placeOf(dlg, IDC_LIST);
+    auto checkerAt = [](int x, int y) { return (x + y) % 2 ? RGB(0, 0, 0xFF) : RGB(0xFF, 0, 0); };
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, W, H, artifactPath(themed ? "control-colours.png" : "control-colours-classic.png"),
+                                      [&](const wxImage& s) {
+                                          return pixel(s, checkered.left + 3, checkered.top + 3) ==
+                                                 checkerAt(checkered.left + 3, checkered.top + 3);
+                                      });
+    ASSERT_TRUE(shot.IsOk());
+    // Statics and check boxes over the window show its background beside their text.
+    for (POINT p : {POINT{label.right - 4, label.top + 4}, POINT{check.right - 4, check.top + 5}})
+        EXPECT_TRUE(near(pixel(shot, p.x, p.y), backgroundAt(p.x, p.y))) << p.x << "," << p.y;
+    // A pattern given to a static lines up with the window, pixel for pixel.
+    int matching = 0, total = 0;
+    for (int y = checkered.top; y < checkered.bottom; ++y)
+        for (int x = checkered.left; x < checkered.right; ++x, ++total)
+            matching += pixel(shot, x, y) == checkerAt(x, y);
+    EXPECT_EQ(matching, total);
+    // The read-only edit has the visual manager's colour of its state.
+    EXPECT_TRUE(near(pixel(shot, edit.right - 8, (edit.top + edit.bottom) / 2), kCream));
+    // The list box its dialog's brush and text colour.
+    EXPECT_TRUE(near(pixel(shot, list.right - 12, list.bottom - 8), kListBk));
+    int text = 0;
+    for (int y = list.top; y < list.top + 24; ++y)
+        for (int x = list.left; x < list.right; ++x)
+            text += near(pixel(shot, x, y), kListText, 40);
+    EXPECT_GT(text, 10);
+    dlg.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(ThemedAndClassic, ControlColoursOnScreen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Themed" : "Classic"; });
