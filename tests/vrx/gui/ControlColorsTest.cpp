@@ -98,14 +98,31 @@ bool near(COLORREF a, COLORREF b, int tolerance = 4)
 }
 
 // The dialog's background as it prints it.
-std::vector<std::uint32_t> printedBackground(CWnd& dlg, int width, int height)
-{
-    MemoryDC memory(width, height);
-    dlg.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.GetHDC()), 0);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    memory.ReadPixels(pixels.data());
-    return pixels;
-}
+class PrintedBackground {
+public:
+    explicit PrintedBackground(CWnd& dlg)
+    {
+        RECT client;
+        dlg.GetClientRect(&client);
+        m_width = RectWidth(client);
+        m_height = RectHeight(client);
+        MemoryDC memory(m_width, m_height);
+        dlg.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.GetHDC()), 0);
+        m_pixels.resize(static_cast<std::size_t>(m_width) * m_height);
+        memory.ReadPixels(m_pixels.data());
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    COLORREF At(int x, int y) const
+    {
+        std::uint32_t p = m_pixels[static_cast<std::size_t>(y) * m_width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<std::uint32_t> m_pixels;
+};
 
 struct ControlColoursOnScreen : ::testing::TestWithParam<bool> {
     static void SetUpTestSuite()
@@ -135,14 +152,9 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
     dlg.SetWindowPos(nullptr, themed ? 10 : 480, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     pump(300);
-    RECT client;
-    dlg.GetClientRect(&client);
-    const int W = RectWidth(client), H = RectHeight(client);
-    std::vector<std::uint32_t> background = printedBackground(dlg, W, H);
-    auto backgroundAt = [&](int x, int y) {
-        std::uint32_t p = background[static_cast<std::size_t>(y) * W + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    };
+    const PrintedBackground background(dlg);
+    const int W = background.Width(), H = background.Height();
+    auto backgroundAt = [&](int x, int y) { return background.At(x, y); };
 
     // The engine's own brush: the printed background, lined up with each
     // control (themed), or none but transparency (classic).
@@ -188,3 +200,117 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
 
 INSTANTIATE_TEST_SUITE_P(ThemedAndClassic, ControlColoursOnScreen, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Themed" : "Classic"; });
+
+namespace {
+
+enum : UINT { IDD_TABS = 9210, IDD_PLAIN_TABS = 9211, IDC_TABS = 1201 };
+
+void registerTabTemplates()
+{
+    for (UINT id : {IDD_TABS, IDD_PLAIN_TABS})
+        RegisterDialogTemplate(DialogTemplate{id, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 180, 110, "Pestañas",
+                                              {{IDC_TABS, "SysTabControl32", "", 0, 8, 8, 164, 94}}});
+}
+
+void addTabs(HWND tabs)
+{
+    for (const char* text : {"General", "Avanzado"}) {
+        TCITEMA item{TCIF_TEXT, 0, 0, text, 0, -1, 0};
+        ::SendMessage(tabs, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+class TabsDlg : public CVRXResizeableDialog {
+public:
+    TabsDlg() : CVRXResizeableDialog(IDD_TABS, nullptr, TRUE)
+    {
+        Background().m_info.SetGradient(RGB(0x20, 0x60, 0xA0), RGB(0xF0, 0xF0, 0xF0), 0);
+    }
+    BOOL OnInitDialog() override
+    {
+        CVRXResizeableDialog::OnInitDialog();
+        addTabs(::GetDlgItem(m_hWnd, IDC_TABS));
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST(TabControlBackground, TabsOnAResizeableDialogShowItsBackground)
+{
+    registerTabTemplates();
+    // Without visual styles at start-up tab controls keep their look.
+    ui::SetVisualStylesAvailable(false);
+    CUxTheme::IsThemeEnabled(true);
+    InstallTabControlBackgroundHook();
+    {
+        TabsDlg classic;
+        ASSERT_TRUE(classic.Create());
+        EXPECT_EQ(GetTabBackgroundBrush(::GetDlgItem(classic.m_hWnd, IDC_TABS)), nullptr);
+        ui::SetVisualStylesAvailable(true);
+        CUxTheme::IsThemeEnabled(true);
+        InstallTabControlBackgroundHook();
+        // A resizeable window without a background brush of its own: the dialog colour.
+        EXPECT_EQ(GetTabBackgroundBrush(::GetDlgItem(classic.m_hWnd, IDC_TABS)),
+                  CVRXVisualManager::GetInstance().GetDialogBkBrush());
+        classic.DestroyWindow();
+    }
+    TabsDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 10, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    CDialog plain(IDD_PLAIN_TABS);
+    ASSERT_TRUE(plain.Create());
+    addTabs(::GetDlgItem(plain.m_hWnd, IDC_TABS));
+    plain.SetWindowPos(nullptr, 480, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    plain.ShowWindow(SW_SHOW);
+    pump(300);
+    HWND tabs = ::GetDlgItem(dlg.m_hWnd, IDC_TABS);
+    EXPECT_EQ(GetTabBackgroundBrush(tabs), dlg.GetCtlBackgroundBrush());
+    EXPECT_EQ(GetTabBackgroundBrush(::GetDlgItem(plain.m_hWnd, IDC_TABS)), nullptr); // keeps the theme's look
+
+    const PrintedBackground background(dlg);
+    const int W = background.Width(), H = background.Height();
+    auto backgroundAt = [&](int x, int y) { return background.At(x, y); };
+    const RECT tab = placeOf(dlg, IDC_TABS);
+    // Beside the tabs, in the middle of the page and near its far corner.
+    const POINT inside[] = {{tab.right - 20, tab.top + 12}, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
+                            {tab.right - 20, tab.bottom - 20}};
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, W, H, artifactPath("tab-control.png"), [&](const wxImage& s) {
+        return near(pixel(s, inside[1].x, inside[1].y), backgroundAt(inside[1].x, inside[1].y));
+    });
+    ASSERT_TRUE(shot.IsOk());
+    for (POINT p : inside)
+        EXPECT_TRUE(near(pixel(shot, p.x, p.y), backgroundAt(p.x, p.y))) << p.x << "," << p.y;
+    plain.DestroyWindow();
+    dlg.DestroyWindow();
+    SetTabBackgroundSource(nullptr);
+}
+
+TEST(DialogColours, APlainDialogIsErasedWithTheBrushItAnswers)
+{
+    registerTabTemplates();
+    struct Tinted : CDialog {
+        HBRUSH brush = CreateSolidBrush(RGB(0x80, 0x20, 0x60));
+        Tinted() : CDialog(IDD_PLAIN_TABS) {}
+        ~Tinted() override { DeleteObject(brush); }
+        BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+        {
+            if (message != WM_CTLCOLORDLG)
+                return CDialog::OnWndMsg(message, wParam, lParam, result);
+            *result = reinterpret_cast<LRESULT>(brush);
+            return TRUE;
+        }
+    } dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 900, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    RECT client;
+    dlg.GetClientRect(&client);
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, RectWidth(client), RectHeight(client), artifactPath("dialog-colour.png"),
+                                      [](const wxImage& s) { return pixel(s, 3, 3) == RGB(0x80, 0x20, 0x60); });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_EQ(pixel(shot, 3, 3), RGB(0x80, 0x20, 0x60));
+    EXPECT_EQ(pixel(shot, RectWidth(client) - 3, RectHeight(client) - 3), RGB(0x80, 0x20, 0x60));
+    dlg.DestroyWindow();
+}
