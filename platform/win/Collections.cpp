@@ -1,0 +1,4 @@
+#include "platform/win/Collections.h"
+
+IMPLEMENT_DYNAMIC(CStringArray, CObject)
+IMPLEMENT_DYNAMIC(CDWordArray, CObject)
