@@ -149,7 +149,7 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
     const bool themed = GetParam();
     ColoursDlg dlg;
     ASSERT_TRUE(dlg.Create());
-    dlg.SetWindowPos(nullptr, themed ? 10 : 480, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.SetWindowPos(nullptr, themed ? 10 : 430, 590, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     pump(300);
     const PrintedBackground background(dlg);
@@ -203,13 +203,15 @@ INSTANTIATE_TEST_SUITE_P(ThemedAndClassic, ControlColoursOnScreen, ::testing::Bo
 
 namespace {
 
-enum : UINT { IDD_TABS = 9210, IDD_PLAIN_TABS = 9211, IDC_TABS = 1201 };
+enum : UINT { IDD_TABS = 9210, IDD_PLAIN_TABS = 9211, IDD_PLAIN = 9212, IDC_TABS = 1201 };
 
+// Each window test keeps to its own part of the screen: tests run side by side.
 void registerTabTemplates()
 {
     for (UINT id : {IDD_TABS, IDD_PLAIN_TABS})
         RegisterDialogTemplate(DialogTemplate{id, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 180, 110, "Pestañas",
                                               {{IDC_TABS, "SysTabControl32", "", 0, 8, 8, 164, 94}}});
+    RegisterDialogTemplate(DialogTemplate{IDD_PLAIN, WS_POPUP | WS_CAPTION, 0, 0, 60, 40, "Color", {}});
 }
 
 void addTabs(HWND tabs)
@@ -257,12 +259,12 @@ TEST(TabControlBackground, TabsOnAResizeableDialogShowItsBackground)
     }
     TabsDlg dlg;
     ASSERT_TRUE(dlg.Create());
-    dlg.SetWindowPos(nullptr, 10, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.SetWindowPos(nullptr, 850, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     CDialog plain(IDD_PLAIN_TABS);
     ASSERT_TRUE(plain.Create());
     addTabs(::GetDlgItem(plain.m_hWnd, IDC_TABS));
-    plain.SetWindowPos(nullptr, 480, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    plain.SetWindowPos(nullptr, 10, 880, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     plain.ShowWindow(SW_SHOW);
     pump(300);
     HWND tabs = ::GetDlgItem(dlg.m_hWnd, IDC_TABS);
@@ -292,7 +294,7 @@ TEST(DialogColours, APlainDialogIsErasedWithTheBrushItAnswers)
     registerTabTemplates();
     struct Tinted : CDialog {
         HBRUSH brush = CreateSolidBrush(RGB(0x80, 0x20, 0x60));
-        Tinted() : CDialog(IDD_PLAIN_TABS) {}
+        Tinted() : CDialog(IDD_PLAIN) {}
         ~Tinted() override { DeleteObject(brush); }
         BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
         {
@@ -303,7 +305,7 @@ TEST(DialogColours, APlainDialogIsErasedWithTheBrushItAnswers)
         }
     } dlg;
     ASSERT_TRUE(dlg.Create());
-    dlg.SetWindowPos(nullptr, 900, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.SetWindowPos(nullptr, 850, 860, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     RECT client;
     dlg.GetClientRect(&client);
