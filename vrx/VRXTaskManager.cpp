@@ -1,5 +1,6 @@
 #include "vrx/VRXTaskManager.h"
 
+#include "platform/com/Apartment.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/StringTable.h"
@@ -80,6 +81,31 @@ template <typename Mutex> bool TryLockFor(Mutex& mutex, std::chrono::millisecond
     }
     return true;
 }
+
+// The worker's COM apartment for the whole run, in the manager's mode (-1:
+// none).
+class WorkerApartment {
+public:
+    explicit WorkerApartment(int mode)
+    {
+        if (mode == -1)
+            return;
+        HRESULT hr = CoInitializeEx(nullptr, static_cast<DWORD>(mode));
+        m_initialized = SUCCEEDED(hr);
+        if (!m_initialized)
+            theTrace.Trace(0xFFFFFFFF, "TaskManager: COM mode %d not initialised: 0x%x\n", mode, hr);
+    }
+    ~WorkerApartment()
+    {
+        if (m_initialized)
+            CoUninitialize();
+    }
+    WorkerApartment(const WorkerApartment&) = delete;
+    WorkerApartment& operator=(const WorkerApartment&) = delete;
+
+private:
+    bool m_initialized = false;
+};
 
 } // namespace
 
@@ -287,6 +313,7 @@ HRESULT TaskManager::Start()
     int sum = 0;
     for (Task* task : m_tasks) {
         task->m_hrState = TASK_STATE_QUEUED;
+        task->m_nCurrentPass = 1;
         sum += task->m_nWeight;
     }
     if (m_tasks.empty() || sum != 100)
@@ -295,6 +322,7 @@ HRESULT TaskManager::Start()
         WaitForCompletion(INFINITE);
     m_control->cancel = false;
     m_pCurrentTask = nullptr;
+    m_highestOverall = 0;
     m_startTime = CVRXTime("Now");
     m_done = std::make_shared<WorkerDone>();
     try {
@@ -388,6 +416,7 @@ bool TaskManager::RunOne(Task* task, int number, WorkerDone& done)
     if (!task->m_strName.empty())
         ReportTaskText(hr == TASK_STATE_WITH_ERRORS ? 30230 : 30229, task,
                        hr == TASK_STATE_WITH_ERRORS ? ReportFinishedWithErrors : ReportCompleted);
+    task->m_nCurrentPass = task->m_nPassCount; // a finished task is through its last pass
     task->ReportProgress(100, 0);
     return true;
 }
@@ -397,6 +426,7 @@ void TaskManager::RunProcedure()
     std::shared_ptr<WorkerDone> done = m_done;
     std::shared_ptr<RunControl> control = m_control;
     std::unique_lock<std::mutex> lock(done->lock);
+    WorkerApartment apartment(m_nComMode);
     SetThreadName(m_strName.c_str());
     int number = 1;
     for (Task* task : std::vector<Task*>(m_tasks)) {
@@ -411,6 +441,18 @@ void TaskManager::RunProcedure()
     OnAllDone();
     m_pCurrentTask = nullptr;
     m_exitCode = 0;
+}
+
+// How much of the task is done, in percent: the percent itself for one pass;
+// with several, each pass is an equal slice and the percent is that of the
+// current pass.
+double TaskManager::TaskDonePercent(const Task& task, double percent)
+{
+    int passes = task.m_nPassCount;
+    if (passes <= 1)
+        return percent;
+    int pass = std::clamp(task.m_nCurrentPass, 1, passes);
+    return ((pass - 1) * 100.0 + std::clamp(percent, 0.0, 100.0)) / passes;
 }
 
 void TaskManager::OnProgress(double percent, double)
@@ -428,7 +470,10 @@ void TaskManager::OnProgress(double percent, double)
     int base = 0;
     for (auto before = m_tasks.begin(); before != it; ++before)
         base += (*before)->m_nWeight;
-    double overall = base + percent * current->m_nWeight * 0.01;
+    double overall = base + TaskDonePercent(*current, percent) * current->m_nWeight * 0.01;
+    if (current->m_nPassCount > 1)
+        overall = std::max(overall, m_highestOverall);
+    m_highestOverall = std::max(overall, m_highestOverall);
     LONGLONG elapsed = CVRXTime("Now").GetValue() - m_startTime.GetValue();
     CVRXTime remaining = overall > 0 ? CVRXTime(static_cast<LONGLONG>(elapsed * (100.0 / overall - 1.0)))
                                      : CVRXTime(CVRXTime::kUnknown);

@@ -116,6 +116,9 @@ public:
     TaskManager* GetManager() const { return m_pManager; }
 
 protected:
+    // A task that runs in several passes sets the count and, as it goes,
+    // the current pass (from 1), and reports the progress of that pass. The
+    // manager sets the current pass back to 1 at Start.
     int m_nPassCount = 1;
     int m_nCurrentPass = 1;
 
@@ -147,6 +150,10 @@ public:
     virtual int ShowMessageId(UINT id, UINT type);
     virtual int ShowMessage(const std::string& text, UINT type);
     virtual void OnOverallProgress(double /*taskPercent*/, double /*overallPercent*/, CVRXTime /*remaining*/) {}
+    // Turns the current task's percent into the overall one. A task of
+    // several passes gives each pass an equal slice of its weight, and its
+    // overall percentage never goes below the highest one of the run; the
+    // task percent handed on is always the one reported.
     void OnProgress(double percent, double subPercent) override;
 
     HRESULT Start();
@@ -176,9 +183,11 @@ private:
     // False when the run must stop after this task.
     bool RunOne(Task* task, int number, WorkerDone& done);
     void ReportTaskText(UINT id, const Task* task, int kind);
+    static double TaskDonePercent(const Task& task, double percent);
     void Abandon();
 
     CVRXTime m_startTime;
+    double m_highestOverall = 0; // of this run
     std::vector<Task*> m_tasks;
     std::thread m_thread;
     std::shared_ptr<WorkerDone> m_done;

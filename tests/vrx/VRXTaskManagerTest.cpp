@@ -1,9 +1,12 @@
 #include "vrx/VRXTaskManager.h"
 
+#include "platform/com/Apartment.h"
+#include "platform/com/Unknown.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 #include "support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -121,6 +124,83 @@ TEST(VRXTaskManager, WeightedTasksRunInOrderWithOverallProgress)
     ASSERT_EQ(manager.WaitForCompletion(10000), 0);
     EXPECT_EQ(manager.allDone, 2);
     EXPECT_EQ(manager.Texts().size(), 10u);
+}
+
+// A task of four passes going through (pass, percent) steps; pass 0 keeps
+// the current one.
+class PassTask : public Task {
+public:
+    explicit PassTask(std::vector<std::pair<int, double>> steps) : m_steps(std::move(steps)) { m_nPassCount = 4; }
+    HRESULT Run() override
+    {
+        for (auto [pass, percent] : m_steps) {
+            if (pass)
+                m_nCurrentPass = pass;
+            ReportProgress(percent, 0);
+        }
+        return S_OK;
+    }
+
+private:
+    std::vector<std::pair<int, double>> m_steps;
+};
+
+TEST(VRXTaskManager, PassesShareTheTaskWeightAndOverallNeverGoesBack)
+{
+    RecordingManager manager;
+    manager.AddTask(new FnTask([](FnTask& t) { t.ReportProgress(50, 0); return S_OK; }), 40, "", "");
+    // Back to pass 1 at 10 %, a pass beyond the count, back to pass 3 where
+    // it ends: its completion still fills its whole weight.
+    manager.AddTask(new PassTask({{0, 0}, {1, 50}, {2, 0}, {2, 100}, {1, 10}, {7, 20}, {3, 50}}), 60, "", "");
+    // Twice: Start puts the current pass back to 1 and forgets the highest value.
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        manager.progress.clear();
+        ASSERT_EQ(manager.Start(), S_OK);
+        ASSERT_EQ(manager.WaitForCompletion(10000), 0);
+        std::vector<double> overall, task;
+        for (const Progress& p : manager.progress) {
+            overall.push_back(p.overall);
+            task.push_back(p.task);
+        }
+        EXPECT_THAT(overall, testing::Pointwise(testing::DoubleNear(1e-9),
+                                                std::vector<double>{20, 40, 40, 47.5, 55, 70, 70, 88, 88, 100, 100}));
+        EXPECT_THAT(task, testing::Pointwise(testing::DoubleNear(1e-9),
+                                             std::vector<double>{50, 100, 0, 50, 0, 100, 10, 20, 50, 100, 100}));
+    }
+}
+
+TEST(VRXTaskManager, WorkerRunsInTheManagersComApartment)
+{
+    struct Case {
+        int mode;
+        int model; // seen from the task, -1 for none
+        HRESULT again; // a further initialisation in that model
+    } cases[] = {
+        {-1, -1, S_OK},
+        {COINIT_MULTITHREADED, 0, S_FALSE},
+        {COINIT_APARTMENTTHREADED, 2, S_FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TaskManager manager(nullptr, "ComManager", c.mode);
+        std::atomic<int> model{-5};
+        std::atomic<HRESULT> again{E_FAIL}, otherModel{E_FAIL};
+        manager.AddTask(new FnTask([&](FnTask&) {
+                            model = com::ThreadModel();
+                            DWORD same = c.mode == -1 ? COINIT_APARTMENTTHREADED : DWORD(c.mode);
+                            again = CoInitializeEx(nullptr, same);
+                            otherModel = CoInitializeEx(nullptr, same ^ COINIT_APARTMENTTHREADED);
+                            CoUninitialize();
+                            return S_OK;
+                        }),
+                        100, "", "");
+        ASSERT_EQ(manager.Start(), S_OK);
+        ASSERT_EQ(manager.WaitForCompletion(10000), 0);
+        EXPECT_EQ(model, c.model);
+        EXPECT_EQ(again, c.again);
+        EXPECT_EQ(otherModel, RPC_E_CHANGED_MODE);
+    }
 }
 
 TEST(VRXTaskManager, RefusesBadSetUps)
