@@ -19,6 +19,7 @@ enum : UINT { IDD_COLOURS = 9200, IDC_LABEL = 1101, IDC_CHECKERED, IDC_CHECK, ID
 constexpr COLORREF kCream = RGB(0xFF, 0xF0, 0xC0);
 constexpr COLORREF kListBk = RGB(0x30, 0x50, 0x90);
 constexpr COLORREF kListText = RGB(0xFF, 0x40, 0x40);
+constexpr COLORREF kCheckText = RGB(0x00, 0xA0, 0x00);
 // A 2 x 2 pattern: red, blue / blue, red.
 const std::uint32_t kChecker[] = {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000};
 
@@ -65,6 +66,11 @@ public:
             *result = reinterpret_cast<LRESULT>(m_checker);
             return TRUE;
         }
+        if (message == WM_CTLCOLORSTATIC && control == ::GetDlgItem(m_hWnd, IDC_CHECK)) {
+            *result = reinterpret_cast<LRESULT>(HandleCtlColor(control, hdc, CTLCOLOR_STATIC));
+            SetTextColor(hdc, kCheckText);
+            return TRUE;
+        }
         if (message == WM_CTLCOLORLISTBOX) {
             SetTextColor(hdc, kListText);
             *result = reinterpret_cast<LRESULT>(m_listBrush);
@@ -95,6 +101,16 @@ bool near(COLORREF a, COLORREF b, int tolerance = 4)
 {
     return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
+// How many pixels of the area come near the colour (text is smoothed).
+int pixelsNear(const wxImage& image, const RECT& area, COLORREF colour)
+{
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            n += near(pixel(image, x, y), colour, 40);
+    return n;
 }
 
 // The dialog's background as it prints it.
@@ -190,11 +206,9 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
     EXPECT_TRUE(near(pixel(shot, edit.right - 8, (edit.top + edit.bottom) / 2), kCream));
     // The list box its dialog's brush and text colour.
     EXPECT_TRUE(near(pixel(shot, list.right - 12, list.bottom - 8), kListBk));
-    int text = 0;
-    for (int y = list.top; y < list.top + 24; ++y)
-        for (int x = list.left; x < list.right; ++x)
-            text += near(pixel(shot, x, y), kListText, 40);
-    EXPECT_GT(text, 10);
+    EXPECT_GT(pixelsNear(shot, RECT{list.left, list.top, list.right, list.top + 24}, kListText), 10);
+    // The check box's text in the colour its dialog set.
+    EXPECT_GT(pixelsNear(shot, check, kCheckText), 10);
     dlg.DestroyWindow();
 }
 
@@ -314,5 +328,23 @@ TEST(DialogColours, APlainDialogIsErasedWithTheBrushItAnswers)
     ASSERT_TRUE(shot.IsOk());
     EXPECT_EQ(pixel(shot, 3, 3), RGB(0x80, 0x20, 0x60));
     EXPECT_EQ(pixel(shot, RectWidth(client) - 3, RectHeight(client) - 3), RGB(0x80, 0x20, 0x60));
+    dlg.DestroyWindow();
+}
+
+TEST(TabControlBackground, ABrushThatCannotBePaintedEndsTheSubstitution)
+{
+    registerTabTemplates();
+    static int notABrush;
+    SetTabBackgroundSource([](HWND) { return reinterpret_cast<HBRUSH>(&notABrush); });
+    CDialog dlg(IDD_PLAIN_TABS);
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 430, 880, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND tabs = ::GetDlgItem(dlg.m_hWnd, IDC_TABS);
+    EXPECT_NE(GetTabBackgroundBrush(tabs), nullptr);
+    dlg.ShowWindow(SW_SHOW);
+    for (int i = 0; i < 20 && GetTabBackgroundBrush(tabs); ++i)
+        pump(50); // the first paint tries it
+    EXPECT_EQ(GetTabBackgroundBrush(tabs), nullptr);
+    EXPECT_FALSE(WxWidgetOf(tabs)->UseBackgroundColour()); // the toolkit's look stays
     dlg.DestroyWindow();
 }
