@@ -4,7 +4,9 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ThemeParts.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/ControlColors.h"
 #include "vrx/VRXRegistry.h"
+#include "vrx/VRXResizeableWnd.h"
 #include "vrx/VRXVisualManager.h"
 
 #include <cstring>
@@ -42,7 +44,22 @@ int buttonState(UINT s)
     return (s & DFCS_HOT) ? 2 : 1;
 }
 
+HBRUSH tabBackground(HWND tab)
+{
+    auto* resizeable = dynamic_cast<CResizeableWnd*>(CWnd::FromHandlePermanent(GetParent(tab)));
+    if (!resizeable)
+        return nullptr;
+    HBRUSH brush = resizeable->GetCtlBackgroundBrush();
+    return brush ? brush : CVRXVisualManager::GetInstance().GetDialogBkBrush();
+}
+
 } // namespace
+
+void InstallTabControlBackgroundHook()
+{
+    if (CUxTheme::IsThemeEnabled())
+        SetTabBackgroundSource(&tabBackground);
+}
 
 bool CUxTheme::IsThemeEnabled(bool retest)
 {

@@ -53,3 +53,9 @@ public:
     static HRESULT DrawParentBackground(HWND hwnd, HDC hdc, const RECT* clip);
     static HRESULT DrawParentBackground(HWND hwnd, Gdiplus::Graphics& graphics, const Gdiplus::Rect& rect);
 };
+
+// With visual styles on, tab controls lying directly on a resizeable window
+// show that window's control background brush around and behind their tabs
+// (the visual manager's dialog brush when it has none). Called once at
+// start-up.
+void InstallTabControlBackgroundHook();

@@ -1,11 +1,14 @@
 #include "vrx/VRXWinAppBase.h"
 
+#include "vrx/UxTheme.h"
+
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
+#include "vrx/UxTheme.h"
 #include "vrx/VRXGlobalSharedMem.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXProgramName.h"
@@ -197,7 +200,9 @@ BOOL CVRXWinAppBase::InitApplication()
     if (!firstStart) {
         theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): enter(is init)\n");
     } else {
-        // Common controls, OLE and the tab-control fix need no start on Linux.
+        // Common controls and OLE need no start on Linux.
+        if (m_bTabThemeFix)
+            InstallTabControlBackgroundHook();
         SetThreadName("Primary");
         m_strAppPath = GetOwnImagePath();
         s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());

@@ -7,6 +7,8 @@
 
 namespace {
 
+TabBackgroundSource g_tabBackground = nullptr;
+
 bool isClass(HWND hwnd, const char* name)
 {
     return ::strcasecmp(GetWindowClass(hwnd).c_str(), name) == 0;
@@ -58,4 +60,14 @@ bool AskControlColors(HWND control, HDC hdc, ControlColors& c)
     c.bkSet = hdc->bkColourSet;
     c.bk = hdc->bkColour;
     return true;
+}
+
+void SetTabBackgroundSource(TabBackgroundSource source)
+{
+    g_tabBackground = source;
+}
+
+HBRUSH GetTabBackgroundBrush(HWND tab)
+{
+    return g_tabBackground ? g_tabBackground(tab) : nullptr;
 }

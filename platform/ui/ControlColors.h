@@ -26,3 +26,11 @@ struct ControlColors {
 // Sends the control's message to its parent with hdc; false when the
 // control asks nothing or has no parent. The DC's attributes start afresh.
 bool AskControlColors(HWND control, HDC hdc, ControlColors& colours);
+
+// Tab controls show this source's brush around and behind their tabs, lined
+// up with their parent window; a null brush keeps the theme's look. A brush
+// that cannot be painted removes the source for the rest of the run.
+using TabBackgroundSource = HBRUSH (*)(HWND tab);
+void SetTabBackgroundSource(TabBackgroundSource source);
+// Null without a source.
+HBRUSH GetTabBackgroundBrush(HWND tab);

@@ -257,6 +257,9 @@ constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;
 constexpr UINT HDM_GETITEMCOUNT = 0x1200;
 constexpr UINT TCM_INSERTITEMA = 0x1307;
 constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+constexpr UINT TCM_SETCURSEL = 0x130C;
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
@@ -334,6 +337,18 @@ struct LVITEMA {
 constexpr UINT LVCF_WIDTH = 0x2;
 constexpr UINT LVCF_TEXT = 0x4;
 constexpr UINT LVIF_TEXT = 0x1;
+
+struct TCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    const char* pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+constexpr UINT TCIF_TEXT = 0x1;
 
 // Owner-draw record of WM_DRAWITEM.
 struct DRAWITEMSTRUCT {

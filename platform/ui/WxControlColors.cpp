@@ -55,6 +55,18 @@ void setForeground(wxWindow* widget, COLORREF colour)
               &wxWindow::SetForegroundColour);
 }
 
+// A tab control with a substituted background is see-through over it.
+void colourTab(HWND tab, wxWindow* widget, HDC hdc, const RECT& r)
+{
+    HBRUSH brush = GetTabBackgroundBrush(tab);
+    bool seeThrough = brush && FillRect(hdc, RECT{0, 0, RectWidth(r), RectHeight(r)}, brush);
+    if (brush && !seeThrough)
+        SetTabBackgroundSource(nullptr);
+    wxColour wanted = seeThrough ? wxTransparentColour : wxNullColour;
+    if (widget->UseBackgroundColour() != seeThrough)
+        widget->SetBackgroundColour(wanted);
+}
+
 void colourChild(HWND parent, HWND child, wxDC& dc)
 {
     wxWindow* widget = WxWidgetOf(child);
@@ -64,6 +76,11 @@ void colourChild(HWND parent, HWND child, wxDC& dc)
     GetWindowRect(child, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     HDC__ hdc{&dc, {-r.left, -r.top}};
+    if (isClass(child, "SysTabControl32")) {
+        SetBrushOrgEx(&hdc, -r.left, -r.top, nullptr);
+        colourTab(child, widget, &hdc, r);
+        return;
+    }
     ControlColors c;
     if (!AskControlColors(child, &hdc, c))
         return;

@@ -410,6 +410,46 @@ public:
     }
 };
 
+// Tab controls: the tabs only; the program places the controls of a page
+// over the tab control itself, so the pages are empty labels that cover
+// nothing.
+class TabPeer : public ControlPeer<wxNotebook> {
+public:
+    TabPeer(HWND hwnd, wxNotebook* n) : ControlPeer(hwnd, n)
+    {
+        n->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [hwnd](wxBookCtrlEvent& e) {
+            NMHDR header{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), TCN_SELCHANGE};
+            if (HWND parent = GetParent(hwnd))
+                SendMessage(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+            e.Skip();
+        });
+    }
+    LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
+    {
+        handled = true;
+        switch (message) {
+        case TCM_INSERTITEMA: {
+            auto* item = reinterpret_cast<const TCITEMA*>(lParam);
+            std::size_t at = std::min<std::size_t>(wParam, m_control->GetPageCount());
+            const char* text = item && (item->mask & TCIF_TEXT) && item->pszText ? item->pszText : "";
+            if (!m_control->InsertPage(at, new wxStaticText(m_control, wxID_ANY, ""), wxString::FromUTF8(text)))
+                return -1;
+            return static_cast<LRESULT>(at);
+        }
+        case TCM_GETITEMCOUNT:
+            return static_cast<LRESULT>(m_control->GetPageCount());
+        case TCM_GETCURSEL:
+            return m_control->GetSelection();
+        case TCM_SETCURSEL:
+            if (wParam >= m_control->GetPageCount())
+                return -1;
+            return m_control->ChangeSelection(wParam);
+        }
+        handled = false;
+        return 0;
+    }
+};
+
 std::unique_ptr<WindowPeer> makeButtonPeer(HWND hwnd, wxWindow* parent, const wxString& text, const wxPoint& pos,
                                            const wxSize& size, DWORD style)
 {
@@ -479,7 +519,7 @@ std::unique_ptr<WindowPeer> makeControlPeer(HWND hwnd, const std::string& cls, w
     if (sameClass(cls, "msctls_trackbar32"))
         return std::make_unique<SliderPeer>(hwnd, new wxSlider(parent, wxID_ANY, 0, 0, 100, pos, size));
     if (sameClass(cls, "SysTabControl32"))
-        return std::make_unique<ControlPeer<wxNotebook>>(hwnd, new wxNotebook(parent, wxID_ANY, pos, size));
+        return std::make_unique<TabPeer>(hwnd, new wxNotebook(parent, wxID_ANY, pos, size));
     return std::make_unique<PaintedPeer>(hwnd, new wxWindow(parent, wxID_ANY, pos, size, wxFULL_REPAINT_ON_RESIZE));
 }
 

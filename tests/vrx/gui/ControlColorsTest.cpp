@@ -19,6 +19,7 @@ enum : UINT { IDD_COLOURS = 9200, IDC_LABEL = 1101, IDC_CHECKERED, IDC_CHECK, ID
 constexpr COLORREF kCream = RGB(0xFF, 0xF0, 0xC0);
 constexpr COLORREF kListBk = RGB(0x30, 0x50, 0x90);
 constexpr COLORREF kListText = RGB(0xFF, 0x40, 0x40);
+constexpr COLORREF kCheckText = RGB(0x00, 0xA0, 0x00);
 // A 2 x 2 pattern: red, blue / blue, red.
 const std::uint32_t kChecker[] = {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000};
 
@@ -65,6 +66,11 @@ public:
             *result = reinterpret_cast<LRESULT>(m_checker);
             return TRUE;
         }
+        if (message == WM_CTLCOLORSTATIC && control == ::GetDlgItem(m_hWnd, IDC_CHECK)) {
+            *result = reinterpret_cast<LRESULT>(HandleCtlColor(control, hdc, CTLCOLOR_STATIC));
+            SetTextColor(hdc, kCheckText);
+            return TRUE;
+        }
         if (message == WM_CTLCOLORLISTBOX) {
             SetTextColor(hdc, kListText);
             *result = reinterpret_cast<LRESULT>(m_listBrush);
@@ -97,15 +103,42 @@ bool near(COLORREF a, COLORREF b, int tolerance = 4)
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-// The dialog's background as it prints it.
-std::vector<std::uint32_t> printedBackground(CWnd& dlg, int width, int height)
+// How many pixels of the area come near the colour (text is smoothed).
+int pixelsNear(const wxImage& image, const RECT& area, COLORREF colour)
 {
-    MemoryDC memory(width, height);
-    dlg.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.GetHDC()), 0);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    memory.ReadPixels(pixels.data());
-    return pixels;
+    int n = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            n += near(pixel(image, x, y), colour, 40);
+    return n;
 }
+
+// The dialog's background as it prints it.
+class PrintedBackground {
+public:
+    explicit PrintedBackground(CWnd& dlg)
+    {
+        RECT client;
+        dlg.GetClientRect(&client);
+        m_width = RectWidth(client);
+        m_height = RectHeight(client);
+        MemoryDC memory(m_width, m_height);
+        dlg.SendMessage(WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory.GetHDC()), 0);
+        m_pixels.resize(static_cast<std::size_t>(m_width) * m_height);
+        memory.ReadPixels(m_pixels.data());
+    }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    COLORREF At(int x, int y) const
+    {
+        std::uint32_t p = m_pixels[static_cast<std::size_t>(y) * m_width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<std::uint32_t> m_pixels;
+};
 
 struct ControlColoursOnScreen : ::testing::TestWithParam<bool> {
     static void SetUpTestSuite()
@@ -132,17 +165,12 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
     const bool themed = GetParam();
     ColoursDlg dlg;
     ASSERT_TRUE(dlg.Create());
-    dlg.SetWindowPos(nullptr, themed ? 10 : 480, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.SetWindowPos(nullptr, themed ? 10 : 430, 590, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     pump(300);
-    RECT client;
-    dlg.GetClientRect(&client);
-    const int W = RectWidth(client), H = RectHeight(client);
-    std::vector<std::uint32_t> background = printedBackground(dlg, W, H);
-    auto backgroundAt = [&](int x, int y) {
-        std::uint32_t p = background[static_cast<std::size_t>(y) * W + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    };
+    const PrintedBackground background(dlg);
+    const int W = background.Width(), H = background.Height();
+    auto backgroundAt = [&](int x, int y) { return background.At(x, y); };
 
     // The engine's own brush: the printed background, lined up with each
     // control (themed), or none but transparency (classic).
@@ -178,13 +206,145 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
     EXPECT_TRUE(near(pixel(shot, edit.right - 8, (edit.top + edit.bottom) / 2), kCream));
     // The list box its dialog's brush and text colour.
     EXPECT_TRUE(near(pixel(shot, list.right - 12, list.bottom - 8), kListBk));
-    int text = 0;
-    for (int y = list.top; y < list.top + 24; ++y)
-        for (int x = list.left; x < list.right; ++x)
-            text += near(pixel(shot, x, y), kListText, 40);
-    EXPECT_GT(text, 10);
+    EXPECT_GT(pixelsNear(shot, RECT{list.left, list.top, list.right, list.top + 24}, kListText), 10);
+    // The check box's text in the colour its dialog set.
+    EXPECT_GT(pixelsNear(shot, check, kCheckText), 10);
     dlg.DestroyWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemedAndClassic, ControlColoursOnScreen, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Themed" : "Classic"; });
+
+namespace {
+
+enum : UINT { IDD_TABS = 9210, IDD_PLAIN_TABS = 9211, IDD_PLAIN = 9212, IDC_TABS = 1201 };
+
+// Each window test keeps to its own part of the screen: tests run side by side.
+void registerTabTemplates()
+{
+    for (UINT id : {IDD_TABS, IDD_PLAIN_TABS})
+        RegisterDialogTemplate(DialogTemplate{id, WS_POPUP | WS_CAPTION | WS_THICKFRAME, 0, 0, 180, 110, "Pestañas",
+                                              {{IDC_TABS, "SysTabControl32", "", 0, 8, 8, 164, 94}}});
+    RegisterDialogTemplate(DialogTemplate{IDD_PLAIN, WS_POPUP | WS_CAPTION, 0, 0, 60, 40, "Color", {}});
+}
+
+void addTabs(HWND tabs)
+{
+    for (const char* text : {"General", "Avanzado"}) {
+        TCITEMA item{TCIF_TEXT, 0, 0, text, 0, -1, 0};
+        ::SendMessage(tabs, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+class TabsDlg : public CVRXResizeableDialog {
+public:
+    TabsDlg() : CVRXResizeableDialog(IDD_TABS, nullptr, TRUE)
+    {
+        Background().m_info.SetGradient(RGB(0x20, 0x60, 0xA0), RGB(0xF0, 0xF0, 0xF0), 0);
+    }
+    BOOL OnInitDialog() override
+    {
+        CVRXResizeableDialog::OnInitDialog();
+        addTabs(::GetDlgItem(m_hWnd, IDC_TABS));
+        return TRUE;
+    }
+};
+
+} // namespace
+
+TEST(TabControlBackground, TabsOnAResizeableDialogShowItsBackground)
+{
+    registerTabTemplates();
+    // Without visual styles at start-up tab controls keep their look.
+    ui::SetVisualStylesAvailable(false);
+    CUxTheme::IsThemeEnabled(true);
+    InstallTabControlBackgroundHook();
+    {
+        TabsDlg classic;
+        ASSERT_TRUE(classic.Create());
+        EXPECT_EQ(GetTabBackgroundBrush(::GetDlgItem(classic.m_hWnd, IDC_TABS)), nullptr);
+        ui::SetVisualStylesAvailable(true);
+        CUxTheme::IsThemeEnabled(true);
+        InstallTabControlBackgroundHook();
+        // A resizeable window without a background brush of its own: the dialog colour.
+        EXPECT_EQ(GetTabBackgroundBrush(::GetDlgItem(classic.m_hWnd, IDC_TABS)),
+                  CVRXVisualManager::GetInstance().GetDialogBkBrush());
+        classic.DestroyWindow();
+    }
+    TabsDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 850, 600, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    CDialog plain(IDD_PLAIN_TABS);
+    ASSERT_TRUE(plain.Create());
+    addTabs(::GetDlgItem(plain.m_hWnd, IDC_TABS));
+    plain.SetWindowPos(nullptr, 10, 880, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    plain.ShowWindow(SW_SHOW);
+    pump(300);
+    HWND tabs = ::GetDlgItem(dlg.m_hWnd, IDC_TABS);
+    EXPECT_EQ(GetTabBackgroundBrush(tabs), dlg.GetCtlBackgroundBrush());
+    EXPECT_EQ(GetTabBackgroundBrush(::GetDlgItem(plain.m_hWnd, IDC_TABS)), nullptr); // keeps the theme's look
+
+    const PrintedBackground background(dlg);
+    const int W = background.Width(), H = background.Height();
+    auto backgroundAt = [&](int x, int y) { return background.At(x, y); };
+    const RECT tab = placeOf(dlg, IDC_TABS);
+    // Beside the tabs, in the middle of the page and near its far corner.
+    const POINT inside[] = {{tab.right - 20, tab.top + 12}, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
+                            {tab.right - 20, tab.bottom - 20}};
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, W, H, artifactPath("tab-control.png"), [&](const wxImage& s) {
+        return near(pixel(s, inside[1].x, inside[1].y), backgroundAt(inside[1].x, inside[1].y));
+    });
+    ASSERT_TRUE(shot.IsOk());
+    for (POINT p : inside)
+        EXPECT_TRUE(near(pixel(shot, p.x, p.y), backgroundAt(p.x, p.y))) << p.x << "," << p.y;
+    plain.DestroyWindow();
+    dlg.DestroyWindow();
+    SetTabBackgroundSource(nullptr);
+}
+
+TEST(DialogColours, APlainDialogIsErasedWithTheBrushItAnswers)
+{
+    registerTabTemplates();
+    struct Tinted : CDialog {
+        HBRUSH brush = CreateSolidBrush(RGB(0x80, 0x20, 0x60));
+        Tinted() : CDialog(IDD_PLAIN) {}
+        ~Tinted() override { DeleteObject(brush); }
+        BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+        {
+            if (message != WM_CTLCOLORDLG)
+                return CDialog::OnWndMsg(message, wParam, lParam, result);
+            *result = reinterpret_cast<LRESULT>(brush);
+            return TRUE;
+        }
+    } dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 850, 860, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    RECT client;
+    dlg.GetClientRect(&client);
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, RectWidth(client), RectHeight(client), artifactPath("dialog-colour.png"),
+                                      [](const wxImage& s) { return pixel(s, 3, 3) == RGB(0x80, 0x20, 0x60); });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_EQ(pixel(shot, 3, 3), RGB(0x80, 0x20, 0x60));
+    EXPECT_EQ(pixel(shot, RectWidth(client) - 3, RectHeight(client) - 3), RGB(0x80, 0x20, 0x60));
+    dlg.DestroyWindow();
+}
+
+TEST(TabControlBackground, ABrushThatCannotBePaintedEndsTheSubstitution)
+{
+    registerTabTemplates();
+    static int notABrush;
+    SetTabBackgroundSource([](HWND) { return reinterpret_cast<HBRUSH>(&notABrush); });
+    CDialog dlg(IDD_PLAIN_TABS);
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 430, 880, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND tabs = ::GetDlgItem(dlg.m_hWnd, IDC_TABS);
+    EXPECT_NE(GetTabBackgroundBrush(tabs), nullptr);
+    dlg.ShowWindow(SW_SHOW);
+    for (int i = 0; i < 20 && GetTabBackgroundBrush(tabs); ++i)
+        pump(50); // the first paint tries it
+    EXPECT_EQ(GetTabBackgroundBrush(tabs), nullptr);
+    EXPECT_FALSE(WxWidgetOf(tabs)->UseBackgroundColour()); // the toolkit's look stays
+    dlg.DestroyWindow();
+}
