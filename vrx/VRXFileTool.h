@@ -4,6 +4,7 @@
 // paths returned end in "/". Paths are not limited in length.
 #pragma once
 
+#include "platform/ui/FolderBrowser.h"
 #include "platform/ui/Messages.h"
 #include "platform/win/WinTypes.h"
 
@@ -57,6 +58,19 @@ public:
     static BOOL RenameExtension(std::string& path, const std::string& extension);
     static BOOL StripToRoot(std::string& path);
     static BOOL ChangeFolder(std::string& path, const std::string& folder);
+
+    // The folder browser owned by the window (none: the desktop), showing
+    // the folders below the root (none: the whole file system), starting at
+    // the initial folder, with the title and BIF_ flags (see
+    // docs/file-dialogs.md). True when a folder was chosen: its path, with
+    // links resolved, is the result; after Cancel, or a choice that is no
+    // file-system folder, the result is empty.
+    static BOOL BrowseForFolder(std::string& result, const std::string& title, const std::string& root,
+                                const std::string& initial, UINT flags, HWND owner);
+    // The browser's callback: selects the initial folder (the data) when
+    // the browser starts and shows the selected folder's path as the status.
+    static int BrowseCallbackProc(HWND hwnd, UINT message, LPARAM lParam, LPARAM data);
+    static void FreePidl(LPITEMIDLIST item);
 
     // Writes the whole text to the descriptor with CR LF line ends.
     static void WriteText(int fd, const char* text);
