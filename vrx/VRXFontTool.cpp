@@ -3,7 +3,6 @@
 #include "platform/ui/SysColors.h"
 #include "vrx/VRXTrace.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -24,10 +23,10 @@ LONG pointHeight(int points)
     return static_cast<LONG>((static_cast<long long>(points) * dpi + 36) / 72);
 }
 
+// On the screen's context.
 Gdiplus::Font* gdiplusFont(const LOGFONT& lf)
 {
-    int style = (lf.lfWeight >= FW_BOLD ? Gdiplus::FontStyleBold : 0) | (lf.lfItalic ? Gdiplus::FontStyleItalic : 0);
-    return new Gdiplus::Font(lf.lfFaceName, static_cast<Gdiplus::REAL>(std::abs(lf.lfHeight)), style);
+    return new Gdiplus::Font(static_cast<HDC>(nullptr), &lf);
 }
 
 } // namespace
