@@ -34,6 +34,9 @@ void applyShape(HWND hwnd, const HRGN__* region)
     auto* top = dynamic_cast<wxNonOwnedWindow*>(WxWidgetOf(hwnd));
     if (!top)
         return;
+    // The toolkit shapes only windows that carry the flag; the program's
+    // windows get it when they are first given a region.
+    top->SetWindowStyleFlag(top->GetWindowStyleFlag() | wxFRAME_SHAPED);
     wxRegion shape;
     if (region)
         for (const RECT& r : region->rects)
