@@ -17,6 +17,7 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -223,8 +224,8 @@ TEST_F(TemplateDialog, BoundControlsFollowResizesBelowTheBanner)
     // The minimum tracking size is the template plus the banner.
     MINMAXINFO info{};
     dlg.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, RectWidth(client) * (GetScreenDpi(LOGPIXELSX) / 96));
-    EXPECT_EQ(info.ptMinTrackSize.y, RectHeight(client) * (GetScreenDpi(LOGPIXELSY) / 96));
+    EXPECT_EQ(info.ptMinTrackSize.x, RectWidth(client) * std::max(GetScreenDpi(LOGPIXELSX) / 96, 1));
+    EXPECT_EQ(info.ptMinTrackSize.y, RectHeight(client) * std::max(GetScreenDpi(LOGPIXELSY) / 96, 1));
     dlg.DestroyWindow();
 }
 
