@@ -3,6 +3,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/SysColors.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXVisualManager.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -152,4 +153,18 @@ void CreateChildToolTips(CWnd* parent, CToolTipCtrl* tooltip, int maxWidth, int 
         else
             tooltip->AddTool(c, LPSTR_TEXTCALLBACK);
     }
+}
+
+void RelayToolTipMouseEvent(const MSG* msg, CWnd* window, CToolTipCtrl* tooltip)
+{
+    if (!msg || !window || !tooltip || msg->message < WM_MOUSEMOVE || msg->message > WM_MOUSEWHEEL ||
+        !CVRXVisualManager::GetInstance().m_tooltipsEnabled)
+        return;
+    MSG relayed = *msg;
+    HWND child = msg->hwnd;
+    while (child && ::GetParent(child) != window->m_hWnd)
+        child = ::GetParent(child);
+    relayed.hwnd = child;
+    if (child && tooltip->IsWindow())
+        tooltip->RelayEvent(relayed, msg->hwnd);
 }

@@ -2,6 +2,7 @@
 #include "platform/ui/WxDc.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXResizeableWnd.h"
+#include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWndTools.h"
 
 #include <wx/window.h>
@@ -150,5 +151,34 @@ TEST(ToolTips, EveryChildGetsItsStringOrAsksItsParent)
     wxWindow* widget = WxWidgetOf(withString);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetToolTipText(), "Elige la carpeta de destino");
+    parent.DestroyWindow();
+}
+
+TEST(ToolTips, NestedControlsShowTheTipOfTheChildHoldingThem)
+{
+    RegisterStringTable({{1403, "Opciones de salida"}});
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, "VRXTestFrame", "", WS_POPUP, RECT{0, 0, 200, 100}, nullptr, 0));
+    HWND holder = CreateWindowEx(0, "VRXTestPanel", "", WS_CHILD, 0, 0, 150, 80, parent.m_hWnd, 1403, nullptr);
+    HWND nested = CreateWindowEx(0, "Button", "Más", WS_CHILD, 5, 5, 50, 20, holder, 1, nullptr);
+    CToolTipCtrl tips;
+    CreateChildToolTips(&parent, &tips, -1, 10000);
+    wxWindow* widget = WxWidgetOf(nested);
+    ASSERT_NE(widget, nullptr);
+    struct Case {
+        UINT message;
+        BYTE tooltipsOn;
+        bool shown;
+    };
+    CVRXVisualManager& vm = CVRXVisualManager::GetInstance();
+    for (Case c : {Case{WM_MOUSEMOVE, 1, true}, Case{WM_MOUSEWHEEL, 1, true}, Case{WM_KEYDOWN, 1, false},
+                   Case{WM_MOUSEMOVE, 0, false}}) {
+        widget->UnsetToolTip();
+        vm.m_tooltipsEnabled = c.tooltipsOn;
+        MSG msg{nested, c.message, 0, 0, 0, {0, 0}};
+        RelayToolTipMouseEvent(&msg, &parent, &tips);
+        EXPECT_EQ(widget->GetToolTipText(), c.shown ? "Opciones de salida" : "") << c.message << "/" << int(c.tooltipsOn);
+    }
+    vm.m_tooltipsEnabled = 1;
     parent.DestroyWindow();
 }
