@@ -257,6 +257,8 @@ HRESULT CUxTheme::DrawParentBackground(HWND hwnd, Gdiplus::Graphics& graphics, c
         return E_FAIL;
     MemoryDC memory(rect.X + rect.Width, rect.Y + rect.Height);
     HRESULT hr = DrawParentBackground(hwnd, memory.GetHDC(), nullptr);
+    if (FAILED(hr))
+        return hr; // nothing was painted: the graphics keep what they hold
     Gdiplus::Bitmap pixels(memory.Width(), memory.Height());
     memory.ReadPixels(pixels.Pixels());
     graphics.DrawImage(&pixels, 0, 0);

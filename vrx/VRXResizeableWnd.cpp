@@ -6,6 +6,7 @@
 #include "platform/ui/SysColors.h"
 #include "vrx/UxTheme.h"
 #include "vrx/VRXVisualManager.h"
+#include "vrx/VRXWinAppBase.h"
 #include "vrx/VRXWndTools.h"
 
 #include <algorithm>
@@ -562,11 +563,7 @@ BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
         return TRUE;
     switch (message) {
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) != SC_MOVE)
-            break;
-        m_defer.moving = 1;
-        *result = DefWindowProc(message, wParam, lParam);
-        m_defer.moving = 0;
+        *result = OnSysCommand(static_cast<UINT>(wParam), lParam);
         return TRUE;
     case WM_SIZE:
         *result = DefWindowProc(message, wParam, lParam);
@@ -581,6 +578,20 @@ BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
     if (message == WM_NOTIFY)
         ReapplySizeOnRequest(lParam);
     return handled;
+}
+
+LRESULT CVRXResizeableDialog::OnSysCommand(UINT command, LPARAM lParam)
+{
+    bool move = (command & 0xFFF0) == SC_MOVE;
+    if (move)
+        m_defer.moving = 1;
+    // The application takes a minimise while it shows a modal dialog.
+    auto* app = dynamic_cast<CVRXWinAppBase*>(AfxGetApp());
+    bool taken = app && app->MinimizeWithModalDialog(command);
+    LRESULT result = taken ? 0 : DefWindowProc(WM_SYSCOMMAND, command, lParam);
+    if (move || taken)
+        m_defer.moving = 0;
+    return result;
 }
 
 CVRXResizeableFormView::CVRXResizeableFormView(UINT templateId, BOOL sizeGrip)

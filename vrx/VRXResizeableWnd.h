@@ -147,6 +147,9 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+private:
+    // Offered to the application first; else the default handling.
+    LRESULT OnSysCommand(UINT command, LPARAM lParam);
 };
 
 // A form view (a child window from a WS_CHILD template) whose bound
