@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -189,8 +191,12 @@ TEST_P(ControlColoursOnScreen, ControlsShowTheColoursTheirDialogGives)
     auto checkerAt = [](int x, int y) { return (x + y) % 2 ? RGB(0, 0, 0xFF) : RGB(0xFF, 0, 0); };
     wxImage shot = ScreenShotOfClient(dlg.m_hWnd, W, H, artifactPath(themed ? "control-colours.png" : "control-colours-classic.png"),
                                       [&](const wxImage& s) {
+                                          // Every control checked below has painted.
                                           return pixel(s, checkered.left + 3, checkered.top + 3) ==
-                                                 checkerAt(checkered.left + 3, checkered.top + 3);
+                                                     checkerAt(checkered.left + 3, checkered.top + 3) &&
+                                                 near(pixel(s, edit.right - 8, (edit.top + edit.bottom) / 2), kCream) &&
+                                                 near(pixel(s, list.right - 12, list.bottom - 8), kListBk) &&
+                                                 pixelsNear(s, check, kCheckText) > 10;
                                       });
     ASSERT_TRUE(shot.IsOk());
     // Statics and check boxes over the window show its background beside their text.
@@ -293,7 +299,8 @@ TEST(TabControlBackground, TabsOnAResizeableDialogShowItsBackground)
     const POINT inside[] = {{tab.right - 20, tab.top + 12}, {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2},
                             {tab.right - 20, tab.bottom - 20}};
     wxImage shot = ScreenShotOfClient(dlg.m_hWnd, W, H, artifactPath("tab-control.png"), [&](const wxImage& s) {
-        return near(pixel(s, inside[1].x, inside[1].y), backgroundAt(inside[1].x, inside[1].y));
+        return std::all_of(std::begin(inside), std::end(inside),
+                           [&](POINT p) { return near(pixel(s, p.x, p.y), backgroundAt(p.x, p.y)); });
     });
     ASSERT_TRUE(shot.IsOk());
     for (POINT p : inside)
@@ -342,8 +349,8 @@ TEST(TabControlBackground, ABrushThatCannotBePaintedEndsTheSubstitution)
     HWND tabs = ::GetDlgItem(dlg.m_hWnd, IDC_TABS);
     EXPECT_NE(GetTabBackgroundBrush(tabs), nullptr);
     dlg.ShowWindow(SW_SHOW);
-    for (int i = 0; i < 20 && GetTabBackgroundBrush(tabs); ++i)
-        pump(50); // the first paint tries it
+    for (int i = 0; i < 200 && GetTabBackgroundBrush(tabs); ++i)
+        pump(50); // the first paint tries it (late on a busy machine)
     EXPECT_EQ(GetTabBackgroundBrush(tabs), nullptr);
     EXPECT_FALSE(WxWidgetOf(tabs)->UseBackgroundColour()); // the toolkit's look stays
     dlg.DestroyWindow();

@@ -42,7 +42,8 @@ inline wxImage ScreenShotOfClient(HWND hwnd, int width, int height, const std::s
     wxImage shot;
     if (!widget)
         return shot;
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    // About six seconds: a busy machine may paint late.
+    for (int attempt = 0; attempt < 20; ++attempt) {
         widget->Raise();
         pump(attempt ? 300 : 100);
         wxPoint origin = widget->ClientToScreen(wxPoint(0, 0));
