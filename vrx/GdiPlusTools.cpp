@@ -1,6 +1,7 @@
 #include "vrx/GdiPlusTools.h"
 
 #include "platform/gdiplus/Graphics.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,15 @@ void RectFToRect(const RectF& in, Rect& out, bool round)
     INT r = convertEdge(in.X + in.Width, round);
     INT b = convertEdge(in.Y + in.Height, round);
     out = Rect{l, t, r - l, b - t};
+}
+
+bool GetClientGdiPlusRect(HWND hwnd, Rect& rect)
+{
+    RECT client;
+    if (!GetClientRect(hwnd, &client))
+        return false;
+    rect = RectToGdiPlusRect(client);
+    return true;
 }
 
 void TransformRect(Rect& rect, const Matrix* matrix)

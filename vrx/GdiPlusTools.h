@@ -14,6 +14,8 @@ Gdiplus::Rect RectToGdiPlusRect(const RECT& r);
 // With round: edges rounded half away from zero; without: each edge moved
 // one unit away from zero, then truncated.
 void RectFToRect(const Gdiplus::RectF& in, Gdiplus::Rect& out, bool round);
+// The window's client rectangle; false when it cannot be read.
+bool GetClientGdiPlusRect(HWND hwnd, Gdiplus::Rect& rect);
 // Transforms the top-left and bottom-right corners and rebuilds the
 // rectangle from them (normalised, so a quarter turn keeps a positive
 // size); unchanged when there is no matrix or the transformation fails.

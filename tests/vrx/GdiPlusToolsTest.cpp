@@ -1,5 +1,7 @@
 #include "platform/gdiplus/ResBitmap.h"
 #include "platform/ui/Resources.h"
+#include "platform/ui/UiDispatcher.h"
+#include "platform/ui/Window.h"
 #include "vrx/GdiPlusText.h"
 #include "vrx/GdiPlusTools.h"
 #include "vrx/VRXWndTools.h"
@@ -36,6 +38,19 @@ TEST(GdiPlusTools, AspectFitKeepsRatioAndAligns)
         EXPECT_EQ(r.right, c.want.right);
         EXPECT_EQ(r.bottom, c.want.bottom);
     }
+}
+
+TEST(GdiPlusTools, ClientRectOfAWindowThatExists)
+{
+    ui::SetUiThread();
+    HWND hwnd = CreateWindowEx(0, "Static", "", WS_POPUP, 5, 7, 40, 30, nullptr, 0, nullptr);
+    Rect r{1, 1, 1, 1};
+    ASSERT_TRUE(GetClientGdiPlusRect(hwnd, r));
+    EXPECT_EQ(r, (Rect{0, 0, 40, 30}));
+    DestroyWindow(hwnd);
+    r = Rect{1, 1, 1, 1};
+    EXPECT_FALSE(GetClientGdiPlusRect(hwnd, r));
+    EXPECT_EQ(r, (Rect{1, 1, 1, 1}));
 }
 
 TEST(GdiPlusTools, RectFRoundingAwayFromZero)
