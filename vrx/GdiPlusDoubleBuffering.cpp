@@ -45,10 +45,10 @@ private:
 } // namespace
 
 template <class DrawFn>
-bool CGdiPlusDoubleBuffering::PaintCached(Graphics& target, int width, int height, DrawFn draw)
+bool CGdiPlusDoubleBuffering::PaintCached(Graphics& target, const Rect& place, DrawFn draw)
 {
     auto build = [&] {
-        m_cache = std::make_unique<Bitmap>(width, height);
+        m_cache = std::make_unique<Bitmap>(place.Width, place.Height);
         {
             Graphics g(m_cache.get());
             DrawingFlag flag(m_drawing);
@@ -59,10 +59,10 @@ bool CGdiPlusDoubleBuffering::PaintCached(Graphics& target, int width, int heigh
     try {
         if (!m_cache || !m_cached)
             build();
-        if (target.DrawCachedBitmap(m_cached.get(), 0, 0) != Ok) {
+        if (target.DrawCachedBitmap(m_cached.get(), place.X, place.Y) != Ok) {
             ResetCache();
             build();
-            target.DrawCachedBitmap(m_cached.get(), 0, 0);
+            target.DrawCachedBitmap(m_cached.get(), place.X, place.Y);
         }
     } catch (...) {
         return false;
@@ -98,7 +98,7 @@ bool CGdiPlusDoubleBuffering::HandleWndMsg(HWND hwnd, UINT message, LRESULT* res
         Graphics target(hdc);
         Rect r{0, 0, RectWidth(client), RectHeight(client)};
         if (m_cacheEnabled) {
-            handled = PaintCached(target, r.Width, r.Height, [&](Graphics& g) { Draw(g, r); });
+            handled = PaintCached(target, r, [&](Graphics& g) { Draw(g, r); });
         } else {
             try {
                 DrawingFlag flag(m_drawing);
@@ -125,9 +125,11 @@ void CGdiPlusDoubleBuffering::HandleDrawItem(const DRAWITEMSTRUCT& item)
     if (r.Width <= 0 || r.Height <= 0)
         return;
     if (m_cacheEnabled) {
+        // The cache holds the item alone and is drawn at the item's place.
         const DRAWITEMSTRUCT& last = m_lastItem;
-        PaintCached(target, r.Width, r.Height, [&](Graphics& g) {
-            DrawOwnerItem(g, r, last.itemID, last.itemAction, last.itemState, last.itemData);
+        const Rect cached{0, 0, r.Width, r.Height};
+        PaintCached(target, r, [&](Graphics& g) {
+            DrawOwnerItem(g, cached, last.itemID, last.itemAction, last.itemState, last.itemData);
         });
     } else {
         DrawingFlag flag(m_drawing);

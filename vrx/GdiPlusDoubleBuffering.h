@@ -35,7 +35,8 @@ public:
 private:
     void ExamineClass(HWND hwnd);
     template <class DrawFn>
-    bool PaintCached(Gdiplus::Graphics& target, int width, int height, DrawFn draw);
+    // Draws the cache (built first when missing) at the place's corner.
+    bool PaintCached(Gdiplus::Graphics& target, const Gdiplus::Rect& place, DrawFn draw);
 
     std::unique_ptr<Gdiplus::CachedBitmap> m_cached;
     std::unique_ptr<Gdiplus::Bitmap> m_cache;

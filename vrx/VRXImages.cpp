@@ -20,7 +20,7 @@ ImagePixels DrawImagePixels(int width, int height, void (*draw)(void* graphics, 
 
 namespace {
 
-// A round button with a chevron pointing down (collapsed) or up (expanded).
+// A square button with a chevron pointing down (collapsed) or up (expanded).
 void drawGroupButtons(void* graphics, int, int)
 {
     auto& g = *static_cast<Graphics*>(graphics);

@@ -124,6 +124,17 @@ TEST(DoubleBuffering, OwnerDrawItemsAreCachedPerItemState)
     p.HandleDrawItem(item);
     EXPECT_EQ(p.draws, 2);
     EXPECT_EQ(p.lastState, 1u);
+
+    // An item away from the DC's corner is drawn at its place, whole.
+    MemoryDC wide(60, 30);
+    item.hDC = wide.GetHDC();
+    item.rcItem = RECT{10, 5, 50, 25};
+    p.HandleDrawItem(item);
+    std::vector<std::uint32_t> px(60 * 30);
+    wide.ReadPixels(px.data());
+    EXPECT_EQ(px[6 * 60 + 11] & 0xFFFFFF, 0u);  // its top-left corner
+    EXPECT_EQ(px[24 * 60 + 49] & 0xFFFFFF, 0u); // its bottom-right corner
+    EXPECT_EQ(px[2 * 60 + 5] & 0xFFFFFF, 0xFFFFFFu); // outside it
 }
 
 TEST(DoubleBuffering, DrawingThatThrowsLeavesThePaintUnhandled)
