@@ -122,8 +122,13 @@ bool CreateRegionFromBitmap(const CBitmap& bitmap, CRgn& region, COLORREF key, b
 {
     std::unique_ptr<Bitmap> image(Bitmap::FromHBITMAP(bitmap, nullptr));
     PixelRegion pixels;
-    if (image->GetLastStatus() != Ok || BuildColorKeyRegion(pixels, *image, ArgbFromColorref(key), keyInside) != Ok)
-        return false;
+    return image->GetLastStatus() == Ok &&
+           BuildColorKeyRegion(pixels, *image, ArgbFromColorref(key), keyInside) == Ok &&
+           AttachPixelRegion(pixels, region);
+}
+
+bool AttachPixelRegion(const PixelRegion& pixels, CRgn& region)
+{
     std::vector<RECT> rects;
     std::transform(pixels.rects.begin(), pixels.rects.end(), std::back_inserter(rects), GdiPlusRectToRect);
     HRGN handle = ExtCreateRegion(rects);

@@ -35,6 +35,9 @@ Gdiplus::Status BuildColorKeyRegion(PixelRegion& region, const Gdiplus::Bitmap& 
 // The colour-key region of a GDI bitmap as a window region attached to the
 // CRgn (which must be empty); false when it cannot be built or attached.
 bool CreateRegionFromBitmap(const CBitmap& bitmap, CRgn& region, COLORREF key, bool keyInside);
+// The pixel region as a window region attached to the CRgn (which must be
+// empty); false when it cannot be attached.
+bool AttachPixelRegion(const PixelRegion& pixels, CRgn& region);
 // A grey copy of the bitmap: every channel 0.3 R + 0.59 G + 0.11 B, alpha
 // kept, pixels in the colour-key range [low, high] made transparent.
 Gdiplus::Bitmap* CreateGrayedBitmap(const Gdiplus::Bitmap& source, Gdiplus::ARGB keyLow, Gdiplus::ARGB keyHigh);
