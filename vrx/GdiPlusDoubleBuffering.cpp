@@ -28,6 +28,22 @@ void CGdiPlusDoubleBuffering::ExamineClass(HWND hwnd)
         m_cacheEnabled = false;
 }
 
+namespace {
+
+// Set while the host's drawing code runs, also when it throws.
+class DrawingFlag {
+public:
+    explicit DrawingFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~DrawingFlag() { m_flag = false; }
+    DrawingFlag(const DrawingFlag&) = delete;
+    DrawingFlag& operator=(const DrawingFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
 template <class DrawFn>
 bool CGdiPlusDoubleBuffering::PaintCached(Graphics& target, int width, int height, DrawFn draw)
 {
@@ -35,9 +51,8 @@ bool CGdiPlusDoubleBuffering::PaintCached(Graphics& target, int width, int heigh
         m_cache = std::make_unique<Bitmap>(width, height);
         {
             Graphics g(m_cache.get());
-            m_drawing = true;
+            DrawingFlag flag(m_drawing);
             draw(g);
-            m_drawing = false;
         }
         m_cached = std::make_unique<CachedBitmap>(m_cache.get(), &target);
     };
@@ -50,7 +65,6 @@ bool CGdiPlusDoubleBuffering::PaintCached(Graphics& target, int width, int heigh
             target.DrawCachedBitmap(m_cached.get(), 0, 0);
         }
     } catch (...) {
-        m_drawing = false;
         return false;
     }
     return true;
@@ -86,9 +100,12 @@ bool CGdiPlusDoubleBuffering::HandleWndMsg(HWND hwnd, UINT message, LRESULT* res
         if (m_cacheEnabled) {
             handled = PaintCached(target, r.Width, r.Height, [&](Graphics& g) { Draw(g, r); });
         } else {
-            m_drawing = true;
-            Draw(target, r);
-            m_drawing = false;
+            try {
+                DrawingFlag flag(m_drawing);
+                Draw(target, r);
+            } catch (...) {
+                handled = false;
+            }
         }
     }
     EndPaint(hwnd, &ps);
@@ -113,6 +130,7 @@ void CGdiPlusDoubleBuffering::HandleDrawItem(const DRAWITEMSTRUCT& item)
             DrawOwnerItem(g, r, last.itemID, last.itemAction, last.itemState, last.itemData);
         });
     } else {
+        DrawingFlag flag(m_drawing);
         DrawOwnerItem(target, r, item.itemID, item.itemAction, item.itemState, item.itemData);
     }
 }

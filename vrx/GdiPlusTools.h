@@ -14,12 +14,12 @@ Gdiplus::Rect RectToGdiPlusRect(const RECT& r);
 // With round: edges rounded half away from zero; without: each edge moved
 // one unit away from zero, then truncated.
 void RectFToRect(const Gdiplus::RectF& in, Gdiplus::Rect& out, bool round);
-// Fits the image rectangle into the container keeping its aspect ratio;
-// alignment 0 start, 1 centre, 2 end.
 // Transforms the top-left and bottom-right corners and rebuilds the
 // rectangle from them (normalised, so a quarter turn keeps a positive
 // size); unchanged when there is no matrix or the transformation fails.
 void TransformRect(Gdiplus::Rect& rect, const Gdiplus::Matrix* matrix);
+// Fits the image rectangle into the container keeping its aspect ratio;
+// alignment 0 start, 1 centre, 2 end.
 void AspectFitRect(const RECT& container, RECT& image, int alignment, int margin);
 void AspectFitGdiPlusRect(const Gdiplus::Rect& container, Gdiplus::Rect& image, int alignment, int margin);
 

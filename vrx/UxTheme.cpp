@@ -9,8 +9,11 @@
 #include "vrx/VRXResizeableWnd.h"
 #include "vrx/VRXVisualManager.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <set>
+#include <string>
+#include <strings.h>
 
 namespace {
 
@@ -51,6 +54,38 @@ HBRUSH tabBackground(HWND tab)
         return nullptr;
     HBRUSH brush = resizeable->GetCtlBackgroundBrush();
     return brush ? brush : CVRXVisualManager::GetInstance().GetDialogBkBrush();
+}
+
+// The theme classes visual styles know here, and their drawable parts.
+struct ThemeClass {
+    const char* name;
+    bool (*part)(int part, ui::ThemePart& drawn);
+};
+
+const ThemeClass kThemeClasses[] = {
+    {"BUTTON",
+     [](int part, ui::ThemePart& drawn) {
+         drawn = part == 1 ? ui::ThemePart::PushButton : part == 2 ? ui::ThemePart::RadioButton : ui::ThemePart::CheckBox;
+         return part >= 1 && part <= 3;
+     }},
+    {"COMBOBOX",
+     [](int part, ui::ThemePart& drawn) {
+         drawn = ui::ThemePart::ComboDropDown;
+         return part == 1;
+     }},
+    {"SCROLLBAR",
+     [](int part, ui::ThemePart& drawn) {
+         drawn = ui::ThemePart::SizeBox;
+         return part == 10;
+     }},
+};
+
+bool themePart(const char* themeClass, int part, ui::ThemePart& drawn)
+{
+    for (const ThemeClass& c : kThemeClasses)
+        if (::strcasecmp(themeClass, c.name) == 0)
+            return c.part(part, drawn);
+    return false;
 }
 
 } // namespace
@@ -116,23 +151,75 @@ ThemedFrameControl CUxTheme::MapFrameControl(UINT type, UINT s)
     return {};
 }
 
-BOOL CUxTheme::DrawFrameControl(UINT state, HWND hwnd, HDC hdc, const RECT& rect, UINT type, const RECT*)
+CUxTheme::CUxTheme(HDC hdc, HWND hwnd, const char* classList)
 {
-    ThemedFrameControl themed = MapFrameControl(type, state);
-    if (!themed.themeClass)
+    Open(hdc, hwnd, classList);
+}
+
+CUxTheme::~CUxTheme()
+{
+    Close();
+}
+
+HRESULT CUxTheme::Open(HDC hdc, HWND hwnd, const char* classList)
+{
+    Close();
+    if (!ui::VisualStylesAvailable())
+        return E_FAIL;
+    std::string list = classList ? classList : "";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = std::min(list.find(';', start), list.size());
+        std::string name = list.substr(start, end - start);
+        for (std::size_t i = 0; i < std::size(kThemeClasses); ++i)
+            if (::strcasecmp(name.c_str(), kThemeClasses[i].name) == 0) {
+                m_theme = static_cast<int>(i) + 1;
+                m_hwnd = hwnd;
+                if (hdc)
+                    m_hdc = hdc;
+                return S_OK;
+            }
+        start = end + 1;
+    }
+    return E_FAIL;
+}
+
+HRESULT CUxTheme::Close()
+{
+    m_theme = 0;
+    return S_OK;
+}
+
+HRESULT CUxTheme::DrawBackground(int part, int state, const RECT& rect, const RECT* clip)
+{
+    if (!m_theme)
+        return E_FAIL;
+    ui::ThemePart drawn;
+    if (!kThemeClasses[m_theme - 1].part(part, drawn))
+        return E_FAIL;
+    if (clip)
+        IntersectClipRect(m_hdc, *clip);
+    bool ok = ui::DrawThemePart(m_hwnd, m_hdc, drawn, state, rect, true);
+    if (clip)
+        ResetClip(m_hdc);
+    return ok ? S_OK : E_FAIL;
+}
+
+BOOL CUxTheme::DrawFrameControl(UINT state, HWND hwnd, HDC hdc, const RECT& rect, UINT type, const RECT* clip)
+{
+    if (IsThemeEnabled()) {
+        ThemedFrameControl themed = MapFrameControl(type, state);
+        if (!themed.themeClass)
+            return FALSE;
+        CUxTheme theme(hdc, hwnd, themed.themeClass);
+        return SUCCEEDED(theme.DrawBackground(themed.part, themed.state, rect, clip)) ? TRUE : FALSE;
+    }
+    // The classic look: the same parts in the plain renderer; a three-state
+    // box is a check box there.
+    ThemedFrameControl classic = MapFrameControl(type, type == DFC_BUTTON ? state & ~DFCS_BUTTON3STATE : state);
+    ui::ThemePart part;
+    if (!classic.themeClass || !themePart(classic.themeClass, classic.part, part))
         return FALSE;
-    // Without visual styles the same part is drawn in the plain classic look.
-    bool styles = IsThemeEnabled();
-    ui::ThemePart part = ui::ThemePart::PushButton;
-    if (std::strcmp(themed.themeClass, "BUTTON") == 0)
-        part = themed.part == 1 ? ui::ThemePart::PushButton
-             : themed.part == 2 ? ui::ThemePart::RadioButton
-                                : ui::ThemePart::CheckBox;
-    else if (std::strcmp(themed.themeClass, "COMBOBOX") == 0)
-        part = ui::ThemePart::ComboDropDown;
-    else
-        part = ui::ThemePart::SizeBox;
-    return ui::DrawThemePart(hwnd, hdc, part, themed.state, rect, styles) ? TRUE : FALSE;
+    return ui::DrawThemePart(hwnd, hdc, part, classic.state, rect, false) ? TRUE : FALSE;
 }
 
 HRESULT CUxTheme::DrawParentBackground(HWND hwnd, HDC hdc, const RECT* clip)
@@ -170,6 +257,8 @@ HRESULT CUxTheme::DrawParentBackground(HWND hwnd, Gdiplus::Graphics& graphics, c
         return E_FAIL;
     MemoryDC memory(rect.X + rect.Width, rect.Y + rect.Height);
     HRESULT hr = DrawParentBackground(hwnd, memory.GetHDC(), nullptr);
+    if (FAILED(hr))
+        return hr; // nothing was painted: the graphics keep what they hold
     Gdiplus::Bitmap pixels(memory.Width(), memory.Height());
     memory.ReadPixels(pixels.Pixels());
     graphics.DrawImage(&pixels, 0, 0);

@@ -38,6 +38,20 @@ struct ThemedFrameControl {
 
 class CUxTheme {
 public:
+    // Opens the theme of the first class of the list (";"-separated, e.g.
+    // "BUTTON") that visual styles know; DrawBackground draws into the DC.
+    CUxTheme(HDC hdc, HWND hwnd, const char* classList);
+    virtual ~CUxTheme();
+    CUxTheme(const CUxTheme&) = delete;
+    CUxTheme& operator=(const CUxTheme&) = delete;
+    // E_FAIL without visual styles or when no class of the list is known.
+    HRESULT Open(HDC hdc, HWND hwnd, const char* classList);
+    HRESULT Close();
+    bool IsOpen() const { return m_theme != 0; }
+    // A part and state of the open theme's class (as MapFrameControl gives
+    // them); E_FAIL when nothing is open or the part cannot be drawn.
+    HRESULT DrawBackground(int part, int state, const RECT& rect, const RECT* clip);
+
     static bool IsThemeEnabled(bool retest = false);
     // Font smoothing of the user's desktop settings ("FontSmoothingType" 2).
     static bool IsClearTypeEnabled(bool retest = false);
@@ -52,6 +66,11 @@ public:
     // child's DC with the origin shifted, so patterns line up.
     static HRESULT DrawParentBackground(HWND hwnd, HDC hdc, const RECT* clip);
     static HRESULT DrawParentBackground(HWND hwnd, Gdiplus::Graphics& graphics, const Gdiplus::Rect& rect);
+
+private:
+    int m_theme = 0; // 1 + the index of the open class; 0: none
+    HWND m_hwnd = nullptr;
+    HDC m_hdc = nullptr;
 };
 
 // With visual styles on, tab controls lying directly on a resizeable window

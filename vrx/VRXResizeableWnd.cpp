@@ -6,6 +6,7 @@
 #include "platform/ui/SysColors.h"
 #include "vrx/UxTheme.h"
 #include "vrx/VRXVisualManager.h"
+#include "vrx/VRXWinAppBase.h"
 #include "vrx/VRXWndTools.h"
 
 #include <algorithm>
@@ -159,7 +160,9 @@ bool CResizeCtlList::BindCtl(int id, const CResizeConstraint& constraint, CWnd* 
 
 POINT MinTrackSize(int templateWidth, int templateHeight, int frameWidth, int frameHeight, int dpiX, int dpiY)
 {
-    return POINT{(templateWidth + frameWidth) * (dpiX / 96), (templateHeight + frameHeight) * (dpiY / 96)};
+    // Screens below 96 dpi keep the unscaled minimum rather than none.
+    return POINT{(templateWidth + frameWidth) * std::max(dpiX / 96, 1),
+                 (templateHeight + frameHeight) * std::max(dpiY / 96, 1)};
 }
 
 namespace {
@@ -506,6 +509,21 @@ void CResizeableWnd::OnGetMinMaxInfo(MINMAXINFO* info)
     info->ptMinTrackSize = scaled;
 }
 
+void CResizeableWnd::ReapplySizeOnRequest(LPARAM notification)
+{
+    if (!notification || reinterpret_cast<const NMHDR*>(notification)->code != static_cast<UINT>(-200))
+        return;
+    RECT r;
+    m_owner->GetWindowRect(&r);
+    m_owner->SetWindowPos(nullptr, 0, 0, RectWidth(r), RectHeight(r), SWP_NOMOVE | SWP_NOZORDER);
+    // The window layer reports no size change for an unchanged size, so the
+    // size logic is run here.
+    RECT client;
+    m_owner->GetClientRect(&client);
+    m_owner->SendMessage(WM_SIZE, SIZE_RESTORED,
+                         MAKELPARAM(static_cast<WORD>(RectWidth(client)), static_cast<WORD>(RectHeight(client))));
+}
+
 bool CResizeableWnd::OnDrawBackground(Gdiplus::Graphics* g, const Gdiplus::Rect& r)
 {
     CVRXVisualManager& vm = CVRXVisualManager::GetInstance();
@@ -545,11 +563,7 @@ BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
         return TRUE;
     switch (message) {
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) != SC_MOVE)
-            break;
-        m_defer.moving = 1;
-        *result = DefWindowProc(message, wParam, lParam);
-        m_defer.moving = 0;
+        *result = OnSysCommand(static_cast<UINT>(wParam), lParam);
         return TRUE;
     case WM_SIZE:
         *result = DefWindowProc(message, wParam, lParam);
@@ -559,16 +573,25 @@ BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
         OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
         *result = DefWindowProc(message, wParam, lParam);
         return TRUE;
-    case WM_NOTIFY:
-        *result = CDialog::OnWndMsg(message, wParam, lParam, result);
-        if (lParam && reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(-200)) {
-            RECT r;
-            GetWindowRect(&r);
-            SetWindowPos(nullptr, 0, 0, RectWidth(r), RectHeight(r), SWP_NOMOVE | SWP_NOZORDER);
-        }
-        return TRUE;
     }
-    return CDialog::OnWndMsg(message, wParam, lParam, result);
+    BOOL handled = CDialog::OnWndMsg(message, wParam, lParam, result);
+    if (message == WM_NOTIFY)
+        ReapplySizeOnRequest(lParam);
+    return handled;
+}
+
+LRESULT CVRXResizeableDialog::OnSysCommand(UINT command, LPARAM lParam)
+{
+    bool move = (command & 0xFFF0) == SC_MOVE;
+    if (move)
+        m_defer.moving = 1;
+    // The application takes a minimise while it shows a modal dialog.
+    auto* app = dynamic_cast<CVRXWinAppBase*>(AfxGetApp());
+    bool taken = app && app->MinimizeWithModalDialog(command);
+    LRESULT result = taken ? 0 : DefWindowProc(WM_SYSCOMMAND, command, lParam);
+    if (move || taken)
+        m_defer.moving = 0;
+    return result;
 }
 
 CVRXResizeableFormView::CVRXResizeableFormView(UINT templateId, BOOL sizeGrip)
@@ -600,5 +623,8 @@ BOOL CVRXResizeableFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam
         OnSizeForm(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
         return TRUE;
     }
-    return CDialog::OnWndMsg(message, wParam, lParam, result);
+    BOOL handled = CDialog::OnWndMsg(message, wParam, lParam, result);
+    if (message == WM_NOTIFY)
+        ReapplySizeOnRequest(lParam);
+    return handled;
 }

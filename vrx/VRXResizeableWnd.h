@@ -58,7 +58,8 @@ private:
 };
 
 // Minimum tracking size of a window whose template client size is given:
-// template plus frame allowance, times the whole multiples of 96 dpi.
+// template plus frame allowance, times the whole multiples of 96 dpi (at
+// least once).
 POINT MinTrackSize(int templateWidth, int templateHeight, int frameWidth, int frameHeight, int dpiX, int dpiY);
 
 class CResizeableWnd {
@@ -120,6 +121,9 @@ public:
     } m_defer;
 
 protected:
+    // A child's notification with code -200 sets the window's size again,
+    // which lays the controls out anew.
+    void ReapplySizeOnRequest(LPARAM notification);
     // WM_CTLCOLOR... through HandleCtlColor; false leaves it to the base.
     bool OnCtlColorMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
@@ -142,6 +146,10 @@ public:
     CVRXResizeableDialog(UINT templateId, CWnd* parent, BOOL sizeGrip = TRUE);
     BOOL OnInitDialog() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    // Offered to the application first; else the default handling.
+    LRESULT OnSysCommand(UINT command, LPARAM lParam);
 };
 
 // A form view (a child window from a WS_CHILD template) whose bound

@@ -2,6 +2,8 @@
 
 #include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
+#include "vrx/VRXFontTool.h"
+#include "vrx/VRXWinAppBase.h"
 
 using namespace Gdiplus;
 
@@ -137,4 +139,16 @@ bool CVRXVisualManager::DrawDialogBorder(Graphics* graphics, const Rect& rect, b
         }
     }
     return m_bkEndHook ? m_bkEndHook(m_hookContext, graphics, rect) : true;
+}
+
+CFont* CVRXVisualManager::GetCaptionFont(bool frame)
+{
+    std::unique_ptr<CFont>& slot = m_captionFont[frame ? 1 : 0];
+    auto* app = dynamic_cast<CVRXWinAppBase*>(AfxGetApp());
+    CFont* font = nullptr;
+    if (!slot && app && SUCCEEDED(CVRXFontTool::CreateFont(app->m_DefaultFont, &font, 12, FW_BOLD, 0)))
+        slot.reset(font);
+    else
+        delete font;
+    return slot.get();
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/ui/Brush.h"
+#include "platform/ui/Font.h"
 #include "vrx/VrxDlgBackgroundMgr.h"
 
+#include <memory>
 #include <string>
 
 class CVRXVisualManager {
@@ -68,6 +70,21 @@ public:
         BYTE ownSizingBorder = 0;
     } m_border[2];
 
+    // Bitmap-caption settings, per variant (0 dialog, 1 frame); no variant
+    // has a caption bitmap in this program.
+    struct CaptionSettings {
+        UINT bitmapId = 0;
+        int textOffset = -1; // automatic
+        COLORREF textColour = 0xFFFFFF;
+        double greyBrightness = 0; // percent added to greyed skin buttons
+    } m_caption[2];
+    UINT GetCaptionBitmapId(bool frame) const { return m_caption[frame ? 1 : 0].bitmapId; }
+    double GetGreyBrightness(bool frame) const { return m_caption[frame ? 1 : 0].greyBrightness; }
+    // The variant's caption font: the application's default font 12 high
+    // and bold, made on first use and kept; null without an application
+    // whose default font is known.
+    CFont* GetCaptionFont(bool frame);
+
     CVrxDlgBackgroundMgr::DrawHook m_bkFillHook = nullptr;
     CVrxDlgBackgroundMgr::DrawHook m_bkImagesHook = nullptr;
     CVrxDlgBackgroundMgr::DrawHook m_bkEndHook = nullptr;
@@ -84,6 +101,7 @@ private:
         ~CachedBrush();
     };
     DlgBackgroundInfo m_background;
+    std::unique_ptr<CFont> m_captionFont[2];
     CachedBrush m_dialogBkBrush;
     CachedBrush m_editBkBrush[3];
 };

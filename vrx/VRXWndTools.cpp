@@ -3,8 +3,28 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/SysColors.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXVisualManager.h"
 
+#include <algorithm>
 #include <strings.h>
+
+namespace {
+
+bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The byte position of the character boundary at or before the position.
+std::size_t characterStart(const std::string& text, std::size_t at)
+{
+    at = std::min(at, text.size());
+    while (at > 0 && at < text.size() && isContinuationByte(text[at]))
+        --at;
+    return at;
+}
+
+} // namespace
 
 bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::string& text)
 {
@@ -15,7 +35,8 @@ bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::stri
     if (!measure(text, available, fit, width))
         return false;
     std::string result = text;
-    std::size_t remaining = static_cast<std::size_t>(std::max(fit, 0));
+    // Texts are UTF-8: the prefix always ends on a whole character.
+    std::size_t remaining = characterStart(text, static_cast<std::size_t>(std::max(fit, 0)));
     while (width > available) {
         if (remaining < 1)
             return false;
@@ -23,7 +44,7 @@ bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::stri
         int ignored = 0;
         if (!measure(result, available, ignored, width))
             return false;
-        --remaining;
+        remaining = characterStart(text, remaining - 1);
     }
     text = result;
     return true;
@@ -132,4 +153,18 @@ void CreateChildToolTips(CWnd* parent, CToolTipCtrl* tooltip, int maxWidth, int 
         else
             tooltip->AddTool(c, LPSTR_TEXTCALLBACK);
     }
+}
+
+void RelayToolTipMouseEvent(const MSG* msg, CWnd* window, CToolTipCtrl* tooltip)
+{
+    if (!msg || !window || !tooltip || msg->message < WM_MOUSEMOVE || msg->message > WM_MOUSEWHEEL ||
+        !CVRXVisualManager::GetInstance().m_tooltipsEnabled)
+        return;
+    MSG relayed = *msg;
+    HWND child = msg->hwnd;
+    while (child && ::GetParent(child) != window->m_hWnd)
+        child = ::GetParent(child);
+    relayed.hwnd = child;
+    if (child && tooltip->IsWindow())
+        tooltip->RelayEvent(relayed, msg->hwnd);
 }

@@ -34,3 +34,8 @@ BOOL SetDlgItemTextIfChanged(CWnd* dialog, int id, const char* text);
 // whose id is the child's control id, else the text its parent answers to
 // TTN_GETDISPINFO. maxWidth <= 0: a quarter of the screen width.
 void CreateChildToolTips(CWnd* parent, CToolTipCtrl* tooltip, int maxWidth, int autoPopMs);
+// Relays a mouse message (WM_MOUSEMOVE to WM_MOUSEWHEEL) over a nested
+// control to the tooltip as one of the window's direct child holding it, so
+// a child's tool also shows over that child's own children. Only while the
+// visual manager's tooltips are on.
+void RelayToolTipMouseEvent(const MSG* msg, CWnd* window, CToolTipCtrl* tooltip);

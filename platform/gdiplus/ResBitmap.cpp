@@ -30,6 +30,7 @@ bool ResBitmap::LoadFromResource(void*, UINT id, const char* type)
             return false;
         }
         Assign(p.width, p.height, std::move(p.pixels));
+        m_status = Ok;
         return true;
     }
     static const bool handlers = (wxInitAllImageHandlers(), true);
@@ -41,6 +42,7 @@ bool ResBitmap::LoadFromResource(void*, UINT id, const char* type)
         return false;
     }
     FromWxImage(image, *this);
+    m_status = Ok;
     return true;
 }
 

@@ -51,8 +51,23 @@ std::string CToolTipCtrl::GetToolText(HWND tool) const
     return it == m_tools.end() ? std::string() : it->second;
 }
 
+BOOL CToolTipCtrl::RelayEvent(const MSG& msg, HWND over)
+{
+    auto it = m_tools.find(msg.hwnd);
+    if (it == m_tools.end())
+        return FALSE;
+    if (over && over != msg.hwnd)
+        Apply(over, it->second);
+    return TRUE;
+}
+
 void CToolTipCtrl::Apply(HWND tool)
 {
-    if (WindowPeer* peer = GetWindowPeer(tool))
-        peer->SetToolTip(m_active ? m_tools[tool] : std::string(), m_maxWidth, m_autoPop);
+    Apply(tool, m_tools[tool]);
+}
+
+void CToolTipCtrl::Apply(HWND window, const std::string& tip)
+{
+    if (WindowPeer* peer = GetWindowPeer(window))
+        peer->SetToolTip(m_active ? tip : std::string(), m_maxWidth, m_autoPop);
 }

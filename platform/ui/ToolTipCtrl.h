@@ -27,10 +27,15 @@ public:
     // A tool over the whole window; LPSTR_TEXTCALLBACK asks its parent.
     BOOL AddTool(HWND tool, const char* text);
     std::string GetToolText(HWND tool) const;
+    // A mouse message relayed for a tool (msg.hwnd) while the mouse is over
+    // one of the tool's own child windows: the tool's tip shows there too.
+    // False when msg.hwnd is no tool.
+    BOOL RelayEvent(const MSG& msg, HWND over);
     bool IsWindow() const { return m_owner != nullptr; }
 
 private:
     void Apply(HWND tool);
+    void Apply(HWND window, const std::string& tip);
     HWND m_owner = nullptr;
     bool m_active = false;
     int m_autoPop = 5000;

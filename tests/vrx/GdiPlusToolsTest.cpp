@@ -1,3 +1,5 @@
+#include "platform/gdiplus/ResBitmap.h"
+#include "platform/ui/Resources.h"
 #include "vrx/GdiPlusText.h"
 #include "vrx/GdiPlusTools.h"
 #include "vrx/VRXWndTools.h"
@@ -7,6 +9,7 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
 
 using namespace Gdiplus;
 
@@ -189,6 +192,35 @@ TEST(WndTools, EllipsisFitsPrefixWithDotsNeverPastTheWidth)
             EXPECT_LE(static_cast<int>(text.size()) * 10, std::max(c.width - 1, 0));
         }
     }
+    // UTF-8 texts shorten by whole characters; a text cut inside one
+    // cannot be measured.
+    TextMeasure characters = [](const std::string& t, int maxWidth, int& fit, int& width) {
+        int count = 0;
+        fit = 0;
+        for (std::size_t i = 0; i < t.size();) {
+            unsigned char lead = static_cast<unsigned char>(t[i]);
+            std::size_t n = lead < 0x80 ? 1 : lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : 0;
+            if (!n || i + n > t.size())
+                return false;
+            for (std::size_t k = 1; k < n; ++k)
+                if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80)
+                    return false;
+            i += n;
+            if (++count * 10 <= maxWidth)
+                fit = static_cast<int>(i);
+        }
+        width = count * 10;
+        return true;
+    };
+    for (auto [width, want] : {std::pair{81, "Graba..."}, std::pair{91, "Grabación"}}) {
+        std::string spanish = "Grabación";
+        EXPECT_TRUE(FitTextWithEllipsis(RECT{0, 0, width, 10}, characters, spanish)) << width;
+        EXPECT_EQ(spanish, want);
+    }
+    std::string accents = "ñññññññ";
+    EXPECT_TRUE(FitTextWithEllipsis(RECT{0, 0, 61, 10}, characters, accents));
+    EXPECT_EQ(accents, "ñññ...");
+
     TextMeasure broken = [](const std::string&, int, int&, int&) { return false; };
     std::string text = "Grabacion";
     EXPECT_FALSE(FitTextWithEllipsis(RECT{0, 0, 30, 10}, broken, text));
@@ -310,4 +342,34 @@ TEST(GdiPlusText, TextBoxGrowsByMarginsAndKeepsTheInkInside)
         // The ink starts at the origin, so it keeps the near margin inside the box.
         EXPECT_FLOAT_EQ(origin - box, static_cast<REAL>(c.nearMargin)) << c.align;
     }
+}
+
+TEST(ResBitmap, StatusSaysWhyNoImageWasLoaded)
+{
+    static const unsigned char notAnImage[] = "no image here";
+    RegisterImageResource(9301, "PNG", notAnImage, sizeof notAnImage);
+    RegisterGeneratedImage(9302, "PNG", [] { return ImagePixels{3, 2, std::vector<std::uint32_t>(6, 0xFF336699)}; });
+    struct Case {
+        UINT id;
+        bool loaded;
+        Status status;
+        UINT width;
+    };
+    const Case cases[] = {
+        {0, false, Ok, 0},                // no id: nothing loaded, nothing wrong
+        {9300, false, InvalidParameter, 0}, // no such image
+        {9301, false, GenericError, 0},   // data that cannot be decoded
+        {9302, true, Ok, 3},
+    };
+    for (const Case& c : cases) {
+        ResBitmap image(nullptr, c.id, "PNG");
+        EXPECT_EQ(image.GetLastStatus(), c.status) << c.id;
+        EXPECT_EQ(image.GetWidth(), c.width) << c.id;
+        EXPECT_EQ(ResBitmap().LoadFromResource(nullptr, c.id, "PNG"), c.loaded) << c.id;
+    }
+    // A later successful load clears an earlier failure.
+    ResBitmap image(nullptr, 9300, "PNG");
+    ASSERT_TRUE(image.LoadFromResource(nullptr, 9302, "PNG"));
+    EXPECT_EQ(image.GetLastStatus(), Ok);
+    EXPECT_EQ(image.GetPixel(2, 1), 0xFF336699u);
 }

@@ -100,7 +100,7 @@ TEST(ResizeEngine, MinimumTrackingSizeScalesWithWholeDpiMultiples)
         int dpi;
         LONG w, h;
     };
-    for (Case c : {Case{96, 420, 330}, Case{120, 420, 330}, Case{191, 420, 330}, Case{192, 840, 660}}) {
+    for (Case c : {Case{72, 420, 330}, Case{96, 420, 330}, Case{120, 420, 330}, Case{191, 420, 330}, Case{192, 840, 660}}) {
         POINT p = MinTrackSize(400, 300, 20, 30, c.dpi, c.dpi);
         EXPECT_EQ(p.x, c.w) << c.dpi;
         EXPECT_EQ(p.y, c.h) << c.dpi;

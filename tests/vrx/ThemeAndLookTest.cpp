@@ -49,6 +49,35 @@ TEST(UxTheme, FrameControlsMapToThemeParts)
     }
 }
 
+TEST(UxTheme, ThemeObjectOpensKnownClassesOnlyWithVisualStyles)
+{
+    struct Case {
+        bool styles;
+        const char* classes;
+        HRESULT opened;
+    };
+    const Case cases[] = {
+        {true, "BUTTON", S_OK},
+        {true, "Window;combobox", S_OK}, // the first class of the list that is known
+        {true, "TREEVIEW", E_FAIL},
+        {true, "", E_FAIL},
+        {false, "BUTTON", E_FAIL},
+    };
+    for (const Case& c : cases) {
+        ui::SetVisualStylesAvailable(c.styles);
+        CUxTheme theme(nullptr, nullptr, "SCROLLBAR");
+        EXPECT_EQ(theme.IsOpen(), c.styles);
+        EXPECT_EQ(theme.Open(nullptr, nullptr, c.classes), c.opened) << c.classes;
+        EXPECT_EQ(theme.IsOpen(), c.opened == S_OK) << c.classes; // an earlier theme is closed first
+    }
+    ui::SetVisualStylesAvailable(true);
+    CUxTheme theme(nullptr, nullptr, "COMBOBOX");
+    EXPECT_EQ(theme.DrawBackground(2, 1, RECT{0, 0, 10, 10}, nullptr), E_FAIL); // no such part
+    EXPECT_EQ(theme.Close(), S_OK);
+    EXPECT_EQ(theme.Close(), S_OK);
+    EXPECT_EQ(theme.DrawBackground(1, 1, RECT{0, 0, 10, 10}, nullptr), E_FAIL); // nothing open
+}
+
 TEST(VisualManager, DefaultsSubstitutesAndTheApplicationsValues)
 {
     ui::SetUiThread();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Gdiplus;
 
 namespace {
@@ -11,9 +13,12 @@ namespace {
 struct Painter : CGdiPlusDoubleBuffering {
     int draws = 0;
     bool resetWhileDrawing = false;
+    bool fail = false;
     void Draw(Graphics& g, const Rect& r) override
     {
         ++draws;
+        if (fail)
+            throw std::runtime_error("drawing failed");
         SolidBrush brush{Color(0xFF2060A0)};
         g.FillRectangle(&brush, r);
         if (resetWhileDrawing)
@@ -119,4 +124,20 @@ TEST(DoubleBuffering, OwnerDrawItemsAreCachedPerItemState)
     p.HandleDrawItem(item);
     EXPECT_EQ(p.draws, 2);
     EXPECT_EQ(p.lastState, 1u);
+}
+
+TEST(DoubleBuffering, DrawingThatThrowsLeavesThePaintUnhandled)
+{
+    for (auto [cls, style] : {std::pair{"VRXTestCanvas", WS_POPUP}, std::pair{"ListBox", WS_POPUP | LBS_OWNERDRAWFIXED}}) {
+        SCOPED_TRACE(cls);
+        Host host(cls, style, 50);
+        Painter p;
+        p.fail = true;
+        EXPECT_FALSE(host.paint(p));
+        // The next paint draws again, cached or not.
+        p.fail = false;
+        EXPECT_TRUE(host.paint(p));
+        EXPECT_EQ(p.draws, 2);
+        EXPECT_EQ(host.pixel(), 0x2060A0u);
+    }
 }

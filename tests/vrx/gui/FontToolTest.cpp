@@ -1,6 +1,8 @@
 #include "platform/ui/SysColors.h"
 #include "vrx/GdiPlusText.h"
 #include "vrx/VRXFontTool.h"
+#include "vrx/VRXVisualManager.h"
+#include "vrx/VRXWinAppBase.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,24 @@ TEST(FontTool, DefaultFontReadOnceAndFactoriesDeriveFromIt)
     std::unique_ptr<Gdiplus::Font> ownedGdip(gdip);
     EXPECT_FLOAT_EQ(gdip->m_size, 20.0f);
     EXPECT_EQ(gdip->m_style & Gdiplus::FontStyleBold, Gdiplus::FontStyleBold);
+}
+
+TEST(VisualManager, CaptionFontIsMadeOncePerVariantFromTheApplicationsDefaultFont)
+{
+    CVRXVisualManager vm;
+    EXPECT_EQ(vm.GetCaptionFont(true), nullptr); // no application
+    CVRXWinAppBase app;
+    EXPECT_EQ(vm.GetCaptionFont(true), nullptr); // its default font not read yet
+    ASSERT_EQ(CVRXFontTool::InitDefaultFont(app.m_DefaultFont), S_OK);
+    CFont* frame = vm.GetCaptionFont(true);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(vm.GetCaptionFont(true), frame);
+    EXPECT_NE(vm.GetCaptionFont(false), frame); // each variant has its own
+    LOGFONT lf;
+    ASSERT_TRUE(frame->GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, 12);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_STREQ(lf.lfFaceName, app.m_DefaultFont.m_logFont.lfFaceName);
 }
 
 TEST(InkMeasure, RealTextInkLiesInsideItsLayoutBox)

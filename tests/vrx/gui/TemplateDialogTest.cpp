@@ -17,6 +17,7 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -223,8 +224,8 @@ TEST_F(TemplateDialog, BoundControlsFollowResizesBelowTheBanner)
     // The minimum tracking size is the template plus the banner.
     MINMAXINFO info{};
     dlg.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, RectWidth(client) * (GetScreenDpi(LOGPIXELSX) / 96));
-    EXPECT_EQ(info.ptMinTrackSize.y, RectHeight(client) * (GetScreenDpi(LOGPIXELSY) / 96));
+    EXPECT_EQ(info.ptMinTrackSize.x, RectWidth(client) * std::max(GetScreenDpi(LOGPIXELSX) / 96, 1));
+    EXPECT_EQ(info.ptMinTrackSize.y, RectHeight(client) * std::max(GetScreenDpi(LOGPIXELSY) / 96, 1));
     dlg.DestroyWindow();
 }
 
@@ -291,8 +292,10 @@ TEST_F(TemplateDialog, ThemedAndClassicFrameControls)
         MemoryDC memory(60, 30);
         EXPECT_TRUE(CUxTheme::DrawFrameControl(DFCS_BUTTONPUSH, dlg.m_hWnd, memory.GetHDC(), RECT{0, 0, 60, 30},
                                                DFC_BUTTON, nullptr));
-        EXPECT_FALSE(CUxTheme::DrawFrameControl(DFCS_BUTTON3STATE, dlg.m_hWnd, memory.GetHDC(), RECT{0, 0, 60, 30},
-                                                DFC_BUTTON, nullptr));
+        // A three-state box has no themed form; the classic look draws it as a check box.
+        EXPECT_EQ(CUxTheme::DrawFrameControl(DFCS_BUTTON3STATE, dlg.m_hWnd, memory.GetHDC(), RECT{0, 0, 60, 30},
+                                             DFC_BUTTON, nullptr) != FALSE,
+                  !styles);
         std::vector<std::uint32_t> pixels(60 * 30);
         memory.ReadPixels(pixels.data());
         int drawn = 0;
@@ -302,6 +305,22 @@ TEST_F(TemplateDialog, ThemedAndClassicFrameControls)
     }
     ui::SetVisualStylesAvailable(true);
     CUxTheme::IsThemeEnabled(true);
+    {
+        // A theme object draws its class's parts, inside the clip only.
+        MemoryDC memory(40, 20);
+        CUxTheme theme(memory.GetHDC(), dlg.m_hWnd, "BUTTON");
+        const RECT clip{0, 0, 20, 20};
+        EXPECT_EQ(theme.DrawBackground(3, 5, RECT{0, 0, 40, 20}, &clip), S_OK); // a ticked check box
+        std::vector<std::uint32_t> pixels(40 * 20);
+        memory.ReadPixels(pixels.data());
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x)
+                if ((pixels[y * 40 + x] & 0xFFFFFF) != 0xFFFFFF)
+                    ++(x < 20 ? inside : outside);
+        EXPECT_GT(inside, 10);
+        EXPECT_EQ(outside, 0);
+    }
 
     // A child painting its parent's background lines the pattern up with it.
     MemoryDC memory(40, 20);
