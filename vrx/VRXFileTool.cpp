@@ -231,7 +231,8 @@ ULONGLONG CVRXFileTool::GetFileSize(const std::string& path)
     if (fd < 0)
         return 0;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
+    // A folder opens here, but it is no file to read: no size.
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     ::close(fd);
     return ok ? static_cast<ULONGLONG>(st.st_size) : 0;
 }

@@ -236,6 +236,7 @@ TEST(VRXFileToolSizes, SizeTexts)
     Touch(dir.file("f"), std::string(2048, 'x'));
     EXPECT_EQ(CVRXFileTool::GetFileSize(dir.file("f")), 2048u);
     EXPECT_EQ(CVRXFileTool::GetFileSize(dir.file("none")), 0u);
+    EXPECT_EQ(CVRXFileTool::GetFileSize(dir.path()), 0u); // a folder is not read as a file
     EXPECT_EQ(CVRXFileTool::GetFileSizeText(dir.file("f"), TRUE), "2.0 KB");
     LONGLONG now = static_cast<LONGLONG>(::time(nullptr)) * 10000000LL + 116444736000000000LL;
     EXPECT_NEAR(static_cast<double>(CVRXFileTool::GetFileTime(dir.file("f"))), static_cast<double>(now), 5e7 * 2);

@@ -355,6 +355,22 @@ TEST(VRXTaskManager, WaitOnTheUiThreadKeepsDispatching)
     EXPECT_EQ(waiting.WaitForCompletion(50), 1);
     release = true;
     EXPECT_EQ(waiting.WaitForCompletion(5000), 0);
+
+    // Work that keeps arriving restarts the limit: four sends 400 ms apart
+    // outlast a limit of 1000 ms.
+    RecordingManager busy;
+    busy.AddTask(new FnTask([](FnTask&) {
+                     for (int i = 0; i < 4; ++i) {
+                         Sleep(400);
+                         ui::Send([] {});
+                     }
+                     return S_OK;
+                 }),
+                 100, "", "");
+    ASSERT_EQ(busy.Start(), S_OK);
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(busy.WaitForCompletion(1000), 0);
+    EXPECT_GT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
 }
 
 TEST(VRXTaskManager, TaskMessagesGoThroughTheInstalledBox)

@@ -90,12 +90,19 @@ bool StartWx()
     return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
 }
 
-// Lets the X server's answers arrive until the frame has the size (or 3 s).
-wxRect Settle(wxFrame* frame, wxSize size)
+// Waits (up to 10 s) until the X server has the frame at the rectangle and
+// wx has taken in every answer up to that one. wx sets its own rectangle
+// when a move or resize is asked for, so that alone would not show that the
+// answers to an earlier request are still on their way: arriving late, they
+// would change the frame under the test. The screen position is asked of
+// the server, and the server moves and resizes in one step.
+wxRect Settle(wxFrame* frame, const wxRect& expected)
 {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         wxTheApp->Yield(true);
-        if (frame->GetSize() == size && i >= 5)
+        bool onServer = frame->ClientToScreen(wxPoint(0, 0)) == expected.GetTopLeft();
+        wxTheApp->Yield(true);
+        if (onServer && frame->GetRect() == expected)
             break;
         wxMilliSleep(10);
     }
@@ -108,7 +115,7 @@ TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
         GTEST_SKIP() << "no display";
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Placement", wxPoint(100, 120), wxSize(400, 300));
     frame->Show();
-    Settle(frame, wxSize(400, 300));
+    ASSERT_EQ(Settle(frame, wxRect(100, 120, 400, 300)), wxRect(100, 120, 400, 300));
 
     CVRXWindowPlacement wp;
     wp.Read(frame);
@@ -117,12 +124,11 @@ TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
     wp.Save("PosDlgSearchStation");
 
     frame->SetSize(300, 200, 500, 350);
-    ASSERT_EQ(Settle(frame, wxSize(500, 350)).GetSize(), wxSize(500, 350));
+    ASSERT_EQ(Settle(frame, wxRect(300, 200, 500, 350)), wxRect(300, 200, 500, 350));
     CVRXWindowPlacement restore;
     EXPECT_TRUE(restore.Restore(frame, "PosDlgSearchStation"));
-    wxRect r = Settle(frame, wxSize(400, 300));
-    EXPECT_EQ(r.GetSize(), wxSize(400, 300));
-    EXPECT_EQ(r.GetLeft(), wp.rcNormalPosition.left);
+    wxRect r = Settle(frame, wxRect(100, 120, 400, 300));
+    EXPECT_EQ(r, wxRect(100, 120, 400, 300));
 
     // Saved off every screen: not applied, the frame stays.
     WriteProfileInt("Gone", "wp.showCmd", SW_SHOWNORMAL);
@@ -132,12 +138,12 @@ TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
     WriteProfileInt("Gone", "wp.bottom", 600);
     CVRXWindowPlacement gone;
     EXPECT_FALSE(gone.Restore(frame, "Gone"));
-    EXPECT_EQ(Settle(frame, wxSize(400, 300)).GetSize(), wxSize(400, 300));
+    EXPECT_EQ(Settle(frame, r), r);
 
     // Never saved: the frame's own placement is applied again.
     CVRXWindowPlacement never;
     EXPECT_TRUE(never.Restore(frame, "NeverSaved"));
-    EXPECT_EQ(Settle(frame, r.GetSize()), r);
+    EXPECT_EQ(Settle(frame, r), r);
     frame->Destroy();
     wxEntryCleanup();
 }
