@@ -246,8 +246,10 @@ void TaskManager::StopRun()
 
 void TaskManager::Abandon()
 {
-    Task* running = m_pCurrentTask;
+    // With the lock the worker is inside a task's Run (that task is the
+    // current one), or has not begun, or has ended.
     bool locked = TryLockFor(m_done->lock, kAbandonWait);
+    Task* running = m_pCurrentTask;
     m_control->abandoned = true;
     if (locked)
         m_done->lock.unlock();
@@ -326,8 +328,8 @@ HRESULT TaskManager::Start()
     m_startTime = CVRXTime("Now");
     m_done = std::make_shared<WorkerDone>();
     try {
-        m_thread = std::thread([this, done = m_done] {
-            RunProcedure();
+        m_thread = std::thread([this, done = m_done, control = m_control] {
+            RunProcedure(done, control);
             done->event.Set();
         });
     } catch (const std::system_error&) {
@@ -421,11 +423,12 @@ bool TaskManager::RunOne(Task* task, int number, WorkerDone& done)
     return true;
 }
 
-void TaskManager::RunProcedure()
+void TaskManager::RunProcedure(const std::shared_ptr<WorkerDone>& done, const std::shared_ptr<RunControl>& control)
 {
-    std::shared_ptr<WorkerDone> done = m_done;
-    std::shared_ptr<RunControl> control = m_control;
     std::unique_lock<std::mutex> lock(done->lock);
+    // A manager that gave up before this thread got going may be gone.
+    if (control->abandoned)
+        return;
     WorkerApartment apartment(m_nComMode);
     SetThreadName(m_strName.c_str());
     int number = 1;

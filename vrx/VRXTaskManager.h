@@ -179,7 +179,7 @@ public:
     DWORD GetExitCode() const { return m_exitCode; }
 
 private:
-    void RunProcedure();
+    void RunProcedure(const std::shared_ptr<WorkerDone>& done, const std::shared_ptr<RunControl>& control);
     // False when the run must stop after this task.
     bool RunOne(Task* task, int number, WorkerDone& done);
     void ReportTaskText(UINT id, const Task* task, int kind);

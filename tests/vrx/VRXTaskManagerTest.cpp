@@ -423,21 +423,36 @@ TEST(VRXTaskManager, ThreadThatDoesNotStopIsLeftDetached)
 {
     static std::atomic<bool> release{false};
     static std::atomic<bool> returned{false};
+    // Counts its deletion.
+    struct CountedTask : FnTask {
+        CountedTask(std::function<HRESULT(FnTask&)> run, std::atomic<int>& deleted)
+            : FnTask(std::move(run)), m_deleted(deleted) {}
+        ~CountedTask() override { ++m_deleted; }
+        std::atomic<int>& m_deleted;
+    };
+    static std::atomic<int> stuckDeleted{0}, queuedDeleted{0};
     auto before = std::chrono::steady_clock::now();
     {
         RecordingManager manager;
-        manager.AddTask(new FnTask([](FnTask& t) {
-                            while (!release)
-                                Sleep(1);
-                            t.ReportProgress(50, 0); // its manager is gone by now
-                            returned = true;
-                            return S_OK;
-                        }),
-                        100, "Atasco", "");
+        manager.AddTask(new CountedTask(
+                            [](FnTask& t) {
+                                while (!release)
+                                    Sleep(1);
+                                t.ReportProgress(50, 0); // its manager is gone by now
+                                returned = true;
+                                return S_OK;
+                            },
+                            stuckDeleted),
+                        60, "Atasco", "");
+        manager.AddTask(new CountedTask([](FnTask&) { return S_OK; }, queuedDeleted), 40, "Cola", "");
         ASSERT_EQ(manager.Start(), S_OK);
         Sleep(20);
     }
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+    // The queued task goes with the manager; the one still running is left
+    // to its thread.
+    EXPECT_EQ(queuedDeleted, 1);
+    EXPECT_EQ(stuckDeleted, 0);
     release = true;
     for (int i = 0; i < 500 && !returned; ++i)
         Sleep(2);
