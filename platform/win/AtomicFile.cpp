@@ -7,21 +7,22 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The mode a newly created file would get: the existing target's, or 0666
-// reduced by the umask.
-mode_t TargetMode(const std::string& target)
+// Six letters or digits for a temporary name.
+std::string RandomSuffix()
 {
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kChars) - 2);
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = kChars[pick(random)];
+    return suffix;
 }
 
 } // namespace
@@ -37,14 +38,25 @@ HRESULT CAtomicFile::Open(const std::string& target)
     if (target.empty() || target.back() == '/')
         return E_INVALIDARG;
     m_target = target;
-    m_temp = target + ".tmp-XXXXXX";
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    // The existing target's mode, or the one a new file gets (the umask
+    // applies). The umask itself is never touched: other threads may be
+    // creating files meanwhile.
+    struct stat st;
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_temp = target + ".tmp-" + RandomSuffix();
+        m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
     if (m_fd < 0) {
         HRESULT hr = HResultFromErrno(errno);
         m_temp.clear();
         return hr;
     }
-    ::fchmod(m_fd, TargetMode(target));
+    if (exists)
+        ::fchmod(m_fd, mode); // bits the umask took away
     return S_OK;
 }
 

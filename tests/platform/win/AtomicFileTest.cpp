@@ -1,0 +1,79 @@
+#include "platform/win/AtomicFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+void Replace(const std::string& target)
+{
+    CAtomicFile file;
+    ASSERT_EQ(file.Open(target), S_OK);
+    ASSERT_TRUE(file.Write("data", 4));
+    ASSERT_EQ(file.Commit(), S_OK);
+}
+
+class AtomicFileModes : public ::testing::Test {
+protected:
+    void SetUp() override { m_umask = ::umask(027); }
+    void TearDown() override { ::umask(m_umask); }
+    TempDir dir;
+
+private:
+    mode_t m_umask = 022;
+};
+
+TEST_F(AtomicFileModes, NewFileTakesTheUmaskAndAReplacedOneKeepsItsMode)
+{
+    Replace(dir.file("new"));
+    EXPECT_EQ(ModeOf(dir.file("new")), 0640u);
+    for (mode_t mode : {0600, 0664}) {
+        std::string target = dir.file("old" + std::to_string(mode));
+        ::close(::open(target.c_str(), O_WRONLY | O_CREAT, 0600));
+        ::chmod(target.c_str(), mode);
+        Replace(target);
+        EXPECT_EQ(ModeOf(target), mode) << std::oct << mode;
+    }
+}
+
+// The umask is the process's: files made by other threads while a
+// temporary file is opened must still get it.
+TEST_F(AtomicFileModes, OtherThreadsCreatingFilesMeanwhileKeepTheUmask)
+{
+    std::atomic<bool> stop{false};
+    std::thread opener([&] {
+        while (!stop) {
+            CAtomicFile file;
+            file.Open(dir.file("busy"));
+        }
+    });
+    int wrongModes = 0;
+    std::string probe = dir.file("probe");
+    for (int i = 0; i < 5000; ++i) {
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        ASSERT_GE(fd, 0);
+        struct stat st;
+        ::fstat(fd, &st);
+        wrongModes += (st.st_mode & 0777) == 0640 ? 0 : 1;
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    stop = true;
+    opener.join();
+    EXPECT_EQ(wrongModes, 0);
+}
+
+} // namespace
