@@ -860,31 +860,6 @@ HRESULT CFilterGraph::CheckCapabilities(DWORD* caps)
     return FirstSeeker([&](IMediaSeeking* s) { return s->CheckCapabilities(caps); });
 }
 
-HRESULT CFilterGraph::IsFormatSupported(const GUID* format)
-{
-    return dshow::IsMediaTimeFormat(format);
-}
-
-HRESULT CFilterGraph::QueryPreferredFormat(GUID* format)
-{
-    return GetTimeFormat(format);
-}
-
-HRESULT CFilterGraph::GetTimeFormat(GUID* format)
-{
-    return dshow::GetMediaTimeFormat(format);
-}
-
-HRESULT CFilterGraph::IsUsingTimeFormat(const GUID* format)
-{
-    return IsFormatSupported(format);
-}
-
-HRESULT CFilterGraph::SetTimeFormat(const GUID* format)
-{
-    return dshow::SetMediaTimeFormat(format);
-}
-
 HRESULT CFilterGraph::GetDuration(LONGLONG* duration)
 {
     if (!duration)
@@ -910,12 +885,6 @@ HRESULT CFilterGraph::GetStopPosition(LONGLONG* stop)
 HRESULT CFilterGraph::GetCurrentPosition(LONGLONG* current)
 {
     return FirstSeeker([&](IMediaSeeking* s) { return s->GetCurrentPosition(current); });
-}
-
-HRESULT CFilterGraph::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                        const GUID* sourceFormat)
-{
-    return dshow::ConvertMediaTime(target, targetFormat, source, sourceFormat);
 }
 
 HRESULT CFilterGraph::GetPositions(LONGLONG* current, LONGLONG* stop)

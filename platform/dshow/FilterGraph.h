@@ -7,6 +7,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/UnknownObject.h"
 #include "platform/dshow/DShowInterfaces.h"
+#include "platform/dshow/MediaTimeFormat.h"
 #include "platform/win/Sync.h"
 #include "platform/win/WideText.h"
 
@@ -44,7 +45,7 @@ class CFilterGraph : public CUnknown,
                      public IMediaControl,
                      public IMediaEventEx,
                      public IMediaEventSink,
-                     public IMediaSeeking,
+                     public CMediaTimeSeeking,
                      public IMediaPosition,
                      public IMediaFilter,
                      public IBasicAudio {
@@ -97,16 +98,9 @@ public:
     // IMediaSeeking
     HRESULT GetCapabilities(DWORD* caps) override;
     HRESULT CheckCapabilities(DWORD* caps) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;

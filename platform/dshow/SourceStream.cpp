@@ -138,31 +138,6 @@ HRESULT CSourceStream::CheckCapabilities(DWORD* caps)
     return *caps == asked ? S_OK : (*caps ? S_FALSE : E_FAIL);
 }
 
-HRESULT CSourceStream::IsFormatSupported(const GUID* format)
-{
-    return dshow::IsMediaTimeFormat(format);
-}
-
-HRESULT CSourceStream::QueryPreferredFormat(GUID* format)
-{
-    return GetTimeFormat(format);
-}
-
-HRESULT CSourceStream::GetTimeFormat(GUID* format)
-{
-    return dshow::GetMediaTimeFormat(format);
-}
-
-HRESULT CSourceStream::IsUsingTimeFormat(const GUID* format)
-{
-    return IsFormatSupported(format);
-}
-
-HRESULT CSourceStream::SetTimeFormat(const GUID* format)
-{
-    return dshow::SetMediaTimeFormat(format);
-}
-
 HRESULT CSourceStream::GetDuration(LONGLONG* duration)
 {
     if (!duration)
@@ -187,12 +162,6 @@ HRESULT CSourceStream::GetCurrentPosition(LONGLONG* current)
     std::lock_guard<std::mutex> lock(m_seekMutex);
     *current = m_start;
     return S_OK;
-}
-
-HRESULT CSourceStream::ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                                         const GUID* sourceFormat)
-{
-    return dshow::ConvertMediaTime(target, targetFormat, source, sourceFormat);
 }
 
 HRESULT CSourceStream::GetPositions(LONGLONG* current, LONGLONG* stop)

@@ -4,11 +4,12 @@
 #pragma once
 
 #include "platform/dshow/BasePin.h"
+#include "platform/dshow/MediaTimeFormat.h"
 
 #include <mutex>
 #include <thread>
 
-class CSourceStream : public CBaseOutputPin, public IMediaSeeking {
+class CSourceStream : public CBaseOutputPin, public CMediaTimeSeeking {
 public:
     CSourceStream(CBaseFilter* filter, const WideString& name);
     ~CSourceStream() override;
@@ -30,16 +31,9 @@ public:
 
     HRESULT GetCapabilities(DWORD* caps) override;
     HRESULT CheckCapabilities(DWORD* caps) override;
-    HRESULT IsFormatSupported(const GUID* format) override;
-    HRESULT QueryPreferredFormat(GUID* format) override;
-    HRESULT GetTimeFormat(GUID* format) override;
-    HRESULT IsUsingTimeFormat(const GUID* format) override;
-    HRESULT SetTimeFormat(const GUID* format) override;
     HRESULT GetDuration(LONGLONG* duration) override;
     HRESULT GetStopPosition(LONGLONG* stop) override;
     HRESULT GetCurrentPosition(LONGLONG* current) override;
-    HRESULT ConvertTimeFormat(LONGLONG* target, const GUID* targetFormat, LONGLONG source,
-                              const GUID* sourceFormat) override;
     HRESULT SetPositions(LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) override;
     HRESULT GetPositions(LONGLONG* current, LONGLONG* stop) override;
     HRESULT GetAvailable(LONGLONG* earliest, LONGLONG* latest) override;
