@@ -60,7 +60,8 @@ HRESULT HResultFromErrno(int error)
     case ENOENT: return HRESULT_FROM_WIN32(2);
     case ENOTDIR: return HRESULT_FROM_WIN32(3);
     case EACCES:
-    case EPERM: return E_ACCESSDENIED;
+    case EPERM:
+    case EROFS: return E_ACCESSDENIED;
     case EBUSY: return HRESULT_FROM_WIN32(32);
     case EEXIST: return HRESULT_FROM_WIN32(183);
     case ENOSPC: return HRESULT_FROM_WIN32(112);

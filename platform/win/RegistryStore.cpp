@@ -1,5 +1,7 @@
 #include "platform/win/RegistryStore.h"
 
+#include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/FileIo.h"
 
 #include "platform/win/RegFile.h"
@@ -243,28 +245,19 @@ LONG RegistryStore::EnsureFolder()
 
 LONG RegistryStore::Save()
 {
-    std::string folder = FolderOf(m_path);
-    std::string temp = folder + "/." + m_path.substr(folder.size() + 1) + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return ErrorFromErrno(errno);
-    bool ok = ::fchmod(fd, m_access == Access::Private ? 0600 : 0644) == 0 &&
-              WriteAll(fd, FormatRegFile(m_root, m_rootName)) && ::fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), m_path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) {
-        SyncFolder(folder);
-        return ERROR_SUCCESS;
-    }
-    ::unlink(temp.c_str());
-    return ErrorFromErrno(error);
+    CAtomicFile file;
+    HRESULT hr = file.Open(m_path);
+    if (SUCCEEDED(hr) && ::fchmod(file.Descriptor(), m_access == Access::Private ? 0600 : 0644) != 0)
+        hr = HResultFromErrno(errno);
+    std::string text = FormatRegFile(m_root, m_rootName);
+    if (SUCCEEDED(hr) && !file.Write(text.data(), text.size()))
+        hr = HResultFromErrno(errno);
+    if (SUCCEEDED(hr))
+        hr = file.Commit();
+    if (FAILED(hr))
+        return hr == E_ACCESSDENIED ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
+    SyncFolder(FolderOf(m_path));
+    return ERROR_SUCCESS;
 }
 
 template <typename Change> LONG RegistryStore::Write(Change change)
