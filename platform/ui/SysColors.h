@@ -44,5 +44,7 @@ int GetSystemMetrics(int index);
 int GetScreenDpi(int index);
 // The desktop work area in screen coordinates; false when unknown.
 bool GetWorkArea(RECT* rect);
+// The desktop's bell, for every kind of message-box sound.
+BOOL MessageBeep(UINT type);
 // Average character width and height of the dialog font (dialog base units).
 SIZE GetDialogBaseUnits();

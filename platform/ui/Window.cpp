@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Brush.h"
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 
@@ -166,6 +167,23 @@ void destroyTree(HWND hwnd)
         }
     }
     gone->peer.reset();
+}
+
+// A button that becomes owner-drawn (or stops being so) gets the peer of
+// its new kind, at its place, with its font and visibility.
+void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
+{
+    auto ownerDrawn = [](DWORD style) { return (style & BS_TYPEMASK) == BS_OWNERDRAW; };
+    Table& t = table();
+    if (!r->peer || !t.peerFactory || ::strcasecmp(r->className.c_str(), "Button") != 0 ||
+        ownerDrawn(oldStyle) == ownerDrawn(r->style))
+        return;
+    r->peer.reset();
+    r->peer = t.peerFactory(r->hwnd);
+    if (r->font)
+        r->peer->SetFont(r->font);
+    if (r->style & WS_VISIBLE)
+        r->peer->Show(true);
 }
 
 } // namespace
@@ -348,6 +366,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_DRAWITEM: {
+        // Owner-drawn controls draw themselves (reflected).
+        auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && item->hwndItem && item->hwndItem != hwnd)
+            return SendMessage(item->hwndItem, OCM__BASE + WM_DRAWITEM, wParam, lParam);
+        return 0;
+    }
     case WM_PRINT:
     case WM_PRINTCLIENT:
         return defaultPrint(hwnd, wParam, message == WM_PRINT ? lParam : (lParam | PRF_CLIENT));
@@ -400,6 +425,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         break;
     case GWL_STYLE:
         r->style = static_cast<DWORD>(value);
+        renewPeerOnOwnerDraw(r, static_cast<DWORD>(old));
         break;
     case GWL_EXSTYLE:
         r->exStyle = static_cast<DWORD>(value);
