@@ -40,29 +40,41 @@ int Width(wxDC& dc, const wxString& s)
     return s.empty() ? 0 : dc.GetTextExtent(s).x;
 }
 
-// Breaks one paragraph into lines of at most width pixels.
+// Breaks one paragraph into lines of at most width pixels; the spaces
+// that start the paragraph stay (labels indent with them).
 void BreakParagraph(wxDC& dc, const wxString& paragraph, int width, bool breakWords, std::vector<wxString>& lines)
 {
-    wxString line;
-    std::size_t i = 0;
+    if (Width(dc, paragraph) <= width) {
+        lines.push_back(paragraph);
+        return;
+    }
+    std::size_t lead = 0;
+    while (lead < paragraph.length() && paragraph[lead] == ' ')
+        ++lead;
+    wxString line = paragraph.substr(0, lead);
+    bool fresh = true; // nothing but the indent on the line yet
+    std::size_t i = lead;
     while (i < paragraph.length()) {
         std::size_t end = paragraph.find(' ', i);
         if (end == wxString::npos)
             end = paragraph.length();
         wxString word = paragraph.substr(i, end - i);
-        wxString candidate = line.empty() ? word : line + " " + word;
-        if (Width(dc, candidate) <= width || (line.empty() && !breakWords)) {
+        wxString candidate = fresh ? line + word : line + " " + word;
+        if (Width(dc, candidate) <= width || (fresh && !breakWords)) {
             line = candidate;
-        } else if (!line.empty()) {
+            fresh = false;
+        } else if (!fresh) {
             lines.push_back(line);
             line.clear();
+            fresh = true;
             continue; // the word starts the next line
         } else {
             // A word wider than the rectangle, broken between characters.
             std::size_t n = 1;
-            while (n < word.length() && Width(dc, word.substr(0, n + 1)) <= width)
+            while (n < word.length() && Width(dc, line + word.substr(0, n + 1)) <= width)
                 ++n;
-            lines.push_back(word.substr(0, n));
+            lines.push_back(line + word.substr(0, n));
+            line.clear();
             i += n;
             continue;
         }

@@ -40,6 +40,7 @@ struct Record {
     HDC paintDc = nullptr;
     bool paintErase = false;
     bool destroying = false;
+    bool paintsItself = false;
 };
 
 struct Table {
@@ -169,14 +170,12 @@ void destroyTree(HWND hwnd)
     gone->peer.reset();
 }
 
-// A button that becomes owner-drawn (or stops being so) gets the peer of
-// its new kind, at its place, with its font and visibility.
-void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
+// A new peer of the window's kind, at its place, with its font and
+// visibility.
+void renewPeer(Record* r)
 {
-    auto ownerDrawn = [](DWORD style) { return (style & BS_TYPEMASK) == BS_OWNERDRAW; };
     Table& t = table();
-    if (!r->peer || !t.peerFactory || ::strcasecmp(r->className.c_str(), "Button") != 0 ||
-        ownerDrawn(oldStyle) == ownerDrawn(r->style))
+    if (!r->peer || !t.peerFactory)
         return;
     r->peer.reset();
     r->peer = t.peerFactory(r->hwnd);
@@ -186,7 +185,30 @@ void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
         r->peer->Show(true);
 }
 
+// A button that becomes owner-drawn (or stops being so).
+void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
+{
+    auto ownerDrawn = [](DWORD style) { return (style & BS_TYPEMASK) == BS_OWNERDRAW; };
+    if (::strcasecmp(r->className.c_str(), "Button") == 0 && ownerDrawn(oldStyle) != ownerDrawn(r->style))
+        renewPeer(r);
+}
+
 } // namespace
+
+void SetWindowPaintsItself(HWND hwnd)
+{
+    Record* r = find(hwnd);
+    if (!r || r->paintsItself)
+        return;
+    r->paintsItself = true;
+    renewPeer(r);
+}
+
+bool WindowPaintsItself(HWND hwnd)
+{
+    Record* r = find(hwnd);
+    return r && r->paintsItself;
+}
 
 void SetWindowPeerFactory(WindowPeerFactory factory)
 {

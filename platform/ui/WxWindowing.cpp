@@ -180,7 +180,7 @@ class TopLevelPeer : public PaintedPeer {
 public:
     TopLevelPeer(HWND hwnd, wxDialog* dialog) : PaintedPeer(hwnd, dialog)
     {
-        dialog->Bind(wxEVT_SIZE, [hwnd, dialog](wxSizeEvent& e) {
+        dialog->Bind(wxEVT_SIZE, [hwnd, dialog](wxSizeEvent&) {
             RECT r;
             GetWindowRect(hwnd, &r);
             wxSize c = dialog->GetClientSize();
@@ -668,7 +668,10 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
     } else {
         RECT c{r.left, r.top, 0, 0};
         ScreenToClient(GetParent(hwnd), reinterpret_cast<POINT*>(&c));
-        peer = makeControlPeer(hwnd, GetWindowClass(hwnd), parent, text, wxPoint(c.left, c.top), size, style);
+        peer = WindowPaintsItself(hwnd)
+                   ? std::make_unique<PaintedPeer>(hwnd, new wxWindow(parent, wxID_ANY, wxPoint(c.left, c.top), size,
+                                                                      wxFULL_REPAINT_ON_RESIZE))
+                   : makeControlPeer(hwnd, GetWindowClass(hwnd), parent, text, wxPoint(c.left, c.top), size, style);
     }
     auto* wx = static_cast<WxPeer*>(peer.get());
     wx->Widget()->Show(false);
