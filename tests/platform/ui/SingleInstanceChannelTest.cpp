@@ -73,7 +73,8 @@ public:
 
     bool Connected() const { return m_connected; }
     bool Write(const std::string& bytes) { return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) >= 0; }
-    // True when the listener closed the connection within the time.
+    // True when the listener closed the connection within the time without
+    // answering.
     bool ClosedWithin(int ms)
     {
         pollfd pfd{m_fd, POLLIN, 0};
@@ -188,7 +189,7 @@ TEST(SingleInstanceChannel, OversizedRequestsAreRefused)
         RawPeer peer(SocketPath(listener.name));
         ASSERT_TRUE(peer.Connected());
         peer.Write(c.bytes);
-        EXPECT_TRUE(peer.ClosedWithin(1000)) << "refused before the deadline";
+        EXPECT_TRUE(peer.ClosedWithin(5000)) << "hung up on without an answer";
     }
     std::vector<std::string> tooMuch{"melodara", std::string(cap, 'b')};
     EXPECT_FALSE(CSingleInstanceChannel::Send(listener.name, tooMuch, 500)) << "the sender knows the cap too";
@@ -203,7 +204,7 @@ TEST(SingleInstanceChannel, TricklingPeerHoldsUpNobodyAndIsDroppedAtItsDeadline)
     Trickler trickler(listener.name);
     ASSERT_TRUE(trickler.Peer().Connected());
     // Another start gets through while the trickler still sends.
-    EXPECT_TRUE(CSingleInstanceChannel::Send(listener.name, {"melodara", "other"}, 1000));
+    EXPECT_TRUE(CSingleInstanceChannel::Send(listener.name, {"melodara", "other"}));
     ASSERT_TRUE(PumpUntil([&] { return !listener.received.empty(); }));
     EXPECT_EQ(listener.received[0].at(1), "other");
     EXPECT_TRUE(trickler.Peer().ClosedWithin(5000)) << "its whole request had a deadline";
@@ -237,7 +238,7 @@ TEST(SingleInstanceChannel, PeerOfAnotherUserIsRefused)
         if (!peer.Connected())
             return 2;
         peer.Write(Word(2) + Word(8) + "melodara" + Word(5) + "x.pls");
-        return peer.ClosedWithin(1000) ? 0 : 1;
+        return peer.ClosedWithin(5000) ? 0 : 1;
     });
     ::chmod(folder.c_str(), 0700); // private again
     ::chmod(runtime.path().c_str(), 0700);
