@@ -36,6 +36,15 @@ void RegisterErrorTexts()
     });
 }
 
+std::vector<ConnectCandidate> StockConnectCandidates()
+{
+    return {{CLSID_WaveParser, "Wave Parser"},
+            {CLSID_MPEG1Splitter, "MPEG-I Stream Splitter"},
+            {CLSID_MP3Decoder, "MPEG Layer-3 Decoder"},
+            {CLSID_MpegAudioDecoder, "MPEG Audio Decoder"},
+            {CLSID_ACMWrapper, "ACM Wrapper"}};
+}
+
 void RegisterStockClasses()
 {
     static std::once_flag once;
@@ -50,6 +59,7 @@ void RegisterStockClasses()
         CFFmpegDemux::RegisterClasses();
         CFFmpegAudioDecoder::RegisterClasses();
         RegisterErrorTexts();
+        SetConnectCandidates(StockConnectCandidates());
     });
 }
 

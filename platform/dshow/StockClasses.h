@@ -4,7 +4,15 @@
 // the class registry.
 #pragma once
 
+#include "platform/dshow/FilterGraph.h"
+
+#include <vector>
+
 namespace dshow {
+// The stock filters intelligent connection tries, in order: parsers and
+// splitters before decoders, the ACM wrapper last. The first registration
+// installs them as the process's candidates.
+std::vector<ConnectCandidate> StockConnectCandidates();
 // Safe to call any number of times, from any thread.
 void RegisterStockClasses();
 } // namespace dshow

@@ -16,7 +16,7 @@ constexpr CLSID CLSID_OfferingFilter = {0x5e1c7c10, 0x7a42, 0x4c35, {0x9e, 0x0b,
 
 class COfferingFilter : public CBaseFilter {
 public:
-    COfferingFilter() : CBaseFilter(CLSID_OfferingFilter) {}
+    explicit COfferingFilter(REFCLSID clsid = CLSID_OfferingFilter) : CBaseFilter(clsid) {}
 
     // Adds a pin offering the types; the filter owns it.
     IPin* AddPin(PIN_DIRECTION dir, std::vector<CMediaType> types)

@@ -42,11 +42,7 @@ protected:
     {
         GraphFixture::SetUp();
         ASSERT_FALSE(MediaFixtures::Folder().empty()) << "the media fixtures could not be made";
-        dshow::SetConnectCandidates({{CLSID_WaveParser, "Wave Parser"},
-                                     {CLSID_MPEG1Splitter, "MPEG-I Stream Splitter"},
-                                     {CLSID_MP3Decoder, "MPEG Layer-3 Decoder"},
-                                     {CLSID_MpegAudioDecoder, "MPEG Audio Decoder"},
-                                     {CLSID_ACMWrapper, "ACM Wrapper"}});
+        dshow::SetConnectCandidates(dshow::StockConnectCandidates());
         ComPtr<IMediaFilter> filter;
         graph.As(IID_IMediaFilter, filter);
         filter->SetSyncSource(nullptr);
