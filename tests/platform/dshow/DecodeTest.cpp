@@ -5,6 +5,7 @@
 #include "platform/dshow/DShowGuids.h"
 #include "support/MediaFixtures.h"
 #include "support/PcmCollector.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <cstdio>
@@ -123,6 +124,74 @@ TEST_F(DecodeTest, ASeekToTheMiddleGivesTheSamplesFromThere)
         } else { // the decoder starts again at a frame boundary before the point
             EXPECT_NEAR(double(expected.size()), double(got.size()), 1152 * 4 * 2);
         }
+        control->Stop();
+    }
+}
+
+} // namespace
+
+namespace {
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+void PutBe32(std::string& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(value >> (8 * (3 - i)));
+}
+
+// Bytes that look like nothing in particular.
+std::string Garbage(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes)
+        c = char((state = state * 1103515245 + 12345) >> 16);
+    return bytes;
+}
+
+struct Damage {
+    const char* name;
+    const char* from;
+    std::string (*make)(std::string original);
+    std::size_t mostBytes; // of PCM the file can give
+};
+
+TEST_F(DecodeTest, DamagedFilesFailOrGiveWhatIsThere)
+{
+    const std::size_t whole = 352800;
+    const Damage cases[] = {
+        {"empty.wav", "tone.wav", [](std::string) { return std::string(); }, 0},
+        {"header-only.wav", "tone.wav", [](std::string s) { return s.substr(0, 44); }, 0},
+        {"truncated.wav", "tone.wav", [](std::string s) { return s.substr(0, 44 + 1001); }, 1000},
+        {"huge-fmt.wav", "tone.wav", [](std::string s) { Put32(s, 16, 0xFFFFFFF0); return s; }, 0},
+        {"tiny-fmt.wav", "tone.wav", [](std::string s) { Put32(s, 16, 8); return s; }, whole},
+        {"huge-data.wav", "tone.wav", [](std::string s) { Put32(s, 40, 0x7FFFFFFF); return s; }, whole},
+        {"garbage.wav", "tone.wav", [](std::string s) { return s.substr(0, 44) + Garbage(5000); }, 5000},
+        {"truncated.adpcm.wav", "adpcm.wav", [](std::string s) { return s.substr(0, 5000); }, whole},
+        {"far-offset.au", "tone.au", [](std::string s) { PutBe32(s, 4, 0x7FFFFFF0); return s; }, 0},
+        {"far-offset.aiff", "tone.aiff", [](std::string s) { PutBe32(s, 46, 0x7FFFFFF0); return s; }, 0},
+        {"half.mp3", "tone.mp3", [](std::string s) { return s.substr(0, s.size() / 2); }, whole},
+        {"garbage.mp3", "tone.mp3", [](std::string s) { return s.substr(0, 2000) + Garbage(20000); }, whole},
+        {"garbage.mp2", "tone.mp2", [](std::string s) { return s.substr(0, 1000) + Garbage(20000); }, whole * 2},
+    };
+    TempDir dir;
+    for (const Damage& d : cases) {
+        SCOPED_TRACE(d.name);
+        TearDown();
+        SetUp();
+        std::string file = dir.file(d.name);
+        std::ofstream(file, std::ios::binary) << d.make(ReadWholeFile(MediaFile(d.from)));
+        HRESULT hr = Build(file);
+        if (FAILED(hr))
+            continue; // refused with an HRESULT
+        HRESULT ran = RunToEnd();
+        EXPECT_TRUE(ran == S_OK || FAILED(ran)) << std::hex << ran;
+        EXPECT_LE(collector->Data().size(), d.mostBytes);
         control->Stop();
     }
 }
