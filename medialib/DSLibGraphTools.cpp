@@ -396,30 +396,28 @@ HRESULT GetPinOfType(IBaseFilter* filter, PIN_DIRECTION dir, int index, REFGUID 
     return E_FAIL;
 }
 
+namespace {
+
+// Copies the text and its terminating zero, or nothing when it does not fit.
+template <class Char>
+HRESULT CopyText(Char* target, std::size_t capacity, const std::basic_string<Char>& text)
+{
+    if (capacity == 0 || text.size() + 1 > capacity)
+        return E_FAIL;
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, target);
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT ToNarrow(char* target, std::size_t capacity, const WCHAR* source)
 {
-    if (!target || !source)
-        return E_POINTER;
-    if (capacity == 0)
-        return E_FAIL;
-    std::string text = ToNarrowText(source);
-    if (text.size() + 1 > capacity)
-        return E_FAIL;
-    std::memcpy(target, text.c_str(), text.size() + 1);
-    return S_OK;
+    return target && source ? CopyText(target, capacity, ToNarrowText(source)) : E_POINTER;
 }
 
 HRESULT ToWide(WCHAR* target, std::size_t capacity, const char* source)
 {
-    if (!target || !source)
-        return E_POINTER;
-    if (capacity == 0)
-        return E_FAIL;
-    WideString text = ToWideText(source);
-    if (text.size() + 1 > capacity)
-        return E_FAIL;
-    std::copy(text.c_str(), text.c_str() + text.size() + 1, target);
-    return S_OK;
+    return target && source ? CopyText(target, capacity, ToWideText(source)) : E_POINTER;
 }
 
 HRESULT SelectAudioDecoder(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pin)

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using synthetic::COfferingFilter;
+using synthetic::MakeType;
 
 namespace {
 
@@ -87,16 +88,6 @@ public:
     }
 };
 
-CMediaType Type(REFGUID major, REFGUID sub, REFGUID format = GUID_NULL, const void* block = nullptr, ULONG size = 0)
-{
-    CMediaType mt;
-    mt.SetType(major);
-    mt.SetSubtype(sub);
-    mt.SetFormatType(format);
-    if (block)
-        mt.SetFormat(block, size);
-    return mt;
-}
 
 CMediaType Wave(WORD tag, WORD blockAlign = 1, WORD bits = 0, std::vector<BYTE> extra = {})
 {
@@ -104,7 +95,7 @@ CMediaType Wave(WORD tag, WORD blockAlign = 1, WORD bits = 0, std::vector<BYTE> 
     WAVEFORMATEX wf{tag, 2, 44100, 16000, blockAlign, bits, WORD(extra.size())};
     std::memcpy(block.data(), &wf, sizeof(wf));
     std::copy(extra.begin(), extra.end(), block.begin() + sizeof(wf));
-    return Type(MEDIATYPE_Audio, dshow::SubtypeFromTag(tag), FORMAT_WaveFormatEx, block.data(), ULONG(block.size()));
+    return MakeType(MEDIATYPE_Audio, dshow::SubtypeFromTag(tag), FORMAT_WaveFormatEx, block.data(), ULONG(block.size()));
 }
 
 // Raw tone samples (no decoder known by class) in a wave format block.
@@ -181,12 +172,12 @@ TEST_F(GraphToolsTest, AudioDecoderSelection)
         CLSID chosen;
         std::vector<dshow::ConnectCandidate> candidates;
     } cases[] = {
-        {"AC-3", {Type(MEDIATYPE_Audio, MEDIASUBTYPE_DOLBY_AC3)}, S_OK, CLSID_Ac3Decoder, {}},
-        {"AC-3 by first bytes", {Type(MEDIATYPE_Audio, dshow::SubtypeFromTag(0x2000))}, S_OK, CLSID_Ac3Decoder, {}},
+        {"AC-3", {MakeType(MEDIATYPE_Audio, MEDIASUBTYPE_DOLBY_AC3)}, S_OK, CLSID_Ac3Decoder, {}},
+        {"AC-3 by first bytes", {MakeType(MEDIATYPE_Audio, dshow::SubtypeFromTag(0x2000))}, S_OK, CLSID_Ac3Decoder, {}},
         {"MPEG audio tag", {Wave(0x0050)}, S_OK, CLSID_MpegAudioDecoder, {}},
         {"MP3 tag", {Wave(WAVE_FORMAT_MPEGLAYER3)}, S_OK, CLSID_MP3Decoder, {}},
-        {"video skipped", {Type(MEDIATYPE_Video, MEDIASUBTYPE_MPEG1Video), Wave(0x0055)}, S_OK, CLSID_MP3Decoder, {}},
-        {"missing class moves on", {Type(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO), Wave(0x0055)}, S_OK,
+        {"video skipped", {MakeType(MEDIATYPE_Video, MEDIASUBTYPE_MPEG1Video), Wave(0x0055)}, S_OK, CLSID_MP3Decoder, {}},
+        {"missing class moves on", {MakeType(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG2_AUDIO), Wave(0x0055)}, S_OK,
          CLSID_MP3Decoder, {}},
         {"ACM trial", {ima}, S_OK, CLSID_ACMWrapper, {}},
         {"undecodable tag", {Wave(0x7777)}, VFW_E_CANNOT_CONNECT, GUID_NULL, dshow::StockConnectCandidates()},
@@ -218,7 +209,7 @@ TEST_F(GraphToolsTest, Ac3DecoderIsConfiguredInOrder)
 
 TEST_F(GraphToolsTest, VideoDecoderSelectionAndArguments)
 {
-    IPin* pin = Source({Type(MEDIATYPE_Video, MEDIASUBTYPE_MPEG1Payload)});
+    IPin* pin = Source({MakeType(MEDIATYPE_Video, MEDIASUBTYPE_MPEG1Payload)});
     ComPtr<IBaseFilter> decoder;
     ASSERT_EQ(S_OK, SelectVideoDecoder(decoder.Put(), graph->GetGraphBuilder(), pin));
     EXPECT_EQ(CLSID_VxMpegVideoDecoder, ClassOf(decoder.Get()));

@@ -10,29 +10,19 @@
 
 using dshow::MakeFourCC;
 using synthetic::COfferingFilter;
+using synthetic::MakeType;
 
 namespace {
 
-CMediaType Type(REFGUID major, REFGUID sub, REFGUID format = GUID_NULL, const void* block = nullptr,
-                ULONG size = 0)
-{
-    CMediaType mt;
-    mt.SetType(major);
-    mt.SetSubtype(sub);
-    mt.SetFormatType(format);
-    if (block)
-        mt.SetFormat(block, size);
-    return mt;
-}
 
 CMediaType Video(REFGUID sub, REFGUID format = FORMAT_VideoInfo)
 {
     if (format == FORMAT_VideoInfo2) {
         VIDEOINFOHEADER2 v2{};
-        return Type(MEDIATYPE_Video, sub, format, &v2, sizeof(v2));
+        return MakeType(MEDIATYPE_Video, sub, format, &v2, sizeof(v2));
     }
     VIDEOINFOHEADER v{};
-    return Type(MEDIATYPE_Video, sub, format, &v, sizeof(v));
+    return MakeType(MEDIATYPE_Video, sub, format, &v, sizeof(v));
 }
 
 TEST(VideoHeaderTest, FormatAndAspectRules)
@@ -73,7 +63,7 @@ TEST(VideoHeaderTest, FormatAndAspectRules)
             std::memcpy(block.data(), &h, std::min<std::size_t>(c.size, sizeof(h)));
         }
         IPin* pin;
-        auto filter = COfferingFilter::WithOutput({Type(MEDIATYPE_Video, GUID_NULL, c.format, block.data(), c.size)}, &pin);
+        auto filter = COfferingFilter::WithOutput({MakeType(MEDIATYPE_Video, GUID_NULL, c.format, block.data(), c.size)}, &pin);
         VideoHeader header;
         ASSERT_EQ(c.result, GetVideoHeader(pin, &header));
         EXPECT_EQ(c.wantX, header.dwPictAspectRatioX);
@@ -96,10 +86,10 @@ TEST(DvInfoTest, CopiesOnlyAnExact32ByteBlock)
         int kind;
         BYTE first;
     } cases[] = {
-        {Type(MEDIATYPE_Video, dshow::SubtypeFromTag(MakeFourCC("dvsd")), FORMAT_DvInfo, dv, 32), S_OK, 2, 1},
-        {Type(MEDIATYPE_Interleaved, dshow::SubtypeFromTag(MakeFourCC("dvsd")), FORMAT_DvInfo, dv, 32), S_OK, 1, 1},
-        {Type(MEDIATYPE_Video, dshow::SubtypeFromTag(MakeFourCC("DVSD")), FORMAT_DvInfo, dv, 33), S_OK, 2, 0},
-        {Type(MEDIATYPE_Video, MEDIASUBTYPE_YUY2, FORMAT_DvInfo, dv, 32), S_FALSE, 0, 0},
+        {MakeType(MEDIATYPE_Video, dshow::SubtypeFromTag(MakeFourCC("dvsd")), FORMAT_DvInfo, dv, 32), S_OK, 2, 1},
+        {MakeType(MEDIATYPE_Interleaved, dshow::SubtypeFromTag(MakeFourCC("dvsd")), FORMAT_DvInfo, dv, 32), S_OK, 1, 1},
+        {MakeType(MEDIATYPE_Video, dshow::SubtypeFromTag(MakeFourCC("DVSD")), FORMAT_DvInfo, dv, 33), S_OK, 2, 0},
+        {MakeType(MEDIATYPE_Video, MEDIASUBTYPE_YUY2, FORMAT_DvInfo, dv, 32), S_FALSE, 0, 0},
     };
     for (auto& c : cases) {
         IPin* pin;
@@ -151,12 +141,12 @@ TEST(FourCCFamilyTest, MembersKeepTheirCase)
 
     VIDEOINFOHEADER v{};
     v.bmiHeader.biCompression = MakeFourCC("XVID");
-    CMediaType xvid = Type(MEDIATYPE_Video, GUID_NULL, FORMAT_VideoInfo, &v, sizeof(v));
+    CMediaType xvid = MakeType(MEDIATYPE_Video, GUID_NULL, FORMAT_VideoInfo, &v, sizeof(v));
     DWORD fourCC = 0;
     EXPECT_EQ(S_OK, GetMpeg4FourCC(&xvid, &fourCC));
     EXPECT_EQ(MakeFourCC("XVID"), fourCC);
     v.bmiHeader.biCompression = MakeFourCC("MJPG");
-    CMediaType mjpg = Type(MEDIATYPE_Video, GUID_NULL, FORMAT_VideoInfo, &v, sizeof(v));
+    CMediaType mjpg = MakeType(MEDIATYPE_Video, GUID_NULL, FORMAT_VideoInfo, &v, sizeof(v));
     EXPECT_EQ(S_FALSE, GetMpeg4FourCC(&mjpg, &fourCC));
     CMediaType wave = MakePcmMediaType(1, 8000, 8);
     EXPECT_EQ(E_FAIL, GetMpeg4FourCC(&wave, &fourCC));
@@ -183,12 +173,12 @@ TEST(ConnectionFormatsTest, KindAndPreferredType)
          {Video(MEDIASUBTYPE_RGB24, FORMAT_VideoInfo2), Video(MEDIASUBTYPE_YUY2, FORMAT_VideoInfo2)},
          kStreamVideo,
          MEDIASUBTYPE_RGB24},
-        {"sub-picture", {Type(MEDIATYPE_Video, MEDIASUBTYPE_DVD_SUBPICTURE)}, kStreamSubpicture,
+        {"sub-picture", {MakeType(MEDIATYPE_Video, MEDIASUBTYPE_DVD_SUBPICTURE)}, kStreamSubpicture,
          MEDIASUBTYPE_DVD_SUBPICTURE},
-        {"audio keeps first", {Type(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1Audio), MakePcmMediaType(2, 44100, 16)},
+        {"audio keeps first", {MakeType(MEDIATYPE_Audio, MEDIASUBTYPE_MPEG1Audio), MakePcmMediaType(2, 44100, 16)},
          kStreamAudio, MEDIASUBTYPE_MPEG1Audio},
-        {"text", {Type(MEDIATYPE_Text, GUID_NULL)}, kStreamText, GUID_NULL},
-        {"stream", {Type(MEDIATYPE_Stream, MEDIASUBTYPE_WAVE)}, kStreamUnknown, MEDIASUBTYPE_WAVE},
+        {"text", {MakeType(MEDIATYPE_Text, GUID_NULL)}, kStreamText, GUID_NULL},
+        {"stream", {MakeType(MEDIATYPE_Stream, MEDIASUBTYPE_WAVE)}, kStreamUnknown, MEDIASUBTYPE_WAVE},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +218,7 @@ TEST_F(CnManagerTest, CountsAndFindsPinsByKind)
 {
     Add({Video(MEDIASUBTYPE_YUY2)});
     Add({MakePcmMediaType(2, 44100, 16)});
-    Add({Type(MEDIATYPE_Video, MEDIASUBTYPE_DVD_SUBPICTURE)});
+    Add({MakeType(MEDIATYPE_Video, MEDIASUBTYPE_DVD_SUBPICTURE)});
     Add({MakePcmMediaType(1, 8000, 16)});
 
     EXPECT_EQ(4, manager.GetPinCount(-1));

@@ -6,6 +6,8 @@
 #include "platform/dshow/BasePin.h"
 #include "platform/dshow/MediaType.h"
 
+#include "platform/com/ComPtr.h"
+
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,19 @@ namespace synthetic {
 
 // {5E1C7C10-7A42-4C35-9E0B-0F6A3C2D1020}
 constexpr CLSID CLSID_OfferingFilter = {0x5e1c7c10, 0x7a42, 0x4c35, {0x9e, 0x0b, 0x0f, 0x6a, 0x3c, 0x2d, 0x10, 0x20}};
+
+// A media type with the given GUIDs and, when given, a copy of the format block.
+inline CMediaType MakeType(REFGUID major, REFGUID sub, REFGUID format = GUID_NULL, const void* block = nullptr,
+                           ULONG size = 0)
+{
+    CMediaType mt;
+    mt.SetType(major);
+    mt.SetSubtype(sub);
+    mt.SetFormatType(format);
+    if (block)
+        mt.SetFormat(block, size);
+    return mt;
+}
 
 class COfferingFilter : public CBaseFilter {
 public:
