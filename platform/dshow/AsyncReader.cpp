@@ -3,6 +3,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/MemAllocator.h"
+#include "platform/dshow/StreamSubtype.h"
 #include "platform/win/ErrorText.h"
 
 #include <cerrno>
@@ -215,14 +216,17 @@ HRESULT CAsyncReader::Load(const WCHAR* fileName, const AM_MEDIA_TYPE* mt)
     m_fileName = fileName;
     m_type.Clear();
     m_type.SetType(MEDIATYPE_Stream);
-    m_type.SetSubtype(mt ? mt->subtype : GUID_NULL);
     m_type.SetFormatType(FORMAT_None);
-    char head[12] = {};
-    if (::pread(fd, head, sizeof(head), 0) == sizeof(head) && !std::memcmp(head, "RIFF", 4) &&
-        !std::memcmp(head + 8, "WAVE", 4))
-        m_type.SetSubtype(MEDIASUBTYPE_WAVE);
+    m_type.SetSubtype(mt && mt->subtype != GUID_NULL ? mt->subtype : DetectSubtype(fd));
     m_pin = std::make_unique<CAsyncOutputPin>(this);
     return S_OK;
+}
+
+GUID CAsyncReader::DetectSubtype(int fd)
+{
+    BYTE head[dshow::kStreamCheckBytes];
+    ssize_t n = ::pread(fd, head, sizeof(head), 0);
+    return n > 0 ? dshow::DetectStreamSubtype(head, static_cast<std::size_t>(n)) : GUID_NULL;
 }
 
 HRESULT CAsyncReader::GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt)

@@ -62,13 +62,14 @@ public:
     int GetPinCount() override { return m_fd >= 0 ? 1 : 0; }
     CBasePin* GetPin(int index) override;
 
-    // The file's type is Stream with subtype WAVE for a RIFF WAVE file, else
-    // the subtype of the given type (GUID_NULL without one).
+    // The file's type is Stream with the subtype of the given type, else the
+    // one its check bytes give (GUID_NULL when none matches).
     HRESULT Load(const WCHAR* fileName, const AM_MEDIA_TYPE* mt) override;
     HRESULT GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt) override;
 
 private:
     friend class CAsyncOutputPin;
+    static GUID DetectSubtype(int fd);
     int m_fd = -1;
     LONGLONG m_size = 0;
     WideString m_fileName;

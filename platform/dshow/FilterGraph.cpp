@@ -279,8 +279,27 @@ HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
     return VFW_E_CANNOT_CONNECT;
 }
 
+// A free input pin of a filter already in the graph, tried before any candidate.
+HRESULT CFilterGraph::ConnectToGraphFilter(IPin* out)
+{
+    ComPtr<IBaseFilter> own = FilterOfPin(out);
+    std::vector<ComPtr<IBaseFilter>> filters;
+    for (auto& e : m_filters)
+        filters.push_back(e.filter);
+    for (auto& filter : filters) {
+        if (filter.Get() == own.Get())
+            continue;
+        for (auto& input : PinsOf(filter.Get(), PINDIR_INPUT))
+            if (!IsPinConnected(input.Get()) && SUCCEEDED(out->Connect(input.Get(), nullptr)))
+                return S_OK;
+    }
+    return VFW_E_CANNOT_RENDER;
+}
+
 HRESULT CFilterGraph::RenderVia(IPin* out, int left)
 {
+    if (SUCCEEDED(ConnectToGraphFilter(out)))
+        return S_OK;
     if (left == 0)
         return VFW_E_CANNOT_RENDER;
     return TryCandidates(out, VFW_E_CANNOT_RENDER, [&](IBaseFilter* inserted) {
@@ -305,7 +324,7 @@ HRESULT CFilterGraph::Render(IPin* out)
         return VFW_E_INVALID_DIRECTION;
     if (IsPinConnected(out))
         return VFW_E_ALREADY_CONNECTED;
-    for (int left = 1; left <= kMaxChain; ++left)
+    for (int left = 0; left <= kMaxChain; ++left)
         if (SUCCEEDED(RenderVia(out, left)))
             return S_OK;
     return VFW_E_CANNOT_RENDER;

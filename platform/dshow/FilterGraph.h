@@ -154,6 +154,7 @@ private:
     // At most `left` filters are inserted.
     HRESULT CheckConnectable(IPin* out, IPin* in);
     HRESULT ConnectVia(IPin* out, IPin* in, int left);
+    HRESULT ConnectToGraphFilter(IPin* out);
     HRESULT RenderVia(IPin* out, int left);
     template <class Continue>
     HRESULT TryCandidates(IPin* out, HRESULT failure, Continue next);

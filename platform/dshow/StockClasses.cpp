@@ -3,10 +3,13 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/FFmpegAudioDecoder.h"
+#include "platform/dshow/FFmpegDemux.h"
 #include "platform/dshow/FilterGraph.h"
 #include "platform/dshow/MemAllocator.h"
 #include "platform/dshow/NullRenderer.h"
 #include "platform/dshow/SystemClock.h"
+#include "platform/dshow/WaveParser.h"
 #include "platform/win/ErrorText.h"
 
 #include <mutex>
@@ -33,6 +36,15 @@ void RegisterErrorTexts()
     });
 }
 
+std::vector<ConnectCandidate> StockConnectCandidates()
+{
+    return {{CLSID_WaveParser, "Wave Parser"},
+            {CLSID_MPEG1Splitter, "MPEG-I Stream Splitter"},
+            {CLSID_MP3Decoder, "MPEG Layer-3 Decoder"},
+            {CLSID_MpegAudioDecoder, "MPEG Audio Decoder"},
+            {CLSID_ACMWrapper, "ACM Wrapper"}};
+}
+
 void RegisterStockClasses()
 {
     static std::once_flag once;
@@ -43,7 +55,11 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_MemoryAllocator, &CMemAllocator::Create);
         com::RegisterClass(CLSID_NullRenderer, &CNullRenderer::Create);
         com::RegisterClass(CLSID_AsyncReader, &CAsyncReader::Create);
+        com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
+        CFFmpegDemux::RegisterClasses();
+        CFFmpegAudioDecoder::RegisterClasses();
         RegisterErrorTexts();
+        SetConnectCandidates(StockConnectCandidates());
     });
 }
 

@@ -1,9 +1,18 @@
 // Registers the runtime's own classes (filter graph, capture graph builder,
-// system clock, memory allocator, null renderer, async file reader) with
+// system clock, memory allocator, null renderer, async file reader, wave
+// parser, MPEG-1 splitter, audio decoders) with
 // the class registry.
 #pragma once
 
+#include "platform/dshow/FilterGraph.h"
+
+#include <vector>
+
 namespace dshow {
+// The stock filters intelligent connection tries, in order: parsers and
+// splitters before decoders, the ACM wrapper last. The first registration
+// installs them as the process's candidates.
+std::vector<ConnectCandidate> StockConnectCandidates();
 // Safe to call any number of times, from any thread.
 void RegisterStockClasses();
 } // namespace dshow

@@ -30,7 +30,9 @@ public:
     HRESULT CheckMediaType(const CMediaType* mt) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return !m_accepted || mt->MatchesPartial(m_accepted.get()) ? S_OK : S_FALSE;
+        if (!m_accepted) // a byte stream is parsed, not rendered
+            return mt->majortype != MEDIATYPE_Stream ? S_OK : S_FALSE;
+        return mt->MatchesPartial(m_accepted.get()) ? S_OK : S_FALSE;
     }
 
     HRESULT DoRenderSample(IMediaSample*) override { return S_OK; }

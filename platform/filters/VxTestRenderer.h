@@ -1,5 +1,6 @@
 // The test renderer of the filter table ("VX Test Renderer", VxTRnd.ax):
-// one input pin that takes every media type until it is restricted to one.
+// one input pin that takes every media type but byte streams until it is
+// restricted to one.
 #pragma once
 
 #include "platform/dshow/DShowInterfaces.h"

@@ -222,7 +222,10 @@ TEST_F(FiltersManagerTest, TestRendererTakesOnlyTheTypeItIsGiven)
     video.SetSubtype(MEDIASUBTYPE_YUY2);
     video.SetFormatType(FORMAT_VideoInfo);
     CMediaType pcm = MakePcmMediaType(2, 44100, 16);
-    EXPECT_EQ(S_OK, in->QueryAccept(&video)); // unconfigured: everything
+    EXPECT_EQ(S_OK, in->QueryAccept(&video)); // unconfigured: everything but byte streams
+    CMediaType stream;
+    stream.SetType(MEDIATYPE_Stream);
+    EXPECT_EQ(S_FALSE, in->QueryAccept(&stream));
     ASSERT_EQ(S_OK, config->SetAcceptedType(&video));
     EXPECT_EQ(S_FALSE, in->QueryAccept(&pcm));
     EXPECT_EQ(S_OK, in->QueryAccept(&video));
