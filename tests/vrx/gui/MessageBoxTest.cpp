@@ -32,11 +32,6 @@ struct DrivenBox : CVrxMessageBox {
                 return EndDialog(-2);
             SetWindowPos(nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
             pump(100);
-            // Keys go to the window under the pointer.
-            wxWindow* widget = WxWidgetOf(m_hWnd);
-            widget->Raise();
-            wxUIActionSimulator().MouseMove(widget->ClientToScreen(wxPoint(10, 10)));
-            pump(80);
             act(*this);
         });
         return r;
@@ -47,6 +42,16 @@ struct DrivenBox : CVrxMessageBox {
         for (int i = 0; i < GetButtonCount(); ++i)
             out.push_back(GetButtonResult(i));
         return out;
+    }
+    // Keys go to the window under the pointer: the box comes to the top
+    // and the pointer over it before each key.
+    void key(int code)
+    {
+        wxWindow* widget = WxWidgetOf(m_hWnd);
+        widget->Raise();
+        wxUIActionSimulator().MouseMove(widget->ClientToScreen(wxPoint(10, 10)));
+        pump(80);
+        pressKey(code);
     }
     std::string captionOf(int index) const { return GetDlgItemText(static_cast<int>(IDC_VRXMB_BUTTON1) + index); }
     bool hasIcon(UINT id)
@@ -125,16 +130,16 @@ TEST_F(MessageBox, ButtonsResultsDefaultsAndKeys)
             check = ::GetDlgItem(b.m_hWnd, IDC_VRXMB_CHECK) ? b.GetDlgItemText(IDC_VRXMB_CHECK) : "";
             switch (c.action) {
             case Enter:
-                pressKey(WXK_RETURN);
+                b.key(WXK_RETURN);
                 break;
             case Esc:
-                pressKey(WXK_ESCAPE);
+                b.key(WXK_ESCAPE);
                 break;
             case EscThenEnter:
-                pressKey(WXK_ESCAPE);
+                b.key(WXK_ESCAPE);
                 pump(200);
                 stillOpenAfterEsc = b.IsWindow() && WxWidgetOf(b.m_hWnd)->IsShown();
-                pressKey(WXK_RETURN);
+                b.key(WXK_RETURN);
                 break;
             case Close:
                 WxWidgetOf(b.m_hWnd)->Close();
