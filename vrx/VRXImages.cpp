@@ -4,6 +4,8 @@
 #include "platform/ui/Cursor.h"
 #include "platform/win/StringTable.h"
 
+#include <cmath>
+
 using namespace Gdiplus;
 
 ImagePixels DrawImagePixels(int width, int height, void (*draw)(void* graphics, int width, int height))
@@ -108,6 +110,40 @@ ImagePixels handCursor()
     return px;
 }
 
+// The message-box icons: 32 x 32, a disc (a triangle for the warning) in
+// the kind's colour with a white glyph, magenta around.
+enum class IconShape { Disc, Triangle };
+
+ImagePixels messageIcon(IconShape shape, ARGB colour, const char* glyph)
+{
+    Bitmap bitmap(32, 32, 0xFFFF00FF);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            double cx = x + 0.5 - 16, cy = y + 0.5 - 16;
+            bool inside = shape == IconShape::Disc ? cx * cx + cy * cy <= 15.0 * 15.0
+                                                   : y >= 2 && y <= 29 && std::abs(cx) <= (y - 2) * 0.55 + 0.5;
+            if (inside)
+                bitmap.SetPixel(x, y, colour);
+        }
+    {
+        Graphics g(&bitmap);
+        Font font("Sans", 20, FontStyleBold);
+        StringFormat centred;
+        centred.SetAlignment(StringAlignmentCenter);
+        centred.SetLineAlignment(StringAlignmentCenter);
+        SolidBrush white{Color(shape == IconShape::Triangle ? 0xFF202020 : 0xFFFFFFFF)};
+        g.DrawString(glyph, &font, RectF{0, shape == IconShape::Triangle ? 3.0f : 0.0f, 32, 32}, &centred, &white);
+    }
+    ImagePixels out{32, 32, {}};
+    out.pixels.assign(bitmap.Pixels(), bitmap.Pixels() + 32 * 32);
+    return out;
+}
+
+ImagePixels warningIcon() { return messageIcon(IconShape::Triangle, 0xFFF2C12E, "!"); }
+ImagePixels errorIcon() { return messageIcon(IconShape::Disc, 0xFFD23C32, "\u00D7"); }
+ImagePixels informationIcon() { return messageIcon(IconShape::Disc, 0xFF2F6FC0, "i"); }
+ImagePixels questionIcon() { return messageIcon(IconShape::Disc, 0xFF3E8E5A, "?"); }
+
 } // namespace
 
 ImagePixels DrawButtonSkin(const ButtonSkinLook (&looks)[3])
@@ -124,4 +160,8 @@ void RegisterFrameworkImages()
     RegisterGeneratedImage(IDB_VRX_BUTTON_SKIN, RT_PNG_NAME, &defaultSkin);
     RegisterStringTable({{IDB_VRX_BUTTON_SKIN, kButtonSkinLayout}});
     RegisterGeneratedImage(IDC_VRX_HAND_CURSOR, RT_CURSOR_NAME, &handCursor);
+    RegisterGeneratedImage(IDB_VRX_ICON_WARNING, RT_PNG_NAME, &warningIcon);
+    RegisterGeneratedImage(IDB_VRX_ICON_ERROR, RT_PNG_NAME, &errorIcon);
+    RegisterGeneratedImage(IDB_VRX_ICON_INFORMATION, RT_PNG_NAME, &informationIcon);
+    RegisterGeneratedImage(IDB_VRX_ICON_QUESTION, RT_PNG_NAME, &questionIcon);
 }

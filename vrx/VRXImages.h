@@ -2,7 +2,8 @@
 // 28008, the task-group caption buttons (four 16 x 16 images in a row:
 // collapsed, collapsed hot, expanded, expanded hot; magenta is transparent);
 // 28063, the default button skin (PNG, three 21 x 21 states with its layout
-// string); 28004, the hand cursor.
+// string); 28004, the hand cursor; 28059-28062, the message-box icons
+// (warning, error, information, question; 32 x 32 PNG).
 #pragma once
 
 #include "platform/gdiplus/GdiPlusTypes.h"
@@ -11,6 +12,10 @@
 constexpr UINT IDB_VRX_TASKGROUP_BUTTONS = 28008;
 constexpr UINT IDB_VRX_BUTTON_SKIN = 28063;
 constexpr UINT IDC_VRX_HAND_CURSOR = 28004;
+constexpr UINT IDB_VRX_ICON_WARNING = 28059;
+constexpr UINT IDB_VRX_ICON_ERROR = 28060;
+constexpr UINT IDB_VRX_ICON_INFORMATION = 28061;
+constexpr UINT IDB_VRX_ICON_QUESTION = 28062;
 
 // One state of a button skin: the face's gradient from top to bottom and
 // the frame colour.

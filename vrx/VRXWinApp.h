@@ -3,9 +3,12 @@
 #pragma once
 
 #include "vrx/VRXWinAppBase.h"
+#include "vrx/VrxMessageBox.h"
 
 class CVRXWinApp : public CVRXWinAppBase {
 public:
+    // Writes the remembered message-box answers.
+    ~CVRXWinApp() override;
     BOOL InitApplication() override;
     int ExitInstance() override;
 
@@ -13,6 +16,7 @@ public:
     const std::string& GetRegistryBase() const { return m_strRegistryBase; }
 
     BOOL m_bReplaceMessageBox = TRUE;
+    MessageBoxAutoAnswers m_MessageBoxAutoAnswers;
 
 private:
     std::string m_strRegistryBase;

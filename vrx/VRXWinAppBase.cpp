@@ -17,6 +17,7 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXTraceDumpFile.h"
 #include "vrx/VRXVersionResource.h"
+#include "vrx/VrxMessageBox.h"
 #include "vrx/discdevice/Devices.h"
 
 #include <algorithm>
@@ -267,7 +268,7 @@ BOOL CVRXWinAppBase::WaitForInstanceMutex()
     std::string text = FormatInsert(LoadModuleString(m_nInstanceMessageId), {LoadModuleString(m_nTitleStringId)});
     theTrace.Trace(0xFFFFFFFF, "%s\n", text.c_str());
     if (!m_CmdInfo.m_bRunEmbedded && !m_CmdInfo.m_bRunAutomated)
-        std::fprintf(stderr, "%s\n", text.c_str());
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
     return FALSE;
 }
 

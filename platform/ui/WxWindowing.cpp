@@ -191,10 +191,16 @@ public:
         });
         // A dialog sees the keys of its controls first (a nonzero answer to
         // WM_KEYDOWN keeps them from the control).
+        // Esc is the dialog's Cancel command, as the dialog manager has it.
+        dialog->SetEscapeId(wxID_NONE);
         dialog->Bind(wxEVT_CHAR_HOOK, [hwnd, dialog](wxKeyEvent& e) {
             if (e.GetEventObject() != dialog &&
                 SendMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(e.GetKeyCode()), 0))
                 return;
+            if (e.GetKeyCode() == WXK_ESCAPE && GetWindowClass(hwnd) == "#32770") {
+                SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return;
+            }
             e.Skip();
         });
         dialog->Bind(wxEVT_CLOSE_WINDOW, [hwnd](wxCloseEvent& e) {
