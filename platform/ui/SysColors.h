@@ -1,6 +1,8 @@
 // System colours and metrics the program's drawing asks for.
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/Messages.h"
 
 constexpr int COLOR_SCROLLBAR = 0;
@@ -44,5 +46,7 @@ int GetSystemMetrics(int index);
 int GetScreenDpi(int index);
 // The desktop work area in screen coordinates; false when unknown.
 bool GetWorkArea(RECT* rect);
+// The rectangles of the connected screens, primary first.
+std::vector<RECT> GetMonitorRects();
 // Average character width and height of the dialog font (dialog base units).
 SIZE GetDialogBaseUnits();

@@ -373,6 +373,37 @@ TEST(VRXTaskManager, WaitOnTheUiThreadKeepsDispatching)
     EXPECT_GT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
 }
 
+TEST(VRXTaskManager, HooksRunOutsideTheListenerLock)
+{
+    ui::SetUiThread();
+    // Shows the progress on the UI thread and waits for it there.
+    struct UiListener : ReportingObject {
+        void OnProgress(double percent, double) override
+        {
+            inHook = true;
+            ui::Send([this, percent] { shown = percent; });
+        }
+        std::atomic<bool> inHook{false};
+        std::atomic<double> shown{0};
+    } showing, added;
+    RecordingManager manager;
+    auto* task = new FnTask([](FnTask& t) {
+        t.ReportProgress(50, 0);
+        return S_OK;
+    });
+    ASSERT_EQ(task->AddListener(&showing), S_OK);
+    manager.AddTask(task, 100, "Barra", "");
+    ASSERT_EQ(manager.Start(), S_OK);
+    for (int i = 0; i < 500 && !showing.inHook; ++i)
+        Sleep(10);
+    ASSERT_TRUE(showing.inHook);
+    // The UI thread attaches another window while the worker's hook waits
+    // for it: with the lock held across hooks this never returns.
+    EXPECT_EQ(task->AddListener(&added), S_OK);
+    EXPECT_EQ(manager.WaitForCompletion(5000), 0);
+    EXPECT_EQ(showing.shown, 100); // the last one: the task ended
+}
+
 TEST(VRXTaskManager, TaskMessagesGoThroughTheInstalledBox)
 {
     ui::SetUiThread();

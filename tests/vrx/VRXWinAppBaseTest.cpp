@@ -1,9 +1,13 @@
 #include "vrx/VRXWinAppBase.h"
 
+#include "platform/dshow/FilterGraph.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -33,6 +37,38 @@ TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
     app.QueueHandOver({"melodara"});
     EXPECT_EQ(app.raised, 2);
     EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls"}));
+}
+
+TEST(WinAppBase, StartUpLetsGraphEventsReachTheirWindow)
+{
+    ui::SetUiThread();
+    dshow::SetNotifyWindowPoster(nullptr);
+    RecordingApp app;
+    app.m_argv = {"melodara"};
+    app.InitApplication();
+
+    // Records the graph's notification.
+    struct Listener : CWnd {
+        BOOL OnWndMsg(UINT message, WPARAM, LPARAM lParam, LRESULT*) override
+        {
+            if (message == WM_USER + 20)
+                heard.push_back(lParam);
+            return FALSE;
+        }
+        std::vector<LPARAM> heard;
+    } window;
+    ASSERT_TRUE(window.CreateEx(0, "", "", 0, RECT{0, 0, 10, 10}, nullptr, 0));
+    ComPtr<IMediaEventEx> events;
+    ASSERT_EQ(CFilterGraph::Create(nullptr, IID_IMediaEventEx, events.PutVoid()), S_OK);
+    ComPtr<IMediaEventSink> sink;
+    ASSERT_EQ(events.As(IID_IMediaEventSink, sink), S_OK);
+    ASSERT_EQ(events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), WM_USER + 20, 77), S_OK);
+    // From a streaming thread, as renderers send it.
+    std::thread streaming([&] { sink->Notify(EC_USERABORT, 0, 0); });
+    streaming.join();
+    ui::DispatchPending();
+    EXPECT_EQ(window.heard, (std::vector<LPARAM>{77}));
+    dshow::SetNotifyWindowPoster(nullptr);
 }
 
 TEST(WinAppBase, ClosingSwallowsEveryMessage)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,21 +24,53 @@ TEST(UiDispatcher, PostsRunInOrderOnTheUiThread)
         EXPECT_EQ(seen[i], i);
 }
 
+namespace {
+
+// Runs the dispatcher until the condition holds or about 5 s passed.
+template <typename Pred>
+bool PumpUntil(Pred done)
+{
+    for (int i = 0; i < 500 && !done(); ++i) {
+        ui::WaitForPending(10);
+        ui::DispatchPending();
+    }
+    return done();
+}
+
+} // namespace
+
 TEST(UiDispatcher, SendWaitsForTheUiThread)
 {
     ui::SetUiThread();
-    bool ranOnUi = false;
-    bool sent = false;
+    std::atomic<bool> ranOnUi{false};
+    std::atomic<bool> sent{false};
     std::thread worker([&] { sent = ui::Send([&] { ranOnUi = ui::IsUiThread(); }); });
-    while (!sent) {
-        ui::WaitForPending(50);
-        ui::DispatchPending();
-        if (ranOnUi)
-            break;
-    }
+    EXPECT_TRUE(PumpUntil([&] { return sent.load(); }));
     worker.join();
-    EXPECT_TRUE(sent);
     EXPECT_TRUE(ranOnUi);
+}
+
+TEST(UiDispatcher, WhatTheCallThrowsReachesTheSender)
+{
+    ui::SetUiThread();
+    std::atomic<bool> returned{false};
+    std::string caught;
+    std::thread worker([&] {
+        try {
+            ui::Send([] { throw std::runtime_error("sin ventana"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        returned = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_EQ(caught, "sin ventana");
+    // The dispatcher goes on with the next call.
+    bool next = false;
+    ui::Post([&] { next = true; });
+    ui::DispatchPending();
+    EXPECT_TRUE(next);
 }
 
 TEST(UiDispatcher, AbandonedSendNeverRuns)
