@@ -30,6 +30,8 @@ Candidates& candidates()
 
 std::atomic<NotifyWindowPoster> g_poster{nullptr};
 
+// Events queued beyond this drop the oldest ones.
+constexpr std::size_t kMaxQueuedEvents = 256;
 // Chains of inserted filters are at most this long.
 constexpr int kMaxChain = 5;
 // A run starts this far after the call, so every filter is running in time.
@@ -682,7 +684,7 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2)
             param1 = S_OK;
             param2 = 0;
         }
-        m_events.push_back({code, param1, param2});
+        QueueEvent({code, param1, param2});
         m_eventSignal.Set();
         if (IsCompletionEvent(code) && !m_completed) {
             m_completed = true;
@@ -699,6 +701,20 @@ HRESULT CFilterGraph::Notify(LONG code, LONG_PTR param1, LONG_PTR param2)
     if (poster)
         poster(window, message, 0, instance);
     return S_OK;
+}
+
+// A graph nobody reads the events of keeps the newest ones: beyond the bound
+// the oldest event other than a completion goes.
+void CFilterGraph::QueueEvent(const Event& event)
+{
+    m_events.push_back(event);
+    if (m_events.size() <= kMaxQueuedEvents)
+        return;
+    auto victim = std::find_if(m_events.begin(), m_events.end(), [](const Event& e) { return !IsCompletionEvent(e.code); });
+    if (victim == m_events.end())
+        victim = m_events.begin();
+    std::fprintf(stderr, "CFilterGraph: event queue full, event 0x%lx dropped\n", static_cast<long>(victim->code));
+    m_events.erase(victim);
 }
 
 HRESULT CFilterGraph::GetEventHandle(OAEVENT* event)

@@ -166,6 +166,8 @@ private:
     HRESULT WaitForStates(DWORD milliseconds);
     void SetEventState(FILTER_STATE state, bool resetCompletion);
     HRESULT SetDefaultHandling(LONG code, bool on);
+    // The event lock is held.
+    void QueueEvent(const Event& event);
     template <class Call>
     HRESULT FirstSeeker(Call call);
     // OATRUE (-1) in *can when the seekers have the capability.
