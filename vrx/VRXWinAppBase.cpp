@@ -24,6 +24,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
 #include <unistd.h>
@@ -45,16 +46,6 @@ std::string Lower(std::string text)
 bool IsClose(const std::string& arg)
 {
     return ::strcasecmp(arg.c_str(), "close") == 0;
-}
-
-// Creates and removes a folder to learn whether the program folder is writable.
-bool CanWriteFolder(const std::string& folder)
-{
-    std::string probe = folder + "init";
-    if (!CVRXFileTool::CreateFolder(probe))
-        return false;
-    ::rmdir(probe.c_str());
-    return true;
 }
 
 HWND HandleOf(const CWnd* wnd)
@@ -102,6 +93,17 @@ std::string CVRXWinAppBase::GetGlobalObjectName(const std::string& suffix)
     if (CVRXWinAppBase* app = GetVRXApp())
         startTask = app->m_strStartTaskArg;
     return ::GetGlobalObjectName(startTask + suffix);
+}
+
+BOOL CVRXWinAppBase::CanWriteFolder(const std::string& folder)
+{
+    std::string probe = folder + (folder.empty() || folder.back() != '/' ? "/" : "") + ".write-probe.XXXXXX";
+    int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return FALSE;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return TRUE;
 }
 
 std::string CVRXWinAppBase::GetAppFolder() const
@@ -266,7 +268,7 @@ BOOL CVRXWinAppBase::EnforceSingleInstance()
     }
     if (m_instanceMutex.Wait(0) != WAIT_OBJECT_0)
         return HandOverToRunningInstance();
-    if (!m_channel.Listen(name, [this](const std::vector<std::string>& args) { QueueHandOver(args); }))
+    if (!m_channel.Listen(name, [this] { OnHandOverArrived(); }))
         theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): hand-over channel not opened\n");
     return TRUE;
 }
@@ -288,8 +290,12 @@ BOOL CVRXWinAppBase::WaitForInstanceMutex()
 
 BOOL CVRXWinAppBase::HandOverToRunningInstance()
 {
-    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), m_argv))
+    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), m_argv)) {
         theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): running instance did not take the hand-over\n");
+        std::fprintf(stderr, "%s: the running instance did not take the command line\n",
+                     GetProgramFileName().c_str());
+        m_nInitExitCode = 1;
+    }
     return FALSE;
 }
 
@@ -354,9 +360,8 @@ void CVRXWinAppBase::DecidePerUserData()
     CVRXFontTool::InitDefaultFont(m_DefaultFont);
 }
 
-void CVRXWinAppBase::QueueHandOver(const std::vector<std::string>& args)
+void CVRXWinAppBase::OnHandOverArrived()
 {
-    m_handOvers.push_back(args);
     MSG msg{};
     msg.message = s_uActivationMessage;
     // While a hand-over runs, its loop takes this one too.
@@ -370,7 +375,7 @@ BOOL CVRXWinAppBase::PreTranslateMessage(MSG* msg)
     if (!msg)
         return FALSE;
     if (msg->message == s_uActivationMessage && s_uActivationMessage && !s_bInActivation) {
-        DWORD now = GetTickCount();
+        DWORD now = GetActivationTick();
         OnActivationMessage(now - s_dwLastActivationTick > 1000);
         s_dwLastActivationTick = now;
         return TRUE;
@@ -393,9 +398,8 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
     s_bInActivation = TRUE;
     if (raise)
         ActivateMainWindow();
-    while (!m_handOvers.empty()) {
-        std::vector<std::string> args = std::move(m_handOvers.front());
-        m_handOvers.pop_front();
+    std::vector<std::string> args;
+    while (m_channel.Take(args)) {
         std::string arg1 = args.size() > 1 ? args[1] : std::string();
         if (arg1.empty())
             continue;

@@ -31,6 +31,8 @@ public:
     std::string m_pszProfileName;    // product key of the profile root
     // The main window; the loop ends once it is destroyed.
     CWnd* m_pMainWnd = nullptr;
+    // The exit code of a start that InitApplication ends (0: nothing more to do).
+    int m_nInitExitCode = 0;
 };
 
 CWinApp* AfxGetApp();
