@@ -1,5 +1,6 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/UiDispatcher.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,6 @@ TEST(UiDispatcher, PostsRunInOrderOnTheUiThread)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(seen[i], i);
 }
-
-namespace {
-
-// Runs the dispatcher until the condition holds or about 5 s passed.
-template <typename Pred>
-bool PumpUntil(Pred done)
-{
-    for (int i = 0; i < 500 && !done(); ++i) {
-        ui::WaitForPending(10);
-        ui::DispatchPending();
-    }
-    return done();
-}
-
-} // namespace
 
 TEST(UiDispatcher, SendWaitsForTheUiThread)
 {
