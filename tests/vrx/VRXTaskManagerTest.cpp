@@ -310,8 +310,9 @@ TEST(VRXTaskManager, CancelStopsTheRunningTask)
         manager.AddTask(b, 40, "B", "");
         manager.AddTask(third, 40, "C", "");
         ASSERT_EQ(manager.Start(), S_OK);
-        while (!started)
+        for (int i = 0; i < 5000 && !started; ++i)
             Sleep(1);
+        ASSERT_TRUE(started) << c.what;
         EXPECT_EQ(manager.Cancel(), 7) << c.what; // the running task's answer
         EXPECT_EQ(b->cancelCalls, 1);
         auto before = std::chrono::steady_clock::now();
