@@ -1,12 +1,13 @@
 // System colours and metrics the program's drawing asks for.
 #pragma once
 
-#include <vector>
-
 #include "platform/ui/Messages.h"
+
+#include <vector>
 
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_INACTIVECAPTION = 3;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_WINDOWTEXT = 8;
@@ -48,5 +49,7 @@ int GetScreenDpi(int index);
 bool GetWorkArea(RECT* rect);
 // The rectangles of the connected screens, primary first.
 std::vector<RECT> GetMonitorRects();
+// The desktop's bell, for every kind of message-box sound.
+BOOL MessageBeep(UINT type);
 // Average character width and height of the dialog font (dialog base units).
 SIZE GetDialogBaseUnits();
