@@ -5,8 +5,6 @@
 #include "app/AurivoVersion.h"
 #include "vrx/VRXTrace.h"
 
-#include <wx/frame.h>
-
 CAurivoApp::CAurivoApp()
 {
     RegisterAurivoStrings();
@@ -23,10 +21,11 @@ CAurivoApp::CAurivoApp()
 
 BOOL CAurivoApp::InitInstance()
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(GetAppTitle()), wxDefaultPosition,
-                              wxSize(1024, 700));
-    m_pMainWnd = frame;
-    frame->Show();
+    if (!m_mainFrame.CreateEx(0, "", GetAppTitle().c_str(), WS_POPUP | WS_OVERLAPPEDWINDOW, RECT{0, 0, 1024, 700},
+                              nullptr, 0))
+        return FALSE;
+    m_pMainWnd = &m_mainFrame;
+    m_mainFrame.ShowWindow(SW_SHOW);
     theTrace.Trace(1, "CAurivoApp::InitInstance(): main window shown\n");
     return TRUE;
 }

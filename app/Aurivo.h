@@ -9,4 +9,7 @@ public:
 
     BOOL InitInstance() override;
     void OpenForwardedFile(const std::string& path) override;
+
+private:
+    CWnd m_mainFrame;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-CDSLibBaseObject::CDSLibBaseObject(IUnknown* outer, const char* name) : m_outer(outer ? outer : AsUnknown(this))
+CDSLibBaseObject::CDSLibBaseObject(IUnknown* outer, const char* name) : m_outer(outer ? outer : &m_inner)
 {
     const char* text = name ? name : "????";
     std::size_t n = std::min(std::strlen(text), sizeof(m_name) - 1);
@@ -15,7 +15,7 @@ CDSLibBaseObject::CDSLibBaseObject(IUnknown* outer, const char* name) : m_outer(
 
 HRESULT CDSLibBaseObject::NonDelegatingQueryInterface(REFIID iid, void** out)
 {
-    return QueryInnerUnknown(this, iid, out);
+    return QueryInnerUnknown(m_inner, iid, out);
 }
 
 ULONG CDSLibBaseObject::Raise()

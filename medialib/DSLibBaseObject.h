@@ -30,6 +30,7 @@ private:
     // The new count after adding one; 0 when it wrapped round (then 1 is kept).
     ULONG Raise();
 
+    CInnerUnknown m_inner{this};
     IUnknown* m_outer;
     char m_name[128];
     std::atomic<ULONG> m_refs{0};

@@ -191,12 +191,14 @@ std::string CDSLibFiltersManager::GetProgramFolder()
     return table().programFolder;
 }
 
-const WCHAR* CDSLibFiltersManager::GetFilterName(REFCLSID clsid)
+std::optional<WideString> CDSLibFiltersManager::GetFilterName(REFCLSID clsid)
 {
     CAutoLock lock(m_lock);
     CAutoLock shared(table().lock);
     FilterTableRow* row = FindRow(clsid);
-    return row ? row->name.c_str() : nullptr;
+    if (!row)
+        return std::nullopt;
+    return row->name;
 }
 
 HRESULT CDSLibFiltersManager::CreateFromModule(HMODULE module, REFCLSID clsid, IBaseFilter** filter)

@@ -11,6 +11,7 @@
 #include "platform/win/Sync.h"
 #include "platform/win/WideText.h"
 
+#include <optional>
 #include <string>
 
 // One row of the table.
@@ -35,8 +36,9 @@ public:
     // file name of fewer than 3 characters, a module without the two
     // entries), or the failure of the module or of the class registry.
     HRESULT CreateFilter(REFCLSID clsid, IBaseFilter** filter);
-    // The row's friendly name (owned by the row), null outside the table.
-    const WCHAR* GetFilterName(REFCLSID clsid);
+    // A copy of the row's friendly name (rows come and go with managers on
+    // other threads); none outside the table.
+    std::optional<WideString> GetFilterName(REFCLSID clsid);
 
     // Table operations. RegisterFilter: S_FALSE (nothing added) for a class
     // id already there; E_INVALIDARG for GUID_NULL or a missing file or name.

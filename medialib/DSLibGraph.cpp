@@ -54,8 +54,8 @@ HRESULT CDSLibBaseManager::AddFilterByClsid(IBaseFilter** out, REFCLSID clsid, c
     WideString chosen;
     if (name)
         chosen = name;
-    else if (const WCHAR* known = m_filtersManager.GetFilterName(clsid))
-        chosen = known;
+    else if (std::optional<WideString> known = m_filtersManager.GetFilterName(clsid))
+        chosen = *known;
     else {
         FILTER_INFO info{};
         if (SUCCEEDED(filter->QueryFilterInfo(&info))) {

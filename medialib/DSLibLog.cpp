@@ -49,12 +49,12 @@ int DSLibLog::GetLineCount()
     return static_cast<int>(m_lines.size());
 }
 
-const char* DSLibLog::GetLine(int index)
+std::optional<std::string> DSLibLog::GetLine(int index)
 {
     CAutoLock lock(m_lock);
     if (index < 0 || static_cast<std::size_t>(index) >= m_lines.size())
-        return nullptr;
-    return m_lines[static_cast<std::size_t>(index)].c_str();
+        return std::nullopt;
+    return m_lines[static_cast<std::size_t>(index)];
 }
 
 void DSLibLog::ClearLines()

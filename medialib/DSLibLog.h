@@ -8,6 +8,7 @@
 #include "platform/win/Sync.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 
 class DSLibLog {
@@ -26,8 +27,9 @@ public:
     virtual void AddLine(const WCHAR* text);
     virtual void LogError(HRESULT hr);
     virtual int GetLineCount();
-    // Null when the index is not below the count.
-    virtual const char* GetLine(int index);
+    // A copy of the line (lines go on changing on other threads); none when
+    // the index is not below the count.
+    virtual std::optional<std::string> GetLine(int index);
     virtual void ClearLines();
     virtual HRESULT LogWaveFormat(const WAVEFORMATEX* format);
     virtual HRESULT LogBitmapHeader(const BITMAPINFOHEADER* header);

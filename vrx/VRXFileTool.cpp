@@ -425,7 +425,7 @@ HRESULT CVRXFileTool::GetFolderPath(HWND owner, int folderId, void* token, DWORD
         return E_INVALIDARG;
     hr = GetFolderPath(owner, fallback->parent, token, flags, path);
     if (FAILED(hr))
-        return ReportError(theTrace, ".\\VRXFileTool.cpp", __LINE__, hr);
+        return ReportError(theTrace, ".\\VRXFileTool.cpp", 428, hr);
     path += LoadModuleString(fallback->nameId) + "/";
     if (create)
         CreateFolder(path);

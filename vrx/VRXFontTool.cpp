@@ -50,9 +50,9 @@ HRESULT CVRXFontTool::InitDefaultFont(VRXDefaultFont& holder)
 HRESULT CVRXFontTool::CreateFont(VRXDefaultFont& holder, CFont** font, LONG height, LONG weight, LONG angle)
 {
     if (!holder.m_filled)
-        return ReportError(theTrace, "VRXFontTool", 38, E_FAIL);
+        return ReportError(theTrace, ".\\VRXFontTool.cpp", 38, E_FAIL);
     if (!font)
-        return ReportError(theTrace, "VRXFontTool", 42, E_POINTER);
+        return ReportError(theTrace, ".\\VRXFontTool.cpp", 42, E_POINTER);
     LOGFONT lf = derived(holder, height, weight, angle);
     *font = new CFont;
     if ((*font)->CreateFontIndirect(&lf))
@@ -70,9 +70,9 @@ HRESULT CVRXFontTool::CreateGdiPlusFont(VRXDefaultFont& holder, Gdiplus::Font** 
                                         LONG angle)
 {
     if (!holder.m_filled)
-        return ReportError(theTrace, "VRXFontTool", 89, E_FAIL);
+        return ReportError(theTrace, ".\\VRXFontTool.cpp", 89, E_FAIL);
     if (!font)
-        return ReportError(theTrace, "VRXFontTool", 94, E_POINTER);
+        return ReportError(theTrace, ".\\VRXFontTool.cpp", 94, E_POINTER);
     LOGFONT lf = derived(holder, height, weight, angle);
     *font = gdiplusFont(lf);
     if ((*font)->GetLastStatus() != Gdiplus::Ok && weight) {

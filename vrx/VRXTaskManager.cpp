@@ -113,26 +113,42 @@ private:
 
 HRESULT ReportingObject::AddListener(ReportingObject* listener)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
+    std::lock_guard<std::mutex> lock(m_listenerLock);
     if (!listener || std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
         return E_INVALIDARG;
     m_listeners.push_back(listener);
     return S_OK;
 }
 
-void ReportingObject::RemoveListeners()
+bool ReportingObject::RemoveListeners(std::chrono::milliseconds wait)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
+    std::unique_lock<std::mutex> lock(m_listenerLock);
     m_listeners.clear();
+    return m_hooksReturned.wait_for(lock, wait, [this] { return m_hooksRunning == 0; });
 }
 
 template <typename Hook> void ReportingObject::Notify(Hook hook)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_listenerLock);
+    std::vector<ReportingObject*> listeners;
+    {
+        std::lock_guard<std::mutex> lock(m_listenerLock);
+        listeners = m_listeners;
+        ++m_hooksRunning;
+    }
+    struct Returned {
+        ReportingObject& self;
+        ~Returned()
+        {
+            {
+                std::lock_guard<std::mutex> lock(self.m_listenerLock);
+                --self.m_hooksRunning;
+            }
+            self.m_hooksReturned.notify_all();
+        }
+    } returned{*this};
     hook(*this);
-    for (ReportingObject* listener : m_listeners)
-        if (listener)
-            hook(*listener);
+    for (ReportingObject* listener : listeners)
+        hook(*listener);
 }
 
 void ReportingObject::AppendToLog(const ReportEntry& entry)
@@ -254,10 +270,8 @@ void TaskManager::Abandon()
     if (locked)
         m_done->lock.unlock();
     if (running) {
-        if (TryLockFor(running->m_listenerLock, kAbandonWait)) {
-            running->m_listeners.clear();
-            running->m_listenerLock.unlock();
-        }
+        if (!running->RemoveListeners(kAbandonWait))
+            theTrace.Trace(0xFFFFFFFF, "TaskManager::~TaskManager(): a hook of '%s' still runs\n", m_strName.c_str());
         running->m_pManager = nullptr;
         m_tasks.erase(std::remove(m_tasks.begin(), m_tasks.end(), running), m_tasks.end());
     }

@@ -13,6 +13,8 @@
 #include "vrx/VRXTime.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -72,16 +74,22 @@ public:
     std::vector<ReportEntry> GetLog() const;
 
 protected:
-    // Drops every listener (a task left to a thread that did not stop).
-    void RemoveListeners();
+    // Drops every listener and waits up to the time for hooks already
+    // called to return; false when one still runs.
+    bool RemoveListeners(std::chrono::milliseconds wait);
 
 private:
+    // Calls the hook on this object and on a copy of the listener list,
+    // outside the listener lock, so hooks may add listeners or wait for
+    // the UI thread.
     template <typename Hook> void Notify(Hook hook);
     void AppendToLog(const ReportEntry& entry);
 
     mutable std::mutex m_logLock;
     std::vector<ReportEntry> m_log;
-    std::recursive_mutex m_listenerLock;
+    std::mutex m_listenerLock;
+    std::condition_variable m_hooksReturned;
+    int m_hooksRunning = 0;
     std::vector<ReportingObject*> m_listeners;
     friend class TaskManager;
 };

@@ -78,6 +78,9 @@ public:
 
 // Traces a failing HRESULT with its source file, line and the system's text
 // at category 0xFFFFFFFF; returns the code. Success codes write nothing.
+// Every caller passes a fixed pair as literals: ".\\<source>.cpp" and the
+// line number the program's traces have always named for that failure
+// (never __LINE__), so trace files read the same from build to build.
 HRESULT ReportError(CVRXTrace& trace, const char* file, int line, HRESULT hr);
 
 // The system's message text for a code, "<unknown>" when there is none.

@@ -2,6 +2,7 @@
 
 #include "vrx/UxTheme.h"
 
+#include "platform/dshow/FilterGraph.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
@@ -46,6 +47,17 @@ std::string Lower(std::string text)
 bool IsClose(const std::string& arg)
 {
     return ::strcasecmp(arg.c_str(), "close") == 0;
+}
+
+HWND HandleOf(const CWnd* wnd)
+{
+    return wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+// Graph events reach their notify window through the window layer.
+void PostGraphEvent(OAHWND window, LONG message, WPARAM wParam, LPARAM lParam)
+{
+    ::PostMessage(reinterpret_cast<HWND>(window), static_cast<UINT>(message), wParam, lParam);
 }
 
 // The first file of the folder with the extension, by name.
@@ -112,15 +124,19 @@ std::string CVRXWinAppBase::GetAppTitle() const
 
 void CVRXWinAppBase::ActivateMainWindow()
 {
-    ActivateTopWindow(m_pMainWnd);
+    HWND main = HandleOf(m_pMainWnd);
+    if (!main)
+        return;
+    ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(main);
 }
 
 BOOL CVRXWinAppBase::MinimizeWithModalDialog(UINT command)
 {
     if (!m_pModalDialog || (command & 0xFFF0) != SC_MINIMIZE)
         return FALSE;
-    MinimizeWindow(m_pModalDialog);
-    MinimizeWindow(m_pMainWnd);
+    ShowWindow(HandleOf(m_pModalDialog), SW_MINIMIZE);
+    ShowWindow(HandleOf(m_pMainWnd), SW_MINIMIZE);
     return TRUE;
 }
 
@@ -207,6 +223,7 @@ BOOL CVRXWinAppBase::InitApplication()
         if (m_bTabThemeFix)
             InstallTabControlBackgroundHook();
         SetThreadName("Primary");
+        dshow::SetNotifyWindowPoster(&PostGraphEvent);
         m_strAppPath = GetOwnImagePath();
         s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());
         if (!m_bNoTraceDumpFile)
@@ -365,8 +382,8 @@ BOOL CVRXWinAppBase::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     if (m_pModalDialog && msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_RESTORE) {
-        RestoreWindow(m_pMainWnd);
-        RestoreWindow(m_pModalDialog);
+        ShowWindow(HandleOf(m_pMainWnd), SW_RESTORE);
+        ShowWindow(HandleOf(m_pModalDialog), SW_RESTORE);
         return FALSE;
     }
     // F5 makes the drive list rescan, as a device-node change would.
@@ -388,7 +405,7 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
         if (arg1.empty())
             continue;
         if (IsClose(arg1))
-            PostCloseWindow(m_pMainWnd);
+            ::PostMessage(HandleOf(m_pMainWnd), WM_CLOSE, 0, 0);
         else
             OpenForwardedFile(arg1);
     }

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/SingleInstanceChannel.h"
+#include "platform/ui/Wnd.h"
 #include "platform/win/NamedMutex.h"
 #include "vrx/VRXCommandLineInfo.h"
 #include "vrx/VRXFontTool.h"
@@ -66,7 +67,7 @@ public:
     UINT m_nTitleStringId = 57344;
     BOOL m_bNoTraceDumpFile = FALSE;
     std::string m_strAppPath;
-    wxWindow* m_pModalDialog = nullptr;
+    CWnd* m_pModalDialog = nullptr;
     UINT m_nCompanyStringId = 0;
     UINT m_nProductStringId = 0;
     UINT m_nInstanceMessageId = 0;

@@ -1,5 +1,7 @@
 #include "vrx/VRXWindowPlacement.h"
 
+#include "platform/ui/SysColors.h"
+#include "platform/ui/Window.h"
 #include "platform/win/Profile.h"
 
 #include <algorithm>
@@ -59,7 +61,28 @@ bool CVRXWindowPlacement::IsOnScreen(const std::vector<RECT>& screens) const
     });
 }
 
-bool CVRXWindowPlacement::Restore(wxTopLevelWindow* window, const char* section)
+void CVRXWindowPlacement::Read(HWND window)
+{
+    WINDOWPLACEMENT wp;
+    if (!GetWindowPlacement(window, &wp))
+        return;
+    length = 44;
+    flags = wp.flags;
+    showCmd = wp.showCmd;
+    ptMinPosition = wp.ptMinPosition;
+    ptMaxPosition = wp.ptMaxPosition;
+    rcNormalPosition = wp.rcNormalPosition;
+}
+
+bool CVRXWindowPlacement::Apply(HWND window) const
+{
+    if (!IsWindow(window) || showCmd == kNotRead || !IsOnScreen(GetMonitorRects()))
+        return false;
+    WINDOWPLACEMENT wp{sizeof(WINDOWPLACEMENT), flags, showCmd, ptMinPosition, ptMaxPosition, rcNormalPosition};
+    return SetWindowPlacement(window, &wp) != FALSE;
+}
+
+bool CVRXWindowPlacement::Restore(HWND window, const char* section)
 {
     Read(window);
     Load(section);

@@ -8,8 +8,6 @@
 
 #include <vector>
 
-class wxTopLevelWindow;
-
 class CVRXWindowPlacement {
 public:
     // Flags and show command before the placement was read or loaded.
@@ -18,14 +16,14 @@ public:
     CVRXWindowPlacement();
 
     // The window's current placement.
-    void Read(wxTopLevelWindow* window);
+    void Read(HWND window);
     // Each field from the section, its current content as the default.
     void Load(const char* section);
     void Save(const char* section) const;
     // Sets the window's placement when the normal rectangle lies on one of
     // the screens; otherwise leaves the window alone and returns false.
-    bool Apply(wxTopLevelWindow* window) const;
-    bool Restore(wxTopLevelWindow* window, const char* section);
+    bool Apply(HWND window) const;
+    bool Restore(HWND window, const char* section);
 
     // True when the normal rectangle meets one of the screens.
     bool IsOnScreen(const std::vector<RECT>& screens) const;
@@ -37,6 +35,3 @@ public:
     POINT ptMaxPosition;
     RECT rcNormalPosition;
 };
-
-// The rectangles of the connected screens (primary first).
-std::vector<RECT> GetScreenRects();

@@ -39,10 +39,22 @@ protected:
     ~INonDelegatingUnknown() = default;
 };
 
-inline IUnknown* AsUnknown(INonDelegatingUnknown* inner)
-{
-    return reinterpret_cast<IUnknown*>(inner);
-}
+// The IUnknown face of a non-delegating unknown, each call going to the
+// non-delegating method: the owner of an object that stands alone, and what
+// an outer object holds of an inner one. (A cast between the two tables
+// would call through a type the object does not have.)
+class CInnerUnknown final : public IUnknown {
+public:
+    explicit CInnerUnknown(INonDelegatingUnknown* inner) : m_inner(inner) {}
+    CInnerUnknown(const CInnerUnknown&) = delete;
+    CInnerUnknown& operator=(const CInnerUnknown&) = delete;
+    HRESULT QueryInterface(REFIID iid, void** out) override { return m_inner->NonDelegatingQueryInterface(iid, out); }
+    ULONG AddRef() override { return m_inner->NonDelegatingAddRef(); }
+    ULONG Release() override { return m_inner->NonDelegatingRelease(); }
+
+private:
+    INonDelegatingUnknown* m_inner;
+};
 
 struct IClassFactory : IUnknown {
     virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;

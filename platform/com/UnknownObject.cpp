@@ -1,14 +1,14 @@
 #include "platform/com/UnknownObject.h"
 
-CUnknown::CUnknown(IUnknown* outer) : m_owner(outer ? outer : AsUnknown(this)) {}
+CUnknown::CUnknown(IUnknown* outer) : m_owner(outer ? outer : &m_inner) {}
 
-HRESULT QueryInnerUnknown(INonDelegatingUnknown* inner, REFIID iid, void** out)
+HRESULT QueryInnerUnknown(CInnerUnknown& inner, REFIID iid, void** out)
 {
     if (!out)
         return E_POINTER;
     if (iid == IID_IUnknown) {
-        *out = inner;
-        inner->NonDelegatingAddRef();
+        *out = static_cast<IUnknown*>(&inner);
+        inner.AddRef();
         return S_OK;
     }
     *out = nullptr;
@@ -17,7 +17,7 @@ HRESULT QueryInnerUnknown(INonDelegatingUnknown* inner, REFIID iid, void** out)
 
 HRESULT CUnknown::NonDelegatingQueryInterface(REFIID iid, void** out)
 {
-    return QueryInnerUnknown(this, iid, out);
+    return QueryInnerUnknown(m_inner, iid, out);
 }
 
 ULONG CUnknown::NonDelegatingAddRef()

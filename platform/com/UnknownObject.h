@@ -7,8 +7,9 @@
 
 #include <atomic>
 
-// The IUnknown answer of a non-delegating unknown: itself, with a reference.
-HRESULT QueryInnerUnknown(INonDelegatingUnknown* inner, REFIID iid, void** out);
+// The IUnknown answer of a non-delegating unknown: its IUnknown face, with
+// a reference.
+HRESULT QueryInnerUnknown(CInnerUnknown& inner, REFIID iid, void** out);
 
 class CUnknown : public INonDelegatingUnknown {
 public:
@@ -25,6 +26,7 @@ public:
     IUnknown* GetOwner() const { return m_owner; }
 
 private:
+    CInnerUnknown m_inner{this};
     IUnknown* m_owner;
     std::atomic<ULONG> m_refs{0};
 };

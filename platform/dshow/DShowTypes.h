@@ -51,13 +51,6 @@ struct ALLOCATOR_PROPERTIES {
     LONG cbPrefix;
 };
 
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-
 #pragma pack(push, 1)
 struct WAVEFORMATEX {
     WORD wFormatTag;

@@ -1,7 +1,10 @@
 // The filter graph: holds filters under unique names, connects their pins
 // directly or through an ordered list of candidate filters, moves them
 // through stopped, paused and running (downstream filters first), keeps a
-// clock, passes seeking to its renderers and queues their events.
+// clock, passes seeking to its renderers and queues their events. Its
+// members are kept in files by role: FilterGraph (filters, audio),
+// FilterGraphConnection, FilterGraphState, FilterGraphEvents and
+// FilterGraphSeeking.
 #pragma once
 
 #include "platform/com/ComPtr.h"
@@ -161,12 +164,15 @@ private:
     HRESULT EnsureClock();
     void ApplyClock();
     REFERENCE_TIME ClockNow() const;
-    HRESULT PauseLocked();
-    HRESULT RunLocked(std::optional<REFERENCE_TIME> start);
-    HRESULT StopLocked();
+    // Each takes the graph lock itself (it is recursive).
+    HRESULT ChangeToPaused();
+    HRESULT ChangeToRunning(std::optional<REFERENCE_TIME> start);
+    HRESULT ChangeToStopped();
     HRESULT WaitForStates(DWORD milliseconds);
     void SetEventState(FILTER_STATE state, bool resetCompletion);
     HRESULT SetDefaultHandling(LONG code, bool on);
+    // The event lock is held.
+    void QueueEvent(const Event& event);
     template <class Call>
     HRESULT FirstSeeker(Call call);
     // OATRUE (-1) in *can when the seekers have the capability.

@@ -1,6 +1,8 @@
 #include "platform/ui/Application.h"
 
 #include "platform/ui/UiDispatcher.h"
+#include "platform/ui/Wnd.h"
+#include "platform/ui/WxDc.h"
 #include "platform/ui/WxWindowing.h"
 
 #include <cstdio>
@@ -8,7 +10,7 @@
 #include <string>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
-#include <wx/toplevel.h>
+#include <wx/evtloop.h>
 #include <wx/window.h>
 
 namespace {
@@ -30,11 +32,6 @@ WPARAM VirtualKey(int wxKey)
     }
 }
 
-HWND HandleOf(wxObject* object)
-{
-    return reinterpret_cast<HWND>(wxDynamicCast(object, wxWindow));
-}
-
 class InputFilter : public wxEventFilter {
 public:
     int FilterEvent(wxEvent& event) override
@@ -49,7 +46,7 @@ private:
     static bool ToMessage(wxEvent& event, MSG& msg)
     {
         wxEventType type = event.GetEventType();
-        msg.hwnd = HandleOf(event.GetEventObject());
+        msg.hwnd = WindowOfWidget(wxDynamicCast(event.GetEventObject(), wxWindow));
         if (type == wxEVT_KEY_DOWN) {
             msg.message = WM_KEYDOWN;
             msg.wParam = VirtualKey(static_cast<wxKeyEvent&>(event).GetKeyCode());
@@ -73,7 +70,7 @@ public:
                 wxTheApp->CallAfter([] { ui::DispatchPending(); });
         });
         ui::InstallWxWindowing();
-        wxEvtHandler::AddFilter(&m_filter);
+        ui::OfferInputToApplication(true);
         Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
         if (!g_app->InitApplication()) {
             g_exitCode = g_app->m_nInitExitCode;
@@ -107,8 +104,11 @@ public:
     {
         if (m_running)
             g_exitCode = g_app->ExitInstance();
+        // Its widgets go before the toolkit does.
+        if (g_app->m_pMainWnd)
+            g_app->m_pMainWnd->DestroyWindow();
         ui::SetWakeHandler({});
-        wxEvtHandler::RemoveFilter(&m_filter);
+        ui::OfferInputToApplication(false);
         return g_exitCode;
     }
 
@@ -122,7 +122,6 @@ private:
             m_idleCount = 0;
     }
 
-    InputFilter m_filter;
     LONG m_idleCount = 0;
     bool m_running = false;
 };
@@ -161,43 +160,41 @@ int AfxWinMain(int argc, char** argv)
     return g_exitCode;
 }
 
-void ActivateTopWindow(wxWindow* window)
+void EndMessageLoop()
 {
-    auto* top = wxDynamicCast(window, wxTopLevelWindow);
-    if (!top)
-        return;
-    if (top->IsIconized())
-        top->Iconize(false);
-    else
-        top->Show();
-    top->Raise();
-}
-
-BOOL IsWindowMinimized(wxWindow* window)
-{
-    auto* top = wxDynamicCast(window, wxTopLevelWindow);
-    return top && top->IsIconized();
-}
-
-void RestoreWindow(wxWindow* window)
-{
-    if (auto* top = wxDynamicCast(window, wxTopLevelWindow))
-        top->Iconize(false);
-}
-
-void MinimizeWindow(wxWindow* window)
-{
-    if (auto* top = wxDynamicCast(window, wxTopLevelWindow))
-        top->Iconize(true);
-}
-
-void PostCloseWindow(wxWindow* window)
-{
-    if (!window)
-        return;
-    wxWeakRef<wxWindow> target(window);
-    ui::Post([target] {
-        if (target)
-            target->Close();
+    ui::Post([] {
+        if (wxTheApp)
+            wxTheApp->ExitMainLoop();
     });
 }
+
+namespace ui {
+
+void OfferInputToApplication(bool on)
+{
+    static InputFilter filter;
+    static bool installed = false;
+    if (on == installed)
+        return;
+    if (on)
+        wxEvtHandler::AddFilter(&filter);
+    else
+        wxEvtHandler::RemoveFilter(&filter);
+    installed = on;
+}
+
+bool PumpToolkit()
+{
+    if (!wxTheApp)
+        return false;
+    if (wxEventLoopBase::GetActive()) {
+        wxTheApp->Yield(true);
+        return wxTheApp->HasPendingEvents();
+    }
+    if (!wxTheApp->HasPendingEvents())
+        return false;
+    wxTheApp->ProcessPendingEvents();
+    return wxTheApp->HasPendingEvents();
+}
+
+} // namespace ui

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class wxWindow;
+class CWnd;
 
 class CWinApp {
 public:
@@ -29,7 +29,8 @@ public:
     std::vector<std::string> m_argv; // the C run time's argument vector
     std::string m_pszRegistryKey;    // company key of the profile root
     std::string m_pszProfileName;    // product key of the profile root
-    wxWindow* m_pMainWnd = nullptr;
+    // The main window; the loop ends once it is destroyed.
+    CWnd* m_pMainWnd = nullptr;
     // The exit code of a start that InitApplication ends (0: nothing more to do).
     int m_nInitExitCode = 0;
 };
@@ -42,10 +43,19 @@ int AfxWinMain(int argc, char** argv);
 // Offers a message to the application before dispatch.
 BOOL AfxPreTranslateMessage(MSG* msg);
 
-// Restores a minimised window or shows it, and brings it to the front.
-void ActivateTopWindow(wxWindow* window);
-BOOL IsWindowMinimized(wxWindow* window);
-void RestoreWindow(wxWindow* window);
-void MinimizeWindow(wxWindow* window);
-// Asks the window to close, from the message queue (as a posted WM_CLOSE).
-void PostCloseWindow(wxWindow* window);
+// Ends the message loop once the calls queued before it ran; the exit code
+// is what ExitInstance returns.
+void EndMessageLoop();
+
+namespace ui {
+
+// Offers every input event of the toolkit to AfxPreTranslateMessage as a
+// message of the program's window it belongs to (the loop of AfxWinMain
+// turns this on).
+void OfferInputToApplication(bool on);
+
+// Lets the toolkit handle what waits: its events when its loop runs, else
+// its queued events. True when it ran something and still has events queued.
+bool PumpToolkit();
+
+} // namespace ui

@@ -91,13 +91,6 @@ using HDC = HDC__*;
 struct HFONT__;
 using HFONT = HFONT__*;
 
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-
 struct SIZE {
     LONG cx;
     LONG cy;
@@ -268,6 +261,7 @@ constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOWNOACTIVATE = 4;
 constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
 constexpr int SW_RESTORE = 9;
 
 // SetWindowPos flags.

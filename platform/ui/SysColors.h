@@ -3,6 +3,8 @@
 
 #include "platform/ui/Messages.h"
 
+#include <vector>
+
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
 constexpr int COLOR_INACTIVECAPTION = 3;
@@ -45,6 +47,8 @@ int GetSystemMetrics(int index);
 int GetScreenDpi(int index);
 // The desktop work area in screen coordinates; false when unknown.
 bool GetWorkArea(RECT* rect);
+// The rectangles of the connected screens, primary first.
+std::vector<RECT> GetMonitorRects();
 // The desktop's bell, for every kind of message-box sound.
 BOOL MessageBeep(UINT type);
 // Average character width and height of the dialog font (dialog base units).

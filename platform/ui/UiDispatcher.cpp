@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -13,6 +14,7 @@ namespace {
 struct SendState {
     enum Phase { Waiting, Running, Done, Abandoned };
     Phase phase = Waiting;
+    std::exception_ptr error;
 };
 
 struct Dispatcher {
@@ -71,10 +73,16 @@ bool Send(std::function<void()> fn, const std::atomic<bool>* abandon)
                 return;
             state->phase = SendState::Running;
         }
-        fn();
+        std::exception_ptr error;
+        try {
+            fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
         {
             std::lock_guard<std::mutex> lock(d.mutex);
             state->phase = SendState::Done;
+            state->error = error;
         }
         d.finished.notify_all();
     });
@@ -86,6 +94,8 @@ bool Send(std::function<void()> fn, const std::atomic<bool>* abandon)
         }
         d.finished.wait_for(lock, std::chrono::milliseconds(20));
     }
+    if (state->error)
+        std::rethrow_exception(state->error);
     return true;
 }
 

@@ -22,6 +22,7 @@ void Post(std::function<void()> fn);
 
 // Runs fn on the UI thread and waits for it (at once when called there).
 // False when *abandon became true before fn started; fn then never runs.
+// What fn throws on the UI thread is thrown again to the sender.
 bool Send(std::function<void()> fn, const std::atomic<bool>* abandon = nullptr);
 
 // Runs the queued calls (UI thread only); returns how many ran.

@@ -295,11 +295,11 @@ BOOL IsWindow(HWND hwnd)
     return hwnd && find(hwnd) ? TRUE : FALSE;
 }
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::atomic<bool>* abandon)
 {
     if (!ui::IsUiThread()) {
         LRESULT result = 0;
-        ui::Send([&] { result = SendMessage(hwnd, message, wParam, lParam); });
+        ui::Send([&] { result = SendMessage(hwnd, message, wParam, lParam); }, abandon);
         return result;
     }
     Record* r = find(hwnd);
@@ -673,6 +673,49 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
     return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
 }
 
+namespace {
+
+// SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED: as the peer has the
+// window, else as the last command left it.
+int showStateOf(HWND hwnd)
+{
+    Record* r = find(hwnd);
+    if (!r)
+        return SW_HIDE;
+    int state = r->peer ? r->peer->GetShowState() : -1;
+    if (state >= 0)
+        return state;
+    return (r->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (r->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+}
+
+// The minimised and maximised part of a show command.
+void setShowState(HWND hwnd, int command)
+{
+    Record* r = find(hwnd);
+    if (!r)
+        return;
+    DWORD state = 0;
+    switch (command) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+        state = WS_MINIMIZE;
+        break;
+    case SW_SHOWMAXIMIZED:
+        state = WS_MAXIMIZE;
+        break;
+    case SW_SHOWNORMAL:
+    case SW_RESTORE:
+        break;
+    default:
+        return;
+    }
+    r->style = (r->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | state;
+    if (r->peer)
+        r->peer->SetShowState(command);
+}
+
+} // namespace
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
     Record* r = find(hwnd);
@@ -689,7 +732,56 @@ BOOL ShowWindow(HWND hwnd, int command)
             r->peer->Show(show);
         SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
     }
+    setShowState(hwnd, command);
     return wasVisible;
+}
+
+BOOL IsIconic(HWND hwnd)
+{
+    return showStateOf(hwnd) == SW_SHOWMINIMIZED ? TRUE : FALSE;
+}
+
+BOOL IsZoomed(HWND hwnd)
+{
+    return showStateOf(hwnd) == SW_SHOWMAXIMIZED ? TRUE : FALSE;
+}
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    Record* r = find(hwnd);
+    if (!r)
+        return FALSE;
+    if (r->peer)
+        r->peer->Raise();
+    return TRUE;
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
+{
+    Record* r = find(hwnd);
+    if (!r || !placement)
+        return FALSE;
+    placement->length = sizeof(WINDOWPLACEMENT);
+    placement->flags = 0;
+    placement->showCmd = static_cast<UINT>(showStateOf(hwnd));
+    placement->ptMinPosition = {-1, -1};
+    placement->ptMaxPosition = {-1, -1};
+    GetWindowRect(hwnd, &placement->rcNormalPosition);
+    return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
+{
+    if (!find(hwnd) || !placement)
+        return FALSE;
+    if (showStateOf(hwnd) != SW_SHOWNORMAL)
+        setShowState(hwnd, SW_RESTORE);
+    const RECT& n = placement->rcNormalPosition;
+    SetWindowPos(hwnd, nullptr, n.left, n.top, RectWidth(n), RectHeight(n), SWP_NOZORDER);
+    if (placement->showCmd == static_cast<UINT>(SW_SHOWMAXIMIZED) ||
+        placement->showCmd == static_cast<UINT>(SW_SHOWMINIMIZED))
+        setShowState(hwnd, static_cast<int>(placement->showCmd));
+    return TRUE;
 }
 
 BOOL IsWindowVisible(HWND hwnd)

@@ -11,6 +11,7 @@
 
 #include "platform/ui/Messages.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,13 @@ public:
     // wide, hidden after autoPopMs.
     virtual void SetToolTip(const std::string& /*text*/, int /*maxWidth*/, int /*autoPopMs*/) {}
     virtual void EndModal() {}
+    // Top-level windows: the state the toolkit has them in (SW_SHOWNORMAL,
+    // SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED; -1 when the peer keeps none),
+    // changing it (SW_MINIMIZE, SW_SHOWMAXIMIZED, SW_RESTORE, ...) and
+    // bringing the window to the front.
+    virtual int GetShowState() const { return -1; }
+    virtual void SetShowState(int /*command*/) {}
+    virtual void Raise() {}
 };
 
 using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(HWND hwnd);
@@ -98,7 +106,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// From a worker, a send given its run's abandon flag is dropped (0) when the
+// flag is set before the UI thread took it.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                    const std::atomic<bool>* abandon = nullptr);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -127,7 +138,28 @@ BOOL ClientToScreen(HWND hwnd, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Also minimises, maximises and restores (SW_MINIMIZE, SW_SHOWMAXIMIZED,
+// SW_RESTORE, ...) after showing.
 BOOL ShowWindow(HWND hwnd, int command);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL SetForegroundWindow(HWND hwnd);
+
+// The placement of a top-level window. The current rectangle stands as the
+// normal one (the toolkit does not give the rectangle a maximised window
+// restores to); the minimised and maximised positions are -1.
+struct WINDOWPLACEMENT {
+    UINT length;
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Sets the normal rectangle, then the minimised or maximised state; whether
+// the window is shown stays as it was.
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL IsWindowVisible(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);

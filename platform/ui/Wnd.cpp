@@ -1,5 +1,7 @@
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/Application.h"
+
 #include <map>
 #include <memory>
 
@@ -141,6 +143,11 @@ LRESULT CWnd::StdWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return ::DefWindowProc(hwnd, message, wParam, lParam);
     LRESULT result = wnd->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY && FromHandlePermanent(hwnd) == wnd) {
+        CWinApp* app = AfxGetApp();
+        if (app && app->m_pMainWnd == wnd) {
+            app->m_pMainWnd = nullptr;
+            EndMessageLoop();
+        }
         wnd->Detach();
         wnd->PostNcDestroy();
     }

@@ -36,3 +36,6 @@ inline wxColour WxColour(COLORREF c)
 class wxWindow;
 // The widget that shows the window, or null.
 wxWindow* WxWidgetOf(HWND hwnd);
+// The program's window that a widget (or its nearest parent with one)
+// shows, or null.
+HWND WindowOfWidget(wxWindow* widget);

@@ -70,7 +70,8 @@ void notifyParent(HWND hwnd, WORD code)
 // Common part of every peer: the widget and the handle it stands for.
 class WxPeer : public WindowPeer {
 public:
-    WxPeer(HWND hwnd, wxWindow* widget) : m_hwnd(hwnd), m_widget(widget) {}
+    // The widget keeps the handle it shows (WindowOfWidget).
+    WxPeer(HWND hwnd, wxWindow* widget) : m_hwnd(hwnd), m_widget(widget) { widget->SetClientData(hwnd); }
     ~WxPeer() override
     {
         if (m_widget) {
@@ -203,6 +204,14 @@ public:
             }
             e.Skip();
         });
+        dialog->Bind(wxEVT_MOVE, [hwnd, dialog](wxMoveEvent& e) {
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            wxPoint at = dialog->GetPosition();
+            if (at.x != r.left || at.y != r.top)
+                PeerBoundsChanged(hwnd, RECT{at.x, at.y, at.x + RectWidth(r), at.y + RectHeight(r)});
+            e.Skip();
+        });
         dialog->Bind(wxEVT_CLOSE_WINDOW, [hwnd](wxCloseEvent& e) {
             e.Veto();
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -231,6 +240,20 @@ public:
         if (dialog()->IsModal())
             dialog()->EndModal(0);
     }
+    int GetShowState() const override
+    {
+        return dialog()->IsIconized() ? SW_SHOWMINIMIZED : dialog()->IsMaximized() ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    }
+    void SetShowState(int command) override
+    {
+        if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE)
+            dialog()->Iconize(true);
+        else if (command == SW_SHOWMAXIMIZED)
+            dialog()->Maximize(true);
+        else if (dialog()->IsIconized() || dialog()->IsMaximized())
+            dialog()->Restore();
+    }
+    void Raise() override { m_widget->Raise(); }
 
 private:
     wxDialog* dialog() const { return static_cast<wxDialog*>(m_widget); }
@@ -771,6 +794,31 @@ bool GetWorkArea(RECT* rect)
         return false;
     *rect = RECT{area.x, area.y, area.x + area.width, area.y + area.height};
     return true;
+}
+
+std::vector<RECT> GetMonitorRects()
+{
+    std::vector<RECT> screens;
+    for (unsigned i = 0; i < wxDisplay::GetCount(); ++i) {
+        wxDisplay display(i);
+        wxRect g = display.GetGeometry();
+        RECT r{g.GetLeft(), g.GetTop(), g.GetRight() + 1, g.GetBottom() + 1};
+        if (display.IsPrimary())
+            screens.insert(screens.begin(), r);
+        else
+            screens.push_back(r);
+    }
+    return screens;
+}
+
+HWND WindowOfWidget(wxWindow* widget)
+{
+    for (; widget; widget = widget->GetParent()) {
+        HWND hwnd = static_cast<HWND>(widget->GetClientData());
+        if (hwnd && IsWindow(hwnd) && WxWidgetOf(hwnd) == widget)
+            return hwnd;
+    }
+    return nullptr;
 }
 
 wxWindow* WxWidgetOf(HWND hwnd)

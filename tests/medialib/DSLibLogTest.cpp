@@ -13,14 +13,20 @@ TEST(DSLibLog, KeepsLinesCutToTheirField)
     accented += u"\u00e9\u00e9"; // the cut falls inside the first two-byte character
     log.AddLine(accented.c_str());
     ASSERT_EQ(3, log.GetLineCount());
-    EXPECT_STREQ("first", log.GetLine(0));
+    EXPECT_EQ("first", log.GetLine(0));
     EXPECT_EQ(std::string(259, 'x'), log.GetLine(1));
     EXPECT_EQ(std::string(258, 'a'), log.GetLine(2));
-    EXPECT_EQ(nullptr, log.GetLine(3));
-    EXPECT_EQ(nullptr, log.GetLine(-1));
+    EXPECT_EQ(std::nullopt, log.GetLine(3));
+    EXPECT_EQ(std::nullopt, log.GetLine(-1));
+    // A line taken stays whole when the log changes under it.
+    std::optional<std::string> kept = log.GetLine(0);
+    log.ClearLines();
+    for (int i = 0; i < 64; ++i)
+        log.AddLine(u"otra línea que ocupa la memoria liberada");
+    EXPECT_EQ(kept, "first");
     log.ClearLines();
     EXPECT_EQ(0, log.GetLineCount());
-    EXPECT_EQ(nullptr, log.GetLine(0));
+    EXPECT_EQ(std::nullopt, log.GetLine(0));
 }
 
 TEST(DSLibLog, DumpsRefuseNullRecords)

@@ -24,7 +24,7 @@ TEST(DSLibBaseObject, ReleaseNeverEndsTheObject)
     EXPECT_EQ(E_NOINTERFACE, object.NonDelegatingQueryInterface(IID_IClassFactory, &out));
     EXPECT_EQ(nullptr, out);
     ASSERT_EQ(S_OK, self->QueryInterface(IID_IUnknown, &out));
-    EXPECT_EQ(static_cast<void*>(static_cast<INonDelegatingUnknown*>(&object)), out);
+    EXPECT_EQ(static_cast<void*>(self), out); // standing alone, its owner is its identity
 }
 
 TEST(DSLibBaseObject, KeepsItsOuterAndAShortName)

@@ -91,9 +91,9 @@ TEST_F(FiltersManagerTest, FirstManagerFillsTheTable)
     int index = -1;
     ASSERT_EQ(S_OK, CDSLibFiltersManager::FindFilter(CLSID_VxTestRenderer, &index));
     EXPECT_EQ(27, index);
-    EXPECT_EQ(WideString(u"VX Test Renderer"), WideString(manager.GetFilterName(CLSID_VxTestRenderer)));
-    EXPECT_EQ(WideString(u"Http Ogg and Mp3 radio source"), WideString(manager.GetFilterName(kHttpRadio)));
-    EXPECT_EQ(nullptr, manager.GetFilterName(kNotInTable));
+    EXPECT_EQ(WideString(u"VX Test Renderer"), manager.GetFilterName(CLSID_VxTestRenderer));
+    EXPECT_EQ(WideString(u"Http Ogg and Mp3 radio source"), manager.GetFilterName(kHttpRadio));
+    EXPECT_EQ(std::nullopt, manager.GetFilterName(kNotInTable));
     EXPECT_EQ(E_FAIL, CDSLibFiltersManager::FindFilter(kNotInTable, &index));
     EXPECT_EQ(S_FALSE, CDSLibFiltersManager::RegisterFilter(kHttpRadio, "Other.ax", u"Other"));
     EXPECT_EQ(E_INVALIDARG, CDSLibFiltersManager::RegisterFilter(GUID_NULL, "Other.ax", u"Other"));
@@ -195,7 +195,10 @@ TEST_F(FiltersManagerTest, ManagersOnTwoThreadsNeverRace)
             CDSLibFiltersManager manager;
             ComPtr<IBaseFilter> filter;
             EXPECT_EQ(S_OK, manager.CreateFilter(i % 2 ? kAudioWriter : kQorv4Decoder, filter.Put()));
-            EXPECT_NE(nullptr, manager.GetFilterName(kAudioWriter));
+            // Read after the other thread's manager may have dropped the rows.
+            std::optional<WideString> name = manager.GetFilterName(kAudioWriter);
+            ASSERT_TRUE(name);
+            EXPECT_FALSE(name->empty());
         }
         CoUninitialize();
     };

@@ -310,8 +310,9 @@ TEST(VRXTaskManager, CancelStopsTheRunningTask)
         manager.AddTask(b, 40, "B", "");
         manager.AddTask(third, 40, "C", "");
         ASSERT_EQ(manager.Start(), S_OK);
-        while (!started)
+        for (int i = 0; i < 5000 && !started; ++i)
             Sleep(1);
+        ASSERT_TRUE(started) << c.what;
         EXPECT_EQ(manager.Cancel(), 7) << c.what; // the running task's answer
         EXPECT_EQ(b->cancelCalls, 1);
         auto before = std::chrono::steady_clock::now();
@@ -371,6 +372,37 @@ TEST(VRXTaskManager, WaitOnTheUiThreadKeepsDispatching)
     auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(busy.WaitForCompletion(1000), 0);
     EXPECT_GT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
+}
+
+TEST(VRXTaskManager, HooksRunOutsideTheListenerLock)
+{
+    ui::SetUiThread();
+    // Shows the progress on the UI thread and waits for it there.
+    struct UiListener : ReportingObject {
+        void OnProgress(double percent, double) override
+        {
+            inHook = true;
+            ui::Send([this, percent] { shown = percent; });
+        }
+        std::atomic<bool> inHook{false};
+        std::atomic<double> shown{0};
+    } showing, added;
+    RecordingManager manager;
+    auto* task = new FnTask([](FnTask& t) {
+        t.ReportProgress(50, 0);
+        return S_OK;
+    });
+    ASSERT_EQ(task->AddListener(&showing), S_OK);
+    manager.AddTask(task, 100, "Barra", "");
+    ASSERT_EQ(manager.Start(), S_OK);
+    for (int i = 0; i < 500 && !showing.inHook; ++i)
+        Sleep(10);
+    ASSERT_TRUE(showing.inHook);
+    // The UI thread attaches another window while the worker's hook waits
+    // for it: with the lock held across hooks this never returns.
+    EXPECT_EQ(task->AddListener(&added), S_OK);
+    EXPECT_EQ(manager.WaitForCompletion(5000), 0);
+    EXPECT_EQ(showing.shown, 100); // the last one: the task ended
 }
 
 TEST(VRXTaskManager, TaskMessagesGoThroughTheInstalledBox)

@@ -1,5 +1,6 @@
 #include "vrx/VRXWinAppBase.h"
 
+#include "platform/dshow/FilterGraph.h"
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -75,6 +77,38 @@ TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"init", "init.txt"}));
     EXPECT_FALSE(CVRXWinAppBase::CanWriteFolder(dir.file("missing/")));
+}
+
+TEST(WinAppBase, StartUpLetsGraphEventsReachTheirWindow)
+{
+    ui::SetUiThread();
+    dshow::SetNotifyWindowPoster(nullptr);
+    RecordingApp app;
+    app.m_argv = {"melodara"};
+    app.InitApplication();
+
+    // Records the graph's notification.
+    struct Listener : CWnd {
+        BOOL OnWndMsg(UINT message, WPARAM, LPARAM lParam, LRESULT*) override
+        {
+            if (message == WM_USER + 20)
+                heard.push_back(lParam);
+            return FALSE;
+        }
+        std::vector<LPARAM> heard;
+    } window;
+    ASSERT_TRUE(window.CreateEx(0, "", "", 0, RECT{0, 0, 10, 10}, nullptr, 0));
+    ComPtr<IMediaEventEx> events;
+    ASSERT_EQ(CFilterGraph::Create(nullptr, IID_IMediaEventEx, events.PutVoid()), S_OK);
+    ComPtr<IMediaEventSink> sink;
+    ASSERT_EQ(events.As(IID_IMediaEventSink, sink), S_OK);
+    ASSERT_EQ(events->SetNotifyWindow(reinterpret_cast<OAHWND>(window.m_hWnd), WM_USER + 20, 77), S_OK);
+    // From a streaming thread, as renderers send it.
+    std::thread streaming([&] { sink->Notify(EC_USERABORT, 0, 0); });
+    streaming.join();
+    ui::DispatchPending();
+    EXPECT_EQ(window.heard, (std::vector<LPARAM>{77}));
+    dshow::SetNotifyWindowPoster(nullptr);
 }
 
 TEST(WinAppBase, ClosingSwallowsEveryMessage)

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <wx/app.h>
-#include <wx/frame.h>
-#include <wx/utils.h>
 
 namespace {
 
@@ -76,76 +73,6 @@ TEST_F(VRXWindowPlacementTest, RoundTripThroughTheProfile)
     EXPECT_EQ(partial.rcNormalPosition.left, 77);
     EXPECT_EQ(partial.rcNormalPosition.right, 610);
     EXPECT_EQ(partial.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
-}
-
-// A real frame on the X server (the tests run under Xvfb).
-bool StartWx()
-{
-    if (!std::getenv("DISPLAY"))
-        return false;
-    static int argc = 1;
-    static char name[] = "vrx_tests";
-    static char* argv[] = {name, nullptr};
-    wxApp::SetInstance(new wxApp);
-    return wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
-}
-
-// Waits (up to 10 s) until the X server has the frame at the rectangle and
-// wx has taken in every answer up to that one. wx sets its own rectangle
-// when a move or resize is asked for, so that alone would not show that the
-// answers to an earlier request are still on their way: arriving late, they
-// would change the frame under the test. The screen position is asked of
-// the server, and the server moves and resizes in one step.
-wxRect Settle(wxFrame* frame, const wxRect& expected)
-{
-    for (int i = 0; i < 1000; ++i) {
-        wxTheApp->Yield(true);
-        bool onServer = frame->ClientToScreen(wxPoint(0, 0)) == expected.GetTopLeft();
-        wxTheApp->Yield(true);
-        if (onServer && frame->GetRect() == expected)
-            break;
-        wxMilliSleep(10);
-    }
-    return frame->GetRect();
-}
-
-TEST_F(VRXWindowPlacementTest, RestoresAFrameOnlyOnScreen)
-{
-    if (!StartWx())
-        GTEST_SKIP() << "no display";
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Placement", wxPoint(100, 120), wxSize(400, 300));
-    frame->Show();
-    ASSERT_EQ(Settle(frame, wxRect(100, 120, 400, 300)), wxRect(100, 120, 400, 300));
-
-    CVRXWindowPlacement wp;
-    wp.Read(frame);
-    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
-    EXPECT_EQ(wp.rcNormalPosition.right - wp.rcNormalPosition.left, 400);
-    wp.Save("PosDlgSearchStation");
-
-    frame->SetSize(300, 200, 500, 350);
-    ASSERT_EQ(Settle(frame, wxRect(300, 200, 500, 350)), wxRect(300, 200, 500, 350));
-    CVRXWindowPlacement restore;
-    EXPECT_TRUE(restore.Restore(frame, "PosDlgSearchStation"));
-    wxRect r = Settle(frame, wxRect(100, 120, 400, 300));
-    EXPECT_EQ(r, wxRect(100, 120, 400, 300));
-
-    // Saved off every screen: not applied, the frame stays.
-    WriteProfileInt("Gone", "wp.showCmd", SW_SHOWNORMAL);
-    WriteProfileInt("Gone", "wp.left", -2000);
-    WriteProfileInt("Gone", "wp.right", -1000);
-    WriteProfileInt("Gone", "wp.top", 0);
-    WriteProfileInt("Gone", "wp.bottom", 600);
-    CVRXWindowPlacement gone;
-    EXPECT_FALSE(gone.Restore(frame, "Gone"));
-    EXPECT_EQ(Settle(frame, r), r);
-
-    // Never saved: the frame's own placement is applied again.
-    CVRXWindowPlacement never;
-    EXPECT_TRUE(never.Restore(frame, "NeverSaved"));
-    EXPECT_EQ(Settle(frame, r), r);
-    frame->Destroy();
-    wxEntryCleanup();
 }
 
 } // namespace

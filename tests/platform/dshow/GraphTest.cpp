@@ -323,3 +323,46 @@ TEST_F(GraphFixture, NotifyWindowHearsOfEventsOnTheUiThread)
     EXPECT_EQ(reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(sink)), p2);
     dshow::SetNotifyWindowPoster(nullptr);
 }
+
+TEST_F(GraphFixture, OneCompletionOnceEveryRendererEnded)
+{
+    auto* shortTone = Add(new CToneSource(Tone(kUnitsPerSecond / 20)), u"Short");
+    auto* longTone = Add(new CToneSource(Tone(kUnitsPerSecond * 3 / 10)), u"Long");
+    auto* early = Add(new CCountingSink(), u"Early");
+    auto* late = Add(new CCountingSink(), u"Late");
+    ASSERT_EQ(S_OK, graph->ConnectDirect(Pin(shortTone, PINDIR_OUTPUT), Pin(early, PINDIR_INPUT), nullptr));
+    ASSERT_EQ(S_OK, graph->ConnectDirect(Pin(longTone, PINDIR_OUTPUT), Pin(late, PINDIR_INPUT), nullptr));
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    LONG code = 0;
+    ASSERT_EQ(S_OK, events->WaitForCompletion(10000, &code));
+    EXPECT_EQ(EC_COMPLETE, code);
+    // The renderer that ended first did not end the graph.
+    EXPECT_EQ(BytesOf(kUnitsPerSecond * 3 / 10), late->Bytes());
+    EXPECT_EQ(BytesOf(kUnitsPerSecond / 20), early->Bytes());
+    LONG c;
+    LONG_PTR p1, p2;
+    ASSERT_EQ(S_OK, events->GetEvent(&c, &p1, &p2, 0));
+    EXPECT_EQ(EC_COMPLETE, c);
+    EXPECT_EQ(S_OK, p1);
+    EXPECT_EQ(E_ABORT, events->GetEvent(&c, &p1, &p2, 0));
+}
+
+TEST_F(GraphFixture, UnreadEventsKeepTheNewestAndTheCompletion)
+{
+    ComPtr<IMediaEventSink> sink;
+    ASSERT_EQ(S_OK, graph.As(IID_IMediaEventSink, sink));
+    constexpr LONG kFirstUserEvent = 0x8000;
+    sink->Notify(kFirstUserEvent, 0, 0);
+    sink->Notify(EC_USERABORT, 0, 0);
+    for (LONG i = 1; i < 1000; ++i)
+        sink->Notify(kFirstUserEvent + i, 0, 0);
+    std::vector<LONG> codes;
+    LONG c;
+    LONG_PTR p1, p2;
+    while (events->GetEvent(&c, &p1, &p2, 0) == S_OK)
+        codes.push_back(c);
+    ASSERT_EQ(256u, codes.size());
+    EXPECT_EQ(EC_USERABORT, codes[0]);
+    EXPECT_EQ(kFirstUserEvent + 1000 - 255, codes[1]);
+    EXPECT_EQ(kFirstUserEvent + 999, codes.back());
+}

@@ -3,6 +3,7 @@
 #include "platform/win/RuntimeDir.h"
 #include "platform/win/Sync.h"
 
+#include "support/PumpUntil.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -24,17 +25,6 @@ namespace {
 std::string ChannelName(const char* what)
 {
     return std::string("channel ") + what + " " + std::to_string(::getpid());
-}
-
-// Pumps the dispatcher until the condition holds or about 5 s passed.
-template <typename Pred>
-bool PumpUntil(Pred done)
-{
-    for (int i = 0; i < 500 && !done(); ++i) {
-        ui::WaitForPending(10);
-        ui::DispatchPending();
-    }
-    return done();
 }
 
 // A channel whose requests are collected as they arrive.

@@ -1,8 +1,12 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/UiDispatcher.h"
+#include "support/PumpUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,18 +28,35 @@ TEST(UiDispatcher, PostsRunInOrderOnTheUiThread)
 TEST(UiDispatcher, SendWaitsForTheUiThread)
 {
     ui::SetUiThread();
-    bool ranOnUi = false;
-    bool sent = false;
+    std::atomic<bool> ranOnUi{false};
+    std::atomic<bool> sent{false};
     std::thread worker([&] { sent = ui::Send([&] { ranOnUi = ui::IsUiThread(); }); });
-    while (!sent) {
-        ui::WaitForPending(50);
-        ui::DispatchPending();
-        if (ranOnUi)
-            break;
-    }
+    EXPECT_TRUE(PumpUntil([&] { return sent.load(); }));
     worker.join();
-    EXPECT_TRUE(sent);
     EXPECT_TRUE(ranOnUi);
+}
+
+TEST(UiDispatcher, WhatTheCallThrowsReachesTheSender)
+{
+    ui::SetUiThread();
+    std::atomic<bool> returned{false};
+    std::string caught;
+    std::thread worker([&] {
+        try {
+            ui::Send([] { throw std::runtime_error("sin ventana"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        returned = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_EQ(caught, "sin ventana");
+    // The dispatcher goes on with the next call.
+    bool next = false;
+    ui::Post([&] { next = true; });
+    ui::DispatchPending();
+    EXPECT_TRUE(next);
 }
 
 TEST(UiDispatcher, AbandonedSendNeverRuns)

@@ -77,11 +77,24 @@ TEST_F(WindowTest, MessagesKeepTheirNumbersAndPostsArriveInOrder)
         fromWorker = ::SendMessage(wnd.m_hWnd, WM_USER + 105, 9, 9);
         done = true;
     });
-    while (!done)
+    for (int i = 0; i < 500 && !done; ++i)
         if (ui::WaitForPending(10))
             ui::DispatchPending();
     sender.join();
+    EXPECT_TRUE(done);
     EXPECT_EQ(fromWorker, 7);
+
+    // Given its run's abandon flag, a send the UI thread has not taken is
+    // dropped, so a UI thread that joins the worker does not wait for ever.
+    std::atomic<bool> abandon{false};
+    LRESULT abandoned = -1;
+    log.clear();
+    std::thread cancelled([&] { abandoned = ::SendMessage(wnd.m_hWnd, WM_USER + 105, 3, 3, &abandon); });
+    abandon = true;
+    cancelled.join();
+    ui::DispatchPending();
+    EXPECT_EQ(abandoned, 0);
+    EXPECT_TRUE(log.empty());
 
     // A post to a window that is gone by the time it is dispatched is dropped.
     HWND hwnd = wnd.m_hWnd;
@@ -170,4 +183,45 @@ TEST_F(WindowTest, GeometryBatchesAndCoordinateMapping)
     inner.GetWindowRect(&wr);
     EXPECT_EQ(wr.left, 100);
     EXPECT_EQ(RectWidth(wr), 150);
+}
+
+TEST_F(WindowTest, ShowStateAndPlacementWithoutAPeer)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, "", "top", WS_OVERLAPPEDWINDOW, rc(10, 20, 310, 220), nullptr, 0));
+    struct Step {
+        int command;
+        BOOL iconic, zoomed;
+        UINT showCmd;
+    } steps[] = {
+        {SW_SHOW, FALSE, FALSE, SW_SHOWNORMAL},
+        {SW_MINIMIZE, TRUE, FALSE, SW_SHOWMINIMIZED},
+        {SW_RESTORE, FALSE, FALSE, SW_SHOWNORMAL},
+        {SW_SHOWMAXIMIZED, FALSE, TRUE, SW_SHOWMAXIMIZED},
+        {SW_SHOW, FALSE, TRUE, SW_SHOWMAXIMIZED}, // showing keeps the state
+        {SW_SHOWNORMAL, FALSE, FALSE, SW_SHOWNORMAL},
+    };
+    for (const Step& step : steps) {
+        ::ShowWindow(top, step.command);
+        EXPECT_EQ(::IsIconic(top), step.iconic) << step.command;
+        EXPECT_EQ(::IsZoomed(top), step.zoomed) << step.command;
+        WINDOWPLACEMENT wp{};
+        ASSERT_TRUE(::GetWindowPlacement(top, &wp));
+        EXPECT_EQ(wp.showCmd, step.showCmd) << step.command;
+    }
+
+    WINDOWPLACEMENT wp{};
+    ASSERT_TRUE(::GetWindowPlacement(top, &wp));
+    RECT created = rc(10, 20, 310, 220);
+    EXPECT_TRUE(::EqualRect(&wp.rcNormalPosition, &created));
+    wp.rcNormalPosition = rc(40, 50, 240, 150);
+    wp.showCmd = SW_SHOWMAXIMIZED;
+    ::ShowWindow(top, SW_HIDE);
+    ASSERT_TRUE(::SetWindowPlacement(top, &wp));
+    RECT now;
+    top.GetWindowRect(&now);
+    EXPECT_TRUE(::EqualRect(&now, &wp.rcNormalPosition));
+    EXPECT_TRUE(::IsZoomed(top));
+    EXPECT_FALSE(::IsWindowVisible(top)); // placing does not show
+    EXPECT_FALSE(::GetWindowPlacement(nullptr, &wp));
 }

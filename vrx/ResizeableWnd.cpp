@@ -1,4 +1,4 @@
-#include "vrx/VRXResizeableWnd.h"
+#include "vrx/ResizeableWnd.h"
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/ControlColors.h"
@@ -10,153 +10,10 @@
 #include "vrx/VRXWndTools.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <strings.h>
 
 namespace VRXResizeableWnd {
-
-namespace {
-
-double parseFactor(const std::string& token, std::size_t at)
-{
-    if (at < token.size() && token[at] == '[')
-        return std::strtod(token.c_str() + at + 1, nullptr);
-    return 1.0;
-}
-
-bool isListView(HWND hwnd)
-{
-    DWORD type = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)) & LVS_TYPEMASK;
-    return IsWindowClass(hwnd, "SysListView32") && (type == LVS_REPORT || type == LVS_LIST);
-}
-
-int columnCount(HWND hwnd)
-{
-    return isListView(hwnd) ? static_cast<int>(SendMessage(hwnd, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-} // namespace
-
-bool CResizeConstraint::ParseGeometry(CResizeConstraint& c, const char* text)
-{
-    std::string all(text ? text : "");
-    all = all.substr(0, 255);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        std::size_t end = all.find('+', start);
-        std::string token = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? all.size() + 1 : end + 1;
-        if (token.empty())
-            continue;
-        if (token[0] == 'M') {
-            c.m_flags |= Marker;
-            token.erase(0, 1);
-        }
-        if (!token.empty()) {
-            switch (token[0]) {
-            case 'X':
-                c.m_flags |= MoveX, c.m_moveX = parseFactor(token, 1);
-                break;
-            case 'Y':
-                c.m_flags |= MoveY, c.m_moveY = parseFactor(token, 1);
-                break;
-            case 'x':
-                c.m_flags |= CenterX;
-                break;
-            case 'y':
-                c.m_flags |= CenterY;
-                break;
-            case 'C':
-                if (token.size() > 1 && token[1] == 'X')
-                    c.m_flags |= GrowX, c.m_growX = parseFactor(token, 2);
-                else if (token.size() > 1 && token[1] == 'Y')
-                    c.m_flags |= GrowY, c.m_growY = parseFactor(token, 2);
-                else
-                    return c.m_flags &= ~Marker, false;
-                break;
-            }
-        }
-        if (c.m_flags & Marker)
-            c.m_flags = static_cast<WORD>((c.m_flags & ~Marker) | ((c.m_flags & 0x000F) << 8));
-    }
-    if (c.m_flags & (PropWidth | PropX))
-        c.m_flags &= ~CenterX;
-    if (c.m_flags & (PropHeight | PropY))
-        c.m_flags &= ~CenterY;
-    if (c.m_flags & CenterX)
-        c.m_flags &= ~(GrowX | MoveX);
-    if (c.m_flags & CenterY)
-        c.m_flags &= ~(GrowY | MoveY);
-    return true;
-}
-
-RECT CResizeConstraint::Place(const RECT& t, int W, int H, int W0, int H0) const
-{
-    int dW = W - W0;
-    int dH = H - H0;
-    int x = t.left, y = t.top, w = t.right - t.left, h = t.bottom - t.top;
-    if (W0 && (m_flags & PropX))
-        x = t.left * W / W0;
-    if (W0 && (m_flags & PropWidth))
-        w = (t.right - t.left) * W / W0;
-    if (H0 && (m_flags & PropY))
-        y = t.top * H / H0;
-    if (H0 && (m_flags & PropHeight))
-        h = (t.bottom - t.top) * H / H0;
-    if (m_flags & CenterX)
-        x += dW / 2;
-    if (m_flags & CenterY)
-        y += dH / 2;
-    if (m_flags & GrowX)
-        w += static_cast<int>(dW * m_growX);
-    if (m_flags & GrowY)
-        h += static_cast<int>(dH * m_growY);
-    if (m_flags & MoveX)
-        x += static_cast<int>(dW * m_moveX);
-    if (m_flags & MoveY)
-        y += static_cast<int>(dH * m_moveY);
-    x = std::max<int>(x, t.left);
-    y = std::max<int>(y, t.top);
-    w = std::max<int>(w, t.right - t.left);
-    h = std::max<int>(h, t.bottom - t.top);
-    return RECT{x, y, x + w, y + h};
-}
-
-int CResizeConstraint::ColumnWidth(std::size_t column, int storedWidth, int dW) const
-{
-    if (column >= m_columnFactors.size())
-        return -1;
-    double f = m_columnFactors[column];
-    if (f <= 0 || f > 1)
-        return -1;
-    return static_cast<int>(f * (dW * m_growX) + storedWidth);
-}
-
-bool CResizeCtlList::BindCtl(int id, const CResizeConstraint& constraint, CWnd* owner)
-{
-    for (auto& b : m_items)
-        if (b->m_id == id) {
-            b->m_constraint = constraint;
-            return true;
-        }
-    if (!owner || !owner->IsWindow())
-        return true;
-    HWND ctl = GetDlgItem(owner->m_hWnd, id);
-    if (!ctl)
-        return false;
-    auto binding = std::make_unique<CBindCtlToConstraint>();
-    binding->m_id = id;
-    binding->m_constraint = constraint;
-    GetWindowRect(ctl, &binding->m_templateRect);
-    owner->ScreenToClient(&binding->m_templateRect);
-    if (!constraint.m_columnFactors.empty())
-        for (int i = 0, n = columnCount(ctl); i < n; ++i)
-            binding->m_columnWidths.push_back(static_cast<int>(SendMessage(ctl, LVM_GETCOLUMNWIDTH, i, 0)));
-    m_items.push_back(std::move(binding));
-    return true;
-}
 
 POINT MinTrackSize(int templateWidth, int templateHeight, int frameWidth, int frameHeight, int dpiX, int dpiY)
 {
@@ -295,7 +152,7 @@ void CResizeableWnd::MoveBoundCtl(HDWP batch, int W, int H, CBindCtlToConstraint
     const CResizeConstraint& c = b.m_constraint;
     if (c.m_columnFactors.empty() || !(c.m_flags & CResizeConstraint::GrowX))
         return;
-    std::size_t n = static_cast<std::size_t>(columnCount(ctl));
+    std::size_t n = static_cast<std::size_t>(ListViewColumnCount(ctl));
     if (n == 0 || n != c.m_columnFactors.size() || n != b.m_columnWidths.size())
         return;
     for (std::size_t i = 0; i < n; ++i) {
@@ -544,87 +401,3 @@ bool CResizeableWnd::OnDrawBackgroundEnd(Gdiplus::Graphics* g, const Gdiplus::Re
 }
 
 } // namespace VRXResizeableWnd
-
-CVRXResizeableDialog::CVRXResizeableDialog(UINT templateId, CWnd* parent, BOOL sizeGrip)
-    : CDialog(templateId, parent), CResizeableWnd(this, sizeGrip)
-{
-}
-
-BOOL CVRXResizeableDialog::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    Init();
-    return TRUE;
-}
-
-BOOL CVRXResizeableDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (HandleWndMsg(message, wParam, lParam, result) || OnCtlColorMsg(message, wParam, lParam, result))
-        return TRUE;
-    switch (message) {
-    case WM_SYSCOMMAND:
-        *result = OnSysCommand(static_cast<UINT>(wParam), lParam);
-        return TRUE;
-    case WM_SIZE:
-        *result = DefWindowProc(message, wParam, lParam);
-        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
-        return TRUE;
-    case WM_GETMINMAXINFO:
-        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
-        *result = DefWindowProc(message, wParam, lParam);
-        return TRUE;
-    }
-    BOOL handled = CDialog::OnWndMsg(message, wParam, lParam, result);
-    if (message == WM_NOTIFY)
-        ReapplySizeOnRequest(lParam);
-    return handled;
-}
-
-LRESULT CVRXResizeableDialog::OnSysCommand(UINT command, LPARAM lParam)
-{
-    bool move = (command & 0xFFF0) == SC_MOVE;
-    if (move)
-        m_defer.moving = 1;
-    // The application takes a minimise while it shows a modal dialog.
-    auto* app = dynamic_cast<CVRXWinAppBase*>(AfxGetApp());
-    bool taken = app && app->MinimizeWithModalDialog(command);
-    LRESULT result = taken ? 0 : DefWindowProc(WM_SYSCOMMAND, command, lParam);
-    if (move || taken)
-        m_defer.moving = 0;
-    return result;
-}
-
-CVRXResizeableFormView::CVRXResizeableFormView(UINT templateId, BOOL sizeGrip)
-    : CDialog(templateId, nullptr), CResizeableWnd(this, sizeGrip)
-{
-}
-
-BOOL CVRXResizeableFormView::Create(CWnd* parent, UINT id)
-{
-    if (!CDialog::Create(m_nIDTemplate, parent))
-        return FALSE;
-    ::SetWindowLongPtr(m_hWnd, GWLP_ID, id);
-    OnInitialUpdate();
-    return TRUE;
-}
-
-BOOL CVRXResizeableFormView::OnInitDialog()
-{
-    Init();
-    return TRUE;
-}
-
-BOOL CVRXResizeableFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (HandleWndMsg(message, wParam, lParam, result) || OnCtlColorMsg(message, wParam, lParam, result))
-        return TRUE;
-    if (message == WM_SIZE) {
-        *result = DefWindowProc(message, wParam, lParam);
-        OnSizeForm(static_cast<UINT>(wParam), LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam)));
-        return TRUE;
-    }
-    BOOL handled = CDialog::OnWndMsg(message, wParam, lParam, result);
-    if (message == WM_NOTIFY)
-        ReapplySizeOnRequest(lParam);
-    return handled;
-}
