@@ -4,6 +4,8 @@
 #include "platform/ui/Messages.h"
 
 BOOL FillSolidRect(HDC hdc, const RECT& rect, COLORREF colour);
+// The ellipse inside the rectangle, filled without an outline (the null pen).
+BOOL FillEllipse(HDC hdc, const RECT& rect, COLORREF colour);
 // Moves the origin of everything drawn later through the DC; returns the old one.
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetWindowOrgEx(HDC hdc, POINT* origin);
