@@ -17,13 +17,13 @@ BOOL FillSolidRect(HDC hdc, const RECT& r, COLORREF colour)
     return TRUE;
 }
 
-BOOL FillEllipse(HDC hdc, const RECT& r, COLORREF colour)
+BOOL Ellipse(HDC hdc, const RECT& r, COLORREF fill)
 {
     wxDC* dc = WxDcOf(hdc);
     if (!dc)
         return FALSE;
-    dc->SetPen(*wxTRANSPARENT_PEN);
-    dc->SetBrush(wxBrush(WxColour(colour)));
+    dc->SetPen(*wxBLACK_PEN);
+    dc->SetBrush(wxBrush(WxColour(fill)));
     dc->DrawEllipse(r.left - hdc->offset.x, r.top - hdc->offset.y, RectWidth(r), RectHeight(r));
     return TRUE;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -21,8 +22,9 @@ struct TrackBar {
     int max = 100;
     int pos = 0;
     int line = 1;
-    int page = 20;
+    int page = -1; // -1: a fifth of the range
     bool dragging = false;
+    int Page() const { return page >= 0 ? page : std::max(1, (max - min) / 5); }
 };
 
 std::map<HWND, TrackBar>& bars()
@@ -150,9 +152,7 @@ void drawTics(HWND hwnd, HDC hdc)
 
 void drawThumb(HDC hdc, const RECT& thumb, bool pressed)
 {
-    FillEllipse(hdc, thumb, GetSysColor(COLOR_BTNSHADOW));
-    RECT inner{thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1};
-    FillEllipse(hdc, inner, GetSysColor(pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
+    Ellipse(hdc, thumb, GetSysColor(pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNFACE));
 }
 
 // One custom-draw stage; true when the owner left the default drawing.
@@ -222,7 +222,7 @@ void press(HWND hwnd, TrackBar& bar, LPARAM lParam)
     }
     // A press beside the thumb moves it by a page towards the press.
     bool before = axisOf(hwnd, lParam) < positionToAxis(hwnd, bar);
-    if (setPos(hwnd, bar, bar.pos + (before ? -bar.page : bar.page), true))
+    if (setPos(hwnd, bar, bar.pos + (before ? -bar.Page() : bar.Page()), true))
         notifyScroll(hwnd, before ? TB_PAGEUP : TB_PAGEDOWN, bar.pos);
     notifyScroll(hwnd, TB_ENDTRACK, bar.pos);
 }
@@ -276,10 +276,13 @@ LRESULT TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return std::exchange(bar.line, static_cast<int>(lParam));
     case TBM_GETLINESIZE:
         return bar.line;
-    case TBM_SETPAGESIZE:
-        return std::exchange(bar.page, static_cast<int>(lParam));
+    case TBM_SETPAGESIZE: {
+        int old = bar.Page();
+        bar.page = static_cast<int>(lParam);
+        return old;
+    }
     case TBM_GETPAGESIZE:
-        return bar.page;
+        return bar.Page();
     case TBM_GETTHUMBRECT:
     case TBM_GETCHANNELRECT:
         if (auto* out = reinterpret_cast<RECT*>(lParam))
