@@ -7,10 +7,9 @@
 #include "vrx/controls/VRXButton.h"
 
 #include "support/RegistryEnv.h"
-#include "vrx/gui/ScreenShots.h"
+#include "ControlTesting.h"
 
 #include <gtest/gtest.h>
-#include <wx/uiaction.h>
 
 #include <vector>
 
@@ -100,12 +99,7 @@ TEST(VRXButton, AClickRepaintsAfterThePauseWithoutBlockingTheClick)
                               CWnd::FromHandle(dialog.hwnd), 7));
     ShowWindow(dialog.hwnd, SW_SHOW);
     pump(300);
-    wxWindow* widget = WxWidgetOf(button);
-    ASSERT_NE(widget, nullptr);
-    wxUIActionSimulator sim;
-    sim.MouseMove(widget->ClientToScreen(wxPoint(50, 15)));
-    pump(50);
-    sim.MouseClick();
+    ASSERT_TRUE(ClickAt(button, 50, 15));
     wxStopWatch watch;
     auto sawRepaintTimer = [&] {
         for (auto& m : button.seen)

@@ -1,8 +1,7 @@
-#include "platform/ui/Gdi.h"
 #include "platform/ui/Resources.h"
 #include "vrx/controls/VRXStaticBmp.h"
 
-#include "vrx/gui/ScreenShots.h"
+#include "ControlTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +18,7 @@ ImagePixels filled(int width, int height, std::uint32_t colour)
 
 LRESULT canvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_ERASEBKGND)
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    FillSolidRect(reinterpret_cast<HDC>(wParam), client, kCanvas);
-    return TRUE;
+    return EraseWith(hwnd, message, wParam, kCanvas) ? TRUE : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
 struct StaticBmp : ::testing::Test {
@@ -61,16 +55,9 @@ struct StaticBmp : ::testing::Test {
         MapWindowPoints(nullptr, parent.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
-    // One paint of the control into an off-screen DC, as its peer paints.
     static std::vector<std::uint32_t> painted(CWnd& control, int width, int height)
     {
-        MemoryDC dc(width, height);
-        SetPaintDC(control, dc.GetHDC(), false);
-        control.SendMessage(WM_PAINT);
-        SetPaintDC(control, nullptr, false);
-        std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-        dc.ReadPixels(pixels.data());
-        return pixels;
+        return PaintedPixels(control, width, height, false);
     }
     struct Parent : CWnd {
         ~Parent() override { m_hWnd = nullptr; }
@@ -124,9 +111,9 @@ TEST_F(StaticBmp, ALaterBitmapIsStretchedIntoThePlaceAlreadyMade)
     EXPECT_EQ(RectWidth(r), 100);
     EXPECT_EQ(RectHeight(r), 50);
     // The tall image covers the whole 100 x 50 client, distorted.
-    EXPECT_EQ(pixels[0] & 0xFFFFFF, kBlue & 0xFFFFFF);
-    EXPECT_EQ(pixels[49 * 100 + 99] & 0xFFFFFF, kBlue & 0xFFFFFF);
-    EXPECT_EQ(pixels[60 * 100 + 50] & 0xFFFFFF, 0xFFFFFFu); // below the client: not drawn
+    EXPECT_EQ(pixels[0], kBlue & 0xFFFFFF);
+    EXPECT_EQ(pixels[49 * 100 + 99], kBlue & 0xFFFFFF);
+    EXPECT_EQ(pixels[60 * 100 + 50], 0xFFFFFFu); // below the client: not drawn
 }
 
 TEST_F(StaticBmp, AMissingBitmapFailsAndDrawsNothing)
@@ -136,7 +123,7 @@ TEST_F(StaticBmp, AMissingBitmapFailsAndDrawsNothing)
     ASSERT_EQ(logo.SetBitmap(IDB_WIDE), S_OK);
     EXPECT_EQ(logo.SetBitmap(9499), E_FAIL);
     std::vector<std::uint32_t> pixels = painted(logo, 100, 100);
-    EXPECT_EQ(pixels[50 * 100 + 50] & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(pixels[50 * 100 + 50], 0xFFFFFFu);
     EXPECT_EQ(RectHeight(placement(logo)), 100); // no placement without a bitmap
 }
 
@@ -149,14 +136,13 @@ TEST_F(StaticBmp, AnAutoSizedTransparentLogoShowsTheParentThroughItsKeyColour)
     ASSERT_TRUE(logo.Create("Static", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, RECT{30, 30, 130, 130}, &parent, 1));
     ASSERT_EQ(logo.SetBitmap(IDB_KEYED), S_OK);
     ShowWindow(parent.m_hWnd, SW_SHOW);
-    auto pixel = [](const wxImage& s, int x, int y) { return RGB(s.GetRed(x, y), s.GetGreen(x, y), s.GetBlue(x, y)); };
     wxImage shot = ScreenShotOfClient(parent.m_hWnd, 300, 200, artifactPath("static-bitmap.png"),
-                                      [&](const wxImage& s) { return pixel(s, 60, 40) == RGB(0xD0, 0x20, 0x20); });
+                                      [&](const wxImage& s) { return ShotPixel(s, 60, 40) == RGB(0xD0, 0x20, 0x20); });
     ASSERT_TRUE(shot.IsOk());
     RECT r = placement(logo);
     EXPECT_EQ(RectWidth(r), 40);
     EXPECT_EQ(RectHeight(r), 20);
-    EXPECT_EQ(pixel(shot, 60, 40), RGB(0xD0, 0x20, 0x20));
-    EXPECT_EQ(pixel(shot, 40, 40), kCanvas); // magenta is not drawn
-    EXPECT_EQ(pixel(shot, 100, 100), kCanvas); // the control shrank to the bitmap
+    EXPECT_EQ(ShotPixel(shot, 60, 40), RGB(0xD0, 0x20, 0x20));
+    EXPECT_EQ(ShotPixel(shot, 40, 40), kCanvas); // magenta is not drawn
+    EXPECT_EQ(ShotPixel(shot, 100, 100), kCanvas); // the control shrank to the bitmap
 }
