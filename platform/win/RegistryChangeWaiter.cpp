@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -38,9 +39,12 @@ void Signal(int fd)
 
 RegistryChangeWaiter::RegistryChangeWaiter(const std::string& filePath) : m_path(filePath)
 {
-    std::size_t slash = filePath.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : filePath.substr(0, slash + 1);
-    m_name = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
+    // A file that is a link is saved where it points: watch there.
+    char resolved[PATH_MAX];
+    std::string watched = ::realpath(filePath.c_str(), resolved) ? resolved : filePath;
+    std::size_t slash = watched.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : watched.substr(0, slash + 1);
+    m_name = slash == std::string::npos ? watched : watched.substr(slash + 1);
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (m_inotify >= 0 &&
