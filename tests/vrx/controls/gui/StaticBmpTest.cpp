@@ -137,7 +137,10 @@ TEST_F(StaticBmp, AnAutoSizedTransparentLogoShowsTheParentThroughItsKeyColour)
     ASSERT_EQ(logo.SetBitmap(IDB_KEYED), S_OK);
     ShowWindow(parent.m_hWnd, SW_SHOW);
     wxImage shot = ScreenShotOfClient(parent.m_hWnd, 300, 200, artifactPath("static-bitmap.png"),
-                                      [&](const wxImage& s) { return ShotPixel(s, 60, 40) == RGB(0xD0, 0x20, 0x20); });
+                                      [&](const wxImage& s) {
+                                          return ShotPixel(s, 60, 40) == RGB(0xD0, 0x20, 0x20) &&
+                                                 ShotPixel(s, 40, 40) == kCanvas;
+                                      });
     ASSERT_TRUE(shot.IsOk());
     RECT r = placement(logo);
     EXPECT_EQ(RectWidth(r), 40);
