@@ -37,7 +37,6 @@ private:
 struct SinkAnswer : Answer {
     bool found = false;
     uint32_t index = 0;
-    std::string description;
     pa_cvolume volume{};
 };
 
@@ -134,7 +133,6 @@ struct SpeakerMixer::Connection {
                     if (info) {
                         a->found = true;
                         a->index = info->index;
-                        a->description = info->description ? info->description : info->name;
                         a->volume = info->volume;
                     }
                     if (eol)
@@ -215,7 +213,6 @@ std::unique_ptr<SpeakerMixer> SpeakerMixer::Open(HWND notify)
         return nullptr;
     std::unique_ptr<SpeakerMixer> mixer(new SpeakerMixer(std::move(connection)));
     mixer->m_sinkName = name;
-    mixer->m_lineName = sink.description;
     mixer->m_sinkIndex = sink.index;
     Connection& c = *mixer->m_connection;
     c.notify = notify;
@@ -223,11 +220,6 @@ std::unique_ptr<SpeakerMixer> SpeakerMixer::Open(HWND notify)
     c.sinkIndex = sink.index;
     c.Subscribe();
     return mixer;
-}
-
-UINT SpeakerMixer::CountDevices()
-{
-    return Open(nullptr) ? 1 : 0;
 }
 
 DWORD SpeakerMixer::Maximum() const

@@ -23,13 +23,8 @@ public:
     // there is no server or no default sink. Changes are posted to the
     // window (null: none are posted) through the UI dispatcher.
     static std::unique_ptr<SpeakerMixer> Open(HWND notify);
-    // How many mixer devices there are (0 or 1); connects for the answer.
-    static UINT CountDevices();
 
     WPARAM Handle() const { return reinterpret_cast<WPARAM>(this); }
-    // The sink's description (the line name) and the control's name.
-    const std::string& LineName() const { return m_lineName; }
-    std::string ControlName() const { return "Volume"; }
     DWORD ControlId() const { return m_sinkIndex; }
     DWORD Minimum() const { return 0; }
     // The sink's full volume (100 %).
@@ -47,6 +42,5 @@ private:
 
     std::unique_ptr<Connection> m_connection;
     std::string m_sinkName;
-    std::string m_lineName;
     DWORD m_sinkIndex = 0;
 };

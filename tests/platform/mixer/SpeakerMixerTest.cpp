@@ -40,7 +40,6 @@ TEST(SpeakerMixer, WithoutASoundServerThereIsNoMixerDevice)
 {
     PrivateSoundServer keepsTheEnvironment;
     ::setenv("PULSE_SERVER", "unix:/nonexistent/melodara-no-server", 1);
-    EXPECT_EQ(SpeakerMixer::CountDevices(), 0u);
     EXPECT_EQ(SpeakerMixer::Open(nullptr), nullptr);
 }
 
@@ -48,7 +47,6 @@ TEST_F(SpeakerMixerTest, ReadsTheLoudestChannelOfTheDefaultSink)
 {
     auto mixer = SpeakerMixer::Open(nullptr);
     ASSERT_NE(mixer, nullptr);
-    EXPECT_EQ(SpeakerMixer::CountDevices(), 1u);
     EXPECT_EQ(mixer->Minimum(), 0u);
     EXPECT_EQ(mixer->Maximum(), PA_VOLUME_NORM);
     server.Pactl("set-sink-volume ci_sink 30% 50%");

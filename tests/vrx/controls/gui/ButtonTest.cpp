@@ -99,7 +99,7 @@ TEST(VRXButton, AClickRepaintsAfterThePauseWithoutBlockingTheClick)
                               CWnd::FromHandle(dialog.hwnd), 7));
     ShowWindow(dialog.hwnd, SW_SHOW);
     pump(300);
-    ASSERT_TRUE(ClickAt(button, 50, 15));
+    ASSERT_TRUE(ClickAt(button, 50, 15, [&] { return !button.seen.empty(); }));
     wxStopWatch watch;
     auto sawRepaintTimer = [&] {
         for (auto& m : button.seen)

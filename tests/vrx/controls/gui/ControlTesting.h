@@ -7,7 +7,10 @@
 
 #include "vrx/gui/ScreenShots.h"
 
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
+
+#include <functional>
 
 #include <vector>
 
@@ -43,15 +46,28 @@ inline COLORREF ShotPixel(const wxImage& shot, int x, int y)
     return RGB(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
 }
 
-// A left click at a point of the control's client area.
-inline bool ClickAt(HWND hwnd, int x, int y)
+// A left click at a point of the control's client area, repeated (its
+// window raised again) until landed says it arrived: windows of tests
+// running at the same time may cover it for a moment. False when it never
+// did within about five seconds.
+inline bool ClickAt(HWND hwnd, int x, int y, const std::function<bool()>& landed)
 {
     wxWindow* widget = WxWidgetOf(hwnd);
     if (!widget)
         return false;
     wxUIActionSimulator sim;
-    sim.MouseMove(widget->ClientToScreen(wxPoint(x, y)));
-    pump(50);
-    sim.MouseClick();
-    return true;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        wxGetTopLevelParent(widget)->Raise();
+        pump(100);
+        sim.MouseMove(widget->ClientToScreen(wxPoint(x, y)));
+        pump(50);
+        sim.MouseClick();
+        wxStopWatch watch;
+        while (watch.Time() < 1000) {
+            if (landed())
+                return true;
+            pump(20);
+        }
+    }
+    return false;
 }

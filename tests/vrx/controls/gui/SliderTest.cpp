@@ -109,11 +109,8 @@ TEST_F(Sliders, TheVolumeSliderFollowsTheSinkAndSetsItKeepingTheBalance)
     // A click right of the thumb moves it a page up and sets the volume.
     ShowWindow(canvas, SW_SHOW);
     pump(300);
-    ASSERT_TRUE(ClickAt(volume, 180, 15));
     LRESULT page = volume.SendMessage(TBM_GETPAGESIZE);
-    watch.Start();
-    while (server.SinkPercents() == "30% 15%" && watch.Time() < 5000)
-        pump(50);
+    ASSERT_TRUE(ClickAt(volume, 180, 15, [&] { return volume.SendMessage(TBM_GETPOS) != expected; }));
     EXPECT_EQ(volume.SendMessage(TBM_GETPOS), expected + page);
     EXPECT_EQ(server.SinkPercents(), "50% 25%"); // 30 % plus a fifth of the range, the balance kept
 }
