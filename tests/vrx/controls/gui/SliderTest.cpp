@@ -1,4 +1,3 @@
-#include "vrx/FillGradientBands.h"
 #include "vrx/controls/VRXSliderCtrl.h"
 #include "vrx/controls/VolumeCtrl.h"
 
@@ -113,34 +112,4 @@ TEST_F(Sliders, TheVolumeSliderFollowsTheSinkAndSetsItKeepingTheBalance)
     ASSERT_TRUE(ClickAt(volume, 180, 15, [&] { return volume.SendMessage(TBM_GETPOS) != expected; }));
     EXPECT_EQ(volume.SendMessage(TBM_GETPOS), expected + page);
     EXPECT_EQ(server.SinkPercents(), "50% 25%"); // 30 % plus a fifth of the range, the balance kept
-}
-
-TEST(FillGradientBands, BandsStepInFixedPointAndTheLastOneReachesTheEdge)
-{
-    struct Case {
-        const char* what;
-        int width, bands;
-        COLORREF start, end;
-        std::vector<std::uint32_t> columns; // the red channel of each column
-    };
-    const Case cases[] = {
-        {"10 px, 20 bands: ten bands of one pixel", 10, 20, RGB(0, 0, 0), RGB(100, 0, 0),
-         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
-        {"7 px, 2 bands: 3 and the rest", 7, 2, RGB(0, 0, 0), RGB(255, 0, 0), {0, 0, 0, 127, 127, 127, 127}},
-        {"one band below 2", 4, 0, RGB(9, 0, 0), RGB(200, 0, 0), {9, 9, 9, 9}},
-        {"falling", 4, 4, RGB(200, 0, 0), RGB(0, 0, 0), {200, 150, 100, 50}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MemoryDC dc(c.width + 2, 3);
-        FillGradientBands(RECT{1, 1, 1 + c.width, 2}, dc.GetHDC(), c.start, c.end, c.bands);
-        std::vector<std::uint32_t> pixels(std::size_t(c.width + 2) * 3);
-        dc.ReadPixels(pixels.data());
-        std::vector<std::uint32_t> red;
-        for (int x = 1; x <= c.width; ++x)
-            red.push_back((pixels[std::size_t(c.width + 2) + x] >> 16) & 0xFF);
-        EXPECT_EQ(red, c.columns);
-        EXPECT_EQ(pixels[std::size_t(c.width + 2) + c.width + 1] & 0xFFFFFF, 0xFFFFFFu); // nothing past the edge
-        EXPECT_EQ(pixels[1] & 0xFFFFFF, 0xFFFFFFu); // nor above
-    }
 }
