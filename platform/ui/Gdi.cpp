@@ -17,6 +17,17 @@ BOOL FillSolidRect(HDC hdc, const RECT& r, COLORREF colour)
     return TRUE;
 }
 
+BOOL Ellipse(HDC hdc, const RECT& r, COLORREF fill)
+{
+    wxDC* dc = WxDcOf(hdc);
+    if (!dc)
+        return FALSE;
+    dc->SetPen(*wxBLACK_PEN);
+    dc->SetBrush(wxBrush(WxColour(fill)));
+    dc->DrawEllipse(r.left - hdc->offset.x, r.top - hdc->offset.y, RectWidth(r), RectHeight(r));
+    return TRUE;
+}
+
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
 {
     if (!hdc)

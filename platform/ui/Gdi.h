@@ -4,6 +4,9 @@
 #include "platform/ui/Messages.h"
 
 BOOL FillSolidRect(HDC hdc, const RECT& rect, COLORREF colour);
+// The ellipse inside the rectangle, filled with a solid brush and outlined
+// by the DC's default pen (black, one pixel), as GDI's Ellipse draws it.
+BOOL Ellipse(HDC hdc, const RECT& rect, COLORREF fill);
 // Moves the origin of everything drawn later through the DC; returns the old one.
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
 BOOL GetWindowOrgEx(HDC hdc, POINT* origin);

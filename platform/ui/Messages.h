@@ -184,6 +184,7 @@ constexpr DWORD SS_OWNERDRAW = 0xD;
 constexpr DWORD SS_BITMAP = 0xE;
 constexpr DWORD SS_TYPEMASK = 0x1F;
 constexpr DWORD SS_NOTIFY = 0x100;
+constexpr DWORD SS_SUNKEN = 0x1000;
 constexpr DWORD ES_LEFT = 0x0;
 constexpr DWORD ES_MULTILINE = 0x4;
 constexpr DWORD ES_PASSWORD = 0x20;

@@ -75,6 +75,7 @@ void CWnd::Attach(HWND hwnd)
     }
     m_superProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC,
                                                                reinterpret_cast<LONG_PTR>(&StdWndProc)));
+    PreSubclassWindow();
 }
 
 void CWnd::Detach()

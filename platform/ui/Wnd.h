@@ -45,6 +45,9 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Called after the last message; the default does nothing.
     virtual void PostNcDestroy() {}
+    // Called once the object is attached to its window (created or
+    // subclassed); the default does nothing.
+    virtual void PreSubclassWindow() {}
 
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

@@ -3,6 +3,7 @@
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/SysColors.h"
+#include "platform/ui/TrackBar.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WxControlColors.h"
@@ -20,7 +21,6 @@
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
-#include <wx/slider.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statline.h>
@@ -268,11 +268,34 @@ protected:
     W* m_control;
 };
 
+// The toolkit's buttons also tell their window of presses, keys and focus
+// changes (after the toolkit's own handling).
+void forwardButtonInput(HWND hwnd, wxWindow* button)
+{
+    button->Bind(wxEVT_LEFT_DOWN, [hwnd](wxMouseEvent& e) {
+        e.Skip();
+        SendMessage(hwnd, WM_LBUTTONDOWN, 0, pointParam(e.GetPosition()));
+    });
+    button->Bind(wxEVT_KEY_DOWN, [hwnd](wxKeyEvent& e) {
+        e.Skip();
+        SendMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(e.GetKeyCode()), 0);
+    });
+    button->Bind(wxEVT_SET_FOCUS, [hwnd](wxFocusEvent& e) {
+        e.Skip();
+        SendMessage(hwnd, WM_SETFOCUS, 0, 0);
+    });
+    button->Bind(wxEVT_KILL_FOCUS, [hwnd](wxFocusEvent& e) {
+        e.Skip();
+        SendMessage(hwnd, WM_KILLFOCUS, 0, 0);
+    });
+}
+
 class ButtonPeer : public ControlPeer<wxButton> {
 public:
     ButtonPeer(HWND hwnd, wxButton* b) : ControlPeer(hwnd, b)
     {
         b->Bind(wxEVT_BUTTON, [hwnd](wxCommandEvent&) { notifyParent(hwnd, BN_CLICKED); });
+        forwardButtonInput(hwnd, b);
     }
 };
 
@@ -396,6 +419,7 @@ public:
     CheckPeer(HWND hwnd, W* c, const wxEventTypeTag<wxCommandEvent>& type) : ControlPeer<W>(hwnd, c)
     {
         c->Bind(type, [hwnd](wxCommandEvent&) { notifyParent(hwnd, BN_CLICKED); });
+        forwardButtonInput(hwnd, c);
     }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) override
     {
@@ -534,36 +558,6 @@ public:
     }
 };
 
-class SliderPeer : public ControlPeer<wxSlider> {
-public:
-    SliderPeer(HWND hwnd, wxSlider* s) : ControlPeer(hwnd, s)
-    {
-        s->Bind(wxEVT_SLIDER, [hwnd](wxCommandEvent&) {
-            if (HWND parent = GetParent(hwnd))
-                SendMessage(parent, WM_HSCROLL, 0, reinterpret_cast<LPARAM>(hwnd));
-        });
-    }
-    LRESULT ControlMessage(UINT message, WPARAM, LPARAM lParam, bool& handled) override
-    {
-        handled = true;
-        switch (message) {
-        case TBM_GETPOS:
-            return m_control->GetValue();
-        case TBM_SETPOS:
-            m_control->SetValue(static_cast<int>(lParam));
-            return 0;
-        case TBM_SETRANGEMIN:
-            m_control->SetRange(static_cast<int>(lParam), m_control->GetMax());
-            return 0;
-        case TBM_SETRANGEMAX:
-            m_control->SetRange(m_control->GetMin(), static_cast<int>(lParam));
-            return 0;
-        }
-        handled = false;
-        return 0;
-    }
-};
-
 // Tab controls: the tabs only; the program places the controls of a page
 // over the tab control itself, so the pages are empty labels that cover
 // nothing.
@@ -672,8 +666,6 @@ std::unique_ptr<WindowPeer> makeControlPeer(HWND hwnd, const std::string& cls, w
     }
     if (sameClass(cls, "msctls_progress32"))
         return std::make_unique<ProgressPeer>(hwnd, new wxGauge(parent, wxID_ANY, 100, pos, size));
-    if (sameClass(cls, "msctls_trackbar32"))
-        return std::make_unique<SliderPeer>(hwnd, new wxSlider(parent, wxID_ANY, 0, 0, 100, pos, size));
     if (sameClass(cls, "SysTabControl32"))
         return std::make_unique<TabPeer>(hwnd, new wxNotebook(parent, wxID_ANY, pos, size));
     return std::make_unique<PaintedPeer>(hwnd, new wxWindow(parent, wxID_ANY, pos, size, wxFULL_REPAINT_ON_RESIZE));
@@ -734,6 +726,7 @@ void InstallWxWindowing()
 {
     SetUiThread();
     SetWindowPeerFactory(&makePeer);
+    RegisterWindowClass("msctls_trackbar32", &TrackBarProc);
     if (!g_clock)
         g_clock = new TimerClock;
     SetTimerScheduleHandler(&scheduleClock);

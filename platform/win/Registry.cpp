@@ -1,13 +1,12 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/RegistryChangeWaiter.h"
 #include "platform/win/RegistryStore.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <set>
-#include <thread>
 
 struct HKEY__ {
     std::shared_ptr<RegistryStore> store;
@@ -25,8 +24,6 @@ struct KeyRef {
     bool predefined = false;
     unsigned long long serial = 0;
 };
-
-constexpr auto kNotifyPoll = std::chrono::milliseconds(50);
 
 std::mutex& HandleMutex()
 {
@@ -176,6 +173,7 @@ LSTATUS RegCloseKey(HKEY hKey)
             return ERROR_INVALID_HANDLE;
     }
     delete hKey;
+    RegistryChangeWaiter::WakeAll(); // a wait on the handle ends
     return ERROR_SUCCESS;
 }
 
@@ -257,10 +255,11 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFil
         return result;
     bool names = (dwNotifyFilter & REG_NOTIFY_CHANGE_NAME) != 0;
     bool values = (dwNotifyFilter & REG_NOTIFY_CHANGE_LAST_SET) != 0;
+    RegistryChangeWaiter waiter(ref.store->FilePath());
     std::string before, now;
     result = KeyResult(ref, ref.store->DescribeKey(ref.path, bWatchSubtree, names, values, before));
     while (result == ERROR_SUCCESS) {
-        std::this_thread::sleep_for(kNotifyPoll);
+        waiter.Wait();
         if (!StillOpen(hKey, ref))
             return ERROR_INVALID_HANDLE;
         result = KeyResult(ref, ref.store->DescribeKey(ref.path, bWatchSubtree, names, values, now));

@@ -1,5 +1,7 @@
 #include "platform/win/RegistryStore.h"
 
+#include "platform/win/RegistryChangeWaiter.h"
+
 #include "platform/win/AtomicFile.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/FileIo.h"
@@ -292,6 +294,7 @@ LONG RegistryStore::Save()
     if (FAILED(hr))
         return hr == E_ACCESSDENIED ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     SyncFolder(FolderOf(target));
+    RegistryChangeWaiter::FileSaved(m_path);
     return ERROR_SUCCESS;
 }
 

@@ -1,0 +1,114 @@
+#include "platform/ui/TrayIcon.h"
+
+#include "platform/ui/Resources.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/taskbar.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+using IconKey = std::pair<HWND, UINT>;
+
+// An icon on show, with the picture and tip it shows.
+struct Shown {
+    std::unique_ptr<wxTaskBarIcon> icon = std::make_unique<wxTaskBarIcon>();
+    wxIcon picture;
+    wxString tip;
+};
+
+std::map<IconKey, Shown>& icons()
+{
+    static std::map<IconKey, Shown> map;
+    return map;
+}
+
+wxIcon pictureOf(UINT id)
+{
+    ImageResource res;
+    wxImage image;
+    if (!FindImageResource(id, RT_PNG_NAME, res))
+        return wxIcon();
+    if (res.generator) {
+        ImagePixels p = res.generator();
+        if (p.width <= 0 || p.height <= 0 || p.pixels.size() != std::size_t(p.width) * p.height)
+            return wxIcon();
+        image.Create(p.width, p.height, false);
+        image.InitAlpha();
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                std::uint32_t c = p.pixels[std::size_t(y) * p.width + x];
+                image.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                image.SetAlpha(x, y, c >> 24);
+            }
+    } else {
+        static const bool handlers = (wxInitAllImageHandlers(), true);
+        (void)handlers;
+        wxMemoryInputStream stream(res.data, res.size);
+        if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
+            return wxIcon();
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(image));
+    return icon;
+}
+
+wxString tipOf(const NOTIFYICONDATA& data)
+{
+    return wxString::FromUTF8(data.szTip, ::strnlen(data.szTip, sizeof(data.szTip)));
+}
+
+// Shows the picture and tip the data names, keeping what it leaves out.
+bool apply(Shown& shown, const NOTIFYICONDATA& data)
+{
+    if (data.uFlags & NIF_ICON)
+        shown.picture = pictureOf(data.uIconResource);
+    if (data.uFlags & NIF_TIP)
+        shown.tip = tipOf(data);
+    return shown.picture.IsOk() && shown.icon->SetIcon(shown.picture, shown.tip);
+}
+
+} // namespace
+
+BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data)
+{
+    if (!data || !ui::IsNotificationAreaAvailable())
+        return FALSE;
+    IconKey key{data->hWnd, data->uID};
+    auto& all = icons();
+    auto it = all.find(key);
+    switch (message) {
+    case NIM_ADD: {
+        if (it != all.end())
+            return FALSE;
+        Shown shown;
+        if (!apply(shown, *data))
+            return FALSE;
+        all.emplace(key, std::move(shown));
+        return TRUE;
+    }
+    case NIM_MODIFY:
+        return it != all.end() && apply(it->second, *data) ? TRUE : FALSE;
+    case NIM_DELETE:
+        if (it == all.end())
+            return FALSE;
+        it->second.icon->RemoveIcon();
+        all.erase(it);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+namespace ui {
+
+bool IsNotificationAreaAvailable()
+{
+    return wxTaskBarIcon::IsAvailable();
+}
+
+} // namespace ui
