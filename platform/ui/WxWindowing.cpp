@@ -236,10 +236,16 @@ public:
             if (info.ptMinTrackSize.x > 0 && info.ptMinTrackSize.y > 0)
                 dialog()->SetMinClientSize(wxSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y));
         }
-        if (!show && dialog()->IsModal())
+        if (!show && dialog()->IsModal()) {
             dialog()->EndModal(0);
-        else
-            m_widget->Show(show);
+            return;
+        }
+        m_widget->Show(show);
+        // Without a window manager a position given before the window was
+        // mapped is lost: it is given again.
+        RECT r;
+        if (show && GetWindowRect(m_hwnd, &r))
+            m_widget->Move(r.left, r.top);
     }
     bool RunModal() override
     {

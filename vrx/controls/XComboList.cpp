@@ -51,7 +51,8 @@ BOOL CXComboList::Create(CWnd* list, int scrollBarWidth, int rows, const RECT& c
     RECT r{cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1 + (RectHeight(cell) - 2) * m_nRows};
     if (m_list)
         MapWindowPoints(m_list, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return CreateEx(0, "XComboList", "", WS_POPUP | WS_BORDER, r, list, 0);
+    // Owned by no window: a popup's rectangle is on the screen.
+    return CreateEx(0, "XComboList", "", WS_POPUP | WS_BORDER, r, nullptr, 0);
 }
 
 int CXComboList::GetItemHeight() const
@@ -104,7 +105,6 @@ void CXComboList::Show()
         ShowWindow(SW_SHOW);
         SetTimer(kTimerHover, 80);
     }
-    SetFocus();
 }
 
 // Wide enough for the widest entry, as high as the rows, inside the screen.

@@ -27,7 +27,8 @@ public:
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     std::string GetText(int index) const;
     int GetTopIndex() const { return m_nTop; }
-    // Gives the list the keyboard; the first time also lays the popup out.
+    // Lays the popup out and shows it, the first time only. Its keys come
+    // from the list control, which keeps the keyboard.
     void Show();
 
     // What the popup shows: the list's rectangle (client coordinates) and

@@ -631,6 +631,10 @@ void CXListCtrl::OnMouseMove(POINT p)
 
 bool CXListCtrl::OnKeyDown(WPARAM key)
 {
+    // The drop-down list may not get the keyboard of its own (a popup of
+    // the toolkit gets no focus without a grab): its keys reach it here.
+    if (m_pCombo)
+        return m_pCombo->SendMessage(WM_KEYDOWN, key, 0) != 0;
     int count = GetItemCount();
     if (!count)
         return false;
