@@ -1,5 +1,6 @@
 #include "platform/ui/WxWindowing.h"
 
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Window.h"
@@ -93,12 +94,15 @@ void repaintUnder(HWND hwnd)
     InvalidateRect(parent, &r, TRUE);
 }
 
+// The control is told first (the reflected OCM__BASE + WM_COMMAND), then
+// its parent.
 void notifyParent(HWND hwnd, WORD code)
 {
-    HWND parent = GetParent(hwnd);
+    WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code);
+    SendMessage(hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd));
+    HWND parent = IsWindow(hwnd) ? GetParent(hwnd) : nullptr;
     if (parent)
-        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
-                    reinterpret_cast<LPARAM>(hwnd));
+        SendMessage(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd));
 }
 
 // Common part of every peer: the widget and the handle it stands for.
