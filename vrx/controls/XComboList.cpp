@@ -18,18 +18,6 @@ namespace {
 constexpr UINT_PTR kTimerHover = 1;
 constexpr int kSystemScrollBarWidth = 16;
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
-void fill(Gdiplus::Graphics& g, const RECT& r, COLORREF c)
-{
-    Gdiplus::SolidBrush brush(Gdiplus::Color(GetRValue(c), GetGValue(c), GetBValue(c)));
-    g.FillRectangle(&brush, r.left, r.top, RectWidth(r), RectHeight(r));
-}
-
 // An arrow of a scroll button, pointing up or down.
 void arrow(Gdiplus::Graphics& g, const RECT& button, bool up, COLORREF c)
 {
@@ -37,7 +25,7 @@ void arrow(Gdiplus::Graphics& g, const RECT& button, bool up, COLORREF c)
     int y = button.top + (RectHeight(button) - 4) / 2;
     for (int i = 0; i < 4; ++i) {
         int row = up ? y + 3 - i : y + i;
-        fill(g, RECT{x + i, row, x + 7 - i, row + 1}, c);
+        FillSolid(g, RECT{x + i, row, x + 7 - i, row + 1}, c);
     }
 }
 
@@ -243,7 +231,7 @@ void CXComboList::OnPaint()
     Gdiplus::Graphics& g = text.Graphics();
     RECT client;
     GetClientRect(&client);
-    fill(g, client, GetSysColor(COLOR_WINDOW));
+    FillSolid(g, client, GetSysColor(COLOR_WINDOW));
     int itemHeight = GetItemHeight();
     for (int i = m_nTop; i < GetCount(); ++i) {
         RECT r{m_listRect.left, (i - m_nTop) * itemHeight, m_listRect.right, (i - m_nTop + 1) * itemHeight};
@@ -251,13 +239,13 @@ void CXComboList::OnPaint()
             break;
         bool selected = i == m_nSel;
         if (selected)
-            fill(g, r, GetSysColor(COLOR_HIGHLIGHT));
+            FillSolid(g, r, GetSysColor(COLOR_HIGHLIGHT));
         text.Draw(RECT{r.left + 3, r.top, r.right - 2, r.bottom}, m_entries[static_cast<std::size_t>(i)],
                   GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT), HDF_LEFT);
     }
     if (m_bScrollBar) {
         RECT bar{m_listRect.right, 0, client.right, client.bottom};
-        fill(g, bar, GetSysColor(COLOR_BTNFACE));
+        FillSolid(g, bar, GetSysColor(COLOR_BTNFACE));
         COLORREF arrows = GetSysColor(IsScrollBarEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
         int w = RectWidth(bar);
         arrow(g, RECT{bar.left, 0, bar.right, w}, true, arrows);
@@ -266,7 +254,7 @@ void CXComboList::OnPaint()
         if (IsScrollBarEnabled() && track > 0 && GetCount() > 0) {
             int thumb = std::max(track * VisibleRows() / GetCount(), 8);
             int top = w + (track - thumb) * m_nTop / std::max(GetCount() - VisibleRows(), 1);
-            fill(g, RECT{bar.left + 2, top, bar.right - 2, top + thumb}, GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(g, RECT{bar.left + 2, top, bar.right - 2, top + thumb}, GetSysColor(COLOR_BTNSHADOW));
         }
     }
     EndPaint(m_hWnd, &ps);
@@ -289,14 +277,14 @@ BOOL CXComboList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         *result = OnKeyDown(wParam) ? 1 : 0;
         return TRUE;
     case WM_LBUTTONDOWN:
-        OnMouseDown(pointOf(lParam));
+        OnMouseDown(PointOfMouseMessage(lParam));
         return TRUE;
     case WM_LBUTTONUP:
-        if (EntryAt(pointOf(lParam)) >= 0)
+        if (EntryAt(PointOfMouseMessage(lParam)) >= 0)
             Tell(WM_XCOMBOLIST_LBUTTONUP);
         return TRUE;
     case WM_MOUSEMOVE:
-        m_mouse = pointOf(lParam);
+        m_mouse = PointOfMouseMessage(lParam);
         return TRUE;
     case WM_MOUSELEAVE:
         m_mouse = POINT{-1, -1};

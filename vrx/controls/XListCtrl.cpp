@@ -26,21 +26,9 @@ constexpr UINT_PTR kTimerCancel = 2;
 constexpr UINT_PTR kTimerAccept = 3;
 constexpr UINT_PTR kTimerShow = 4;
 
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
 Gdiplus::Color colorOf(COLORREF c)
 {
     return Gdiplus::Color(GetRValue(c), GetGValue(c), GetBValue(c));
-}
-
-void fill(Gdiplus::Graphics& g, const RECT& r, COLORREF c)
-{
-    Gdiplus::SolidBrush brush(colorOf(c));
-    g.FillRectangle(&brush, r.left, r.top, RectWidth(r), RectHeight(r));
 }
 
 void frame(Gdiplus::Graphics& g, const RECT& r, COLORREF c)
@@ -61,7 +49,7 @@ void arrow(Gdiplus::Graphics& g, const RECT& button, int shift)
     int x = button.left + (RectWidth(button) - 5) / 2 + shift;
     int y = button.top + (RectHeight(button) - 3) / 2 + shift;
     for (int i = 0; i < 3; ++i)
-        fill(g, RECT{x + i, y + i, x + 5 - i, y + i + 1}, 0x000000);
+        FillSolid(g, RECT{x + i, y + i, x + 5 - i, y + i + 1}, 0x000000);
 }
 
 bool beginsWithDigit(const std::string& s)
@@ -774,7 +762,7 @@ void CXListCtrl::PaintHeader(Gdiplus::Graphics& g, CXListText& text)
 {
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
         RECT r = GetHeaderRect(c);
-        fill(g, r, m_crBtnFace);
+        FillSolid(g, r, m_crBtnFace);
         line(g, r.left, r.bottom - 1, r.right, r.bottom - 1, m_crBtnShadow);
         line(g, r.right - 1, r.top + 3, r.right - 1, r.bottom - 3, m_crBtnShadow);
         RECT label{r.left + 6, r.top, r.right - 6, r.bottom};
@@ -797,9 +785,9 @@ void CXListCtrl::PaintDropCell(Gdiplus::Graphics& g, CXListText& text, int row, 
     XLISTCTRLDATA* cell = Cell(row, column);
     bool enabled = IsWindowEnabled();
     frame(g, r, m_crBtnShadow);
-    fill(g, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, enabled ? back : m_crBtnFace);
+    FillSolid(g, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, enabled ? back : m_crBtnFace);
     RECT button{r.right - RectHeight(r), r.top + 1, r.right - 1, r.bottom - 1};
-    fill(g, button, m_crBtnFace);
+    FillSolid(g, button, m_crBtnFace);
     if (cell->bDropButtonPressed) {
         frame(g, button, m_crBtnShadow);
     } else {
@@ -836,18 +824,18 @@ void CXListCtrl::PaintCell(Gdiplus::Graphics& g, CXListText& text, HDC hdc, int 
     RECT r = GetCellRect(row, column);
     if (m_exStyle & LVS_EX_GRIDLINES)
         r.left += 1, r.bottom -= 1;
-    fill(g, r, back);
+    FillSolid(g, r, back);
     const std::string& cellText = rowData.texts[static_cast<std::size_t>(column)];
     if (cell.bShowProgress) {
         frame(g, r, m_crBtnShadow);
         RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-        fill(g, inner, 0xE0E0E0);
+        FillSolid(g, inner, 0xE0E0E0);
         line(g, inner.left, inner.top, inner.right, inner.top, 0x000000);
         line(g, inner.left, inner.top, inner.left, inner.bottom, 0x000000);
         if (cell.nProgressPercent > 0) {
             RECT bar = inner;
             bar.right = bar.left + RectWidth(inner) * std::min(cell.nProgressPercent, 100) / 100;
-            fill(g, bar, m_crHighLight);
+            FillSolid(g, bar, m_crHighLight);
             if (cell.bShowProgressMessage) {
                 char label[128];
                 const char* format = cell.strProgressText.empty() ? "%d%%" : cell.strProgressText.c_str();
@@ -903,7 +891,7 @@ void CXListCtrl::OnPaint()
     GetClientRect(&client);
     CXListText text(m_hWnd, hdc);
     Gdiplus::Graphics& g = text.Graphics();
-    fill(g, client, IsWindowEnabled() ? m_crWindow : m_crBtnFace);
+    FillSolid(g, client, IsWindowEnabled() ? m_crWindow : m_crBtnFace);
     PaintHeader(g, text);
     for (int row = m_nTopRow; row < GetItemCount(); ++row) {
         if (GetCellRect(row, 0).top >= client.bottom)
@@ -944,15 +932,15 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return TRUE;
     case WM_LBUTTONDOWN:
         SetFocus();
-        OnLButtonDown(pointOf(lParam));
+        OnLButtonDown(PointOfMouseMessage(lParam));
         return TRUE;
     case WM_LBUTTONUP:
-        m_mouse = pointOf(lParam);
+        m_mouse = PointOfMouseMessage(lParam);
         if (m_bComboIsClicked)
             ReleaseDropButton();
         return TRUE;
     case WM_MOUSEMOVE:
-        OnMouseMove(pointOf(lParam));
+        OnMouseMove(PointOfMouseMessage(lParam));
         return TRUE;
     case WM_MOUSEWHEEL:
         Scroll(-static_cast<short>(HIWORD(static_cast<DWORD>(wParam))) / 40);

@@ -80,3 +80,9 @@ void CXListText::Draw(const RECT& rect, const std::string& text, COLORREF colour
     m_graphics->DrawString(text, m_font.get(), layout, &format, &brush);
     m_graphics->ResetClip();
 }
+
+void FillSolid(Gdiplus::Graphics& g, const RECT& rect, COLORREF colour)
+{
+    Gdiplus::SolidBrush brush(Gdiplus::Color(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    g.FillRectangle(&brush, rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+}

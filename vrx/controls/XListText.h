@@ -10,6 +10,15 @@
 #include <memory>
 #include <string>
 
+// The client point of a mouse message.
+inline POINT PointOfMouseMessage(LPARAM lParam)
+{
+    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
+}
+
+void FillSolid(Gdiplus::Graphics& g, const RECT& rect, COLORREF colour);
+
 class CXListText {
 public:
     // hdc null: measuring only, on a scratch surface.
