@@ -1,7 +1,12 @@
 # melodara_gui_test(NAME SOURCES... [DEPS targets...]): a window test with
 # its own main (the toolkit must start before the tests run); run under Xvfb.
+# SERIAL: the tests run alone (real mouse and keyboard input).
 function(melodara_gui_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
@@ -10,7 +15,7 @@ function(melodara_gui_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT 120 LABELS gui
+    PROPERTIES TIMEOUT 120 LABELS gui ${serial}
     ENVIRONMENT "MELODARA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MELODARA_BUILD_DIR=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -64,6 +64,37 @@ bool FitTextWithEllipsis(const RECT& rect, HDC hdc, std::string& text)
         text);
 }
 
+bool CompactPathToFit(const RECT& rect, const TextMeasure& measure, std::string& path)
+{
+    int available = RectWidth(rect);
+    if (available > 1)
+        --available;
+    auto fits = [&](const std::string& t) {
+        int fit = 0, width = 0;
+        return measure(t, available, fit, width) && width <= available;
+    };
+    if (fits(path))
+        return true;
+    std::size_t sep = path.find_last_of("/\\");
+    if (sep == std::string::npos || sep == 0)
+        return FitTextWithEllipsis(rect, measure, path);
+    std::string name = path.substr(sep);
+    for (std::size_t keep = characterStart(path, sep - 1);; keep = characterStart(path, keep - 1)) {
+        std::string candidate = path.substr(0, keep) + "..." + name;
+        if (fits(candidate)) {
+            path = candidate;
+            return true;
+        }
+        if (keep == 0)
+            break;
+    }
+    name.erase(0, 1);
+    if (!FitTextWithEllipsis(rect, measure, name))
+        return false;
+    path = name;
+    return true;
+}
+
 bool RecreateCtrlWithStyle(CWnd* control, CWnd* parent, DWORD remove, DWORD add)
 {
     if (!control || !parent || !control->IsWindow())

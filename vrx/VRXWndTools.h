@@ -15,6 +15,11 @@ using TextMeasure = std::function<bool(const std::string& text, int maxWidth, in
 // a text that fits stays as it is. False (text unchanged) when nothing fits.
 bool FitTextWithEllipsis(const RECT& rect, const TextMeasure& measure, std::string& text);
 bool FitTextWithEllipsis(const RECT& rect, HDC hdc, std::string& text);
+// Shortens a path in place by putting "..." for the middle of its folders,
+// keeping the start and the last name ("/home/.../song.mp3"); a last name
+// that does not fit alone is cut with "..." at its end. A path that fits
+// stays as it is; false (path unchanged) when nothing fits.
+bool CompactPathToFit(const RECT& rect, const TextMeasure& measure, std::string& path);
 
 // Destroys the control and creates it again with the changed style, at
 // its place, with its id and the parent's font (the text is not kept).

@@ -47,6 +47,43 @@ LPARAM pointParam(const wxPoint& p)
     return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
 }
 
+// The virtual-key code of a toolkit key code.
+WPARAM virtualKey(int key)
+{
+    if (key >= WXK_F1 && key <= WXK_F24)
+        return VK_F1 + static_cast<WPARAM>(key - WXK_F1);
+    if (key >= WXK_NUMPAD0 && key <= WXK_NUMPAD9)
+        return VK_NUMPAD0 + static_cast<WPARAM>(key - WXK_NUMPAD0);
+    if (key >= 'a' && key <= 'z')
+        return static_cast<WPARAM>(key - 'a' + 'A');
+    switch (key) {
+    case WXK_BACK: return VK_BACK;
+    case WXK_TAB: return VK_TAB;
+    case WXK_RETURN: case WXK_NUMPAD_ENTER: return VK_RETURN;
+    case WXK_ESCAPE: return VK_ESCAPE;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: return VK_PRIOR;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: return VK_NEXT;
+    case WXK_END: case WXK_NUMPAD_END: return VK_END;
+    case WXK_HOME: case WXK_NUMPAD_HOME: return VK_HOME;
+    case WXK_LEFT: case WXK_NUMPAD_LEFT: return VK_LEFT;
+    case WXK_UP: case WXK_NUMPAD_UP: return VK_UP;
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return VK_RIGHT;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: return VK_DOWN;
+    case WXK_DELETE: case WXK_NUMPAD_DELETE: return VK_DELETE;
+    default: return static_cast<WPARAM>(key);
+    }
+}
+
+// Keys go to the window as WM_KEYDOWN first; a non-zero answer keeps them
+// from the widget.
+void sendKeys(HWND hwnd, wxWindow* widget)
+{
+    widget->Bind(wxEVT_KEY_DOWN, [hwnd](wxKeyEvent& e) {
+        if (!SendMessage(hwnd, WM_KEYDOWN, virtualKey(e.GetKeyCode()), 0))
+            e.Skip();
+    });
+}
+
 // The parent paints a control's colours (WM_CTLCOLOR...): it asks again
 // once the control's state changed.
 void repaintUnder(HWND hwnd)
@@ -59,12 +96,15 @@ void repaintUnder(HWND hwnd)
     InvalidateRect(parent, &r, TRUE);
 }
 
+// The control is told first (the reflected OCM__BASE + WM_COMMAND), then
+// its parent.
 void notifyParent(HWND hwnd, WORD code)
 {
-    HWND parent = GetParent(hwnd);
+    WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code);
+    SendMessage(hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd));
+    HWND parent = IsWindow(hwnd) ? GetParent(hwnd) : nullptr;
     if (parent)
-        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code),
-                    reinterpret_cast<LPARAM>(hwnd));
+        SendMessage(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd));
 }
 
 // Common part of every peer: the widget and the handle it stands for.
@@ -169,10 +209,11 @@ public:
         widget->Bind(wxEVT_RIGHT_DOWN, mouse(WM_RBUTTONDOWN));
         widget->Bind(wxEVT_RIGHT_UP, mouse(WM_RBUTTONUP));
         widget->Bind(wxEVT_LEAVE_WINDOW, mouse(WM_MOUSELEAVE));
-        widget->Bind(wxEVT_KEY_DOWN, [hwnd](wxKeyEvent& e) {
-            if (!SendMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(e.GetKeyCode()), 0))
-                e.Skip();
+        widget->Bind(wxEVT_MOUSEWHEEL, [hwnd](wxMouseEvent& e) {
+            int delta = e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1);
+            SendMessage(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), pointParam(e.GetPosition()));
         });
+        sendKeys(hwnd, widget);
     }
 };
 
@@ -225,10 +266,16 @@ public:
             if (info.ptMinTrackSize.x > 0 && info.ptMinTrackSize.y > 0)
                 dialog()->SetMinClientSize(wxSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y));
         }
-        if (!show && dialog()->IsModal())
+        if (!show && dialog()->IsModal()) {
             dialog()->EndModal(0);
-        else
-            m_widget->Show(show);
+            return;
+        }
+        m_widget->Show(show);
+        // Without a window manager a position given before the window was
+        // mapped is lost: it is given again.
+        RECT r;
+        if (show && GetWindowRect(m_hwnd, &r))
+            m_widget->Move(r.left, r.top);
     }
     bool RunModal() override
     {
@@ -437,6 +484,7 @@ public:
     EditPeer(HWND hwnd, wxTextCtrl* t) : ControlPeer(hwnd, t)
     {
         t->Bind(wxEVT_TEXT, [hwnd](wxCommandEvent&) { notifyParent(hwnd, EN_CHANGE); });
+        sendKeys(hwnd, t);
     }
     void SetText(const std::string& text) override { m_control->ChangeValue(wxString::FromUTF8(text)); }
     bool GetText(std::string& text) const override
@@ -683,6 +731,9 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
     if (!(style & WS_CHILD) || !parent) {
         long s = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | (style & WS_THICKFRAME ? wxRESIZE_BORDER : 0) |
                  (style & WS_MAXIMIZEBOX ? wxMAXIMIZE_BOX : 0) | (style & WS_MINIMIZEBOX ? wxMINIMIZE_BOX : 0);
+        // A popup with a thin border only (a drop-down list) is undecorated.
+        if ((style & WS_POPUP) && (style & WS_CAPTION) == WS_BORDER)
+            s = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP;
         auto* dialog = new wxDialog(parent, wxID_ANY, text, wxPoint(r.left, r.top), wxDefaultSize, s);
         dialog->SetClientSize(size);
         peer = std::make_unique<TopLevelPeer>(hwnd, dialog);

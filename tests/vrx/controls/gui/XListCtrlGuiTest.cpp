@@ -1,0 +1,242 @@
+#include "vrx/controls/XComboList.h"
+#include "vrx/controls/XListCtrl.h"
+
+#include "platform/ui/SysColors.h"
+#include "vrx/gui/ScreenShots.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/uiaction.h>
+
+#include <vector>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > ms)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+// A form holding the list: keeps the list's messages in order.
+class Form : public CWnd {
+public:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message == WM_XLISTCTRL_CHECKBOX_CLICKED || message == WM_XLISTCTRL_COMBO_SELECTION ||
+            message == WM_XLISTCTRL_END_LABEL_EDIT) {
+            sent.push_back({message, static_cast<int>(wParam), static_cast<int>(lParam)});
+            return TRUE;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+    struct Sent {
+        UINT message;
+        int row, column;
+    };
+    std::vector<Sent> sent;
+};
+
+class XListCtrlGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(form.CreateEx(0, "XListForm", "Pistas", WS_POPUP | WS_CAPTION, RECT{0, 0, 440, 240}, nullptr, 0));
+        // A second child keeps the toolkit from stretching the list over the form.
+        ASSERT_TRUE(caption.Create("Static", "Pistas del disco", WS_CHILD | WS_VISIBLE, RECT{10, 4, 300, 20}, &form, 1000));
+        ASSERT_TRUE(list.Create(WS_VISIBLE, RECT{10, 24, 430, 234}, &form, 1001));
+        list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+        list.EnableToolTips(true);
+        list.InsertColumn(0, "Título", HDF_LEFT, 180);
+        list.InsertColumn(1, "Copiar", HDF_CENTER, 90);
+        list.InsertColumn(2, "Calidad", HDF_LEFT, 140);
+        const char* titles[] = {"Amanecer", "Balada del mar", "/home/ana/Música/Colección completa/Canción.mp3"};
+        for (int i = 0; i < 3; ++i) {
+            list.InsertRow(i, titles[i]);
+            list.SetCellCheck(i, 1, i == 1 ? 0 : 1);
+            list.SetCellDropList(i, 2, TRUE, &qualities, 4, 0);
+            list.SetCellEditable(i, 0, TRUE, FALSE);
+        }
+        list.SetCellPathEllipsis(2, 0, TRUE);
+        list.SetHeaderCheck(1, 1);
+        list.SetCellToolTip(0, 2, "Calidad de codificación");
+        form.ShowWindow(SW_SHOW);
+        list.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(waitFor([&] { return WxWidgetOf(list.m_hWnd) && WxWidgetOf(list.m_hWnd)->IsShownOnScreen(); }));
+        // Placed once mapped: without a window manager the toolkit keeps a
+        // position given before.
+        form.MoveWindow(60, 60, 440, 240);
+        WxWidgetOf(form.m_hWnd)->Raise();
+        pump(300);
+    }
+    void TearDown() override
+    {
+        if (form.IsWindow())
+            form.DestroyWindow();
+        pump(50);
+    }
+    wxPoint ScreenPoint(const RECT& r, int dx, int dy) const
+    {
+        POINT p{r.left + dx, r.top + dy};
+        list.ClientToScreen(&p);
+        return wxPoint(p.x, p.y);
+    }
+    void ClickAt(wxPoint p)
+    {
+        sim.MouseMove(p);
+        pump(60);
+        sim.MouseClick();
+        pump(120);
+    }
+    void ClickCell(int row, int column, int dx = 8)
+    {
+        RECT r = list.GetCellRect(row, column);
+        wxPoint p = ScreenPoint(r, dx, RectHeight(r) / 2);
+        ClickAt(p);
+    }
+    void ClickDropButton(int row)
+    {
+        RECT r = list.GetCellRect(row, 2);
+        ClickAt(ScreenPoint(r, RectWidth(r) - RectHeight(r) / 2, RectHeight(r) / 2));
+    }
+    bool ComboOpen() const { return list.GetComboList() && list.GetComboList()->IsWindowVisible(); }
+    void Key(int key)
+    {
+        sim.Char(key);
+        pump(150);
+    }
+    size_t Count(UINT message) const
+    {
+        size_t n = 0;
+        for (const Form::Sent& s : form.sent)
+            n += s.message == message;
+        return n;
+    }
+
+    std::vector<std::string> qualities{"Alta", "Baja", "Media", "Máxima, sin pérdidas y con etiquetas completas"};
+    Form form;
+    CWnd caption;
+    CXListCtrl list;
+    wxUIActionSimulator sim;
+};
+
+} // namespace
+
+TEST_F(XListCtrlGui, CheckCellsTellTheForm)
+{
+    ClickCell(1, 1, 30);
+    ASSERT_TRUE(waitFor([&] { return Count(WM_XLISTCTRL_CHECKBOX_CLICKED) == 1; }));
+    EXPECT_EQ(form.sent.back().row, 1);
+    EXPECT_EQ(form.sent.back().column, 1);
+    EXPECT_EQ(list.GetCellCheck(1, 1), 1);
+    EXPECT_EQ(list.GetHeaderCheck(1), 2);
+}
+
+TEST_F(XListCtrlGui, DropListShowsArrowsRestoresOnEscapeAndAcceptsOnEnter)
+{
+    ClickDropButton(0);
+    ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+    Key(WXK_DOWN);
+    EXPECT_TRUE(waitFor([&] { return list.GetItemText(0, 2) == "Baja"; }));
+    Key(WXK_DOWN);
+    EXPECT_TRUE(waitFor([&] { return list.GetItemText(0, 2) == "Media"; }));
+    Key('z');
+    EXPECT_EQ(list.GetComboList()->GetCurSel(), 2) << "no entry begins with z";
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(waitFor([&] { return !list.GetComboList(); }));
+    EXPECT_EQ(list.GetItemText(0, 2), "Alta");
+    EXPECT_EQ(Count(WM_XLISTCTRL_COMBO_SELECTION), 0u);
+
+    ClickDropButton(0);
+    ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+    Key('b');
+    EXPECT_TRUE(waitFor([&] { return list.GetItemText(0, 2) == "Baja"; }));
+    Key(WXK_RETURN);
+    ASSERT_TRUE(waitFor([&] { return Count(WM_XLISTCTRL_COMBO_SELECTION) == 1; }));
+    EXPECT_EQ(form.sent.back().row, 0);
+    EXPECT_EQ(form.sent.back().column, 2);
+    EXPECT_EQ(list.GetItemText(0, 2), "Baja");
+    EXPECT_TRUE(waitFor([&] { return !list.GetComboList(); }));
+}
+
+TEST_F(XListCtrlGui, SecondClickEditsTheCell)
+{
+    ClickCell(0, 0);
+    EXPECT_FALSE(list.GetEdit().IsWindow()) << "a first click only chooses the cell";
+    pump(700); // not a double click
+    ClickCell(0, 0);
+    ASSERT_TRUE(waitFor([&] { return list.GetEdit().IsWindow(); }));
+    Key(WXK_END);
+    Key('s');
+    Key(WXK_RETURN);
+    ASSERT_TRUE(waitFor([&] { return Count(WM_XLISTCTRL_END_LABEL_EDIT) == 1; }));
+    EXPECT_EQ(list.GetItemText(0, 0), "Amanecers");
+    EXPECT_FALSE(list.GetEdit().IsWindow());
+}
+
+TEST_F(XListCtrlGui, PopupScrollBarFollowsItsSize)
+{
+    ClickDropButton(1);
+    ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+    CXComboList* combo = list.GetComboList();
+    EXPECT_FALSE(combo->IsScrollBarShown()) << "four entries in four rows";
+    RECT r;
+    combo->GetWindowRect(&r);
+    combo->MoveWindow(r.left, r.top, RectWidth(r), combo->GetItemHeight() * 2);
+    EXPECT_TRUE(waitFor([&] { return combo->IsScrollBarShown(); }));
+    EXPECT_TRUE(combo->IsScrollBarEnabled());
+
+    // The long entry shows whole as a tooltip when the mouse rests on it.
+    combo->MoveWindow(r.left, r.top, RectWidth(r), RectHeight(r));
+    pump(200);
+    wxPoint entry = WxWidgetOf(combo->m_hWnd)->ClientToScreen(wxPoint(20, combo->GetItemHeight() * 3 + 4));
+    sim.MouseMove(entry);
+    EXPECT_TRUE(waitFor([&] { return combo->GetToolTipText() == qualities[3]; }));
+    EXPECT_EQ(combo->GetCurSel(), 3);
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(waitFor([&] { return !list.GetComboList(); }));
+
+    std::vector<std::string> one{"Única"};
+    list.SetCellDropList(1, 2, TRUE, &one, 0, 0);
+    ClickDropButton(1);
+    ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+    EXPECT_FALSE(list.GetComboList()->IsScrollBarEnabled());
+    Key(WXK_ESCAPE);
+}
+
+TEST_F(XListCtrlGui, PopupStaysOnTheScreen)
+{
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    form.MoveWindow(width - 440, height - 140, 440, 240);
+    pump(300);
+    ClickDropButton(2);
+    ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+    RECT r;
+    list.GetComboList()->GetWindowRect(&r);
+    EXPECT_LE(r.right, width);
+    EXPECT_LE(r.bottom, height);
+    EXPECT_GT(RectWidth(r), 100);
+    Key(WXK_ESCAPE);
+}
+
+TEST_F(XListCtrlGui, ScreenShot)
+{
+    list.SelectRow(0, FALSE);
+    pump(200);
+    RECT client;
+    form.GetClientRect(&client);
+    COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    wxImage shot = ScreenShotOfClient(form.m_hWnd, RectWidth(client), RectHeight(client),
+                                      artifactPath("list-control.png"), [&](const wxImage& s) {
+                                          RECT c = list.GetCellRect(0, 0);
+                                          int x = 10 + c.left + 3, y = 24 + c.top + 3;
+                                          return RGB(s.GetRed(x, y), s.GetGreen(x, y), s.GetBlue(x, y)) == highlight;
+                                      });
+    ASSERT_TRUE(shot.IsOk());
+}

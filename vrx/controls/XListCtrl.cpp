@@ -1,0 +1,968 @@
+#include "vrx/controls/XListCtrl.h"
+
+#include "platform/gdiplus/Graphics.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/SysColors.h"
+#include "vrx/UxTheme.h"
+#include "vrx/controls/XComboList.h"
+#include "vrx/controls/XListText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <strings.h>
+
+const UINT WM_XLISTCTRL_CHECKBOX_CLICKED = RegisterWindowMessage("WM_XLISTCTRL_CHECKBOX_CLICKED");
+const UINT WM_XLISTCTRL_COMBO_SELECTION = RegisterWindowMessage("WM_XLISTCTRL_COMBO_SELECTION");
+const UINT WM_XLISTCTRL_END_LABEL_EDIT = RegisterWindowMessage("WM_XLISTCTRL_END_LABEL_EDIT");
+
+namespace {
+
+const char* const kClassName = "XListCtrl";
+
+constexpr UINT_PTR kTimerButton = 1; // release of the drop button, showing the list
+constexpr UINT_PTR kTimerCancel = 2;
+constexpr UINT_PTR kTimerAccept = 3;
+constexpr UINT_PTR kTimerShow = 4;
+
+Gdiplus::Color colorOf(COLORREF c)
+{
+    return Gdiplus::Color(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void frame(Gdiplus::Graphics& g, const RECT& r, COLORREF c)
+{
+    Gdiplus::Pen pen(colorOf(c));
+    g.DrawRectangle(&pen, Gdiplus::Rect{r.left, r.top, RectWidth(r) - 1, RectHeight(r) - 1});
+}
+
+void line(Gdiplus::Graphics& g, int x1, int y1, int x2, int y2, COLORREF c)
+{
+    Gdiplus::Pen pen(colorOf(c));
+    g.DrawLine(&pen, x1, y1, x2, y2);
+}
+
+// The arrow of a drop button: lines of 5, 3 and 1 pixels.
+void arrow(Gdiplus::Graphics& g, const RECT& button, int shift)
+{
+    int x = button.left + (RectWidth(button) - 5) / 2 + shift;
+    int y = button.top + (RectHeight(button) - 3) / 2 + shift;
+    for (int i = 0; i < 3; ++i)
+        FillSolid(g, RECT{x + i, y + i, x + 5 - i, y + i + 1}, 0x000000);
+}
+
+bool beginsWithDigit(const std::string& s)
+{
+    return !s.empty() && std::isdigit(static_cast<unsigned char>(s[0]));
+}
+
+} // namespace
+
+CXListCtrl::CXListCtrl()
+{
+    ReadSysColors();
+}
+
+CXListCtrl::~CXListCtrl()
+{
+    DestroyComboList();
+}
+
+void CXListCtrl::ReadSysColors()
+{
+    m_cr3DFace = GetSysColor(COLOR_BTNFACE);
+    m_cr3DHighLight = GetSysColor(COLOR_BTNHIGHLIGHT);
+    m_cr3DShadow = GetSysColor(COLOR_BTNSHADOW);
+    m_crBtnFace = GetSysColor(COLOR_BTNFACE);
+    m_crBtnShadow = GetSysColor(COLOR_BTNSHADOW);
+    m_crBtnText = GetSysColor(COLOR_BTNTEXT);
+    m_crGrayText = GetSysColor(COLOR_GRAYTEXT);
+    m_crHighLight = GetSysColor(COLOR_HIGHLIGHT);
+    m_crHighLightText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    m_crWindow = GetSysColor(COLOR_WINDOW);
+    m_crWindowText = GetSysColor(COLOR_WINDOWTEXT);
+}
+
+BOOL CXListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CWnd::CreateEx(WS_EX_CLIENTEDGE, kClassName, "", style | WS_CHILD, rect, parent, id);
+}
+
+// --- columns and rows ---------------------------------------------------
+
+int CXListCtrl::InsertColumn(int column, const std::string& heading, int format, int width)
+{
+    if (column < 0)
+        return -1;
+    column = std::min(column, static_cast<int>(m_columns.size()));
+    m_columns.insert(m_columns.begin() + column, Column{heading, format, width});
+    for (Row& row : m_rows) {
+        row.texts.insert(row.texts.begin() + column, std::string());
+        row.cells.insert(row.cells.begin() + column, XLISTCTRLDATA{});
+        XLISTCTRLDATA& cell = row.cells[static_cast<std::size_t>(column)];
+        cell.crText = m_crWindowText;
+        cell.crBackground = m_crWindow;
+    }
+    Invalidate();
+    return column;
+}
+
+int CXListCtrl::GetColumns() const
+{
+    return m_columns.empty() ? 1 : static_cast<int>(m_columns.size());
+}
+
+int CXListCtrl::GetColumnWidth(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return 0;
+    return m_columns[static_cast<std::size_t>(column)].width;
+}
+
+std::string CXListCtrl::GetItemText(int row, int column) const
+{
+    if (!Cell(row, column))
+        return {};
+    return m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
+}
+
+XLISTCTRLDATA* CXListCtrl::Cell(int row, int column)
+{
+    return const_cast<XLISTCTRLDATA*>(static_cast<const CXListCtrl*>(this)->Cell(row, column));
+}
+
+const XLISTCTRLDATA* CXListCtrl::Cell(int row, int column) const
+{
+    if (row < 0 || row >= GetItemCount() || column < 0 || column >= GetColumns())
+        return nullptr;
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(column) >= r.cells.size())
+        return nullptr;
+    return &r.cells[static_cast<std::size_t>(column)];
+}
+
+int CXListCtrl::InsertRow(int row, const std::string& text)
+{
+    if (row < 0)
+        return -1;
+    row = std::min(row, GetItemCount());
+    Row r;
+    std::size_t columns = static_cast<std::size_t>(GetColumns());
+    r.texts.assign(columns, std::string());
+    r.texts[0] = text;
+    r.cells.resize(columns);
+    for (XLISTCTRLDATA& cell : r.cells)
+        cell.crText = m_crWindowText, cell.crBackground = m_crWindow;
+    r.cells[0].strToolTip = text;
+    m_rows.insert(m_rows.begin() + row, std::move(r));
+    if (m_nSelected >= row)
+        ++m_nSelected;
+    Invalidate();
+    return row;
+}
+
+BOOL CXListCtrl::DeleteRow(int row)
+{
+    if (row < 0 || row >= GetItemCount())
+        return FALSE;
+    if (m_pCombo && m_nComboItem == row)
+        DestroyComboList();
+    if (m_edit.IsWindow() && m_nEditItem == row)
+        EndEdit(false);
+    m_rows.erase(m_rows.begin() + row);
+    if (m_nSelected == row)
+        m_nSelected = -1;
+    else if (m_nSelected > row)
+        --m_nSelected;
+    Invalidate();
+    return TRUE;
+}
+
+void CXListCtrl::DeleteAllRows()
+{
+    DestroyComboList();
+    if (m_edit.IsWindow())
+        EndEdit(false);
+    m_rows.clear();
+    m_nSelected = -1;
+    m_nTopRow = 0;
+    Invalidate();
+}
+
+// --- cell setters -------------------------------------------------------
+
+int CXListCtrl::SetCellText(int row, int column, const std::string& text)
+{
+    if (!Cell(row, column))
+        return 0;
+    m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)] = text;
+    RedrawCell(row, column);
+    return 1;
+}
+
+int CXListCtrl::SetCellTextAndColors(int row, int column, const char* text, COLORREF textColour, COLORREF backColour)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    if (text)
+        m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)] = text;
+    cell->crText = textColour == static_cast<COLORREF>(-1) ? m_crWindowText : textColour;
+    cell->crBackground = backColour == static_cast<COLORREF>(-1) ? m_crWindow : backColour;
+    RedrawCell(row, column);
+    return 1;
+}
+
+int CXListCtrl::SetCellImage(int row, int column, int image)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    cell->nImage = image;
+    RedrawCell(row, column);
+    return 1;
+}
+
+int CXListCtrl::SetCellCheck(int row, int column, int state)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    cell->nCheckedState = std::clamp(state, -1, 2);
+    UpdateHeaderCheck(column);
+    RedrawCell(row, column);
+    return 1;
+}
+
+int CXListCtrl::GetCellCheck(int row, int column) const
+{
+    const XLISTCTRLDATA* cell = Cell(row, column);
+    return cell ? cell->nCheckedState : -1;
+}
+
+int CXListCtrl::SetCellDropList(int row, int column, BOOL enable, const std::vector<std::string>* strings,
+                                int listHeight, int initialSel, COLORREF textColour, COLORREF backColour, int reserved)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    int count = strings ? static_cast<int>(strings->size()) : 0;
+    if (listHeight <= 0)
+        listHeight = count;
+    if (initialSel < 0 || initialSel >= count)
+        initialSel = 0;
+    cell->bDropList = enable ? 1 : 0;
+    cell->nReserved = reserved;
+    if (enable) {
+        cell->psa = strings;
+        cell->nComboListHeight = listHeight;
+        cell->nInitialComboSel = initialSel;
+        cell->nCurrentComboSel = initialSel;
+        if (initialSel < count)
+            return SetCellTextAndColors(row, column, (*strings)[static_cast<std::size_t>(initialSel)].c_str(),
+                                        textColour, backColour);
+    }
+    RedrawCell(row, column);
+    return 1;
+}
+
+int CXListCtrl::SetCellEditable(int row, int column, BOOL enable, BOOL digitsOnly)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    cell->bEditable = enable != FALSE;
+    cell->bDigitsOnly = digitsOnly != FALSE;
+    if (enable && IsWindow())
+        ModifyStyle(0, LVS_EDITLABELS);
+    return 1;
+}
+
+int CXListCtrl::SetCellPathEllipsis(int row, int column, BOOL on)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    cell->bPathEllipsis = on != FALSE;
+    RedrawCell(row, column);
+    return 1;
+}
+
+int CXListCtrl::SetCellToolTip(int row, int column, const std::string& text)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    cell->strToolTip = text;
+    return 1;
+}
+
+std::string CXListCtrl::GetCellToolTip(int row, int column) const
+{
+    const XLISTCTRLDATA* cell = Cell(row, column);
+    return cell ? cell->strToolTip : std::string();
+}
+
+int CXListCtrl::SetCellData(int row, int column, DWORD value)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell)
+        return 0;
+    cell->dwItemData = value;
+    return 1;
+}
+
+int CXListCtrl::SetRowData(int row, DWORD value)
+{
+    return SetCellData(row, 0, value);
+}
+
+DWORD CXListCtrl::GetCellData(int row, int column) const
+{
+    const XLISTCTRLDATA* cell = Cell(row, column);
+    return cell ? cell->dwItemData : 0;
+}
+
+// --- selection, geometry --------------------------------------------------
+
+int CXListCtrl::SelectRow(int row, BOOL makeVisible)
+{
+    if (row < 0 || row >= GetItemCount())
+        return 0;
+    int old = m_nSelected;
+    m_nSelected = row;
+    m_nEditItem = row;
+    if (makeVisible)
+        EnsureVisible(row);
+    if (old != row) {
+        for (int c = 0; c < GetColumns(); ++c) {
+            RedrawCell(old, c);
+            RedrawCell(row, c);
+        }
+    }
+    return 1;
+}
+
+void CXListCtrl::EnsureVisible(int row)
+{
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    int visible = std::max((RectHeight(client) - HeaderHeight()) / RowHeight(), 1);
+    if (row < m_nTopRow)
+        Scroll(row - m_nTopRow);
+    else if (row >= m_nTopRow + visible)
+        Scroll(row - visible + 1 - m_nTopRow);
+}
+
+void CXListCtrl::Scroll(int rows)
+{
+    int top = std::clamp(m_nTopRow + rows, 0, std::max(GetItemCount() - 1, 0));
+    if (top == m_nTopRow)
+        return;
+    if (m_pCombo)
+        CancelComboList();
+    if (m_edit.IsWindow())
+        EndEdit(true);
+    m_nTopRow = top;
+    Invalidate();
+}
+
+int CXListCtrl::RowHeight() const
+{
+    return std::max(CXListText::FontHeight(m_hWnd) + 8, 18);
+}
+
+int CXListCtrl::HeaderHeight() const
+{
+    return m_columns.empty() ? 0 : RowHeight() + 4;
+}
+
+RECT CXListCtrl::GetHeaderRect(int column) const
+{
+    RECT r{0, 0, 0, HeaderHeight()};
+    for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+        r.right = r.left + m_columns[static_cast<std::size_t>(c)].width;
+        if (c == column)
+            return r;
+        r.left = r.right;
+    }
+    return RECT{0, 0, 0, 0};
+}
+
+RECT CXListCtrl::GetCellRect(int row, int column) const
+{
+    if (!Cell(row, column))
+        return RECT{0, 0, 0, 0};
+    RECT r = m_columns.empty() ? RECT{0, 0, 0, 0} : GetHeaderRect(column);
+    if (m_columns.empty())
+        GetClientRect(&r);
+    r.top = HeaderHeight() + (row - m_nTopRow) * RowHeight();
+    r.bottom = r.top + RowHeight();
+    return r;
+}
+
+void CXListCtrl::RedrawCell(int row, int column)
+{
+    if (!Cell(row, column) || !IsWindow())
+        return;
+    RECT r = GetCellRect(row, column);
+    InvalidateRect(&r, TRUE);
+    UpdateWindow();
+}
+
+int CXListCtrl::RowAt(POINT p) const
+{
+    if (p.y < HeaderHeight())
+        return -1;
+    int row = m_nTopRow + (p.y - HeaderHeight()) / RowHeight();
+    return row < GetItemCount() ? row : -1;
+}
+
+int CXListCtrl::ColumnAt(int x) const
+{
+    for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+        RECT r = GetHeaderRect(c);
+        if (x >= r.left && x < r.right)
+            return c;
+    }
+    return -1;
+}
+
+// --- messages to the parent, header checks ---------------------------------
+
+void CXListCtrl::Notify(UINT message, int row, int column)
+{
+    HWND parent = ::GetParent(m_hWnd);
+    if (parent && ::IsWindow(parent))
+        ::SendMessage(parent, message, static_cast<WPARAM>(row), static_cast<LPARAM>(column));
+}
+
+int CXListCtrl::GetHeaderCheck(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return -1;
+    return m_columns[static_cast<std::size_t>(column)].headerImage;
+}
+
+int CXListCtrl::SetHeaderCheck(int column, int state)
+{
+    if (column < 0 || column >= static_cast<int>(m_columns.size()))
+        return 0;
+    m_columns[static_cast<std::size_t>(column)].headerImage = std::clamp(state, 0, 2);
+    if (IsWindow()) {
+        RECT r = GetHeaderRect(column);
+        InvalidateRect(&r, TRUE);
+        UpdateWindow();
+    }
+    return 1;
+}
+
+void CXListCtrl::UpdateHeaderCheck(int column)
+{
+    if (GetHeaderCheck(column) <= 0)
+        return;
+    bool all = std::all_of(m_rows.begin(), m_rows.end(), [column](const Row& r) {
+        return r.cells[static_cast<std::size_t>(column)].nCheckedState > 0;
+    });
+    SetHeaderCheck(column, all ? 2 : 1);
+}
+
+void CXListCtrl::OnHeaderClick(int column)
+{
+    m_bSortAscending = column == m_nSortColumn ? !m_bSortAscending : true;
+    SortItems(column, m_bSortAscending);
+    int before = GetHeaderCheck(column);
+    if (before <= 0)
+        return;
+    SetHeaderCheck(column, before == 1 ? 2 : 1);
+    for (int row = 0; row < GetItemCount(); ++row) {
+        XLISTCTRLDATA* cell = Cell(row, column);
+        if (cell->nCheckedState == -1)
+            continue;
+        cell->nCheckedState = before == 1 ? 1 : 0;
+        RedrawCell(row, column);
+    }
+}
+
+// --- sorting and edit rules ------------------------------------------------
+
+int CXListCtrl::CompareCells(const std::string& a, const std::string& b)
+{
+    if (beginsWithDigit(a) && beginsWithDigit(b)) {
+        long long x = std::atoll(a.c_str()), y = std::atoll(b.c_str());
+        return x == y ? 0 : x < y ? 1 : -1;
+    }
+    int c = ::strcasecmp(a.c_str(), b.c_str());
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void CXListCtrl::SortItems(int column, bool ascending)
+{
+    if (column < 0 || column >= GetColumns())
+        return;
+    if (m_pCombo)
+        CancelComboList();
+    if (m_edit.IsWindow())
+        EndEdit(false);
+    m_nSortColumn = column;
+    const Row* selected = m_nSelected >= 0 ? &m_rows[static_cast<std::size_t>(m_nSelected)] : nullptr;
+    std::vector<std::size_t> order(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto col = static_cast<std::size_t>(column);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        int c = CompareCells(m_rows[x].texts[col], m_rows[y].texts[col]);
+        return ascending ? c < 0 : c > 0;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    int newSelected = -1;
+    for (std::size_t i : order) {
+        if (selected == &m_rows[i])
+            newSelected = static_cast<int>(sorted.size());
+        sorted.push_back(std::move(m_rows[i]));
+    }
+    m_rows = std::move(sorted);
+    m_nSelected = newSelected;
+    m_nEditItem = -1;
+    Invalidate();
+}
+
+bool CXListCtrl::IsDigitsText(const std::string& text)
+{
+    static const char* const kRefused = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ`~[]{}-_=+\\|'/?>,<";
+    return text.find_first_of("0123456789") != std::string::npos &&
+           text.find_first_of(kRefused) == std::string::npos;
+}
+
+// --- mouse, keys, timers ---------------------------------------------------
+
+void CXListCtrl::OnLButtonDown(POINT p)
+{
+    if (m_edit.IsWindow())
+        EndEdit(true);
+    if (p.y < HeaderHeight()) {
+        if (m_pCombo)
+            CancelComboList();
+        int column = ColumnAt(p.x);
+        if (column >= 0)
+            OnHeaderClick(column);
+        return;
+    }
+    int row = RowAt(p);
+    if (row < 0) {
+        if (m_pCombo)
+            CancelComboList();
+        return;
+    }
+    if (!m_rows[static_cast<std::size_t>(row)].cells[0].bEnabled)
+        return;
+    int column = ColumnAt(p.x);
+    if (column < 0) {
+        if (m_pCombo)
+            CancelComboList();
+        return;
+    }
+    bool sameEditCell = row == m_nEditItem && column == m_nEditSubItem;
+    SelectRow(row, FALSE);
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (cell->nCheckedState == 0 || cell->nCheckedState == 1) {
+        cell->nCheckedState = cell->nCheckedState ? 0 : 1;
+        RedrawCell(row, column);
+        Notify(WM_XLISTCTRL_CHECKBOX_CLICKED, row, column);
+        UpdateHeaderCheck(column);
+        return;
+    }
+    if (cell->bDropList) {
+        if (m_pCombo)
+            DestroyComboList();
+        RECT r = GetCellRect(row, column);
+        if (p.x >= r.right - RectHeight(r)) {
+            cell->bDropButtonPressed = 1;
+            m_nComboItem = row;
+            m_nComboSubItem = column;
+            m_bComboIsClicked = true;
+            m_mouse = p;
+            RedrawCell(row, column);
+            OpenComboList(row, column);
+            SetTimer(kTimerButton, 100);
+        }
+        return;
+    }
+    if (m_pCombo)
+        CancelComboList();
+    if (!cell->bEditable)
+        return;
+    if (sameEditCell) {
+        BeginEdit(row, column);
+        return;
+    }
+    m_nEditItem = row;
+    m_nEditSubItem = column;
+    m_bEditDigitsOnly = cell->bDigitsOnly;
+}
+
+void CXListCtrl::OnMouseMove(POINT p)
+{
+    m_mouse = p;
+    if (!m_bToolTips)
+        return;
+    int row = RowAt(p), column = ColumnAt(p.x);
+    std::string tip = GetCellToolTip(row, column).substr(0, 80);
+    if (tip == m_strToolTip)
+        return;
+    m_strToolTip = tip;
+    if (WindowPeer* peer = GetWindowPeer(m_hWnd))
+        peer->SetToolTip(tip, -1, 5000);
+}
+
+bool CXListCtrl::OnKeyDown(WPARAM key)
+{
+    // The drop-down list may not get the keyboard of its own (a popup of
+    // the toolkit gets no focus without a grab): its keys reach it here.
+    if (m_pCombo)
+        return m_pCombo->SendMessage(WM_KEYDOWN, key, 0) != 0;
+    int count = GetItemCount();
+    if (!count)
+        return false;
+    int row = m_nSelected < 0 ? 0 : m_nSelected;
+    switch (key) {
+    case VK_UP: row -= 1; break;
+    case VK_DOWN: row += 1; break;
+    case VK_HOME: row = 0; break;
+    case VK_END: row = count - 1; break;
+    default: return false;
+    }
+    SelectRow(std::clamp(row, 0, count - 1), TRUE);
+    return true;
+}
+
+void CXListCtrl::ReleaseDropButton()
+{
+    XLISTCTRLDATA* cell = Cell(m_nComboItem, m_nComboSubItem);
+    if (cell && cell->bDropButtonPressed) {
+        cell->bDropButtonPressed = 0;
+        RedrawCell(m_nComboItem, m_nComboSubItem);
+    }
+    m_bComboIsClicked = false;
+}
+
+void CXListCtrl::OnTimer(UINT_PTR id)
+{
+    XLISTCTRLDATA* cell = Cell(m_nComboItem, m_nComboSubItem);
+    switch (id) {
+    case kTimerButton: {
+        RECT r = GetCellRect(m_nComboItem, m_nComboSubItem);
+        RECT button{r.right - RectHeight(r), r.top, r.right, r.bottom};
+        if (m_bComboIsClicked) {
+            if (!PtInRect(&button, m_mouse))
+                ReleaseDropButton();
+            return;
+        }
+        KillTimer(kTimerButton);
+        if (m_pCombo)
+            m_pCombo->Show();
+        return;
+    }
+    case kTimerCancel:
+        KillTimer(kTimerCancel);
+        DestroyComboList();
+        return;
+    case kTimerAccept:
+        KillTimer(kTimerAccept);
+        if (m_pCombo && cell && m_pCombo->GetCurSel() >= 0) {
+            int sel = m_pCombo->GetCurSel();
+            cell->nCurrentComboSel = sel;
+            SetCellText(m_nComboItem, m_nComboSubItem, m_pCombo->GetText(sel));
+            Notify(WM_XLISTCTRL_COMBO_SELECTION, m_nComboItem, m_nComboSubItem);
+        }
+        DestroyComboList();
+        return;
+    case kTimerShow:
+        KillTimer(kTimerShow);
+        if (m_pCombo && m_pCombo->GetCurSel() >= 0)
+            SetCellText(m_nComboItem, m_nComboSubItem, m_pCombo->GetText(m_pCombo->GetCurSel()));
+        return;
+    }
+}
+
+// --- drop-down list -------------------------------------------------------
+
+void CXListCtrl::OpenComboList(int row, int column)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell || m_pCombo)
+        return;
+    m_pCombo = std::make_unique<CXComboList>();
+    RECT r = GetCellRect(row, column);
+    if (!m_pCombo->Create(this, -1, cell->nComboListHeight, r)) {
+        m_pCombo.reset();
+        return;
+    }
+    if (cell->psa)
+        for (const std::string& s : *cell->psa)
+            if (!s.empty())
+                m_pCombo->AddString(s);
+    int sel = cell->nCurrentComboSel;
+    if (sel < 0 || sel >= m_pCombo->GetCount())
+        sel = 0;
+    m_pCombo->SetCurSel(sel);
+    m_strInitialString = m_pCombo->GetText(sel);
+    m_pCombo->Show();
+}
+
+void CXListCtrl::CancelComboList()
+{
+    KillTimer(kTimerButton);
+    SetTimer(kTimerCancel, 50);
+    if (m_pCombo)
+        SetCellText(m_nComboItem, m_nComboSubItem, m_strInitialString);
+}
+
+void CXListCtrl::DestroyComboList()
+{
+    KillTimer(kTimerButton);
+    ReleaseDropButton();
+    if (m_pCombo) {
+        m_pCombo->DestroyWindow();
+        m_pCombo.reset();
+    }
+}
+
+// --- in-place edit --------------------------------------------------------
+
+void CXListCtrl::BeginEdit(int row, int column)
+{
+    RECT r = GetCellRect(row, column);
+    r.left += 2;
+    if (!m_edit.Create(this, r, GetItemText(row, column)))
+        return;
+    m_nEditItem = row;
+    m_nEditSubItem = column;
+}
+
+void CXListCtrl::EndEdit(bool accept)
+{
+    if (!m_edit.IsWindow())
+        return;
+    std::string text = m_edit.GetText();
+    m_edit.DestroyWindow();
+    int row = m_nEditItem, column = m_nEditSubItem;
+    m_nEditItem = m_nEditSubItem = -1;
+    if (!accept || (m_bEditDigitsOnly && !IsDigitsText(text)))
+        return;
+    SetCellText(row, column, text);
+    Notify(WM_XLISTCTRL_END_LABEL_EDIT, row, column);
+}
+
+// --- painting -------------------------------------------------------------
+
+void CXListCtrl::PaintHeader(Gdiplus::Graphics& g, CXListText& text)
+{
+    for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
+        RECT r = GetHeaderRect(c);
+        FillSolid(g, r, m_crBtnFace);
+        line(g, r.left, r.bottom - 1, r.right, r.bottom - 1, m_crBtnShadow);
+        line(g, r.right - 1, r.top + 3, r.right - 1, r.bottom - 3, m_crBtnShadow);
+        RECT label{r.left + 6, r.top, r.right - 6, r.bottom};
+        int check = m_columns[static_cast<std::size_t>(c)].headerImage;
+        if (check > 0) {
+            int side = RectHeight(r) - 8;
+            RECT box{label.left, r.top + 4, label.left + side, r.top + 4 + side};
+            CUxTheme::DrawFrameControl(DFCS_BUTTONCHECK | (check == 2 ? DFCS_CHECKED : 0), m_hWnd, g.GetHDC(), box,
+                                       DFC_BUTTON, nullptr);
+            label.left = box.right + 4;
+        }
+        std::string heading = m_columns[static_cast<std::size_t>(c)].heading;
+        FitTextWithEllipsis(label, text.Measure(), heading);
+        text.Draw(label, heading, m_crBtnText, m_columns[static_cast<std::size_t>(c)].format);
+    }
+}
+
+void CXListCtrl::PaintDropCell(Gdiplus::Graphics& g, CXListText& text, int row, int column, RECT r, COLORREF back)
+{
+    XLISTCTRLDATA* cell = Cell(row, column);
+    bool enabled = IsWindowEnabled();
+    frame(g, r, m_crBtnShadow);
+    FillSolid(g, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, enabled ? back : m_crBtnFace);
+    RECT button{r.right - RectHeight(r), r.top + 1, r.right - 1, r.bottom - 1};
+    FillSolid(g, button, m_crBtnFace);
+    if (cell->bDropButtonPressed) {
+        frame(g, button, m_crBtnShadow);
+    } else {
+        line(g, button.left, button.top, button.right - 1, button.top, m_cr3DHighLight);
+        line(g, button.left, button.top, button.left, button.bottom - 1, m_cr3DHighLight);
+        line(g, button.left, button.bottom - 1, button.right, button.bottom - 1, m_crBtnShadow);
+        line(g, button.right - 1, button.top, button.right - 1, button.bottom, m_crBtnShadow);
+    }
+    arrow(g, button, cell->bDropButtonPressed ? 1 : 0);
+    std::string& cellText = m_rows[static_cast<std::size_t>(row)].texts[static_cast<std::size_t>(column)];
+    int count = cell->psa ? static_cast<int>(cell->psa->size()) : 0;
+    if (cellText.empty() && cell->nInitialComboSel >= 0 && cell->nInitialComboSel < count)
+        cellText = (*cell->psa)[static_cast<std::size_t>(cell->nInitialComboSel)];
+    RECT label{r.left + 2, r.top, button.left, r.bottom};
+    std::string shown = cellText;
+    if (cell->bPathEllipsis)
+        CompactPathToFit(label, text.Measure(), shown);
+    else
+        FitTextWithEllipsis(label, text.Measure(), shown);
+    text.Draw(label, shown, enabled ? m_crHighLightText : m_crGrayText, HDF_LEFT);
+}
+
+void CXListCtrl::PaintCell(Gdiplus::Graphics& g, CXListText& text, HDC hdc, int row, int column)
+{
+    const Row& rowData = m_rows[static_cast<std::size_t>(row)];
+    const XLISTCTRLDATA& cell = rowData.cells[static_cast<std::size_t>(column)];
+    bool enabled = IsWindowEnabled();
+    bool rowEnabled = rowData.cells[0].bEnabled != 0;
+    COLORREF fore = enabled ? (rowEnabled ? cell.crText : m_crGrayText) : m_crWindowText;
+    COLORREF back = enabled ? cell.crBackground : m_crBtnFace;
+    bool selected = row == m_nSelected && ((m_exStyle & LVS_EX_FULLROWSELECT) || column == 0);
+    if (selected)
+        fore = m_crHighLightText, back = m_crHighLight;
+    RECT r = GetCellRect(row, column);
+    if (m_exStyle & LVS_EX_GRIDLINES)
+        r.left += 1, r.bottom -= 1;
+    FillSolid(g, r, back);
+    const std::string& cellText = rowData.texts[static_cast<std::size_t>(column)];
+    if (cell.bShowProgress) {
+        frame(g, r, m_crBtnShadow);
+        RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        FillSolid(g, inner, 0xE0E0E0);
+        line(g, inner.left, inner.top, inner.right, inner.top, 0x000000);
+        line(g, inner.left, inner.top, inner.left, inner.bottom, 0x000000);
+        if (cell.nProgressPercent > 0) {
+            RECT bar = inner;
+            bar.right = bar.left + RectWidth(inner) * std::min(cell.nProgressPercent, 100) / 100;
+            FillSolid(g, bar, m_crHighLight);
+            if (cell.bShowProgressMessage) {
+                char label[128];
+                const char* format = cell.strProgressText.empty() ? "%d%%" : cell.strProgressText.c_str();
+                std::snprintf(label, sizeof label, format, cell.nProgressPercent);
+                text.Draw(inner, label, back, HDF_CENTER);
+            }
+        }
+        return;
+    }
+    if (cell.bDropList && rowEnabled && row == m_nSelected) {
+        PaintDropCell(g, text, row, column, r, back);
+        return;
+    }
+    RECT label{r.left + 4, r.top, r.right - 2, r.bottom};
+    if (cell.nCheckedState != -1 && !cell.bDropList) {
+        int side = RectHeight(r);
+        RECT box{r.left + (RectWidth(r) - side) / 2, r.top, 0, r.bottom};
+        if (!cellText.empty())
+            box.left = r.left + 9;
+        box.right = box.left + side;
+        RECT inset{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2};
+        UINT state = DFCS_BUTTONCHECK | (cell.nCheckedState > 0 ? DFCS_CHECKED : 0) |
+                     (cell.nCheckedState == 2 ? DFCS_PUSHED | DFCS_FLAT : 0) | (rowEnabled ? 0 : DFCS_INACTIVE);
+        CUxTheme::DrawFrameControl(state, m_hWnd, hdc, inset, DFC_BUTTON, &r);
+        label.left = box.right + 4;
+    }
+    if (cell.pFillBrush) {
+        g.FillRectangle(cell.pFillBrush.get(), r.left, r.top, RectWidth(r), RectHeight(r));
+        return;
+    }
+    std::string shown = cellText;
+    if (cell.bPathEllipsis)
+        CompactPathToFit(label, text.Measure(), shown);
+    else
+        FitTextWithEllipsis(label, text.Measure(), shown);
+    int align = column < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(column)].format
+                                                            : HDF_LEFT;
+    if (cell.bBold) {
+        CXListText bold(m_hWnd, hdc, true);
+        bold.Draw(label, shown, fore, align);
+    } else {
+        text.Draw(label, shown, fore, align);
+    }
+}
+
+void CXListCtrl::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(m_hWnd, &ps);
+    if (!hdc)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    CXListText text(m_hWnd, hdc);
+    Gdiplus::Graphics& g = text.Graphics();
+    FillSolid(g, client, IsWindowEnabled() ? m_crWindow : m_crBtnFace);
+    PaintHeader(g, text);
+    for (int row = m_nTopRow; row < GetItemCount(); ++row) {
+        if (GetCellRect(row, 0).top >= client.bottom)
+            break;
+        for (int c = 0; c < GetColumns(); ++c)
+            PaintCell(g, text, hdc, row, c);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
+BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    *result = 0;
+    if (message == WM_XCOMBOLIST_VK_RETURN || message == WM_XCOMBOLIST_LBUTTONUP) {
+        KillTimer(kTimerButton);
+        SetTimer(kTimerAccept, 50);
+        return TRUE;
+    }
+    if (message == WM_XCOMBOLIST_VK_ESCAPE) {
+        CancelComboList();
+        return TRUE;
+    }
+    if (message == WM_XCOMBOLIST_KEYDOWN) {
+        SetTimer(kTimerShow, 50);
+        return TRUE;
+    }
+    if (message == WM_XLISTEDIT_END) {
+        EndEdit(wParam != 0);
+        SetFocus();
+        return TRUE;
+    }
+    switch (message) {
+    case WM_PAINT:
+        OnPaint();
+        return TRUE;
+    case WM_ERASEBKGND:
+        *result = 1;
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        SetFocus();
+        OnLButtonDown(PointOfMouseMessage(lParam));
+        return TRUE;
+    case WM_LBUTTONUP:
+        m_mouse = PointOfMouseMessage(lParam);
+        if (m_bComboIsClicked)
+            ReleaseDropButton();
+        return TRUE;
+    case WM_MOUSEMOVE:
+        OnMouseMove(PointOfMouseMessage(lParam));
+        return TRUE;
+    case WM_MOUSEWHEEL:
+        Scroll(-static_cast<short>(HIWORD(static_cast<DWORD>(wParam))) / 40);
+        return TRUE;
+    case WM_KEYDOWN:
+        *result = OnKeyDown(wParam) ? 1 : 0;
+        return TRUE;
+    case WM_TIMER:
+        OnTimer(wParam);
+        return TRUE;
+    case WM_SIZE:
+        if (m_edit.IsWindow())
+            EndEdit(true);
+        return FALSE;
+    case WM_SYSCOLORCHANGE:
+        ReadSysColors();
+        Invalidate();
+        return TRUE;
+    case WM_DESTROY:
+        DestroyComboList();
+        m_rows.clear();
+        return FALSE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}

@@ -1,0 +1,88 @@
+#include "vrx/controls/XListText.h"
+
+#include "platform/ui/Font.h"
+#include "vrx/controls/XListCtrl.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+bool fontOf(HWND hwnd, LOGFONT& lf)
+{
+    if (!GetWindowPeer(hwnd))
+        return false;
+    HFONT font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+    if (!font)
+        font = GetStockFont(DEFAULT_GUI_FONT);
+    return GetObject(font, sizeof lf, &lf) != 0;
+}
+
+} // namespace
+
+CXListText::CXListText(HWND hwnd, HDC hdc, bool bold)
+{
+    if (!hdc) {
+        m_scratch = std::make_unique<MemoryDC>(1, 1);
+        hdc = m_scratch->GetHDC();
+    }
+    m_graphics = std::make_unique<Gdiplus::Graphics>(hdc);
+    LOGFONT lf{};
+    if (!fontOf(hwnd, lf))
+        return;
+    if (bold)
+        lf.lfWeight = FW_BOLD;
+    m_font = std::make_unique<Gdiplus::Font>(hdc, &lf);
+    m_height = std::abs(static_cast<int>(lf.lfHeight));
+}
+
+int CXListText::FontHeight(HWND hwnd)
+{
+    LOGFONT lf{};
+    return fontOf(hwnd, lf) ? std::abs(static_cast<int>(lf.lfHeight)) : 0;
+}
+
+int CXListText::Width(const std::string& text)
+{
+    if (!m_font || text.empty())
+        return 0;
+    Gdiplus::RectF box;
+    m_graphics->MeasureString(text, m_font.get(), Gdiplus::PointF{0, 0}, nullptr, &box);
+    return static_cast<int>(std::ceil(box.Width));
+}
+
+TextMeasure CXListText::Measure()
+{
+    return [this](const std::string& text, int maxWidth, int& fit, int& width) {
+        if (!m_font)
+            return false;
+        width = Width(text);
+        fit = static_cast<int>(text.size());
+        while (fit > 0 && Width(text.substr(0, static_cast<std::size_t>(fit))) > maxWidth)
+            --fit;
+        return true;
+    };
+}
+
+void CXListText::Draw(const RECT& rect, const std::string& text, COLORREF colour, int align)
+{
+    if (!m_font || text.empty())
+        return;
+    Gdiplus::StringFormat format;
+    format.SetAlignment(align == HDF_CENTER  ? Gdiplus::StringAlignmentCenter
+                        : align == HDF_RIGHT ? Gdiplus::StringAlignmentFar
+                                             : Gdiplus::StringAlignmentNear);
+    format.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    Gdiplus::RectF layout{static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
+                          static_cast<Gdiplus::REAL>(RectWidth(rect)), static_cast<Gdiplus::REAL>(RectHeight(rect))};
+    m_graphics->SetClip(Gdiplus::Rect{rect.left, rect.top, RectWidth(rect), RectHeight(rect)});
+    m_graphics->DrawString(text, m_font.get(), layout, &format, &brush);
+    m_graphics->ResetClip();
+}
+
+void FillSolid(Gdiplus::Graphics& g, const RECT& rect, COLORREF colour)
+{
+    Gdiplus::SolidBrush brush(Gdiplus::Color(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+    g.FillRectangle(&brush, rect.left, rect.top, RectWidth(rect), RectHeight(rect));
+}
