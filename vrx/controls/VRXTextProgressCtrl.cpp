@@ -54,7 +54,7 @@ void CVRXTextProgressCtrl::SetRange32(int lower, int upper)
 void CVRXTextProgressCtrl::SetTextVisible(bool show)
 {
     if (IsWindow() && show != m_bShowText)
-        Invalidate();
+        Repaint(false);
     m_bShowText = show;
 }
 
@@ -65,10 +65,11 @@ double CVRXTextProgressCtrl::Fraction() const
     return span != 0 ? offset / span : offset;
 }
 
-void CVRXTextProgressCtrl::Redraw()
+void CVRXTextProgressCtrl::Repaint(bool now)
 {
     Invalidate();
-    UpdateWindow();
+    if (now)
+        UpdateWindow();
 }
 
 LRESULT CVRXTextProgressCtrl::HandleProgressMsg(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
@@ -97,7 +98,7 @@ LRESULT CVRXTextProgressCtrl::HandleProgressMsg(UINT message, WPARAM wParam, LPA
         int width = static_cast<int>(Fraction() * RectWidth(client));
         if (width != m_nLastBarWidth) {
             m_nLastBarWidth = width;
-            Redraw();
+            Repaint(true);
         }
         return previous;
     }
@@ -118,7 +119,7 @@ LRESULT CVRXTextProgressCtrl::HandleProgressMsg(UINT message, WPARAM wParam, LPA
         COLORREF& colour = message == PBM_SETBARCOLOR ? m_crBar : message == PBM_SETBKCOLOR ? m_crBk : m_crText;
         COLORREF previous = colour;
         colour = static_cast<COLORREF>(lParam);
-        Invalidate();
+        Repaint(false);
         return static_cast<LRESULT>(previous);
     }
     case PBM_SHOWTEXT_VRX:
@@ -135,7 +136,7 @@ void CVRXTextProgressCtrl::OnSetText(const char* text)
     if (value == m_strText)
         return;
     m_strText = value;
-    Invalidate();
+    Repaint(false);
 }
 
 // The stored text, cut so that it and its terminating zero fit in size bytes.

@@ -36,13 +36,16 @@ public:
     // The text over the bar: the one set, else the percentage.
     std::string DisplayText() const;
 
+protected:
+    // Asks for a repaint, at once (RDW_UPDATENOW) or with the next paint.
+    virtual void Repaint(bool now);
+
 private:
     LRESULT HandleProgressMsg(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
     double Fraction() const;
     void OnSetText(const char* text);
     LRESULT OnGetText(WPARAM size, char* out) const;
     void OnPaint();
-    void Redraw();
 
     COLORREF m_crText;
     int m_nPos = 0;

@@ -14,14 +14,13 @@ constexpr COLORREF kBar = 0x00A05020;
 constexpr COLORREF kBack = 0x00F0F0F0;
 constexpr COLORREF kSentinel = 0x00123456;
 
-// Counts the paints it really receives.
+// Counts the repaints it asks for.
 struct CountingBar : CVRXTextProgressCtrl {
     int paints = 0;
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    void Repaint(bool now) override
     {
-        if (message == WM_PAINT)
-            ++paints;
-        return CVRXTextProgressCtrl::OnWndMsg(message, wParam, lParam, result);
+        ++paints;
+        CVRXTextProgressCtrl::Repaint(now);
     }
 };
 
@@ -49,16 +48,6 @@ struct TextBar : ::testing::Test {
                 if (COLORREF c = l.GetPixel(x, y); c != kBar && c != kBack)
                     found.insert(c);
         return found;
-    }
-    bool settle()
-    {
-        int last = -1;
-        return waitUntil([&] {
-            bool still = bar.paints == last;
-            last = bar.paints;
-            pump(60);
-            return still && bar.paints > 0;
-        });
     }
     ControlHost host{240, 60};
     CountingBar bar;
@@ -171,24 +160,20 @@ TEST_F(TextBar, AnswersTheProgressMessages)
 TEST_F(TextBar, RepaintsOnlyWhenTheBarOrTheTextChanges)
 {
     make();
-    ASSERT_TRUE(settle());
-    int paints = bar.paints;
-    bar.SetPos(1); // 200 pixels over 10000: no pixel yet, but the first decision paints
-    ASSERT_TRUE(settle());
-    paints = bar.paints;
+    const int base = bar.paints; // the colours set
+    bar.SetPos(1); // 200 pixels over 10000: no pixel yet, but the first decision repaints
+    EXPECT_EQ(bar.paints, base + 1);
     bar.SetPos(49);
-    pump(150);
-    EXPECT_EQ(bar.paints, paints);
+    EXPECT_EQ(bar.paints, base + 1);
     EXPECT_EQ(bar.SetPos(50), 49); // one pixel
-    EXPECT_TRUE(waitUntil([&] { return bar.paints > paints; }));
-    ASSERT_TRUE(settle());
+    EXPECT_EQ(bar.paints, base + 2);
+    bar.SendMessage(WM_SIZE);
+    bar.SetPos(50); // a new size decides again
+    EXPECT_EQ(bar.paints, base + 3);
 
-    paints = bar.paints;
     bar.SetWindowText("Cerrando sesión");
-    EXPECT_TRUE(waitUntil([&] { return bar.paints > paints; }));
-    ASSERT_TRUE(settle());
-    paints = bar.paints;
+    EXPECT_EQ(bar.paints, base + 4);
     bar.SetWindowText("Cerrando sesión");
-    pump(150);
-    EXPECT_EQ(bar.paints, paints);
+    EXPECT_EQ(bar.paints, base + 4);
+    EXPECT_EQ(bar.GetWindowText(), "Cerrando sesión");
 }
