@@ -282,6 +282,25 @@ SIZE PixelLayer::MeasureText(const std::string& text, const LOGFONT& font)
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
+void PixelLayer::DrawImage(int x, int y, const ImagePixels& image)
+{
+    for (int row = 0; row < image.height; ++row)
+        for (int col = 0; col < image.width; ++col) {
+            int px = x + col, py = y + row;
+            if (!Inside(px, py))
+                continue;
+            std::uint32_t src = image.pixels[std::size_t(row) * image.width + col];
+            std::uint32_t a = src >> 24;
+            std::uint32_t& dst = m_pixels[std::size_t(py) * m_width + px];
+            std::uint32_t out = 0;
+            for (int shift = 0; shift <= 16; shift += 8) {
+                std::uint32_t s = (src >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+                out |= ((s * a + d * (255 - a)) / 255) << shift;
+            }
+            dst = out;
+        }
+}
+
 void PixelLayer::CopyFrom(const PixelLayer& source)
 {
     m_width = source.m_width;

@@ -8,6 +8,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/Resources.h"
 
 #include <cstdint>
 #include <string>
@@ -75,6 +76,9 @@ public:
     int DrawText(const std::string& text, RECT& rect, const LOGFONT& font, UINT format, COLORREF colour);
     // The extent of one line of text, turning left out.
     static SIZE MeasureText(const std::string& text, const LOGFONT& font);
+
+    // The image (0xAARRGGBB) blended over the layer at (x, y) by its alpha.
+    void DrawImage(int x, int y, const ImagePixels& image);
 
     void CopyFrom(const PixelLayer& source);
     // SRCPAINT: every pixel becomes its OR with the source's pixel there.

@@ -3,6 +3,8 @@
 #include "platform/ui/PixelLayer.h"
 #include "platform/ui/Resources.h"
 #include "platform/win/StringTable.h"
+#include "vrx/controls/VRXChartWnd.h"
+#include "vrx/controls/VRXDialogHeader.h"
 #include "vrx/controls/VRXTextProgressCtrl.h"
 #include "vrx/controls/VrxMediaLevelCtrl.h"
 
@@ -84,6 +86,8 @@ void RegisterControlResources()
         });
         RegisterGeneratedImage(IDB_LOG_ENTRY_ICONS, RT_BITMAP_NAME, &logEntryIcons);
         CVRXTextProgressCtrl::RegisterClass();
+        CVRXChartWnd::RegisterClass();
+        CVRXDialogHeader::RegisterClass();
         CVrxMediaLevelCtrl::RegisterClass();
     });
 }
