@@ -3,6 +3,7 @@
 #include "app/AurivoStrings.h"
 #include "app/AurivoVersion.h"
 #include "vrx/VRXTrace.h"
+#include "vrx/controls/VRXTaskProgressDialog.h"
 
 #include <wx/frame.h>
 
@@ -21,6 +22,8 @@ CAurivoApp::CAurivoApp()
 
 BOOL CAurivoApp::InitInstance()
 {
+    // Device changes wait while a disc job runs in a progress dialog.
+    m_DeviceChangeHandler.SetProgressDialogsExist(&TaskProgressDialogsExist);
     auto* frame = new wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(GetAppTitle()), wxDefaultPosition,
                               wxSize(1024, 700));
     m_pMainWnd = frame;

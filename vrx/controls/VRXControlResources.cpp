@@ -1,5 +1,6 @@
 #include "vrx/controls/VRXControlResources.h"
 
+#include "platform/ui/Dialog.h"
 #include "platform/ui/PixelLayer.h"
 #include "platform/ui/Resources.h"
 #include "platform/win/StringTable.h"
@@ -64,6 +65,28 @@ ImagePixels logEntryIcons()
     return out;
 }
 
+void registerTaskProgressTemplate()
+{
+    constexpr const char* bar = CVRXTextProgressCtrl::kClassName;
+    RegisterDialogTemplate(DialogTemplate{
+        IDD_TASK_PROGRESS, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 334, 267, "Progreso",
+        {
+            {IDCANCEL, "Button", "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 253, 246, 75, 14},
+            {50020, "Static", "", SS_LEFT, 5, 7, 320, 59},
+            {50018, "Static", "Tareas en progreso", SS_LEFT, 5, 76, 70, 12},
+            {50015, bar, "", 0, 78, 76, 250, 14},
+            {50019, "Static", "Progreso total", SS_LEFT, 5, 100, 70, 12},
+            {50017, bar, "", 0, 78, 100, 250, 14},
+            {50014, "SysListView32", "", LVS_REPORT | WS_TABSTOP, 5, 127, 320, 77},
+            {50016, "Button", "&Guardar registro…", BS_PUSHBUTTON | WS_TABSTOP, 253, 208, 74, 14},
+            {50023, "Static", "Tiempo de inicio", SS_LEFT, 5, 208, 80, 12},
+            {50022, "Static", "00:00:00", SS_LEFT, 90, 208, 40, 12},
+            {50024, "Static", "Tiempo restante", SS_LEFT, 5, 224, 80, 12},
+            {50021, "Static", "00:00:00", SS_LEFT, 90, 224, 40, 12},
+            {50025, "Static", "", SS_ETCHEDHORZ, 7, 240, 320, 1},
+        }});
+}
+
 } // namespace
 
 void RegisterControlResources()
@@ -89,5 +112,6 @@ void RegisterControlResources()
         CVRXChartWnd::RegisterClass();
         CVRXDialogHeader::RegisterClass();
         CVrxMediaLevelCtrl::RegisterClass();
+        registerTaskProgressTemplate();
     });
 }
