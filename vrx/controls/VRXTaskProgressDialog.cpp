@@ -142,6 +142,9 @@ BOOL CVRXTaskProgressDialog::OnInitDialog()
     m_header.SetTitle(LoadStringResource(30234));
     if (!m_bNoHeader && m_header.CreateAtTop(this, IDC_HEADER))
         m_header.ShiftSiblingsDown(this);
+    // Before the resize engine takes the window's size as its template size.
+    if (m_bSingleTask)
+        LayoutSingleTask();
     CVRXResizeableDialog::OnInitDialog();
     if (!m_strTitle.empty())
         SetTitle(m_strTitle);
@@ -152,8 +155,6 @@ BOOL CVRXTaskProgressDialog::OnInitDialog()
     m_save.SubclassDlgItem(IDC_SAVE_LOG, this);
     m_startLabel.SubclassDlgItem(IDC_START, this);
     m_remainingLabel.SubclassDlgItem(IDC_REMAINING, this);
-    if (m_bSingleTask)
-        LayoutSingleTask();
     SetUpChart();
     for (CVRXTextProgressCtrl* bar : {&m_taskBar, &m_totalBar}) {
         bar->SetRange32(0, 10000);
@@ -174,7 +175,7 @@ void CVRXTaskProgressDialog::LayoutSingleTask()
     ScreenToClient(&task);
     ScreenToClient(&total);
     ShiftChildCtrls(this, static_cast<int>(task.top - total.top), static_cast<int>(task.bottom), true, false);
-    m_taskBar.ShowWindow(SW_HIDE);
+    GetDlgItem(IDC_TASK_BAR)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_TASK_LABEL)->ShowWindow(SW_HIDE);
 }
 
