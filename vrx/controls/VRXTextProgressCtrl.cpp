@@ -2,6 +2,7 @@
 
 #include "platform/ui/SysColors.h"
 #include "vrx/VRXVisualManager.h"
+#include "vrx/controls/VRXWindowFont.h"
 #include "vrx/controls/MemDC.h"
 
 #include <algorithm>
@@ -15,15 +16,6 @@ COLORREF orSystem(COLORREF colour, int system)
     return colour == CVRXTextProgressCtrl::kAutomatic ? GetSysColor(system) : colour;
 }
 
-// The font of the parent window, else the default GUI font.
-LOGFONT parentFont(HWND hwnd)
-{
-    LOGFONT lf{};
-    auto font = reinterpret_cast<HFONT>(::SendMessage(::GetParent(hwnd), WM_GETFONT, 0, 0));
-    if (!font || !GetObject(font, sizeof(lf), &lf))
-        GetDefaultGuiLogFont(&lf);
-    return lf;
-}
 
 } // namespace
 
@@ -213,7 +205,7 @@ void CVRXTextProgressCtrl::Draw(PixelLayer& layer)
     if (!m_bShowText || vertical)
         return;
     std::string text = DisplayText();
-    LOGFONT font = parentFont(m_hWnd);
+    LOGFONT font = GetWindowLogFont(::GetParent(m_hWnd));
     constexpr UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     // Text in the colour under it would not show: there it takes the other
     // part's colour, as automatic text does.

@@ -5,6 +5,7 @@
 #include "platform/win/StringTable.h"
 #include "vrx/UxTheme.h"
 #include "vrx/controls/VRXControlResources.h"
+#include "vrx/controls/VRXWindowFont.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,14 +29,6 @@ std::string tickLabel(const CVrxMediaLevelCtrl::Scale& scale, int value)
     return text;
 }
 
-LOGFONT controlFont(HWND hwnd)
-{
-    LOGFONT lf{};
-    auto font = reinterpret_cast<HFONT>(::SendMessage(hwnd, WM_GETFONT, 0, 0));
-    if (!font || !GetObject(font, sizeof lf, &lf))
-        GetDefaultGuiLogFont(&lf);
-    return lf;
-}
 
 } // namespace
 
@@ -134,7 +127,7 @@ void CVrxMediaLevelCtrl::OnPaint()
         parent.ReadPixels(pixels.data());
         PixelLayer layer;
         layer.Assign(w, h, pixels.data());
-        LOGFONT font = controlFont(m_hWnd);
+        LOGFONT font = GetWindowLogFont(m_hWnd);
         Layout layout = ComputeLayout(w, h, PixelLayer::MeasureText("Gy", font).cy);
         for (const Band& b : layout.bands)
             layer.FillRect(RECT{b.left, 0, b.right, layout.bandBottom}, b.colour);
