@@ -1,5 +1,6 @@
 #include "app/Aurivo.h"
 
+#include "app/AurivoImages.h"
 #include "app/AurivoStrings.h"
 #include "app/AurivoVersion.h"
 #include "vrx/VRXTrace.h"
@@ -10,6 +11,7 @@
 CAurivoApp::CAurivoApp()
 {
     RegisterAurivoStrings();
+    RegisterAurivoImages();
     RegisterAurivoVersion();
     m_nCompanyStringId = 2028;
     m_nProductStringId = 2027;

@@ -84,6 +84,6 @@ enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, Strin
 
 enum WrapMode { WrapModeTile = 0, WrapModeClamp = 4 };
 
-enum FontStyle { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2 };
+enum FontStyle { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleUnderline = 4 };
 
 } // namespace Gdiplus

@@ -196,7 +196,8 @@ wxFont toWxFont(const Font* font)
     wxFont f(wxFontInfo(wxSize(0, static_cast<int>(font->m_size + 0.5f)))
                  .FaceName(font->m_family)
                  .Bold((font->m_style & FontStyleBold) != 0)
-                 .Italic((font->m_style & FontStyleItalic) != 0));
+                 .Italic((font->m_style & FontStyleItalic) != 0)
+                 .Underlined((font->m_style & FontStyleUnderline) != 0));
     return f;
 }
 

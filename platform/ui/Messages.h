@@ -363,3 +363,49 @@ struct DRAWITEMSTRUCT {
     RECT rcItem;
     UINT_PTR itemData;
 };
+
+// ---------------------------------------------------------------------------
+// Owner-drawn controls, hover tracking, notifications and message boxes.
+
+constexpr UINT WM_MOUSEHOVER = 0x02A1;
+constexpr UINT WM_SYSCOLORCHANGE = 0x0015;
+
+// WM_DRAWITEM: control types, actions and item states.
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODT_STATIC = 5;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODA_SELECT = 0x0002;
+constexpr UINT ODA_FOCUS = 0x0004;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_FOCUS = 0x0010;
+
+// Alignment of a button's caption (BS_CENTER = both).
+constexpr DWORD BS_LEFT = 0x100;
+constexpr DWORD BS_RIGHT = 0x200;
+constexpr DWORD BS_CENTER = 0x300;
+constexpr DWORD SS_LEFTNOWORDWRAP = 0xC;
+constexpr DWORD SS_CENTERIMAGE = 0x200;
+constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+
+// Common notification codes of WM_NOTIFY.
+constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+
+// Message-box types and the further results.
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x2;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x6;
+constexpr UINT MB_TYPEMASK = 0xF;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_ICONMASK = 0xF0;
+constexpr UINT MB_DEFBUTTON2 = 0x100;
+constexpr UINT MB_DEFMASK = 0xF00;
+constexpr int IDTRYAGAIN = 10;
+constexpr int IDCONTINUE = 11;

@@ -15,6 +15,8 @@ COLORREF GetSysColor(int index)
         return RGB(0x33, 0x99, 0xFF);
     case COLOR_HIGHLIGHTTEXT:
         return RGB(0xFF, 0xFF, 0xFF);
+    case COLOR_INACTIVECAPTION:
+        return RGB(0xBF, 0xCD, 0xDB);
     case COLOR_BTNFACE:
         return RGB(0xF0, 0xF0, 0xF0);
     case COLOR_BTNSHADOW:

@@ -5,6 +5,7 @@
 
 constexpr int COLOR_SCROLLBAR = 0;
 constexpr int COLOR_BACKGROUND = 1;
+constexpr int COLOR_INACTIVECAPTION = 3;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWFRAME = 6;
 constexpr int COLOR_WINDOWTEXT = 8;
@@ -48,5 +49,7 @@ int GetSystemMetrics(int index);
 int GetScreenDpi(int index);
 // The desktop work area in screen coordinates; false when unknown.
 bool GetWorkArea(RECT* rect);
+// The desktop's bell, for every kind of message-box sound.
+BOOL MessageBeep(UINT type);
 // Average character width and height of the dialog font (dialog base units).
 SIZE GetDialogBaseUnits();

@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/ui/Brush.h"
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 
@@ -39,6 +40,7 @@ struct Record {
     HDC paintDc = nullptr;
     bool paintErase = false;
     bool destroying = false;
+    bool paintsItself = false;
 };
 
 struct Table {
@@ -168,7 +170,45 @@ void destroyTree(HWND hwnd)
     gone->peer.reset();
 }
 
+// A new peer of the window's kind, at its place, with its font and
+// visibility.
+void renewPeer(Record* r)
+{
+    Table& t = table();
+    if (!r->peer || !t.peerFactory)
+        return;
+    r->peer.reset();
+    r->peer = t.peerFactory(r->hwnd);
+    if (r->font)
+        r->peer->SetFont(r->font);
+    if (r->style & WS_VISIBLE)
+        r->peer->Show(true);
+}
+
+// A button that becomes owner-drawn (or stops being so).
+void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
+{
+    auto ownerDrawn = [](DWORD style) { return (style & BS_TYPEMASK) == BS_OWNERDRAW; };
+    if (::strcasecmp(r->className.c_str(), "Button") == 0 && ownerDrawn(oldStyle) != ownerDrawn(r->style))
+        renewPeer(r);
+}
+
 } // namespace
+
+void SetWindowPaintsItself(HWND hwnd)
+{
+    Record* r = find(hwnd);
+    if (!r || r->paintsItself)
+        return;
+    r->paintsItself = true;
+    renewPeer(r);
+}
+
+bool WindowPaintsItself(HWND hwnd)
+{
+    Record* r = find(hwnd);
+    return r && r->paintsItself;
+}
 
 void SetWindowPeerFactory(WindowPeerFactory factory)
 {
@@ -348,6 +388,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_DRAWITEM: {
+        // Owner-drawn controls draw themselves (reflected).
+        auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && item->hwndItem && item->hwndItem != hwnd)
+            return SendMessage(item->hwndItem, OCM__BASE + WM_DRAWITEM, wParam, lParam);
+        return 0;
+    }
     case WM_PRINT:
     case WM_PRINTCLIENT:
         return defaultPrint(hwnd, wParam, message == WM_PRINT ? lParam : (lParam | PRF_CLIENT));
@@ -400,6 +447,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         break;
     case GWL_STYLE:
         r->style = static_cast<DWORD>(value);
+        renewPeerOnOwnerDraw(r, static_cast<DWORD>(old));
         break;
     case GWL_EXSTYLE:
         r->exStyle = static_cast<DWORD>(value);

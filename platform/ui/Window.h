@@ -170,5 +170,11 @@ void RegisterWindowClass(const char* className, WNDPROC proc);
 using CreationHook = void (*)(HWND hwnd, void* context);
 void SetCreationHook(CreationHook hook, void* context);
 
+// A control the program paints itself (a rich label over a "Static"):
+// from then on its peer is a plain window that sends WM_PAINT and the
+// mouse messages. Controls of the program's own classes always are.
+void SetWindowPaintsItself(HWND hwnd);
+bool WindowPaintsItself(HWND hwnd);
+
 // The peer reports a size or position the user or the window manager gave.
 void PeerBoundsChanged(HWND hwnd, const RECT& rect);

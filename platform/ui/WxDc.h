@@ -19,6 +19,8 @@ struct HDC__ {
     bool bkColourSet = false;
     bool bkModeSet = false;
     POINT brushOrg{0, 0};
+    // The font selected with SelectObject (null: the DC's own).
+    HFONT font = nullptr;
 };
 
 inline wxDC* WxDcOf(HDC hdc)

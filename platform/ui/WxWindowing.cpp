@@ -1,7 +1,9 @@
 #include "platform/ui/WxWindowing.h"
 
+#include "platform/ui/ControlColors.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListViewMessages.h"
+#include "platform/ui/Region.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Window.h"
@@ -32,6 +34,7 @@
 #include <wx/app.h>
 #include <wx/dcscreen.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 #include <strings.h>
 
@@ -180,12 +183,21 @@ class TopLevelPeer : public PaintedPeer {
 public:
     TopLevelPeer(HWND hwnd, wxDialog* dialog) : PaintedPeer(hwnd, dialog)
     {
-        dialog->Bind(wxEVT_SIZE, [hwnd, dialog](wxSizeEvent& e) {
+        dialog->Bind(wxEVT_SIZE, [hwnd, dialog](wxSizeEvent&) {
             RECT r;
             GetWindowRect(hwnd, &r);
             wxSize c = dialog->GetClientSize();
             if (c.x != RectWidth(r) || c.y != RectHeight(r))
                 PeerBoundsChanged(hwnd, RECT{r.left, r.top, r.left + c.x, r.top + c.y});
+            // Not skipped: the toolkit would stretch a lone child over the
+            // whole client area; the program places its controls itself.
+        });
+        // A dialog sees the keys of its controls first (a nonzero answer to
+        // WM_KEYDOWN keeps them from the control).
+        dialog->Bind(wxEVT_CHAR_HOOK, [hwnd, dialog](wxKeyEvent& e) {
+            if (e.GetEventObject() != dialog &&
+                SendMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(e.GetKeyCode()), 0))
+                return;
             e.Skip();
         });
         dialog->Bind(wxEVT_CLOSE_WINDOW, [hwnd](wxCloseEvent& e) {
@@ -236,6 +248,119 @@ public:
     {
         b->Bind(wxEVT_BUTTON, [hwnd](wxCommandEvent&) { notifyParent(hwnd, BN_CLICKED); });
     }
+};
+
+// Owner-drawn buttons (BS_OWNERDRAW): focus, keys and mouse as a push
+// button has them; the look is the owner's, asked for with WM_DRAWITEM.
+class OwnerDrawnButton : public wxWindow {
+public:
+    OwnerDrawnButton(wxWindow* parent, const wxPoint& pos, const wxSize& size)
+        : wxWindow(parent, wxID_ANY, pos, size, wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+    }
+    bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
+    bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
+};
+
+class OwnerDrawButtonPeer : public WxPeer {
+public:
+    OwnerDrawButtonPeer(HWND hwnd, OwnerDrawnButton* b) : WxPeer(hwnd, b)
+    {
+        b->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
+        b->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+            if (!OnShape(e.GetPosition())) {
+                e.Skip();
+                return;
+            }
+            m_pressed = true;
+            if (!m_widget->HasCapture())
+                m_widget->CaptureMouse();
+            m_widget->SetFocus();
+            m_widget->Refresh();
+            Forward(WM_LBUTTONDOWN, e);
+        });
+        b->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+            m_pressed = true;
+            m_widget->Refresh();
+            Forward(WM_LBUTTONDOWN, e);
+        });
+        b->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            if (m_widget->HasCapture())
+                m_widget->ReleaseMouse();
+            bool click = m_pressed && Inside(e.GetPosition());
+            m_pressed = false;
+            m_widget->Refresh();
+            Forward(WM_LBUTTONUP, e);
+            if (click)
+                Click();
+        });
+        b->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { Forward(WM_MOUSEMOVE, e); });
+        b->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) { Forward(WM_MOUSELEAVE, e); });
+        b->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+            m_pressed = false;
+            m_widget->Refresh();
+        });
+        b->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) { m_widget->Refresh(), e.Skip(); });
+        b->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { m_widget->Refresh(), e.Skip(); });
+        b->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            int key = e.GetKeyCode();
+            if (key == WXK_SPACE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+                Click();
+            else if (!SendMessage(m_hwnd, WM_KEYDOWN, static_cast<WPARAM>(key), 0))
+                e.Skip();
+        });
+    }
+    void SetText(const std::string&) override { m_widget->Refresh(); }
+
+private:
+    bool Inside(const wxPoint& p) const { return wxRect(m_widget->GetClientSize()).Contains(p) && OnShape(p); }
+    // Child windows are not cut to their region on screen: a press outside
+    // it does not reach the button.
+    bool OnShape(const wxPoint& p) const
+    {
+        HRGN shape = CreateRectRgn(0, 0, 0, 0);
+        bool on = GetWindowRgn(m_hwnd, shape) == RGN_ERROR || PtInRegion(shape, p.x, p.y);
+        DeleteObject(shape);
+        return on;
+    }
+    void Forward(UINT message, wxMouseEvent& e)
+    {
+        SendMessage(m_hwnd, message, 0, pointParam(e.GetPosition()));
+        e.Skip();
+    }
+    UINT State() const
+    {
+        UINT state = 0;
+        if (m_pressed)
+            state |= ODS_SELECTED;
+        if (!m_widget->IsEnabled())
+            state |= ODS_DISABLED;
+        if (m_widget->HasFocus())
+            state |= ODS_FOCUS;
+        return state;
+    }
+    void Paint()
+    {
+        wxPaintDC dc(m_widget);
+        HDC__ hdc{&dc, {0, 0}};
+        wxSize size = m_widget->GetClientSize();
+        UINT id = static_cast<UINT>(GetDlgCtrlID(m_hwnd));
+        DRAWITEMSTRUCT item{ODT_BUTTON, id, 0, ODA_DRAWENTIRE, State(), m_hwnd, &hdc, RECT{0, 0, size.x, size.y}, 0};
+        if (HWND parent = GetParent(m_hwnd))
+            SendMessage(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
+    }
+    // The control sees its click first (reflected); a nonzero answer keeps
+    // it from the parent.
+    void Click()
+    {
+        WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(m_hwnd)), BN_CLICKED);
+        if (!SendMessage(m_hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(m_hwnd)) &&
+            IsWindow(m_hwnd))
+            notifyParent(m_hwnd, BN_CLICKED);
+    }
+
+    bool m_pressed = false;
 };
 
 // Check boxes and radio buttons answer BM_GETCHECK / BM_SETCHECK.
@@ -542,6 +667,8 @@ std::unique_ptr<WindowPeer> makeButtonPeer(HWND hwnd, wxWindow* parent, const wx
             wxEVT_RADIOBUTTON);
     case BS_GROUPBOX:
         return std::make_unique<ControlPeer<wxStaticBox>>(hwnd, new wxStaticBox(parent, wxID_ANY, text, pos, size));
+    case BS_OWNERDRAW:
+        return std::make_unique<OwnerDrawButtonPeer>(hwnd, new OwnerDrawnButton(parent, pos, size));
     }
     auto peer = std::make_unique<ButtonPeer>(hwnd, new wxButton(parent, wxID_ANY, text, pos, size));
     if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
@@ -616,7 +743,10 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
     } else {
         RECT c{r.left, r.top, 0, 0};
         ScreenToClient(GetParent(hwnd), reinterpret_cast<POINT*>(&c));
-        peer = makeControlPeer(hwnd, GetWindowClass(hwnd), parent, text, wxPoint(c.left, c.top), size, style);
+        peer = WindowPaintsItself(hwnd)
+                   ? std::make_unique<PaintedPeer>(hwnd, new wxWindow(parent, wxID_ANY, wxPoint(c.left, c.top), size,
+                                                                      wxFULL_REPAINT_ON_RESIZE))
+                   : makeControlPeer(hwnd, GetWindowClass(hwnd), parent, text, wxPoint(c.left, c.top), size, style);
     }
     auto* wx = static_cast<WxPeer*>(peer.get());
     wx->Widget()->Show(false);
@@ -702,6 +832,12 @@ SIZE GetDialogBaseUnits()
         return w > 0 && h > 0 ? SIZE{(w / 26 + 1) / 2, h} : SIZE{6, 13};
     }();
     return units;
+}
+
+BOOL MessageBeep(UINT)
+{
+    wxBell();
+    return TRUE;
 }
 
 bool GetWorkArea(RECT* rect)

@@ -1,0 +1,24 @@
+#include "app/AurivoImages.h"
+
+#include "platform/win/StringTable.h"
+#include "vrx/VRXImages.h"
+
+namespace {
+
+// Warm amber buttons that stand out on the forms' blue-grey backgrounds.
+ImagePixels buttonSkin()
+{
+    static const ButtonSkinLook looks[3] = {{0xFFFFF6E5, 0xFFF2D49B, 0xFF9C7A3C},
+                                            {0xFFFFFBF2, 0xFFF7DFAE, 0xFFC98A1B},
+                                            {0xFFE9C37A, 0xFFF6E2B8, 0xFF8A5A0E}};
+    return DrawButtonSkin(looks);
+}
+
+} // namespace
+
+void RegisterAurivoImages()
+{
+    RegisterFrameworkImages();
+    RegisterGeneratedImage(IDB_AURIVO_BUTTON_SKIN, RT_PNG_NAME, &buttonSkin);
+    RegisterStringTable({{IDB_AURIVO_BUTTON_SKIN, kButtonSkinLayout}});
+}

@@ -1,0 +1,7 @@
+// The program's own images: 168, the button skin of the forms (PNG, three
+// 21 x 21 states, with its layout string).
+#pragma once
+
+constexpr unsigned IDB_AURIVO_BUTTON_SKIN = 168;
+
+void RegisterAurivoImages();

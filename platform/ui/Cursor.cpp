@@ -1,0 +1,60 @@
+#include "platform/ui/Cursor.h"
+
+#include "platform/ui/Resources.h"
+#include "platform/ui/WxDc.h"
+
+#include <wx/cursor.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/window.h>
+
+#include <map>
+
+namespace {
+
+wxImage DecodeImage(const ImageResource& res)
+{
+    if (!res.generator) {
+        wxMemoryInputStream in(res.data, res.size);
+        return wxImage(in, wxBITMAP_TYPE_PNG);
+    }
+    ImagePixels px = res.generator();
+    wxImage image(px.width, px.height);
+    image.InitAlpha();
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x) {
+            std::uint32_t c = px.pixels[static_cast<std::size_t>(y * px.width + x)];
+            image.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+            image.SetAlpha(x, y, c >> 24);
+        }
+    return image;
+}
+
+} // namespace
+
+HCURSOR LoadCursorResource(UINT id)
+{
+    static std::map<UINT, wxCursor*> cursors;
+    if (auto it = cursors.find(id); it != cursors.end())
+        return reinterpret_cast<HCURSOR>(it->second);
+    ImageResource res;
+    if (!FindImageResource(id, RT_CURSOR_NAME, res))
+        return nullptr;
+    wxImage image = DecodeImage(res);
+    if (!image.IsOk())
+        return nullptr;
+    int hotX = 0;
+    while (hotX + 1 < image.GetWidth() && image.HasAlpha() && image.GetAlpha(hotX, 0) == 0)
+        ++hotX;
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_X, hotX);
+    image.SetOption(wxIMAGE_OPTION_CUR_HOTSPOT_Y, 0);
+    auto* cursor = new wxCursor(image);
+    cursors[id] = cursor;
+    return reinterpret_cast<HCURSOR>(cursor);
+}
+
+void SetWindowCursor(HWND hwnd, HCURSOR cursor)
+{
+    if (wxWindow* widget = WxWidgetOf(hwnd))
+        widget->SetCursor(cursor ? *reinterpret_cast<wxCursor*>(cursor) : wxNullCursor);
+}

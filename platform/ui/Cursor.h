@@ -1,0 +1,17 @@
+// Mouse cursors from the program's images.
+#pragma once
+
+#include "platform/ui/Messages.h"
+
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+
+constexpr const char* RT_CURSOR_NAME = "CURSOR";
+
+// The cursor of the image registered with the id and type "CURSOR", made
+// once and kept to the end; its hot spot is the first opaque pixel of the
+// image's top row. Null when there is no such image.
+HCURSOR LoadCursorResource(UINT id);
+// The cursor shown while the pointer is over the window; null gives the
+// default cursor back.
+void SetWindowCursor(HWND hwnd, HCURSOR cursor);

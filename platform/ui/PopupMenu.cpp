@@ -1,0 +1,18 @@
+#include "platform/ui/PopupMenu.h"
+
+#include "platform/ui/WxDc.h"
+
+#include <wx/menu.h>
+#include <wx/window.h>
+
+UINT TrackPopupMenuItems(HWND owner, const std::vector<std::string>& items, POINT screen)
+{
+    wxWindow* widget = WxWidgetOf(owner);
+    if (!widget || items.empty())
+        return 0;
+    wxMenu menu;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        menu.Append(static_cast<int>(i + 1), wxString::FromUTF8(items[i]));
+    int chosen = widget->GetPopupMenuSelectionFromUser(menu, widget->ScreenToClient(wxPoint(screen.x, screen.y)));
+    return chosen >= 1 && chosen <= static_cast<int>(items.size()) ? static_cast<UINT>(chosen) : 0;
+}
