@@ -4,6 +4,7 @@
 #include "app/AurivoStrings.h"
 #include "app/AurivoVersion.h"
 #include "vrx/VRXTrace.h"
+#include "vrx/controls/VRXTaskProgressDialog.h"
 
 CAurivoApp::CAurivoApp()
 {
@@ -21,6 +22,8 @@ CAurivoApp::CAurivoApp()
 
 BOOL CAurivoApp::InitInstance()
 {
+    // Device changes wait while a disc job runs in a progress dialog.
+    m_DeviceChangeHandler.SetProgressDialogsExist(&TaskProgressDialogsExist);
     if (!m_mainFrame.CreateEx(0, "", GetAppTitle().c_str(), WS_POPUP | WS_OVERLAPPEDWINDOW, RECT{0, 0, 1024, 700},
                               nullptr, 0))
         return FALSE;

@@ -345,6 +345,7 @@ struct LVITEMA {
     UINT stateMask;
     const char* pszText;
     int cchTextMax;
+    int iImage = 0;
 };
 
 constexpr UINT LVCF_WIDTH = 0x2;

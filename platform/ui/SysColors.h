@@ -29,6 +29,10 @@ COLORREF GetSysColor(int index);
 
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYCAPTION = 4;
 constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;

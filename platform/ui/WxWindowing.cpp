@@ -1,6 +1,8 @@
 #include "platform/ui/WxWindowing.h"
 
 #include "platform/ui/ControlColors.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TrackBar.h"
@@ -17,6 +19,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
+#include <wx/imaglist.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -548,6 +551,33 @@ private:
     UINT m_first;
 };
 
+wxImageList* toWxImageList(HIMAGELIST list)
+{
+    SIZE size = ImageList_GetIconSize(list);
+    auto* images = new wxImageList(size.cx, size.cy, true, ImageList_GetImageCount(list));
+    for (int i = 0; i < ImageList_GetImageCount(list); ++i) {
+        ImagePixels p = ImageList_GetImage(list, i);
+        wxImage image(p.width, p.height);
+        image.InitAlpha();
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                std::uint32_t c = p.pixels[std::size_t(y) * p.width + x];
+                image.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+                image.SetAlpha(x, y, c >> 24);
+            }
+        images->Add(wxBitmap(image));
+    }
+    return images;
+}
+
+wxListColumnFormat columnFormat(const LVCOLUMNA& col)
+{
+    if (!(col.mask & LVCF_FMT))
+        return wxLIST_FORMAT_LEFT;
+    int align = col.fmt & 3;
+    return align == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE : align == LVCFMT_RIGHT ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT;
+}
+
 class ListViewPeer : public ControlPeer<wxListCtrl> {
 public:
     using ControlPeer::ControlPeer;
@@ -566,20 +596,65 @@ public:
         case LVM_INSERTCOLUMNA: {
             auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
             return m_control->InsertColumn(static_cast<long>(wParam), wxString::FromUTF8(col->pszText ? col->pszText : ""),
-                                           wxLIST_FORMAT_LEFT, col->cx);
+                                           columnFormat(*col), col->cx);
         }
         case LVM_INSERTITEMA: {
             auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-            return m_control->InsertItem(item->iItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
+            wxString text = wxString::FromUTF8(item->pszText ? item->pszText : "");
+            if (item->mask & LVIF_IMAGE)
+                return m_control->InsertItem(item->iItem, text, item->iImage);
+            return m_control->InsertItem(item->iItem, text);
         }
         case LVM_SETITEMTEXTA: {
             auto* item = reinterpret_cast<const LVITEMA*>(lParam);
             m_control->SetItem(static_cast<long>(wParam), item->iSubItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
             return TRUE;
         }
+        case LVM_GETITEMTEXTA:
+            return getItemText(static_cast<long>(wParam), *reinterpret_cast<LVITEMA*>(lParam));
+        case LVM_GETITEMA: {
+            auto* item = reinterpret_cast<LVITEMA*>(lParam);
+            wxListItem info;
+            info.SetId(item->iItem);
+            info.SetMask(wxLIST_MASK_IMAGE);
+            if (!m_control->GetItem(info))
+                return FALSE;
+            item->iImage = info.GetImage();
+            return TRUE;
+        }
+        case LVM_SETIMAGELIST:
+            if (wParam != LVSIL_SMALL)
+                return 0;
+            m_control->AssignImageList(toWxImageList(reinterpret_cast<HIMAGELIST>(lParam)), wxIMAGE_LIST_SMALL);
+            return 0;
+        case LVM_SETBKCOLOR:
+            m_control->SetBackgroundColour(WxColour(static_cast<COLORREF>(lParam)));
+            return TRUE;
+        case LVM_GETSTRINGWIDTHA:
+            return m_control->GetTextExtent(wxString::FromUTF8(reinterpret_cast<const char*>(lParam))).x;
+        case LVM_ENSUREVISIBLE:
+            return m_control->EnsureVisible(static_cast<long>(wParam));
+        case LVM_GETTOPINDEX:
+            return m_control->GetTopItem();
+        case LVM_GETCOUNTPERPAGE:
+            return m_control->GetCountPerPage();
         }
         handled = false;
         return 0;
+    }
+
+private:
+    // The text of a cell, cut to the buffer with its terminating zero.
+    LRESULT getItemText(long row, LVITEMA& item) const
+    {
+        if (!item.pszText || item.cchTextMax <= 0)
+            return 0;
+        std::string text = m_control->GetItemText(row, item.iSubItem).utf8_string();
+        std::size_t n = std::min<std::size_t>(text.size(), std::size_t(item.cchTextMax) - 1);
+        char* out = const_cast<char*>(item.pszText);
+        text.copy(out, n);
+        out[n] = '\0';
+        return static_cast<LRESULT>(n);
     }
 };
 
@@ -796,6 +871,13 @@ int GetSystemMetrics(int index)
     case SM_CXSMICON:
     case SM_CYSMICON:
         return 16;
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXEDGE:
+        return 2;
+    case SM_CXVSCROLL:
+        return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     case SM_CYMENU:
         return 0;
     case SM_CXMAXIMIZED:

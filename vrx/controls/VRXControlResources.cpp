@@ -1,0 +1,117 @@
+#include "vrx/controls/VRXControlResources.h"
+
+#include "platform/ui/Dialog.h"
+#include "platform/ui/PixelLayer.h"
+#include "platform/ui/Resources.h"
+#include "platform/win/StringTable.h"
+#include "vrx/controls/VRXChartWnd.h"
+#include "vrx/controls/VRXDialogHeader.h"
+#include "vrx/controls/VRXTextProgressCtrl.h"
+#include "vrx/controls/VrxMediaLevelCtrl.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr COLORREF kMagenta = 0xFF00FF;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+// A round badge: an octagon in the colour with a darker rim.
+void badge(PixelLayer& l, int left, COLORREF fill, COLORREF rim)
+{
+    POINT p[] = {{left + 5, 1}, {left + 10, 1}, {left + 14, 5}, {left + 14, 10},
+                 {left + 10, 14}, {left + 5, 14}, {left + 1, 10}, {left + 1, 5}};
+    l.Polygon(p, 8, rim, fill);
+}
+
+void thick(PixelLayer& l, POINT a, POINT b, COLORREF c)
+{
+    l.Line(a, b, c);
+    l.Line(POINT{a.x + 1, a.y}, POINT{b.x + 1, b.y}, c);
+}
+
+ImagePixels logEntryIcons()
+{
+    PixelLayer l(80, 16, kMagenta);
+    // 0 finished with errors: orange badge with "!".
+    badge(l, 0, RGB(0xF0, 0x90, 0x20), RGB(0xA0, 0x50, 0x00));
+    l.FillRect(RECT{7, 4, 9, 9}, kWhite);
+    l.FillRect(RECT{7, 10, 9, 12}, kWhite);
+    // 1 information: blue badge with "i".
+    badge(l, 16, RGB(0x30, 0x70, 0xD0), RGB(0x10, 0x40, 0x90));
+    l.FillRect(RECT{23, 4, 25, 6}, kWhite);
+    l.FillRect(RECT{23, 7, 25, 12}, kWhite);
+    // 2 error: red badge with a cross.
+    badge(l, 32, RGB(0xD8, 0x20, 0x20), RGB(0x90, 0x00, 0x00));
+    thick(l, POINT{37, 5}, POINT{42, 11}, kWhite);
+    thick(l, POINT{42, 5}, POINT{37, 11}, kWhite);
+    // 3 warning: yellow triangle with "!".
+    POINT tri[] = {{55, 1}, {56, 1}, {63, 14}, {48, 14}};
+    l.Polygon(tri, 4, RGB(0x90, 0x70, 0x00), RGB(0xF8, 0xD0, 0x30));
+    l.FillRect(RECT{55, 5, 57, 10}, 0);
+    l.FillRect(RECT{55, 11, 57, 13}, 0);
+    // 4 completed: green badge with a tick.
+    badge(l, 64, RGB(0x30, 0xA0, 0x40), RGB(0x10, 0x60, 0x20));
+    thick(l, POINT{68, 8}, POINT{70, 11}, kWhite);
+    thick(l, POINT{70, 11}, POINT{75, 4}, kWhite);
+
+    ImagePixels out{l.Width(), l.Height(), {}};
+    for (int y = 0; y < l.Height(); ++y)
+        for (int x = 0; x < l.Width(); ++x) {
+            COLORREF c = l.GetPixel(x, y);
+            out.pixels.push_back(0xFF000000u | (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) |
+                                 GetBValue(c));
+        }
+    return out;
+}
+
+void registerTaskProgressTemplate()
+{
+    constexpr const char* bar = CVRXTextProgressCtrl::kClassName;
+    RegisterDialogTemplate(DialogTemplate{
+        IDD_TASK_PROGRESS, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 334, 267, "Progreso",
+        {
+            {IDCANCEL, "Button", "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 253, 246, 75, 14},
+            {50020, "Static", "", SS_LEFT, 5, 7, 320, 59},
+            {50018, "Static", "Tareas en progreso", SS_LEFT, 5, 76, 70, 12},
+            {50015, bar, "", 0, 78, 76, 250, 14},
+            {50019, "Static", "Progreso total", SS_LEFT, 5, 100, 70, 12},
+            {50017, bar, "", 0, 78, 100, 250, 14},
+            {50014, "SysListView32", "", LVS_REPORT | WS_TABSTOP, 5, 127, 320, 77},
+            {50016, "Button", "&Guardar registro…", BS_PUSHBUTTON | WS_TABSTOP, 253, 208, 74, 14},
+            {50023, "Static", "Tiempo de inicio", SS_LEFT, 5, 208, 80, 12},
+            {50022, "Static", "00:00:00", SS_LEFT, 90, 208, 40, 12},
+            {50024, "Static", "Tiempo restante", SS_LEFT, 5, 224, 80, 12},
+            {50021, "Static", "00:00:00", SS_LEFT, 90, 224, 40, 12},
+            {50025, "Static", "", SS_ETCHEDHORZ, 7, 240, 320, 1},
+        }});
+}
+
+} // namespace
+
+void RegisterControlResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterStringTable({
+            {30006, "Descripción"},
+            {30007, "Tiempo"},
+            {30221, "&Cerrar"},
+            {30222, "¿Realmente desea cancelar el proceso actual"},
+            {30223, "KB/s"},
+            {30224, "MB/s"},
+            {30225, "Progreso de grabación"},
+            {30234, "Progreso de grabación"},
+            {30240, "CD x"},
+            {30241, "DVD x"},
+            {30304, "%1.1f GB"},
+            {30305, "%d MB"},
+        });
+        RegisterGeneratedImage(IDB_LOG_ENTRY_ICONS, RT_BITMAP_NAME, &logEntryIcons);
+        CVRXTextProgressCtrl::RegisterClass();
+        CVRXChartWnd::RegisterClass();
+        CVRXDialogHeader::RegisterClass();
+        CVrxMediaLevelCtrl::RegisterClass();
+        registerTaskProgressTemplate();
+    });
+}
