@@ -2,7 +2,11 @@
 
 #include "app/AurivoStrings.h"
 #include "app/AurivoVersion.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
+#include "vrx/discdevice/BurnerGrabberEx.h"
+#include "vrx/discdevice/Devices.h"
 
 #include <wx/frame.h>
 
@@ -17,6 +21,23 @@ CAurivoApp::CAurivoApp()
     m_bSplashVisible = FALSE;
     m_bSplashColorKey = FALSE;
     m_bSplashShadow = FALSE;
+}
+
+BOOL CAurivoApp::InitApplication()
+{
+    // Questions of tasks and of the disc layer reach the user as plain boxes.
+    VRX::SetTaskMessageBox([this](HWND owner, const std::string& text, UINT type) {
+        return MessageBox(owner, text, GetAppTitle(), type);
+    });
+    Dravix::SetDiscMessageBox([this](UINT id, UINT type) {
+        return MessageBox(nullptr, LoadModuleString(id), GetAppTitle(), type);
+    });
+    return CVRXWinApp::InitApplication();
+}
+
+IVRXDriveList* CAurivoApp::GetDriveList()
+{
+    return &Dravix::theDevices();
 }
 
 BOOL CAurivoApp::InitInstance()

@@ -7,6 +7,8 @@ class CAurivoApp : public CVRXWinApp {
 public:
     CAurivoApp();
 
+    BOOL InitApplication() override;
     BOOL InitInstance() override;
     void OpenForwardedFile(const std::string& path) override;
+    IVRXDriveList* GetDriveList() override;
 };

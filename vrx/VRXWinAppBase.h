@@ -9,8 +9,9 @@
 #include "platform/win/NamedMutex.h"
 #include "vrx/VRXCommandLineInfo.h"
 #include "vrx/VRXFontTool.h"
-#include "vrx/discdevice/DeviceChangeHandler.h"
-#include "vrx/discdevice/DravixTask.h"
+#include "vrx/DeviceChangeHandler.h"
+#include "vrx/VRXDriveList.h"
+#include "vrx/VRXTaskManager.h"
 
 #include <deque>
 #include <string>
@@ -27,6 +28,8 @@ public:
 
     // Opens a file handed over by a second start.
     virtual void OpenForwardedFile(const std::string& path);
+    // The drive list of m_bUseDriveList, given by the application; none by default.
+    virtual IVRXDriveList* GetDriveList() { return nullptr; }
     virtual BOOL CanStartInstance() { return FALSE; }
 
     std::string GetAppFolder() const;
@@ -49,7 +52,7 @@ public:
     static UINT GetActivationMessage() { return s_uActivationMessage; }
 
     CVRXDeviceChangeHandler m_DeviceChangeHandler;
-    Dravix::DravixTaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices"};
+    VRX::TaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices", 2};
     VRXDefaultFont m_DefaultFont;
     BOOL m_bUseDriveList = TRUE;
     BOOL m_bProbeWriteSpeeds = TRUE;

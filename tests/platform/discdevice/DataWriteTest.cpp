@@ -3,6 +3,8 @@
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,14 +107,16 @@ TEST(DataWrite, AbortStopsARunningWriteAndLeavesABlankDisc) {
     TestTree tree(dir.file("src"));
     TestDrive writer(0);
     std::chrono::steady_clock::time_point aborted;
+    bool writing = false;
     std::thread aborter([&] {
-        while (writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        writing = WaitUntil([&] { return !writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty(); });
         aborted = std::chrono::steady_clock::now();
         Dravix_CdvdBurnerGrabber_Abort(writer.h);
     });
     int en = BurnTree(writer, tree);
     auto returned = std::chrono::steady_clock::now();
     aborter.join();
+    ASSERT_TRUE(writing) << "no write progress before the abort";
     EXPECT_EQ(en, EN_USER_EXCEPTION) << writer.et;
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - aborted).count(), 1000);
     EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);

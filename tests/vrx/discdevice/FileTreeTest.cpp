@@ -4,6 +4,8 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +37,7 @@ public:
     }
     HRESULT Run() override {
         GrabberHolder holder;
-        if (!theDevices.GetGrabber(m_target, holder, this, &GetAbortContext())) return E_FAIL;
+        if (!theDevices().GetGrabber(m_target, holder, this, &GetAbortContext())) return E_FAIL;
         if (holder->BurnTreeTrackAtOnce(m_tree, 1, 0, 0, 1, 5)) return S_OK;
         errorLine = holder->FormatErrorLine();
         return IsCancelled() ? VRX::TASK_STATE_CANCELLED : E_FAIL;
@@ -120,7 +122,7 @@ TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
     WriteFile(dir.file("src/big.bin"), "");
     std::filesystem::resize_file(dir.file("src/big.bin"), 4ull << 30);
     UseImageDrives("writer:" + dir.file("disc.iso"));
-    theDevices.Rescan();
+    theDevices().Rescan();
     DravixTaskManager manager(nullptr, "Burn");
     auto* task = new BurnTreeTask(dir.file("src"), DeviceAddress{1, 0, 0, 0});
     struct Watch : CallbackObject {
@@ -130,11 +132,12 @@ TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
     manager.AttachReceiver(&watch);
     ASSERT_EQ(manager.AddTask(task, 100, "burn", "burn"), S_OK);
     ASSERT_EQ(manager.Start(), S_OK);
-    while (watch.writes == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool writing = WaitUntil([&] { return watch.writes > 0; });
     auto cancelled = std::chrono::steady_clock::now();
     manager.Cancel();
     ASSERT_EQ(manager.WaitForCompletion(10000), 0);
     auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(writing) << "the burn reported no write progress";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - cancelled).count(), 1000);
     EXPECT_EQ(task->GetState(), VRX::TASK_STATE_CANCELLED);
     EXPECT_EQ(std::filesystem::file_size(dir.file("disc.iso")), 0u);  // the writer's disc stays blank
@@ -145,7 +148,7 @@ TEST(DravixTaskRun, AFailedBurnIsReportedFailedWithTheLibraryText) {
     MakeDataTree(dir.file("src"));
     WriteFile(dir.file("disc.iso"), "already written");
     UseImageDrives("writer:" + dir.file("disc.iso"));
-    theDevices.Rescan();
+    theDevices().Rescan();
     DravixTaskManager manager(nullptr, "Burn");
     auto* task = new BurnTreeTask(dir.file("src"), DeviceAddress{1, 0, 0, 0});
     ASSERT_EQ(manager.AddTask(task, 100, "burn", "burn"), S_OK);
