@@ -82,9 +82,15 @@ bool BurnerGrabber::Close() {
 }
 
 bool BurnerGrabber::GetDeviceName(const DeviceAddress& a, std::string& name) {
-    char buffer[260] = {};
-    bool ok = Call(false, [&] { return Dravix_GetDeviceName(a.HostAdapter, a.Path, a.Target, a.Lun, buffer); });
-    name = buffer;
+    std::vector<char> buffer;
+    bool ok = Call(false, [&] {
+        uint32_t size = 0;
+        int en = Dravix_GetDeviceNameEx(a.HostAdapter, a.Path, a.Target, a.Lun, nullptr, &size);
+        if (en != EN_PATH_TOO_LONG) return en;
+        buffer.resize(size);
+        return Dravix_GetDeviceNameEx(a.HostAdapter, a.Path, a.Target, a.Lun, buffer.data(), &size);
+    });
+    name = ok ? buffer.data() : "";
     return ok;
 }
 

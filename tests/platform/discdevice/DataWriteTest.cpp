@@ -154,6 +154,26 @@ TEST(FileTree, WalksItsItemsAndStreamsTheImage) {
     EXPECT_EQ(head, image.substr(0, 4096));
 }
 
+TEST(FileTree, ARelativeSourcePathIsTakenFromTheCurrentFolder) {
+    TempDir dir;
+    MakeDataTree(dir.file("src"));
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file("src"));
+    DRAVIX_HANDLE h = nullptr;
+    char et[1024] = {};
+    uint32_t se = 0;
+    ASSERT_EQ(Dravix_FileTree_Create(&h, et, 1024, &se, nullptr, nullptr, 1, 0, 0, 1), EN_SUCCESS);
+    int en = Dravix_FileTree_AddItem(h, et, 1024, &se, "a/b/", nullptr, DRAVIX_ITEM_FROM_PATH, nullptr);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(en, EN_SUCCESS) << et;
+    uint32_t item = Dravix_FileTree_GetFirstItem(h, Dravix_FileTree_GetRoot(h));
+    char path[260], name[260], kind[260];
+    Dravix_FileTree_GetItemInfo(h, item, path, name, kind);
+    EXPECT_STREQ(name, "b");
+    EXPECT_EQ(std::string(path), dir.file("src/a/b"));
+    Dravix_Close(&h);
+}
+
 TEST(FileTree, RefusesBadItems) {
     TempDir dir;
     DRAVIX_HANDLE h = nullptr;

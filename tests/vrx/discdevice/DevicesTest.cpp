@@ -48,6 +48,14 @@ TEST(DevicesEmpty, NoDrivesGiveAnEmptyListAndNoHandle) {
     EXPECT_EQ(theDevices().GetCacheSize(), 0u);  // a drive that does not open leaves nothing behind
 }
 
+TEST(DevicesLongName, AnImagePathLongerThanAWindowsPathIsTheDrivesName) {
+    TempDir dir;
+    std::string path = dir.file(std::string(200, 'd') + "/" + std::string(200, 'w') + ".bin");
+    UseImageDrives("writer:" + path);
+    theDevices().Rescan();
+    EXPECT_EQ(theDevices().GetDriveLetter(DeviceAddress{1, 0, 0, 0}), path);
+}
+
 TEST_F(DevicesTest, ImageDrivesHaveSensibleRecords) {
     std::vector<DeviceInfo> all, writers, dvdWriters, dvd;
     theDevices().GetDevices(all, Devices::AllDrives);

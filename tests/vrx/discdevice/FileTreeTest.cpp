@@ -61,10 +61,15 @@ TEST(FileTreeIso, WriteIsoImageWritesTheTreeInChunksWithProgress) {
     EXPECT_EQ(tree.GetDepth(), 4);
     Listener listener;
     tree.AddListener(&listener);
+    // A link planted at a guessable name beside the target is never followed.
+    WriteFile(dir.file("victim"), "kept");
+    std::filesystem::create_symlink(dir.file("victim"), dir.file("disc.ISO.part"));
     ASSERT_EQ(tree.WriteIsoImage(dir.file("disc.ISO"), "MELODARA", "Dravix", "Dravix"), S_OK);
     EXPECT_EQ(XorrisoPaths(dir.file("disc.ISO")), AllPaths(data));
     EXPECT_EQ(JolietPaths(dir.file("disc.ISO")), AllPaths(data));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("disc.ISO.part")));
+    EXPECT_EQ(ReadWholeFile(dir.file("victim")), "kept");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     ASSERT_GE(listener.progress.size(), 2u);
     EXPECT_EQ(listener.progress.back(), 100.0);
     for (size_t i = 1; i < listener.progress.size(); ++i) EXPECT_GT(listener.progress[i], listener.progress[i - 1]);
@@ -112,9 +117,12 @@ TEST(FileTreeIso, ACancelledImageLeavesNoFileBehind) {
     } aborter;
     aborter.context = &context;
     tree.AddListener(&aborter);
+    WriteFile(dir.file("big.iso"), "the old image");
     EXPECT_EQ(tree.WriteIsoImage(dir.file("big.iso"), "V", "a", "b"), VRX::TASK_STATE_CANCELLED);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("big.iso")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("big.iso.part")));
+    EXPECT_EQ(ReadWholeFile(dir.file("big.iso")), "the old image");
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"big.iso", "src"}));
 }
 
 TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
