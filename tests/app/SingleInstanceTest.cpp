@@ -112,3 +112,15 @@ TEST_F(Program, FirstStartWithCloseEndsWithoutWindow)
     EXPECT_EQ(WaitExit(only, 15000), 0);
     EXPECT_EQ(Trace().find("main window shown"), std::string::npos);
 }
+
+TEST_F(Program, StartUpSearchesTheDrivesOfTheDriveList)
+{
+    std::string writer = m_dir.file("writer.bin");
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + writer).c_str(), 1);
+    pid_t first = Start({});
+    ::unsetenv("MELODARA_IMAGE_DRIVES");
+    EXPECT_TRUE(WaitForTrace("Found device '(" + writer + ") Melodara Image Writer' FW:'1.0'")) << Trace();
+    pid_t closer = Start({"close"});
+    EXPECT_EQ(WaitExit(closer, 15000), 0);
+    EXPECT_EQ(WaitExit(first, 15000), 0);
+}
