@@ -1,7 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 
-#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 
 namespace {
 
@@ -37,7 +37,7 @@ Layout LayoutOf(UINT type) {
 
 int MessageBox(HWND, const std::string& text, const std::string& caption, UINT type) {
     Layout layout = LayoutOf(type);
-    wxMessageDialog box(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption), layout.style | IconStyle(type));
+    wxGenericMessageDialog box(nullptr, wxString::FromUTF8(text), wxString::FromUTF8(caption), layout.style | IconStyle(type));
     if ((type & 0xF) == MB_RETRYCANCEL) box.SetOKCancelLabels(_("&Retry"), wxID_CANCEL);
     if ((type & 0xF) == MB_ABORTRETRYIGNORE) box.SetYesNoCancelLabels(_("&Abort"), _("&Retry"), _("&Ignore"));
     switch (box.ShowModal()) {
