@@ -10,11 +10,14 @@
 
 #include <string>
 
+// The most a download (or what is unpacked from one) may write.
+constexpr ULONGLONG kVRXDownloadMaxBytes = 512ULL << 20;
+
 struct VRXDownloadOptions {
     long connectTimeoutMs = 15000;
     long totalTimeoutMs = 10 * 60 * 1000;
     long stallSeconds = 30;          // fails when less than 1 byte/s arrives this long
-    ULONGLONG maxBytes = 512ULL << 20;
+    ULONGLONG maxBytes = kVRXDownloadMaxBytes;
     long maxRedirects = 10;
 };
 

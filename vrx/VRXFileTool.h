@@ -7,6 +7,7 @@
 #include "platform/ui/FolderBrowser.h"
 #include "platform/ui/Messages.h"
 #include "platform/win/WinTypes.h"
+#include "vrx/VRXDownload.h"
 
 #include <string>
 
@@ -93,4 +94,6 @@ std::string ResolveShortcut(const std::string& path);
 enum : int { GUNZIP_OK = 0, GUNZIP_OPEN_FAILED = 512, GUNZIP_READ_FAILED = 2048 };
 // Unpacks a gzip file (plain data passes through unchanged). The target is
 // replaced only when the whole data was read; a failure keeps it as it was.
-int GunzipFile(const std::string& source, const std::string& target);
+// More than maxBytes of output is a read failure, so a small bomb cannot
+// fill the disk.
+int GunzipFile(const std::string& source, const std::string& target, ULONGLONG maxBytes = kVRXDownloadMaxBytes);

@@ -3,7 +3,7 @@
 
 #include <zlib.h>
 
-int GunzipFile(const std::string& source, const std::string& target)
+int GunzipFile(const std::string& source, const std::string& target, ULONGLONG maxBytes)
 {
     CAtomicFile out;
     if (FAILED(out.Open(target)))
@@ -13,9 +13,11 @@ int GunzipFile(const std::string& source, const std::string& target)
         return GUNZIP_OPEN_FAILED;
     char block[16384];
     int result = GUNZIP_OK;
+    ULONGLONG written = 0;
     for (;;) {
         int n = gzread(in, block, sizeof(block));
-        if (n < 0 || (n > 0 && !out.Write(block, static_cast<size_t>(n)))) {
+        written += n > 0 ? static_cast<ULONGLONG>(n) : 0;
+        if (n < 0 || written > maxBytes || (n > 0 && !out.Write(block, static_cast<size_t>(n)))) {
             result = GUNZIP_READ_FAILED;
             break;
         }

@@ -1,6 +1,7 @@
 #include "vrx/VRXTrace.h"
 
 #include "platform/win/ErrorText.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/NamedMutex.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
@@ -111,11 +112,18 @@ void CVRXTrace::TraceV(DWORD category, const char* format, va_list args)
 {
     if (!IsEnabled(category) || !format)
         return;
-    char buf[kBufferSize];
-    std::vsnprintf(buf, sizeof(buf), format, args);
-    buf[kBufferSize - 1] = 0;
+    // Formatted whole, so that the cut to the line buffer knows the end.
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0)
+        return;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.pop_back();
     m_category = category;
-    Write(buf);
+    Write(text.c_str());
 }
 
 void CVRXTrace::TraceText(DWORD category, const char* text)
@@ -129,8 +137,13 @@ void CVRXTrace::TraceText(DWORD category, const char* text)
 std::string CVRXTrace::FormatLines(const char* text) const
 {
     std::string stamped = TimeStamp() + text;
-    if (stamped.size() > kBufferSize - 1)
+    if (stamped.size() > kBufferSize - 1) {
+        // A record cut to the line buffer keeps its line end.
+        bool ended = stamped.back() == '\n';
         stamped.resize(kBufferSize - 1);
+        if (ended)
+            stamped.back() = '\n';
+    }
     std::string lead = m_prefix + std::string(static_cast<size_t>(std::max(0, g_indent.load())), ' ');
     std::string out;
     size_t start = 0;
@@ -189,7 +202,7 @@ void CVRXTrace::WriteFile(const std::string& out)
         ::rename(m_path.c_str(), rotated.c_str());
     }
     CreateParentFolders(m_path);
-    int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = OpenRegularFile(m_path, O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0)
         return;
     CVRXFileTool::WriteText(fd, out.c_str());

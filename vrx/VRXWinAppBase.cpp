@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
 #include <unistd.h>
@@ -43,16 +44,6 @@ std::string Lower(std::string text)
 bool IsClose(const std::string& arg)
 {
     return ::strcasecmp(arg.c_str(), "close") == 0;
-}
-
-// Creates and removes a folder to learn whether the program folder is writable.
-bool CanWriteFolder(const std::string& folder)
-{
-    std::string probe = folder + "init";
-    if (!CVRXFileTool::CreateFolder(probe))
-        return false;
-    ::rmdir(probe.c_str());
-    return true;
 }
 
 // The first file of the folder with the extension, by name.
@@ -89,6 +80,17 @@ std::string CVRXWinAppBase::GetGlobalObjectName(const std::string& suffix)
     if (CVRXWinAppBase* app = GetVRXApp())
         startTask = app->m_strStartTaskArg;
     return ::GetGlobalObjectName(startTask + suffix);
+}
+
+BOOL CVRXWinAppBase::CanWriteFolder(const std::string& folder)
+{
+    std::string probe = folder + (folder.empty() || folder.back() != '/' ? "/" : "") + ".write-probe.XXXXXX";
+    int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return FALSE;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return TRUE;
 }
 
 std::string CVRXWinAppBase::GetAppFolder() const
@@ -248,7 +250,7 @@ BOOL CVRXWinAppBase::EnforceSingleInstance()
     }
     if (m_instanceMutex.Wait(0) != WAIT_OBJECT_0)
         return HandOverToRunningInstance();
-    if (!m_channel.Listen(name, [this](const std::vector<std::string>& args) { QueueHandOver(args); }))
+    if (!m_channel.Listen(name, [this] { OnHandOverArrived(); }))
         theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): hand-over channel not opened\n");
     return TRUE;
 }
@@ -270,8 +272,12 @@ BOOL CVRXWinAppBase::WaitForInstanceMutex()
 
 BOOL CVRXWinAppBase::HandOverToRunningInstance()
 {
-    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), m_argv))
+    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), m_argv)) {
         theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): running instance did not take the hand-over\n");
+        std::fprintf(stderr, "%s: the running instance did not take the command line\n",
+                     GetProgramFileName().c_str());
+        m_nInitExitCode = 1;
+    }
     return FALSE;
 }
 
@@ -337,9 +343,8 @@ void CVRXWinAppBase::DecidePerUserData()
     CVRXFontTool::InitDefaultFont(m_DefaultFont);
 }
 
-void CVRXWinAppBase::QueueHandOver(const std::vector<std::string>& args)
+void CVRXWinAppBase::OnHandOverArrived()
 {
-    m_handOvers.push_back(args);
     MSG msg{};
     msg.message = s_uActivationMessage;
     // While a hand-over runs, its loop takes this one too.
@@ -353,7 +358,7 @@ BOOL CVRXWinAppBase::PreTranslateMessage(MSG* msg)
     if (!msg)
         return FALSE;
     if (msg->message == s_uActivationMessage && s_uActivationMessage && !s_bInActivation) {
-        DWORD now = GetTickCount();
+        DWORD now = GetActivationTick();
         OnActivationMessage(now - s_dwLastActivationTick > 1000);
         s_dwLastActivationTick = now;
         return TRUE;
@@ -376,9 +381,8 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
     s_bInActivation = TRUE;
     if (raise)
         ActivateMainWindow();
-    while (!m_handOvers.empty()) {
-        std::vector<std::string> args = std::move(m_handOvers.front());
-        m_handOvers.pop_front();
+    std::vector<std::string> args;
+    while (m_channel.Take(args)) {
         std::string arg1 = args.size() > 1 ? args[1] : std::string();
         if (arg1.empty())
             continue;

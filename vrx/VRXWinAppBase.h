@@ -13,7 +13,6 @@
 #include "vrx/VRXDriveList.h"
 #include "vrx/VRXTaskManager.h"
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -50,6 +49,9 @@ public:
     void ParseCommandLineArgs();
     static std::string GetGlobalObjectName(const std::string& suffix);
     static UINT GetActivationMessage() { return s_uActivationMessage; }
+    // Whether a file can be made in the folder: a probe of a name of its
+    // own, removed again; nothing that was there is touched.
+    static BOOL CanWriteFolder(const std::string& folder);
 
     CVRXDeviceChangeHandler m_DeviceChangeHandler;
     VRX::TaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices", 2};
@@ -83,17 +85,19 @@ public:
     std::string m_strProduct;
     std::string m_strAppTitle;
 
-    // A start's arguments arriving from the single-instance channel.
-    void QueueHandOver(const std::vector<std::string>& args);
-
 protected:
     // Runs the hand-over of every start that reached this instance.
     void OnActivationMessage(BOOL raise);
+    // The clock of the once-per-second raise rule.
+    virtual DWORD GetActivationTick() const { return GetTickCount(); }
 
 private:
     BOOL EnforceSingleInstance();
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();
+    // A start's arguments wait in the channel: act on them as on the
+    // activation message.
+    void OnHandOverArrived();
     BOOL FixProfileRoot();
     BOOL StartDriveSearch();
     void CreateDeviceChangeWindow();
@@ -106,7 +110,6 @@ private:
 
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;
-    std::deque<std::vector<std::string>> m_handOvers;
 };
 
 CVRXWinAppBase* GetVRXApp();

@@ -3,6 +3,9 @@
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/WxWindowing.h"
 
+#include <cstdio>
+#include <exception>
+#include <string>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/toplevel.h>
@@ -72,14 +75,32 @@ public:
         ui::InstallWxWindowing();
         wxEvtHandler::AddFilter(&m_filter);
         Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
-        if (!g_app->InitApplication())
+        if (!g_app->InitApplication()) {
+            g_exitCode = g_app->m_nInitExitCode;
             return false;
+        }
         if (!g_app->InitInstance()) {
             g_exitCode = g_app->ExitInstance();
             return false;
         }
         m_running = true;
         return true;
+    }
+
+    // An exception that left the start or the loop: the process fails
+    // (called after OnExit, so its code stands).
+    void OnUnhandledException() override
+    {
+        std::string what = "an unknown exception";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        std::fprintf(stderr, "%s: unhandled exception: %s\n",
+                     g_app && !g_app->m_argv.empty() ? g_app->m_argv[0].c_str() : "", what.c_str());
+        g_exitCode = 1;
     }
 
     int OnExit() override

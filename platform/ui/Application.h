@@ -30,6 +30,8 @@ public:
     std::string m_pszRegistryKey;    // company key of the profile root
     std::string m_pszProfileName;    // product key of the profile root
     wxWindow* m_pMainWnd = nullptr;
+    // The exit code of a start that InitApplication ends (0: nothing more to do).
+    int m_nInitExitCode = 0;
 };
 
 CWinApp* AfxGetApp();

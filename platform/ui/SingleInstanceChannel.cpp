@@ -4,6 +4,7 @@
 #include "platform/win/RuntimeDir.h"
 #include "platform/win/Sync.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -16,9 +17,10 @@
 namespace {
 
 // Limits that keep a broken or hostile peer from holding the listener.
-constexpr std::uint32_t kMaxArgs = 256;
-constexpr std::uint32_t kMaxBytes = 1 << 20;
-constexpr int kPeerTimeoutMs = 2000;
+constexpr int kPeerDeadlineMs = 2000; // for the whole request, not per byte
+constexpr size_t kMaxPeers = 16;
+constexpr size_t kMaxMessage = CSingleInstanceChannel::kMaxArgumentBytes + (1 << 16);
+constexpr unsigned kRetryMs = 50;
 
 bool MakeAddress(const std::string& path, sockaddr_un& addr)
 {
@@ -30,39 +32,6 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr)
     return true;
 }
 
-bool ReadFull(int fd, void* buf, size_t n)
-{
-    auto* p = static_cast<char*>(buf);
-    while (n > 0) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, kPeerTimeoutMs) <= 0)
-            return false;
-        ssize_t got = ::read(fd, p, n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        n -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteFull(int fd, const void* buf, size_t n)
-{
-    auto* p = static_cast<const char*>(buf);
-    while (n > 0) {
-        ssize_t put = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        p += put;
-        n -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 bool PeerIsSameUser(int fd)
 {
     ucred cred{};
@@ -70,49 +39,152 @@ bool PeerIsSameUser(int fd)
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
 }
 
-bool ReadArgs(int fd, std::vector<std::string>& args)
+void PutWord(std::string& out, std::uint32_t value)
 {
-    std::uint32_t count = 0;
-    if (!ReadFull(fd, &count, sizeof(count)) || count > kMaxArgs)
+    out.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+bool GetWord(const std::string& in, size_t& pos, std::uint32_t& value)
+{
+    if (in.size() - pos < sizeof(value))
         return false;
-    std::uint32_t total = 0;
+    std::memcpy(&value, in.data() + pos, sizeof(value));
+    pos += sizeof(value);
+    return true;
+}
+
+// Count, then the length and bytes of each argument. Empty when the
+// arguments exceed the byte cap.
+std::string EncodeRequest(const std::vector<std::string>& args)
+{
+    size_t bytes = 0;
+    for (const std::string& arg : args)
+        bytes += arg.size();
+    if (bytes > CSingleInstanceChannel::kMaxArgumentBytes || args.size() * 4 + 4 > kMaxMessage - bytes)
+        return {};
+    std::string out;
+    PutWord(out, static_cast<std::uint32_t>(args.size()));
+    for (const std::string& arg : args) {
+        PutWord(out, static_cast<std::uint32_t>(arg.size()));
+        out += arg;
+    }
+    return out;
+}
+
+enum class Parse { Incomplete, Complete, Invalid };
+
+// Reads a request from what arrived so far; what it declares is checked
+// against the caps before its bytes are there. An incomplete request sets
+// need to the size it must reach before another try can get further.
+Parse DecodeRequest(const std::string& in, std::vector<std::string>& args, size_t& need)
+{
+    args.clear();
+    size_t pos = 0;
+    std::uint32_t count = 0;
+    need = pos + sizeof(count);
+    if (!GetWord(in, pos, count))
+        return Parse::Incomplete;
+    if (count > kMaxMessage / 4)
+        return Parse::Invalid;
+    size_t bytes = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t len = 0;
-        if (!ReadFull(fd, &len, sizeof(len)) || len > kMaxBytes - total)
+        need = pos + sizeof(len);
+        if (!GetWord(in, pos, len))
+            return Parse::Incomplete;
+        bytes += len;
+        if (bytes > CSingleInstanceChannel::kMaxArgumentBytes)
+            return Parse::Invalid;
+        need = pos + len;
+        if (in.size() - pos < len)
+            return Parse::Incomplete;
+        args.emplace_back(in, pos, len);
+        pos += len;
+    }
+    return pos == in.size() ? Parse::Complete : Parse::Invalid;
+}
+
+int MillisecondsLeft(ULONGLONG deadline)
+{
+    ULONGLONG now = GetTickCount64();
+    return now >= deadline ? 0 : static_cast<int>(deadline - now);
+}
+
+// Waits for the descriptor until the deadline; false when the time ran out.
+bool WaitFor(int fd, short events, ULONGLONG deadline)
+{
+    for (;;) {
+        pollfd pfd{fd, events, 0};
+        int rc = ::poll(&pfd, 1, MillisecondsLeft(deadline));
+        if (rc > 0)
+            return true;
+        if (rc == 0 || errno != EINTR)
             return false;
-        total += len;
-        std::string arg(len, '\0');
-        if (len > 0 && !ReadFull(fd, arg.data(), len))
+    }
+}
+
+bool SendAll(int fd, const std::string& data, ULONGLONG deadline)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t put = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        if (put > 0) {
+            done += static_cast<size_t>(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put == 0 || errno != EAGAIN || !WaitFor(fd, POLLOUT, deadline))
             return false;
-        args.push_back(std::move(arg));
     }
     return true;
 }
 
-bool TrySend(const std::string& path, const std::vector<std::string>& args)
+bool ReceiveAck(int fd, ULONGLONG deadline)
 {
-    sockaddr_un addr;
-    if (!MakeAddress(path, addr))
-        return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    std::uint32_t count = static_cast<std::uint32_t>(args.size());
-    ok = ok && WriteFull(fd, &count, sizeof(count));
-    for (const std::string& arg : args) {
-        std::uint32_t len = static_cast<std::uint32_t>(arg.size());
-        ok = ok && WriteFull(fd, &len, sizeof(len)) && WriteFull(fd, arg.data(), arg.size());
+    for (;;) {
+        char ack = 0;
+        ssize_t got = ::recv(fd, &ack, 1, 0);
+        if (got == 1)
+            return ack == 1;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0 || errno != EAGAIN || !WaitFor(fd, POLLIN, deadline))
+            return false;
     }
-    char ack = 0;
-    ok = ok && ReadFull(fd, &ack, 1) && ack == 1;
-    ::close(fd);
-    return ok;
+}
+
+// A connected socket, or -1 once the deadline passed or the error is not
+// one of a listener that is starting or busy.
+int Connect(const sockaddr_un& addr, ULONGLONG deadline)
+{
+    for (;;) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return -1;
+        // A Unix socket connects at once or fails at once (EAGAIN: the
+        // listener's backlog is full); it never blocks here.
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0)
+            return fd;
+        int error = errno;
+        ::close(fd);
+        bool retry = error == EAGAIN || error == ENOENT || error == ECONNREFUSED || error == EINTR;
+        if (!retry || MillisecondsLeft(deadline) < static_cast<int>(kRetryMs))
+            return -1;
+        Sleep(kRetryMs);
+    }
 }
 
 } // namespace
 
-bool CSingleInstanceChannel::Listen(const std::string& name, Handler handler)
+struct CSingleInstanceChannel::Peer {
+    int fd;
+    ULONGLONG deadline;
+    std::string data;
+    size_t need = 0; // bytes to wait for before decoding again
+};
+
+bool CSingleInstanceChannel::Listen(const std::string& name, Notify notify)
 {
     if (m_listenFd >= 0)
         return false;
@@ -120,7 +192,7 @@ bool CSingleInstanceChannel::Listen(const std::string& name, Handler handler)
     sockaddr_un addr;
     if (!MakeAddress(m_path, addr))
         return false;
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     ::unlink(m_path.c_str());
@@ -130,8 +202,8 @@ bool CSingleInstanceChannel::Listen(const std::string& name, Handler handler)
         return false;
     }
     m_listenFd = fd;
-    m_handler = std::move(handler);
-    m_thread = std::thread([this] { AcceptLoop(); });
+    m_notify = std::move(notify);
+    m_thread = std::thread([this] { Loop(); });
     return true;
 }
 
@@ -147,46 +219,125 @@ void CSingleInstanceChannel::Close()
     ::close(m_wakePipe[1]);
     ::unlink(m_path.c_str());
     m_listenFd = -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_waiting.clear();
 }
 
-void CSingleInstanceChannel::AcceptLoop()
+bool CSingleInstanceChannel::Take(std::vector<std::string>& args)
 {
-    for (;;) {
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) {
-            Serve(fd);
-            ::close(fd);
-        }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_waiting.empty())
+        return false;
+    args = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    return true;
+}
+
+bool CSingleInstanceChannel::Queue(std::vector<std::string> args)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_waiting.size() >= kMaxWaiting)
+            return false;
+        m_waiting.push_back(std::move(args));
     }
+    ui::Post([notify = m_notify] {
+        if (notify)
+            notify();
+    });
+    return true;
 }
 
-void CSingleInstanceChannel::Serve(int fd)
+// One thread serves every peer at once, so a slow one holds up nobody;
+// each is dropped at its deadline.
+void CSingleInstanceChannel::Loop()
 {
-    std::vector<std::string> args;
-    if (!PeerIsSameUser(fd) || !ReadArgs(fd, args))
+    std::vector<Peer> peers;
+    for (;;) {
+        std::erase_if(peers, [](const Peer& peer) {
+            bool late = MillisecondsLeft(peer.deadline) == 0;
+            if (late)
+                ::close(peer.fd);
+            return late;
+        });
+        std::vector<pollfd> fds{{m_wakePipe[0], POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        if (peers.size() >= kMaxPeers)
+            fds[1].fd = -1; // new starts wait in the backlog meanwhile
+        int timeout = -1;
+        for (const Peer& peer : peers) {
+            fds.push_back({peer.fd, POLLIN, 0});
+            int left = MillisecondsLeft(peer.deadline);
+            timeout = timeout < 0 ? left : std::min(timeout, left);
+        }
+        if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents)
+            break;
+        size_t kept = 0;
+        for (size_t i = 0; i < peers.size(); ++i) {
+            if (fds[i + 2].revents && !Receive(peers[i])) {
+                ::close(peers[i].fd);
+                continue;
+            }
+            if (kept != i)
+                peers[kept] = std::move(peers[i]);
+            ++kept;
+        }
+        peers.resize(kept);
+        if (fds[1].revents & POLLIN)
+            Accept(peers);
+    }
+    for (const Peer& peer : peers)
+        ::close(peer.fd);
+}
+
+void CSingleInstanceChannel::Accept(std::vector<Peer>& peers)
+{
+    int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0)
         return;
-    char ack = 1;
-    WriteFull(fd, &ack, 1);
-    ui::Post([handler = m_handler, args = std::move(args)] { handler(args); });
+    if (!PeerIsSameUser(fd)) {
+        ::close(fd);
+        return;
+    }
+    peers.push_back({fd, GetTickCount64() + kPeerDeadlineMs, {}, 0});
+}
+
+bool CSingleInstanceChannel::Receive(Peer& peer)
+{
+    char buf[65536];
+    ssize_t got = ::recv(peer.fd, buf, sizeof(buf), 0);
+    if (got < 0)
+        return errno == EAGAIN || errno == EINTR;
+    if (got == 0 || peer.data.size() + static_cast<size_t>(got) > kMaxMessage)
+        return false;
+    peer.data.append(buf, static_cast<size_t>(got));
+    if (peer.data.size() < peer.need)
+        return true;
+    std::vector<std::string> args;
+    Parse parse = DecodeRequest(peer.data, args, peer.need);
+    if (parse == Parse::Incomplete)
+        return true;
+    // Answered only once queued: a refused start learns it was refused.
+    if (parse == Parse::Complete && Queue(std::move(args))) {
+        char ack = 1;
+        ::send(peer.fd, &ack, 1, MSG_NOSIGNAL);
+    }
+    return false;
 }
 
 bool CSingleInstanceChannel::Send(const std::string& name, const std::vector<std::string>& args,
                                   unsigned timeoutMs)
 {
-    std::string path = RuntimeObjectPath(name, ".sock");
     ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        if (TrySend(path, args))
-            return true;
-        if (GetTickCount64() >= deadline)
-            return false;
-        Sleep(50);
-    }
+    std::string request = EncodeRequest(args);
+    sockaddr_un addr;
+    if (request.empty() || !MakeAddress(RuntimeObjectPath(name, ".sock"), addr))
+        return false;
+    int fd = Connect(addr, deadline);
+    if (fd < 0)
+        return false;
+    bool ok = SendAll(fd, request, deadline) && ReceiveAck(fd, deadline);
+    ::close(fd);
+    return ok;
 }

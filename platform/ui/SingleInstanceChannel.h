@@ -1,43 +1,62 @@
 // The single-instance channel: a second start hands its command line to
 // the running instance over a Unix socket in the user's private runtime
-// folder. Only a peer with the same user id is heard.
+// folder. Only a peer with the same user id is heard, each connection has
+// an overall deadline, and requests wait in a bounded queue until the UI
+// thread takes them.
 #pragma once
 
-#include <atomic>
+#include <cstddef>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 class CSingleInstanceChannel {
 public:
-    using Handler = std::function<void(const std::vector<std::string>& args)>;
+    using Notify = std::function<void()>;
+
+    // Requests received and not yet taken; beyond this a start is refused.
+    static constexpr size_t kMaxWaiting = 64;
+    // The most bytes of arguments one request may carry.
+    static constexpr size_t kMaxArgumentBytes = 1 << 20;
 
     CSingleInstanceChannel() = default;
     ~CSingleInstanceChannel() { Close(); }
     CSingleInstanceChannel(const CSingleInstanceChannel&) = delete;
     CSingleInstanceChannel& operator=(const CSingleInstanceChannel&) = delete;
 
-    // Listens under the name; each hand-over runs the handler on the UI
-    // thread (through the UI dispatcher). Call only while holding the
-    // single-instance lock: a stale socket of the name is replaced.
-    bool Listen(const std::string& name, Handler handler);
+    // Listens under the name; notify runs on the UI thread (through the UI
+    // dispatcher) after each request that arrived. Call only while holding
+    // the single-instance lock: a stale socket of the name is replaced.
+    bool Listen(const std::string& name, Notify notify);
+    // Stops at once, whatever the peers are doing.
     void Close();
     bool IsListening() const { return m_listenFd >= 0; }
+    // The oldest request that waits, in arrival order; false when none does.
+    bool Take(std::vector<std::string>& args);
 
     // Hands the arguments to the instance listening under the name; true
-    // when it took them. Tries for up to the given time while the running
-    // instance is still starting.
+    // when it took them. Connecting is retried while the running instance
+    // is still starting or busy; everything ends within the time, and a
+    // request once written is never sent again.
     static bool Send(const std::string& name, const std::vector<std::string>& args,
-                     unsigned timeoutMs = 3000);
+                     unsigned timeoutMs = 5000);
 
 private:
-    void AcceptLoop();
-    void Serve(int fd);
+    struct Peer;
+    void Loop();
+    void Accept(std::vector<Peer>& peers);
+    // False when the peer is done with (answered or dropped).
+    bool Receive(Peer& peer);
+    bool Queue(std::vector<std::string> args);
 
     int m_listenFd = -1;
     int m_wakePipe[2] = {-1, -1};
     std::string m_path;
-    Handler m_handler;
+    Notify m_notify;
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::deque<std::vector<std::string>> m_waiting;
 };

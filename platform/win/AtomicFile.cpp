@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -13,13 +14,16 @@
 
 namespace {
 
+constexpr char kTempMark[] = ".tmp-";
+constexpr size_t kSuffixLength = 6;
+
 // Six letters or digits for a temporary name.
 std::string RandomSuffix()
 {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof(kChars) - 2);
-    std::string suffix(6, ' ');
+    std::string suffix(kSuffixLength, ' ');
     for (char& c : suffix)
         c = kChars[pick(random)];
     return suffix;
@@ -45,7 +49,7 @@ HRESULT CAtomicFile::Open(const std::string& target)
     bool exists = ::stat(target.c_str(), &st) == 0;
     mode_t mode = exists ? (st.st_mode & 07777) : 0666;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        m_temp = target + ".tmp-" + RandomSuffix();
+        m_temp = target + kTempMark + RandomSuffix();
         m_fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (m_fd < 0 && errno != EEXIST)
             break;
@@ -93,4 +97,20 @@ void CAtomicFile::Discard()
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
+}
+
+void CAtomicFile::RemoveLeftovers(const std::string& target)
+{
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + kTempMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
 }

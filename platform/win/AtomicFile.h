@@ -28,6 +28,11 @@ public:
     // Drops the temporary file; the target is untouched.
     void Discard();
 
+    // Removes the temporary files of the target that writers killed midway
+    // left behind. Call only under a lock that every writer of the target
+    // holds while it writes, so no live temporary file is taken.
+    static void RemoveLeftovers(const std::string& target);
+
 private:
     int m_fd = -1;
     std::string m_target;

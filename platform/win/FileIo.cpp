@@ -1,6 +1,8 @@
 #include "platform/win/FileIo.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool WriteAll(int fd, const void* data, std::size_t size)
@@ -33,4 +35,20 @@ bool ReadAll(int fd, std::string& data)
             return true;
         data.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+int OpenRegularFile(const std::string& path, int flags, mode_t mode)
+{
+    // O_NONBLOCK keeps a FIFO without a peer from holding the open.
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 // Writes every byte; false on failure with errno set (ENOSPC when the
 // system took nothing).
@@ -11,3 +12,8 @@ inline bool WriteAll(int fd, const std::string& data) { return WriteAll(fd, data
 
 // Appends everything up to the end of the file; false on a read error.
 bool ReadAll(int fd, std::string& data);
+
+// Opens (or with O_CREAT makes) a regular file, close-on-exec. Anything
+// else at the path (a FIFO, a device, a folder) is refused at once, never
+// waited on: -1 with errno EINVAL.
+int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);

@@ -29,6 +29,10 @@ DWORD CNamedMutex::Wait(DWORD milliseconds)
 {
     if (m_fd < 0)
         return WAIT_FAILED;
+    if (OwnedByThisThread()) {
+        ++m_count;
+        return WAIT_OBJECT_0;
+    }
     bool forever = milliseconds == INFINITE;
     ULONGLONG deadline = GetTickCount64() + milliseconds;
     auto timeLeft = [&] { return forever || GetTickCount64() < deadline; };
@@ -39,8 +43,11 @@ DWORD CNamedMutex::Wait(DWORD milliseconds)
         Sleep(1);
     }
     for (;;) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            m_owner = std::this_thread::get_id();
+            m_count = 1;
             return WAIT_OBJECT_0;
+        }
         if ((errno != EWOULDBLOCK && errno != EINTR) || !timeLeft())
             break;
         Sleep(2);
@@ -49,10 +56,14 @@ DWORD CNamedMutex::Wait(DWORD milliseconds)
     return WAIT_TIMEOUT;
 }
 
-void CNamedMutex::Release()
+BOOL CNamedMutex::Release()
 {
-    if (m_fd < 0)
-        return;
+    if (m_fd < 0 || !OwnedByThisThread())
+        return FALSE;
+    if (--m_count > 0)
+        return TRUE;
+    m_owner = std::thread::id();
     ::flock(m_fd, LOCK_UN);
     m_local.unlock();
+    return TRUE;
 }

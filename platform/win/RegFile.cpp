@@ -203,6 +203,10 @@ private:
             Fail("the key \"" + path + "\" is not a key of " + m_rootName);
             return;
         }
+        if (names.size() > kMaxRegKeyDepth) {
+            Fail("a key lies deeper than " + std::to_string(kMaxRegKeyDepth) + " levels");
+            return;
+        }
         RegistryKey* key = &m_root;
         for (const std::string& name : names)
             key = &key->AddSubKey(name);

@@ -56,6 +56,34 @@ std::string HomeFolder()
 }
 
 
+// The file a path finally names: symbolic links at its end are followed,
+// so a save replaces the link's target in the target's own folder.
+bool FollowLinks(std::string& path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0)
+            return false;
+        target.resize(static_cast<size_t>(n));
+        path = target[0] == '/' ? target : FolderOf(path) + "/" + target;
+    }
+    return false;
+}
+
+// A file the user made read-only (no write bit at all, which also stops
+// root) or may not write is not replaced.
+bool MayReplace(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
 void SyncFolder(const std::string& folder)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,7 +99,7 @@ void SyncFolder(const std::string& folder)
 class FileLock {
 public:
     FileLock(const std::string& path, mode_t mode)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, mode))
+        : m_fd(OpenRegularFile(path, O_RDONLY | O_CREAT, mode))
     {
         int rc = -1;
         while (m_fd >= 0 && (rc = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
@@ -196,10 +224,10 @@ void RegistryStore::Load()
     m_id = FileId();
     auto unreadable = [this](int error) {
         m_loadError = ErrorFromErrno(error);
-        Report("registry file " + m_path + " cannot be read (" + std::strerror(error) +
-               "); changes to it are refused");
+        Report("registry file " + m_path + " cannot be read (" +
+               (error == EINVAL ? "not a regular file" : std::strerror(error)) + "); changes to it are refused");
     };
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(m_path, O_RDONLY);
     if (fd < 0) {
         if (errno != ENOENT)
             unreadable(errno);
@@ -245,8 +273,15 @@ LONG RegistryStore::EnsureFolder()
 
 LONG RegistryStore::Save()
 {
+    std::string target = m_path;
+    if (!FollowLinks(target))
+        return ERROR_REGISTRY_IO_FAILED;
+    if (!MayReplace(target))
+        return ERROR_ACCESS_DENIED;
+    // Under the tree's lock: any temporary file is one a killed save left.
+    CAtomicFile::RemoveLeftovers(target);
     CAtomicFile file;
-    HRESULT hr = file.Open(m_path);
+    HRESULT hr = file.Open(target);
     if (SUCCEEDED(hr) && ::fchmod(file.Descriptor(), m_access == Access::Private ? 0600 : 0644) != 0)
         hr = HResultFromErrno(errno);
     std::string text = FormatRegFile(m_root, m_rootName);
@@ -256,7 +291,7 @@ LONG RegistryStore::Save()
         hr = file.Commit();
     if (FAILED(hr))
         return hr == E_ACCESSDENIED ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
-    SyncFolder(FolderOf(m_path));
+    SyncFolder(FolderOf(target));
     return ERROR_SUCCESS;
 }
 
@@ -311,7 +346,7 @@ LONG RegistryStore::OpenKey(const std::string& path)
 LONG RegistryStore::CreateKey(const std::string& path, bool* created)
 {
     std::vector<std::string> names;
-    if (!SplitRegPath(path, names))
+    if (!SplitRegPath(path, names) || names.size() > kMaxRegKeyDepth)
         return ERROR_BAD_PATHNAME;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -41,6 +41,24 @@ bool RegNameLess::operator()(std::string_view a, std::string_view b) const
     });
 }
 
+RegistryKey::~RegistryKey()
+{
+    // Each key taken off is emptied of its sub-keys before it goes, so no
+    // destructor below this one has sub-keys left to free.
+    std::vector<std::unique_ptr<RegistryKey>> pending;
+    auto takeSubKeys = [&pending](RegistryKey& key) {
+        for (auto& entry : key.m_subKeys)
+            pending.push_back(std::move(entry.second));
+        key.m_subKeys.clear();
+    };
+    takeSubKeys(*this);
+    while (!pending.empty()) {
+        std::unique_ptr<RegistryKey> key = std::move(pending.back());
+        pending.pop_back();
+        takeSubKeys(*key);
+    }
+}
+
 RegistryKey* RegistryKey::FindSubKey(std::string_view name)
 {
     auto it = m_subKeys.find(name);

@@ -21,6 +21,9 @@ constexpr DWORD REG_LINK = 6;
 constexpr DWORD REG_MULTI_SZ = 7;
 constexpr DWORD REG_QWORD = 11;
 
+// The deepest a key may lie below its root (the Win32 registry's own limit).
+constexpr size_t kMaxRegKeyDepth = 512;
+
 struct RegValue {
     std::string name; // empty: the key's default value
     DWORD type = REG_NONE;
@@ -41,6 +44,10 @@ struct RegNameLess {
 class RegistryKey {
 public:
     explicit RegistryKey(std::string name = {}) : m_name(std::move(name)) {}
+    // Frees the sub-keys without recursion, however deep they go.
+    ~RegistryKey();
+    RegistryKey(RegistryKey&&) = default;
+    RegistryKey& operator=(RegistryKey&&) = default;
 
     const std::string& Name() const { return m_name; }
 

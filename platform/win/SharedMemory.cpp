@@ -1,8 +1,11 @@
 #include "platform/win/SharedMemory.h"
 
+#include "platform/win/FileIo.h"
 #include "platform/win/RuntimeDir.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -11,27 +14,62 @@
 
 namespace {
 
-// Object names are global on the machine: make them per user.
-std::string ShmName(const std::string& name)
+enum class Found { Usable, Created, Stale, Foreign };
+
+// A fresh object name: the block's name, the user and a random part.
+std::string NewShmName(const std::string& name)
 {
     std::string out = "/";
     for (unsigned char c : name)
         out += (c == '/' || c < 0x21) ? '_' : static_cast<char>(c);
-    return out + "." + std::to_string(::getuid());
+    std::random_device random;
+    char suffix[20];
+    std::snprintf(suffix, sizeof(suffix), ".%08x%08x", random(), random());
+    return out + "." + std::to_string(::getuid()) + suffix;
 }
 
-// An object that is ours and private, once its creator has sized it.
-bool WaitForSize(int fd, std::size_t size)
+// The object name the lock file holds, or empty.
+std::string ReadShmName(int fd)
 {
-    for (int i = 0; i < 100; ++i) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
-            return false;
-        if (static_cast<std::size_t>(st.st_size) >= size)
-            return true;
-        ::usleep(1000);
+    char buf[256];
+    ssize_t n = ::pread(fd, buf, sizeof(buf) - 1, 0);
+    if (n <= 1 || buf[0] != '/')
+        return {};
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+void WriteShmName(int fd, const std::string& shmName)
+{
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, shmName.data(), shmName.size(), 0) < 0)
+        return; // the next first user picks a name of its own
+}
+
+// Opens the object of the name: made anew, or one that exists and is ours,
+// private and of the size. One of ours of another size (a crash before it
+// was sized) is stale; one of another user is foreign.
+Found OpenObject(const std::string& shmName, std::size_t size, int& fd)
+{
+    fd = ::shm_open(shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0)
+        return ::ftruncate(fd, static_cast<off_t>(size)) == 0 ? Found::Created : Found::Stale;
+    if (errno != EEXIST)
+        return Found::Foreign;
+    fd = ::shm_open(shmName.c_str(), O_RDWR, 0600);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return Found::Foreign;
+    return static_cast<std::size_t>(st.st_size) == size ? Found::Usable : Found::Stale;
+}
+
+int OpenLockFile(const std::string& name, const char* extension, int operation)
+{
+    std::string path = RuntimeObjectPath(name, extension);
+    int fd = path.empty() ? -1 : OpenRegularFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd >= 0 && ::flock(fd, operation) != 0) {
+        ::close(fd);
+        fd = -1;
     }
-    return false;
+    return fd;
 }
 
 } // namespace
@@ -40,43 +78,47 @@ HRESULT CSharedMemoryObject::Open(const std::string& name, std::size_t size, boo
 {
     if (m_view || name.empty() || size == 0)
         return E_FAIL;
-    // Users hold the lock file shared; the last one removes the object
-    // holding it alone, so nobody opens an object that is going away.
-    std::string lockPath = RuntimeObjectPath(name, ".shm.lock");
-    if (lockPath.empty())
-        return E_FAIL;
-    m_lockFd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lockFd < 0)
-        return E_FAIL;
-    m_shmName = ShmName(name);
-    ::flock(m_lockFd, LOCK_SH);
-    HRESULT hr = OpenLocked(size, existed);
-    if (FAILED(hr)) {
-        ::close(m_lockFd);
-        m_lockFd = -1;
-    }
+    // Opening and closing happen alone under the init lock; users hold the
+    // lock file shared, so the last one to close finds it free.
+    m_initFd = OpenLockFile(name, ".shm.init", LOCK_EX);
+    m_lockFd = m_initFd < 0 ? -1 : OpenLockFile(name, ".shm.lock", LOCK_SH);
+    HRESULT hr = m_lockFd < 0 ? E_FAIL : OpenLocked(name, size, existed);
+    if (m_initFd >= 0)
+        ::flock(m_initFd, LOCK_UN);
+    if (FAILED(hr))
+        CloseLocks();
     return hr;
 }
 
-HRESULT CSharedMemoryObject::OpenLocked(std::size_t size, bool& existed)
+HRESULT CSharedMemoryObject::OpenLocked(const std::string& name, std::size_t size, bool& existed)
 {
-    int fd = ::shm_open(m_shmName.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    existed = fd < 0 && errno == EEXIST;
-    if (existed)
-        fd = ::shm_open(m_shmName.c_str(), O_RDWR, 0600);
-    if (fd < 0)
-        return E_FAIL;
-    bool usable = existed ? WaitForSize(fd, size) : ::ftruncate(fd, static_cast<off_t>(size)) == 0;
-    void* view = usable ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    ::close(fd);
-    if (view == MAP_FAILED) {
-        if (!existed)
-            ::shm_unlink(m_shmName.c_str());
-        return E_FAIL;
+    std::string shmName = ReadShmName(m_lockFd);
+    if (shmName.empty())
+        shmName = NewShmName(name);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int fd = -1;
+        Found found = OpenObject(shmName, size, fd);
+        void* view = MAP_FAILED;
+        if (found == Found::Usable || found == Found::Created)
+            view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (fd >= 0)
+            ::close(fd);
+        if (view != MAP_FAILED) {
+            WriteShmName(m_lockFd, shmName);
+            existed = found == Found::Usable;
+            m_shmName = shmName;
+            m_view = view;
+            m_size = size;
+            return S_OK;
+        }
+        // No live user can be mapping an object of the wrong size: it goes.
+        // Another user's object cannot be removed: a name of our own then.
+        if (found == Found::Foreign)
+            shmName = NewShmName(name);
+        else
+            ::shm_unlink(shmName.c_str());
     }
-    m_view = view;
-    m_size = size;
-    return S_OK;
+    return E_FAIL;
 }
 
 void CSharedMemoryObject::Close()
@@ -86,8 +128,17 @@ void CSharedMemoryObject::Close()
     ::munmap(m_view, m_size);
     m_view = nullptr;
     m_size = 0;
+    ::flock(m_initFd, LOCK_EX);
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0)
         ::shm_unlink(m_shmName.c_str());
-    ::close(m_lockFd);
-    m_lockFd = -1;
+    CloseLocks();
+}
+
+void CSharedMemoryObject::CloseLocks()
+{
+    for (int* fd : {&m_lockFd, &m_initFd}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }

@@ -1,5 +1,6 @@
 // Two real processes of the program: the second start hands its command
 // line to the first and ends.
+#include "platform/win/NamedMutex.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Sync.h"
 
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -46,10 +49,13 @@ protected:
     std::string TracePath() const { return m_dir.file("trace.txt"); }
     std::string Trace() const { return ReadWholeFile(TracePath()); }
 
-    pid_t Start(const std::vector<std::string>& args)
+    // Standard error goes to the file when one is named.
+    pid_t Start(const std::vector<std::string>& args, const std::string& errorFile = {})
     {
         pid_t pid = ::fork();
         if (pid == 0) {
+            if (!errorFile.empty())
+                ::freopen(errorFile.c_str(), "w", stderr);
             std::vector<char*> argv{const_cast<char*>(MELODARA_EXE)};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -111,6 +117,22 @@ TEST_F(Program, FirstStartWithCloseEndsWithoutWindow)
     pid_t only = Start({"Close"});
     EXPECT_EQ(WaitExit(only, 15000), 0);
     EXPECT_EQ(Trace().find("main window shown"), std::string::npos);
+}
+
+TEST_F(Program, FailedHandOverIsReportedWithAFailingExit)
+{
+    // The instance lock is held, but nobody listens for the hand-over.
+    std::string name = std::string(MELODARA_EXE).substr(std::string(MELODARA_EXE).find_last_of('/') + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    CNamedMutex running;
+    ASSERT_TRUE(running.Create(name + " is running"));
+    ASSERT_EQ(running.Wait(0), WAIT_OBJECT_0);
+
+    std::string errors = m_dir.file("stderr.txt");
+    pid_t second = Start({"some.pls"}, errors);
+    EXPECT_EQ(WaitExit(second, 30000), 1);
+    EXPECT_NE(ReadWholeFile(errors).find("did not take the command line"), std::string::npos) << ReadWholeFile(errors);
+    running.Release();
 }
 
 TEST_F(Program, StartUpSearchesTheDrivesOfTheDriveList)

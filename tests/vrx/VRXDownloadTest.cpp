@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +149,20 @@ TEST(VRXGunzip, RealGzipAndPlainData)
 
     EXPECT_EQ(GunzipFile(dir.file("missing.gz"), dir.file("x")), GUNZIP_OPEN_FAILED);
     EXPECT_EQ(GunzipFile(dir.file("list.pls.gz"), dir.file("no/dir/x")), GUNZIP_OPEN_FAILED);
+}
+
+TEST(VRXGunzip, OutputBeyondTheCapFailsAndKeepsTheTarget)
+{
+    TempDir dir;
+    const ULONGLONG cap = 1 << 20;
+    std::ofstream(dir.file("bomb"), std::ios::binary) << std::string(3 << 20, '\0');
+    std::string cmd = "gzip -9 '" + dir.file("bomb") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ofstream(dir.file("keep"), std::ios::binary) << "old";
+    EXPECT_EQ(GunzipFile(dir.file("bomb.gz"), dir.file("keep"), cap), GUNZIP_READ_FAILED);
+    EXPECT_EQ(ReadWholeFile(dir.file("keep")), "old");
+    EXPECT_EQ(GunzipFile(dir.file("bomb.gz"), dir.file("whole"), 3 << 20), GUNZIP_OK) << "up to the cap is fine";
+    EXPECT_EQ(std::filesystem::file_size(dir.file("whole")), 3u << 20);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "vrx/VRXTrace.h"
+#include "platform/win/NamedMutex.h"
+#include "platform/win/Sync.h"
+#include "vrx/VRXProgramName.h"
 #include "vrx/VRXRegistry.h"
 #include "vrx/VRXTraceDumpFile.h"
 
@@ -8,7 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -150,6 +155,72 @@ TEST(Trace, TwoProcessesWriteWholeLines)
         EXPECT_TRUE(std::regex_match(line, whole)) << line.substr(0, 80);
     }
     EXPECT_EQ(lines, 600);
+}
+
+TEST(Trace, LongRecordKeepsItsLineEnd)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1024, 10);
+    std::string longText(10000, 'l');
+    trace.Trace(1, "%s\n", longText.c_str());
+    trace.TraceText(1, (longText + "\n").c_str());
+    trace.Trace(1, "next record\n");
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines[i].back(), '\r');
+        EXPECT_EQ(lines[i].find("next"), std::string::npos);
+    }
+    EXPECT_NE(lines[2].find("next record\r"), std::string::npos);
+}
+
+TEST(Trace, WriterInAnotherProcessWaitsForTheTraceLock)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
+    ::setenv("XDG_RUNTIME_DIR", dir.file("run").c_str(), 1);
+    std::string path = dir.file("trace.txt");
+    CNamedMutex lock;
+    ASSERT_TRUE(lock.Create(GetGlobalObjectName(" MUTEX_VRXTRACE")));
+    ASSERT_EQ(lock.Wait(0), WAIT_OBJECT_0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1024, 10);
+        char c = 1;
+        ::_exit(::write(ready[1], &c, 1) == 1 ? (trace.Trace(1, "written\n"), 0) : 1);
+    }
+    pollfd pfd{ready[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&pfd, 1, 10000), 1);
+    Sleep(300); // the writer runs meanwhile (it gives up only after 1000 ms)
+    EXPECT_EQ(ReadWholeFile(path).find("written"), std::string::npos) << "written while the lock was held";
+    lock.Release();
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_NE(ReadWholeFile(path).find("written"), std::string::npos);
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(Trace, FifoAsTraceFileIsRefusedAtOnce)
+{
+    TempDir dir;
+    std::string path = dir.file("trace.txt");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(10);
+        CVRXTrace trace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, path, 1024, 10);
+        trace.Trace(1, "into a FIFO\n");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer hung on the FIFO";
 }
 
 TEST(Trace, ReportErrorLineAndSuccessCodes)

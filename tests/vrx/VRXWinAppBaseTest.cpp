@@ -1,9 +1,17 @@
 #include "vrx/VRXWinAppBase.h"
 
+#include "platform/ui/SingleInstanceChannel.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -11,28 +19,62 @@ class RecordingApp : public CVRXWinAppBase {
 public:
     void ActivateMainWindow() override { ++raised; }
     void OpenForwardedFile(const std::string& path) override { opened.push_back(path); }
+    DWORD GetActivationTick() const override { return tick; }
     int raised = 0;
     std::vector<std::string> opened;
+    DWORD tick = 0;
 };
 
 } // namespace
 
 TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
 {
+    TempDir runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ui::SetUiThread();
     RecordingApp app;
     app.m_argv = {"melodara"};
-    // Without profile strings the start-up ends early, after registering
-    // the activation message.
+    app.m_bHandOver = TRUE;
+    // Without profile strings the start-up ends early, after opening the
+    // hand-over channel.
     app.InitApplication();
     ASSERT_NE(CVRXWinAppBase::GetActivationMessage(), 0u);
 
-    app.QueueHandOver({"melodara", "a.pls"});
-    Sleep(800);
-    app.QueueHandOver({"melodara", "b.pls"});
-    Sleep(1200);
-    app.QueueHandOver({"melodara"});
-    EXPECT_EQ(app.raised, 2);
-    EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls"}));
+    // Second starts at these ticks; only the first within a second raises.
+    const struct {
+        DWORD tick;
+        std::vector<std::string> args;
+        int raised;
+    } starts[] = {
+        {5000, {"melodara", "a.pls"}, 1},
+        {5800, {"melodara", "b.pls"}, 1},
+        {7000, {"melodara"}, 2},
+        {7999, {"melodara", "c.pls"}, 2},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.tick);
+        app.tick = start.tick;
+        ASSERT_TRUE(CSingleInstanceChannel::Send(CVRXWinAppBase::GetGlobalObjectName(" is running"), start.args));
+        ASSERT_TRUE(ui::WaitForPending(5000));
+        ui::DispatchPending();
+        EXPECT_EQ(app.raised, start.raised);
+    }
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls", "c.pls"}));
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("init").c_str(), 0700), 0);
+    std::ofstream(dir.file("init.txt")) << "kept";
+    EXPECT_TRUE(CVRXWinAppBase::CanWriteFolder(dir.path() + "/"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"init", "init.txt"}));
+    EXPECT_FALSE(CVRXWinAppBase::CanWriteFolder(dir.file("missing/")));
 }
 
 TEST(WinAppBase, ClosingSwallowsEveryMessage)

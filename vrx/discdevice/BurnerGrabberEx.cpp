@@ -45,10 +45,11 @@ int BurnerGrabberEx::ShowMessage(UINT id, UINT type) const {
 
 HRESULT BurnerGrabberEx::Init(const DeviceAddress& address) {
     (void)kStrings;
-    CAutoLock lock(GetLock());
     if (!m_pOwner) return BurnerGrabber::Init(address);
+    // The list before the grabber's lock, in the lock order.
     std::vector<DeviceInfo> all;
     m_pOwner->GetDevices(all, 0);
+    CAutoLock lock(GetLock());
     for (const DeviceInfo& info : all) {
         if (info.HasAddress(address)) {
             m_info = info;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +72,7 @@ TEST_F(WindowTest, MessagesKeepTheirNumbersAndPostsArriveInOrder)
 
     // A send from a worker runs on the UI thread and returns its result.
     LRESULT fromWorker = 0;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::thread sender([&] {
         fromWorker = ::SendMessage(wnd.m_hWnd, WM_USER + 105, 9, 9);
         done = true;

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -24,6 +27,39 @@ std::vector<BYTE> Bytes(const std::string& s, bool withZero)
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// "\k\k..." of the given depth.
+std::string DeepPath(size_t depth)
+{
+    std::string path;
+    for (size_t i = 0; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+// Runs the body in a child that is killed after the time; its result, or
+// -1 when it hung or crashed.
+int RunWithin(unsigned seconds, const std::function<int()>& body)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(seconds);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<std::string> g_reports;
@@ -192,6 +228,7 @@ TEST_F(StoreTest, DamagedFileIsReportedAndKept)
         {"garbage line", good + "garbage\n", 5},
         {"other root", good + "[HKEY_LOCAL_MACHINE\\X]\n", 5},
         {"value before a key", "REGEDIT4\n\"V\"=dword:00000001\n" + good.substr(9), 2},
+        {"key too deep", good + "[HKEY_CURRENT_USER" + DeepPath(kMaxRegKeyDepth + 1) + "]\n", 5},
     };
     ASSERT_EQ(::mkdir(dir.file("reg").c_str(), 0700), 0);
     for (const auto& c : cases) {
@@ -298,4 +335,93 @@ TEST_F(StoreTest, ConcurrentWritersKeepEveryValue)
             RegValue v;
             EXPECT_EQ(reader.QueryValue("K", prefix + std::to_string(i), v), ERROR_SUCCESS) << prefix << i;
         }
+}
+
+TEST_F(StoreTest, KeyDepthIsCappedAndDeepTreesAreFreedFlat)
+{
+    std::string deepest = DeepPath(kMaxRegKeyDepth).substr(1);
+    EXPECT_EQ(store.CreateKey(deepest, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(Reopen().OpenKey(deepest), ERROR_SUCCESS);
+    EXPECT_EQ(store.CreateKey(deepest + "\\k", nullptr), ERROR_BAD_PATHNAME);
+    EXPECT_EQ(store.LoadError(), ERROR_SUCCESS);
+
+    // Far deeper than the stack could free one level per call.
+    auto root = std::make_unique<RegistryKey>();
+    RegistryKey* key = root.get();
+    for (int i = 0; i < 200000; ++i)
+        key = &key->AddSubKey("k");
+    root.reset();
+}
+
+TEST_F(StoreTest, ReadOnlyFileIsRefusedNotReplaced)
+{
+    ASSERT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
+    std::string before = ReadWholeFile(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0400), 0);
+    EXPECT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0400u);
+    RegValue v;
+    ASSERT_EQ(store.QueryValue("", "V", v), ERROR_SUCCESS);
+    EXPECT_EQ(BytesToDword(v.data), 1u) << "the refused change is not kept in memory either";
+}
+
+TEST_F(StoreTest, SymbolicLinkIsSavedThroughToItsTarget)
+{
+    ASSERT_EQ(::mkdir(dir.file("reg").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(dir.file("real").c_str(), 0700), 0);
+    WriteText(dir.file("real/user.reg"), "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n\"Old\"=dword:00000001\n");
+    ASSERT_EQ(::symlink("../real/user.reg", path.c_str()), 0);
+
+    ASSERT_EQ(store.SetValue("K", {"New", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
+    struct stat st;
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    RegistryStore target(dir.file("real/user.reg"), "HKEY_CURRENT_USER", RegistryStore::Access::Private);
+    RegValue v;
+    EXPECT_EQ(target.QueryValue("K", "Old", v), ERROR_SUCCESS);
+    EXPECT_EQ(target.QueryValue("K", "New", v), ERROR_SUCCESS);
+    EXPECT_EQ(FolderEntries(dir.file("real")), std::vector<std::string>{"user.reg"});
+    EXPECT_EQ(FolderEntries(dir.file("reg")), (std::vector<std::string>{"user.reg", "user.reg.lock"}));
+}
+
+TEST_F(StoreTest, NextSaveRemovesWhatAKilledSaveLeft)
+{
+    ASSERT_EQ(::mkdir(dir.file("reg").c_str(), 0700), 0);
+    for (const char* name : {"user.reg.tmp-Ab12Cd", "user.reg.tmp-zz", "other.reg.tmp-Ab12Cd"})
+        WriteText(dir.file(std::string("reg/") + name), "half a save");
+    ASSERT_EQ(store.CreateKey("K", nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(FolderEntries(dir.file("reg")),
+              (std::vector<std::string>{"other.reg.tmp-Ab12Cd", "user.reg", "user.reg.lock", "user.reg.tmp-zz"}));
+}
+
+TEST_F(StoreTest, FifoAtTheFileOrItsLockIsRefusedAtOnce)
+{
+    const struct {
+        const char* what;
+        std::string fifo;
+        LONG readError;
+    } cases[] = {
+        {"file", path, ERROR_FILE_NOT_FOUND},
+        {"lock", path + ".lock", ERROR_FILE_NOT_FOUND},
+    };
+    ASSERT_EQ(::mkdir(dir.file("reg").c_str(), 0700), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::mkfifo(c.fifo.c_str(), 0600), 0);
+        int result = RunWithin(10, [&] {
+            RegistryStore fresh = Reopen();
+            bool ok = fresh.OpenKey("K") == c.readError &&
+                      fresh.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}) == ERROR_REGISTRY_IO_FAILED;
+            return ok ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0) << "-1: the store hung on the FIFO";
+        struct stat st;
+        ASSERT_EQ(::lstat(c.fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        std::filesystem::remove(path);
+        std::filesystem::remove(path + ".lock");
+    }
 }

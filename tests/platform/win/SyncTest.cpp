@@ -1,9 +1,12 @@
+#include "platform/win/NamedMutex.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 TEST(Event, AutoResetReleasesOneWait)
 {
@@ -41,4 +44,40 @@ TEST(HResult, CodesAndTests)
     EXPECT_TRUE(FAILED(E_FAIL));
     EXPECT_EQ(static_cast<DWORD>(HRESULT_FROM_WIN32(5)), 0x80070005u);
     EXPECT_EQ(HRESULT_FROM_WIN32(0), S_OK);
+}
+
+TEST(NamedMutex, OnlyTheOwningThreadReleasesAndMayTakeItAgain)
+{
+    std::string name = "sync test " + std::to_string(::getpid());
+    CNamedMutex mutex;
+    ASSERT_TRUE(mutex.Create(name));
+    EXPECT_FALSE(mutex.Release()) << "not owned yet";
+    ASSERT_EQ(mutex.Wait(0), WAIT_OBJECT_0);
+    ASSERT_EQ(mutex.Wait(0), WAIT_OBJECT_0) << "the owner takes it again";
+
+    DWORD otherWait = 0;
+    BOOL otherRelease = TRUE;
+    auto onOtherThread = [&] {
+        std::thread other([&] {
+            otherRelease = mutex.Release();
+            otherWait = mutex.Wait(0);
+        });
+        other.join();
+    };
+    onOtherThread();
+    EXPECT_FALSE(otherRelease);
+    EXPECT_EQ(otherWait, static_cast<DWORD>(WAIT_TIMEOUT));
+
+    EXPECT_TRUE(mutex.Release());
+    onOtherThread();
+    EXPECT_EQ(otherWait, static_cast<DWORD>(WAIT_TIMEOUT)) << "still held once";
+
+    EXPECT_TRUE(mutex.Release());
+    std::thread taker([&] {
+        otherWait = mutex.Wait(0);
+        otherRelease = mutex.Release();
+    });
+    taker.join();
+    EXPECT_EQ(otherWait, static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_TRUE(otherRelease);
 }
