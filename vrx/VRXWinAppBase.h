@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/win/NamedMutex.h"
+#include "platform/win/Sync.h"
 #include "vrx/VRXCommandLineInfo.h"
 #include "vrx/VRXFontTool.h"
 #include "vrx/DeviceChangeHandler.h"
