@@ -3,8 +3,11 @@
 #include "app/AurivoImages.h"
 #include "app/AurivoStrings.h"
 #include "app/AurivoVersion.h"
+#include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/controls/VRXTaskProgressDialog.h"
+#include "vrx/discdevice/BurnerGrabberEx.h"
+#include "vrx/discdevice/Devices.h"
 
 CAurivoApp::CAurivoApp()
 {
@@ -18,6 +21,26 @@ CAurivoApp::CAurivoApp()
     m_bSplashVisible = FALSE;
     m_bSplashColorKey = FALSE;
     m_bSplashShadow = FALSE;
+}
+
+BOOL CAurivoApp::InitApplication()
+{
+    if (!CVRXWinApp::InitApplication())
+        return FALSE;
+    // Questions of the disc layer reach the user through the framework's box.
+    Dravix::SetDiscMessageBox([](UINT id, UINT type) { return AfxMessageBox(id, type); });
+    return TRUE;
+}
+
+int CAurivoApp::ExitInstance()
+{
+    Dravix::SetDiscMessageBox(nullptr);
+    return CVRXWinApp::ExitInstance();
+}
+
+IVRXDriveList* CAurivoApp::GetDriveList()
+{
+    return &Dravix::theDevices();
 }
 
 BOOL CAurivoApp::InitInstance()

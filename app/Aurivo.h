@@ -7,8 +7,11 @@ class CAurivoApp : public CVRXWinApp {
 public:
     CAurivoApp();
 
+    BOOL InitApplication() override;
     BOOL InitInstance() override;
+    int ExitInstance() override;
     void OpenForwardedFile(const std::string& path) override;
+    IVRXDriveList* GetDriveList() override;
 
 private:
     CWnd m_mainFrame;

@@ -122,6 +122,8 @@ public:
     const std::string& GetName() const { return m_strName; }
     const std::string& GetDescription() const { return m_strDescription; }
     TaskManager* GetManager() const { return m_pManager; }
+    // The run state of the manager the task was added to (null before).
+    std::shared_ptr<const RunControl> GetRunControl() const { return m_control; }
 
 protected:
     // A task that runs in several passes sets the count and, as it goes,

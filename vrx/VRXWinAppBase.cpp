@@ -19,7 +19,6 @@
 #include "vrx/VRXTraceDumpFile.h"
 #include "vrx/VRXVersionResource.h"
 #include "vrx/VrxMessageBox.h"
-#include "vrx/discdevice/Devices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -325,9 +324,10 @@ BOOL CVRXWinAppBase::FixProfileRoot()
 
 BOOL CVRXWinAppBase::StartDriveSearch()
 {
-    if (!m_bFindDevicesAtStart || !m_bUseDriveList)
+    IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr;
+    if (!m_bFindDevicesAtStart || !drives)
         return TRUE;
-    HRESULT hr = m_FindDevicesTaskManager.AddTask(new Dravix::TaskFindDevices(Dravix::theDevices), 100, "", "");
+    HRESULT hr = m_FindDevicesTaskManager.AddTask(drives->CreateSearchTask(), 100, "", "");
     if (FAILED(hr)) {
         ReportError(theTrace, ".\\VRXWinApp.cpp", 601, hr);
         return FALSE;
@@ -344,8 +344,8 @@ BOOL CVRXWinAppBase::StartDriveSearch()
 void CVRXWinAppBase::CreateDeviceChangeWindow()
 {
     m_DeviceChangeHandler.Create();
-    if (m_bUseDriveList)
-        m_DeviceChangeHandler.AddObserver(&Dravix::theDevices);
+    if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr)
+        m_DeviceChangeHandler.AddObserver(drives);
 }
 
 void CVRXWinAppBase::DecidePerUserData()
@@ -414,9 +414,9 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
 
 int CVRXWinAppBase::ExitInstance()
 {
-    if (m_bUseDriveList) {
+    if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr) {
         m_FindDevicesTaskManager.Cancel();
-        m_DeviceChangeHandler.RemoveObserver(&Dravix::theDevices);
+        m_DeviceChangeHandler.RemoveObserver(drives);
     }
     if (!m_bNoTraceDumpFile)
         RemoveTraceDumpFile();

@@ -8,10 +8,12 @@
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/NamedMutex.h"
+#include "platform/win/Sync.h"
 #include "vrx/VRXCommandLineInfo.h"
 #include "vrx/VRXFontTool.h"
-#include "vrx/discdevice/DeviceChangeHandler.h"
-#include "vrx/discdevice/DravixTask.h"
+#include "vrx/DeviceChangeHandler.h"
+#include "vrx/VRXDriveList.h"
+#include "vrx/VRXTaskManager.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
 
     // Opens a file handed over by a second start.
     virtual void OpenForwardedFile(const std::string& path);
+    // The drive list of m_bUseDriveList, given by the application; none by default.
+    virtual IVRXDriveList* GetDriveList() { return nullptr; }
     virtual BOOL CanStartInstance() { return FALSE; }
 
     std::string GetAppFolder() const;
@@ -52,7 +56,7 @@ public:
     static BOOL CanWriteFolder(const std::string& folder);
 
     CVRXDeviceChangeHandler m_DeviceChangeHandler;
-    Dravix::DravixTaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices"};
+    VRX::TaskManager m_FindDevicesTaskManager{nullptr, "TaskManager-FindDevices", 2};
     VRXDefaultFont m_DefaultFont;
     BOOL m_bUseDriveList = TRUE;
     BOOL m_bProbeWriteSpeeds = TRUE;

@@ -1,11 +1,15 @@
 // iso_build [MB]: builds a file tree of about MB megabytes (default 500) in a
 // temporary folder, writes it to an ISO image through the disc-device library
 // (a file tree burnt to an image-backed writer) and with
-// "xorriso -as mkisofs -R -J", best of two runs each, and prints the times and
+// "xorriso -as mkisofs -R -J" run directly, best of two runs each, and prints the times and
 // "ratio <ours/xorriso>" as its last line.
 #include "platform/discdevice/Dravix.h"
 
 #include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -69,15 +73,29 @@ double Ours(const fs::path& tree, const fs::path& image) {
     return elapsed;
 }
 
+// Runs xorriso itself (no shell between) and times it from its start to its
+// end, as Ours times the library from its first call to its last.
 double Xorriso(const fs::path& tree, const fs::path& image) {
     fs::remove(image);
-    std::string command = "xorriso -as mkisofs -quiet -R -J -o '" + image.string() + "' '" + tree.string() + "' 2>/dev/null";
+    std::vector<std::string> args{"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-o", image.string(), tree.string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
+    pid_t pid = 0;
+    int status = 0;
+    bool ok = posix_spawnp(&pid, "xorriso", &actions, nullptr, argv.data(), environ) == 0 &&
+              waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    double elapsed = Seconds(start);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ok) {
         std::fprintf(stderr, "iso_build: xorriso failed\n");
         std::exit(1);
     }
-    return Seconds(start);
+    return elapsed;
 }
 
 }  // namespace

@@ -81,6 +81,11 @@ int DecodeToTemp(const AudioTrack& track, DecodedTracks& out, const DravixEvents
     if (fd < 0) return r.FailErrno(path);
     out.files.push_back(path);
     FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        int en = r.FailErrno(path);
+        close(fd);
+        return en;
+    }
     uint64_t estimate = 0;
     std::string error;
     AudioDecoder::EstimateSize(track.path, estimate, error);
@@ -289,6 +294,7 @@ int BurnDrive::Erase(bool quick, DravixResult& r) {
     if (!d) return EN_INVALID_STATE;
     if (!burn_disc_erasable(d)) return r.Fail(EN_INVALID_STATE, "the disc cannot be erased");
     BurnLibrary::TakeMessages();
+    // libburn cannot stop a blanking drive: an abort is answered when the erase is over.
     burn_disc_erase(d, quick ? 1 : 0);
     while (burn_drive_get_status(d, nullptr) == BURN_DRIVE_SPAWNING) usleep(5000);
     burn_progress p{};
@@ -298,6 +304,7 @@ int BurnDrive::Erase(bool quick, DravixResult& r) {
     }
     if (burn_disc_get_status(d) != BURN_DISC_BLANK)
         return r.Fail(EN_FAILURE, "the erase failed: " + BurnLibrary::TakeMessages());
+    if (aborted) return r.Fail(EN_USER_EXCEPTION, "the erase was aborted, but a drive cannot stop erasing: the disc is blank");
     return EN_SUCCESS;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/discdevice/CueBinImage.h"
 
+#include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
+
 #include "platform/discdevice/AudioDecoder.h"
 
 #include <cdio/cdio.h>
@@ -87,17 +90,10 @@ private:
 };
 
 int SaveCue(const std::string& cue, const std::string& bin, const std::vector<CueTrack>& toc, DravixResult& r) {
-    std::string temp = cue + ".part";
-    File f(std::fopen(temp.c_str(), "wb"));
-    if (!f) return r.FailErrno(temp);
+    CAtomicFile file;
     std::string text = CueText(BaseName(bin), toc);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f.get()) == text.size();
-    ok = std::fclose(f.release()) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), cue.c_str()) != 0) {
-        int en = r.FailErrno(cue);
-        unlink(temp.c_str());
-        return en;
-    }
+    if (FAILED(file.Open(cue)) || !file.Write(text.data(), text.size())) return r.FailErrno(cue);
+    if (HRESULT hr = file.Commit(); FAILED(hr)) return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
     return EN_SUCCESS;
 }
 

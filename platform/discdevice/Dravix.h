@@ -153,6 +153,10 @@ enum : int { DRAVIX_OPEN_USE = 0, DRAVIX_OPEN_QUERY = 4 };
 int Dravix_EnumerateDevices(int deviceType, int reserved, DRAVIX_EVENT_CALLBACK cb, void* user);
 int Dravix_Close(DRAVIX_HANDLE* h);
 int Dravix_GetDeviceName(uint8_t ha, uint8_t path, uint8_t target, uint8_t lun, char name[260]);
+// The name at any length: *size is the buffer's size in bytes and becomes the
+// size needed (the end's 0 included); a null or too small buffer gets nothing
+// and EN_PATH_TOO_LONG.
+int Dravix_GetDeviceNameEx(uint8_t ha, uint8_t path, uint8_t target, uint8_t lun, char* name, uint32_t* size);
 int Dravix_GetWAVSize(const char* path, DRAVIX_ERR, uint32_t* size);
 
 // Drives.

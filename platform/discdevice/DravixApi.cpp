@@ -137,6 +137,18 @@ int Dravix_GetDeviceName(uint8_t ha, uint8_t path, uint8_t target, uint8_t lun, 
     return EN_SUCCESS;
 }
 
+int Dravix_GetDeviceNameEx(uint8_t ha, uint8_t path, uint8_t target, uint8_t lun, char* name, uint32_t* size) {
+    if (!size) return EN_INVALID_INPUT_PARAMETER;
+    DriveSpec spec;
+    if (!DriveTable::Find({ha, path, target, lun}, spec)) return EN_NOT_FOUND;
+    uint32_t needed = uint32_t(spec.name.size() + 1);
+    bool fits = name && *size >= needed;
+    *size = needed;
+    if (!fits) return EN_PATH_TOO_LONG;
+    std::memcpy(name, spec.name.c_str(), needed);
+    return EN_SUCCESS;
+}
+
 int Dravix_GetWAVSize(const char* path, char* et, int etSize, uint32_t* se, uint32_t* size) {
     DravixResult r(et, etSize, se);
     r.SetSystemError(0);

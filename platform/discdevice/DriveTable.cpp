@@ -2,6 +2,7 @@
 
 #include "platform/discdevice/BurnLibrary.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -10,6 +11,8 @@ using namespace burn;
 namespace DriveTable {
 
 namespace {
+
+constexpr size_t kImageAddresses = 256;  // targets 0 to 255 of host adapter 1
 
 std::mutex g_mutex;
 std::vector<DriveSpec> g_drives;
@@ -46,18 +49,20 @@ void ScanRealDrives(std::vector<DriveSpec>& out) {
 ImageDriveList ParseImageDrives(const std::string& text) {
     ImageDriveList list;
     size_t start = 0;
-    uint8_t index = 0;
     while (start <= text.size()) {
         size_t end = text.find(';', start);
         if (end == std::string::npos) end = text.size();
         std::string entry = text.substr(start, end - start);
         start = end + 1;
+        uint8_t kind = entry.rfind("reader:", 0) == 0 ? DRAVIX_DRIVE_IMAGE_READER
+                     : entry.rfind("writer:", 0) == 0 ? DRAVIX_DRIVE_IMAGE_WRITER : DRAVIX_DRIVE_REAL;
         if (entry == "noscan") {
             list.scanRealDrives = false;
-        } else if (entry.rfind("reader:", 0) == 0 && entry.size() > 7) {
-            list.drives.push_back(MakeSpec(DRAVIX_DRIVE_IMAGE_READER, 1, index++, entry.substr(7)));
-        } else if (entry.rfind("writer:", 0) == 0 && entry.size() > 7) {
-            list.drives.push_back(MakeSpec(DRAVIX_DRIVE_IMAGE_WRITER, 1, index++, entry.substr(7)));
+        } else if (kind != DRAVIX_DRIVE_REAL && entry.size() > 7) {
+            if (list.drives.size() < kImageAddresses)
+                list.drives.push_back(MakeSpec(kind, 1, uint8_t(list.drives.size()), entry.substr(7)));
+            else
+                list.refused.push_back(entry);
         }
         if (end == text.size()) break;
     }
@@ -67,6 +72,10 @@ ImageDriveList ParseImageDrives(const std::string& text) {
 std::vector<DriveSpec> Scan() {
     const char* env = std::getenv("MELODARA_IMAGE_DRIVES");
     ImageDriveList images = ParseImageDrives(env ? env : "");
+    // The library's trace goes to standard error.
+    for (const std::string& entry : images.refused)
+        std::fprintf(stderr, "Dravix: MELODARA_IMAGE_DRIVES entry '%s' refused: all %zu image drive addresses are taken\n",
+                     entry.c_str(), kImageAddresses);
     std::vector<DriveSpec> drives;
     if (images.scanRealDrives) ScanRealDrives(drives);
     drives.insert(drives.end(), images.drives.begin(), images.drives.end());

@@ -18,9 +18,11 @@ struct DriveSpec {
 namespace DriveTable {
 
 // Parses the variable's text: entries "reader:PATH" and "writer:PATH" and the
-// word "noscan", separated by ";". Unknown or empty entries are skipped.
+// word "noscan", separated by ";". Unknown or empty entries are skipped;
+// drive entries beyond the 256 addresses of host adapter 1 are refused.
 struct ImageDriveList {
     std::vector<DriveSpec> drives;
+    std::vector<std::string> refused;  // the entries that got no address
     bool scanRealDrives = true;
 };
 ImageDriveList ParseImageDrives(const std::string& text);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -76,8 +77,13 @@ int IsoTree::AddItem(const char* source, const char* name, int kind, uint32_t pa
     }
     if (kind != DRAVIX_ITEM_FROM_PATH || !source || !*source)
         return r.Fail(EN_INVALID_INPUT_PARAMETER, "an item needs a source path");
-    if (disc.empty()) disc = BaseName(source);
-    return AddPath(source, disc, parent, r);
+    // A relative path is taken from the current folder.
+    std::error_code error;
+    std::string full = std::filesystem::absolute(source, error).lexically_normal().string();
+    if (error) return r.Fail(EN_SYSTEM_CALL_FAILED, std::string(source) + ": " + error.message(), uint32_t(error.value()));
+    if (full.size() > 1 && full.back() == '/') full.pop_back();
+    if (disc.empty()) disc = BaseName(full);
+    return AddPath(full, disc, parent, r);
 }
 
 int IsoTree::AddPath(const std::string& source, const std::string& name, uint32_t parent, DravixResult& r) {

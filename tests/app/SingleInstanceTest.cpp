@@ -134,3 +134,15 @@ TEST_F(Program, FailedHandOverIsReportedWithAFailingExit)
     EXPECT_NE(ReadWholeFile(errors).find("did not take the command line"), std::string::npos) << ReadWholeFile(errors);
     running.Release();
 }
+
+TEST_F(Program, StartUpSearchesTheDrivesOfTheDriveList)
+{
+    std::string writer = m_dir.file("writer.bin");
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + writer).c_str(), 1);
+    pid_t first = Start({});
+    ::unsetenv("MELODARA_IMAGE_DRIVES");
+    EXPECT_TRUE(WaitForTrace("Found device '(" + writer + ") Melodara Image Writer' FW:'1.0'")) << Trace();
+    pid_t closer = Start({"close"});
+    EXPECT_EQ(WaitExit(closer, 15000), 0);
+    EXPECT_EQ(WaitExit(first, 15000), 0);
+}

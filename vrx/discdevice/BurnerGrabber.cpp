@@ -57,26 +57,40 @@ bool BurnerGrabber::Open(const DeviceAddress& address, int mode, bool withQuery)
     AbortScope scope(m_pAbortContext, this);
     Close();
     m_address = address;
-    m_nEN = Dravix_CdvdBurnerGrabber_Create(&m_hHandle, m_szET, int(sizeof m_szET), reinterpret_cast<uint32_t*>(&m_dwSE),
+    DRAVIX_HANDLE handle = nullptr;
+    m_nEN = Dravix_CdvdBurnerGrabber_Create(&handle, m_szET, int(sizeof m_szET), reinterpret_cast<uint32_t*>(&m_dwSE),
                                             &m_failure, &CallbackObject::StaticEventCallback, static_cast<CallbackObject*>(this),
                                             address.HostAdapter, address.Path, address.Target, address.Lun, mode);
+    {
+        std::lock_guard<std::mutex> handleLock(m_handleLock);
+        m_hHandle = handle;
+    }
     m_bOpen = m_nEN == EN_SUCCESS;
     return m_bOpen;
 }
 
 bool BurnerGrabber::Close() {
     CAutoLock lock(GetLock());
-    if (m_hHandle) Dravix_Close(&m_hHandle);
-    m_hHandle = nullptr;
+    {
+        std::lock_guard<std::mutex> handleLock(m_handleLock);
+        if (m_hHandle) Dravix_Close(&m_hHandle);
+        m_hHandle = nullptr;
+    }
     m_bOpen = false;
     ClearLastError();
     return true;
 }
 
 bool BurnerGrabber::GetDeviceName(const DeviceAddress& a, std::string& name) {
-    char buffer[260] = {};
-    bool ok = Call(false, [&] { return Dravix_GetDeviceName(a.HostAdapter, a.Path, a.Target, a.Lun, buffer); });
-    name = buffer;
+    std::vector<char> buffer;
+    bool ok = Call(false, [&] {
+        uint32_t size = 0;
+        int en = Dravix_GetDeviceNameEx(a.HostAdapter, a.Path, a.Target, a.Lun, nullptr, &size);
+        if (en != EN_PATH_TOO_LONG) return en;
+        buffer.resize(size);
+        return Dravix_GetDeviceNameEx(a.HostAdapter, a.Path, a.Target, a.Lun, buffer.data(), &size);
+    });
+    name = ok ? buffer.data() : "";
     return ok;
 }
 
@@ -250,10 +264,8 @@ int BurnerGrabber::GetMediaType() {
 }
 
 bool BurnerGrabber::Abort() {
-    if (!m_hHandle || !m_bOpen) {
-        m_nEN = EN_INVALID_INPUT_PARAMETER;
-        return false;
-    }
+    std::lock_guard<std::mutex> handleLock(m_handleLock);
+    if (!m_hHandle) return false;
     Dravix_CdvdBurnerGrabber_Abort(m_hHandle);
     return true;
 }

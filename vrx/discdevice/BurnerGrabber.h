@@ -5,6 +5,8 @@
 #include "vrx/discdevice/DeviceInfo.h"
 #include "vrx/discdevice/DravixWrap.h"
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 namespace Dravix {
@@ -54,7 +56,7 @@ public:
     bool GetWriteModes(BYTE& tao, BYTE& sao, BYTE& daoPQ, BYTE& daoRawPW);
     bool SessionAtOnceVCDfromCUE(const std::string& cue, int o1, int o2, int o3);
     int GetMediaType();
-    // Takes no lock: the lock is held by the call it aborts.
+    // Takes the handle lock only: the grabber's lock is held by the call it aborts.
     bool Abort();
 
     std::string FormatErrorLine() const;
@@ -76,9 +78,12 @@ protected:
     bool Call(bool needsOpen, F call);
 
     DeviceInfo m_info;
-    bool m_bOpen = false;
+    std::atomic<bool> m_bOpen{false};
     DeviceAddress m_address;
+    // Changed under both the grabber's lock and m_handleLock; Abort reads it
+    // under m_handleLock alone, so Close never frees it under an abort.
     DRAVIX_HANDLE m_hHandle = nullptr;
+    std::mutex m_handleLock;
     int m_nEN = 0;
     DWORD m_dwSE = 0;
     char m_szET[1024] = {};

@@ -1,6 +1,7 @@
 #include "vrx/discdevice/BurnerGrabberEx.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/discdevice/Devices.h"
@@ -22,15 +23,6 @@ const bool kStrings = (RegisterStringTable({
 std::mutex g_boxMutex;
 DiscMessageBox g_box;
 
-int ShowMessage(UINT id, UINT type) {
-    DiscMessageBox box;
-    {
-        std::lock_guard<std::mutex> lock(g_boxMutex);
-        box = g_box;
-    }
-    return box ? box(id, type) : IDCANCEL;
-}
-
 }  // namespace
 
 void SetDiscMessageBox(DiscMessageBox box) {
@@ -38,11 +30,26 @@ void SetDiscMessageBox(DiscMessageBox box) {
     g_box = std::move(box);
 }
 
+// On the UI thread; dropped (IDCANCEL) when the task's run is abandoned first.
+int BurnerGrabberEx::ShowMessage(UINT id, UINT type) const {
+    DiscMessageBox box;
+    {
+        std::lock_guard<std::mutex> lock(g_boxMutex);
+        box = g_box;
+    }
+    if (!box) return IDCANCEL;
+    int answer = IDCANCEL;
+    ui::Send([&] { answer = box(id, type); }, m_pAbortContext ? m_pAbortContext->GetAbandonFlag() : nullptr);
+    return answer;
+}
+
 HRESULT BurnerGrabberEx::Init(const DeviceAddress& address) {
     (void)kStrings;
-    CAutoLock lock(GetLock());
+    if (!m_pOwner) return BurnerGrabber::Init(address);
+    // The list before the grabber's lock, in the lock order.
     std::vector<DeviceInfo> all;
-    theDevices.GetDevices(all, 0);
+    m_pOwner->GetDevices(all, 0);
+    CAutoLock lock(GetLock());
     for (const DeviceInfo& info : all) {
         if (info.HasAddress(address)) {
             m_info = info;
@@ -53,11 +60,9 @@ HRESULT BurnerGrabberEx::Init(const DeviceAddress& address) {
 }
 
 int BurnerGrabberEx::Release() {
+    if (m_pOwner) return m_pOwner->ReleaseGrabber(this);
     int left = --m_nRefCount;
-    if (left == 0) {
-        theDevices.RemoveFromCache(this);
-        delete this;
-    }
+    if (left == 0) delete this;
     return left;
 }
 
@@ -86,33 +91,50 @@ HRESULT BurnerGrabberEx::EraseFailed() {
     return E_FAIL;
 }
 
+// The drive's state under the grabber's lock; a question is left to the
+// caller, which asks without the lock and looks again.
+BurnerGrabberEx::Check BurnerGrabberEx::CheckDisc(bool eraseUnasked, bool eraseFinalised9) {
+    CAutoLock lock(GetLock());
+    if (m_pAbortContext && m_pAbortContext->IsCancelled()) return {Step::Done, kCancelled};
+    if (!TestUnitReady()) return {Step::AskInsertDisc};
+    DRAVIX_DISC_INFO disc{};
+    if (!GetDiscInfo(reinterpret_cast<BYTE*>(&disc)))
+        return {Step::Done, ReportError(theTrace, ".\\DravixEx.cpp", 741, E_FAIL)};
+    const int media = disc.mediaType, status = disc.status;
+    if (media == 9 && status == 2) {
+        if (!eraseUnasked) return {Step::AskErase};
+        if (!eraseFinalised9) return {Step::Done, 0};
+    } else if (media == 8) {
+        if (status == 0) return {Step::Done, 0};
+        if (!eraseUnasked) return {Step::AskErase};
+    }
+    if (status == 0 || status == 3) return {Step::Done, 0};
+    if (disc.erasable) {
+        if (!eraseUnasked) return {Step::AskErase};
+        return {Step::Done, Erase(1) ? 0 : EraseFailed()};
+    }
+    return {Step::AskOtherDisc};
+}
+
 HRESULT BurnerGrabberEx::EnsureBlankDisc(bool askUser, bool eraseUnasked, bool* userAgreed, bool quickErase,
                                          bool eraseFinalised9) {
-    CAutoLock lock(GetLock());
     if (userAgreed) *userAgreed = false;
-    if (!quickErase) return Erase(0) ? 0 : EraseFailed();
+    if (!quickErase) {
+        CAutoLock lock(GetLock());
+        return Erase(0) ? 0 : EraseFailed();
+    }
     for (;;) {
-        if (m_pAbortContext && m_pAbortContext->IsCancelled()) return kCancelled;
-        if (!TestUnitReady()) {
+        Check check = CheckDisc(eraseUnasked, eraseFinalised9);
+        switch (check.step) {
+        case Step::Done: return check.hr;
+        case Step::AskErase: return AskErase(askUser, userAgreed);
+        case Step::AskInsertDisc:
             if (ShowMessage(30066, kMbRetryCancel | kMbIconExclamation) == IDCANCEL) return kCancelled;
-            continue;
+            break;
+        case Step::AskOtherDisc:
+            if (ShowMessage(30100, kMbRetryCancel | kMbIconExclamation) == IDCANCEL) return kCancelled;
+            break;
         }
-        DRAVIX_DISC_INFO disc{};
-        if (!GetDiscInfo(reinterpret_cast<BYTE*>(&disc))) return ReportError(theTrace, ".\\DravixEx.cpp", 741, E_FAIL);
-        const int media = disc.mediaType, status = disc.status;
-        if (media == 9 && status == 2) {
-            if (!eraseUnasked) return AskErase(askUser, userAgreed);
-            if (!eraseFinalised9) return 0;
-        } else if (media == 8) {
-            if (status == 0) return 0;
-            if (!eraseUnasked) return AskErase(askUser, userAgreed);
-        }
-        if (status == 0 || status == 3) return 0;
-        if (disc.erasable) {
-            if (!eraseUnasked) return AskErase(askUser, userAgreed);
-            return Erase(1) ? 0 : EraseFailed();
-        }
-        if (ShowMessage(30100, kMbRetryCancel | kMbIconExclamation) == IDCANCEL) return kCancelled;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "vrx/discdevice/Devices.h"
 
+#include "vrx/discdevice/DravixTask.h"
+
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Thread.h"
 #include "vrx/VRXTime.h"
@@ -11,7 +13,10 @@
 
 namespace Dravix {
 
-Devices theDevices;
+Devices& theDevices() {
+    static const std::shared_ptr<Devices> devices = Devices::Create();
+    return *devices;
+}
 
 namespace {
 
@@ -40,29 +45,40 @@ private:
 }  // namespace
 
 Devices::Devices(CallbackObject* initialReceiver, AbortContext* recordContext)
-    : CallbackObject(initialReceiver), m_pRecordContext(recordContext) {
-    m_thread = std::thread([this, done = m_threadDone] {
-        ChangeThread();
-        *done = true;
-    });
+    : CallbackObject(initialReceiver), m_pRecordContext(recordContext) {}
+
+std::shared_ptr<Devices> Devices::Create(CallbackObject* initialReceiver, AbortContext* recordContext) {
+    std::shared_ptr<Devices> list(new Devices(initialReceiver, recordContext));
+    list->m_thread = std::thread(&Devices::ChangeThread, std::weak_ptr<Devices>(list), list->m_run);
+    return list;
 }
 
 Devices::~Devices() {
     {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        m_bStop = true;
+        std::lock_guard<std::mutex> lock(m_run->lock);
+        m_run->stop = true;
     }
-    m_queueCond.notify_all();
-    // A thread is never killed: wait, and leave it running when it does not end.
-    for (int step = 0; step < 5000 / 10 && !*m_threadDone; ++step)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (*m_threadDone) {
-        m_thread.join();
-    } else {
-        theTrace.Trace(1, "Devices::~Devices(): Timeout\n");
+    m_run->cond.notify_all();
+    // The last owner may be the change thread itself, at the end of a batch.
+    if (m_thread.get_id() == std::this_thread::get_id()) {
         m_thread.detach();
+    } else {
+        // A thread is never killed: wait, and leave it running when it does not end.
+        std::unique_lock<std::mutex> lock(m_run->lock);
+        bool ended = m_run->cond.wait_for(lock, std::chrono::milliseconds(5000), [this] { return m_run->done; });
+        lock.unlock();
+        if (ended) {
+            m_thread.join();
+        } else {
+            theTrace.Trace(1, "Devices::~Devices(): Timeout\n");
+            m_thread.detach();
+        }
     }
     for (BurnerGrabberEx* g : m_cache) delete g;
+}
+
+VRX::Task* Devices::CreateSearchTask() {
+    return new TaskFindDevices(*this);
 }
 
 void Devices::Rescan() {
@@ -156,17 +172,27 @@ bool Devices::GetGrabber(const DeviceAddress& address, GrabberHolder& holder, Ca
     PumpingLock lock(GetLock());
     BurnerGrabberEx* grabber = FindCached(address, true);
     if (!grabber) {
-        grabber = new BurnerGrabberEx();
+        grabber = new BurnerGrabberEx(this);
+        if (!grabber->Open(address, DRAVIX_OPEN_USE, true)) {
+            delete grabber;
+            return false;
+        }
         m_cache.push_back(grabber);
-        if (!grabber->Open(address, DRAVIX_OPEN_USE, true)) return false;
     }
     holder.Attach(grabber, receiver, context);
     return true;
 }
 
-void Devices::RemoveFromCache(BurnerGrabberEx* grabber) {
-    CAutoLock lock(GetLock());
-    m_cache.erase(std::remove(m_cache.begin(), m_cache.end(), grabber), m_cache.end());
+int Devices::ReleaseGrabber(BurnerGrabberEx* grabber) {
+    int left;
+    {
+        PumpingLock lock(GetLock());
+        left = --grabber->m_nRefCount;
+        if (left > 0) return left;
+        m_cache.erase(std::remove(m_cache.begin(), m_cache.end(), grabber), m_cache.end());
+    }
+    delete grabber;
+    return left;
 }
 
 size_t Devices::GetCacheSize() {
@@ -176,35 +202,42 @@ size_t Devices::GetCacheSize() {
 
 void Devices::Queue(int kind, const std::string& drive) {
     {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        m_queue.push_back(ChangeEntry{kind, drive});
+        std::lock_guard<std::mutex> lock(m_run->lock);
+        m_run->queue.push_back(ChangeEntry{kind, drive});
     }
-    m_queueCond.notify_all();
+    m_run->cond.notify_all();
 }
 
 void Devices::WaitForChanges() {
-    std::unique_lock<std::mutex> lock(m_queueLock);
-    m_queueCond.wait(lock, [this] { return (m_queue.empty() && m_nBusy == 0) || m_bStop; });
+    std::unique_lock<std::mutex> lock(m_run->lock);
+    m_run->cond.wait(lock, [this] { return (m_run->queue.empty() && m_run->busy == 0) || m_run->stop; });
 }
 
-void Devices::ChangeThread() {
+// Touches the list only through a share taken for each batch; the rest of
+// the time it holds nothing but its run state.
+void Devices::ChangeThread(std::weak_ptr<Devices> list, std::shared_ptr<ChangeRun> run) {
     SetThreadName("Devices::DeviceChangeThread");
     for (;;) {
         std::vector<ChangeEntry> batch;
         {
-            std::unique_lock<std::mutex> lock(m_queueLock);
-            m_queueCond.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
-            if (m_bStop) return;
-            batch.swap(m_queue);
-            ++m_nBusy;
+            std::unique_lock<std::mutex> lock(run->lock);
+            run->cond.wait(lock, [&] { return run->stop || !run->queue.empty(); });
+            if (run->stop) break;
+            batch.swap(run->queue);
+            ++run->busy;
         }
-        ProcessBatch(batch);
+        if (std::shared_ptr<Devices> devices = list.lock()) devices->ProcessBatch(batch);
         {
-            std::lock_guard<std::mutex> lock(m_queueLock);
-            --m_nBusy;
+            std::lock_guard<std::mutex> lock(run->lock);
+            --run->busy;
         }
-        m_queueCond.notify_all();
+        run->cond.notify_all();
     }
+    {
+        std::lock_guard<std::mutex> lock(run->lock);
+        run->done = true;
+    }
+    run->cond.notify_all();
 }
 
 void Devices::Requery(const std::string& drive) {

@@ -11,11 +11,15 @@ BurnerGrabber* DravixTask::GetActiveGrabber(VRX::TaskManager& manager) {
 }
 
 HRESULT DravixTaskManager::AddTask(VRX::Task* task, int weight, const std::string& name, const std::string& description) {
-    if (auto* dravixTask = dynamic_cast<DravixTask*>(task)) {
+    auto* dravixTask = dynamic_cast<DravixTask*>(task);
+    if (dravixTask) {
         HRESULT hr = dravixTask->AttachReceiver(this);
         if (FAILED(hr)) return ReportError(theTrace, ".\\DravixEx.cpp", 1181, hr);
     }
-    return VRX::TaskManager::AddTask(task, weight, name, description);
+    HRESULT hr = VRX::TaskManager::AddTask(task, weight, name, description);
+    // Questions of the task's library calls are dropped when the run is abandoned.
+    if (SUCCEEDED(hr) && dravixTask) dravixTask->GetAbortContext().SetRunControl(task->GetRunControl());
+    return hr;
 }
 
 HRESULT TaskFindDevices::Run() {

@@ -1,13 +1,13 @@
 #include "vrx/discdevice/FileTree.h"
 
+#include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <unistd.h>
 #include <vector>
 
 namespace Dravix {
@@ -181,27 +181,27 @@ HRESULT FileTree::WriteIsoImage(const std::string& target, const std::string& vo
     if (!BuildImage(0, depth, 1, volume, text1, text2)) return Fail(30061, 1, 2436, E_FAIL);
     ULONGLONG size = GetImageSize();
     if (!ResetImageRead()) return Fail(30061, 1, 2455, E_FAIL);
-    // The image is written beside the target and renamed when complete, so a
-    // failed or cancelled write leaves no partial image under the target name.
-    std::string temp = target + ".part";
-    HRESULT hr = CopyImage(temp, size);
-    if (hr == S_OK && std::rename(temp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        Report(LoadModuleString(30062) + " " + std::strerror(err), 2);
-        hr = ReportError(theTrace, ".\\DravixWrap.cpp", 2526, HRESULT_FROM_WIN32(DWORD(err)));
+    // The image goes to a new temporary file beside the target that takes its
+    // name when complete: a failed or cancelled write leaves the target as it was.
+    CAtomicFile file;
+    if (HRESULT hr = file.Open(target); FAILED(hr)) {
+        Report(WithPath(30060, target), 2);
+        return ReportError(theTrace, ".\\DravixWrap.cpp", 2465, hr);
     }
-    if (hr != S_OK) unlink(temp.c_str());
-    return hr;
+    Report(WithPath(30028, target), 1);
+    HRESULT hr = CopyImage(file, size);
+    if (hr != S_OK) return hr;
+    hr = file.Commit();
+    if (FAILED(hr)) return SystemFailure(hr);
+    return S_OK;
 }
 
-HRESULT FileTree::CopyImage(const std::string& temp, ULONGLONG size) {
-    FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        int err = errno;
-        Report(WithPath(30060, temp), 2);
-        return ReportError(theTrace, ".\\DravixWrap.cpp", 2465, HRESULT_FROM_WIN32(DWORD(err)));
-    }
-    Report(WithPath(30028, temp), 1);
+HRESULT FileTree::SystemFailure(HRESULT hr) {
+    Report(LoadModuleString(30062) + " " + GetSystemErrorText(hr), 2);
+    return ReportError(theTrace, ".\\DravixWrap.cpp", 2526, hr);
+}
+
+HRESULT FileTree::CopyImage(CAtomicFile& file, ULONGLONG size) {
     std::vector<char> buffer(kChunk);
     ULONGLONG remaining = size;
     int lastPercent = 0;
@@ -215,29 +215,15 @@ HRESULT FileTree::CopyImage(const std::string& temp, ULONGLONG size) {
         }
         if (remaining == 0) {
             ReportProgress(100, 0);
-            if (std::fclose(file) != 0) {
-                int err = errno;
-                Report(LoadModuleString(30062) + " " + std::strerror(err), 2);
-                return ReportError(theTrace, ".\\DravixWrap.cpp", 2526, HRESULT_FROM_WIN32(DWORD(err)));
-            }
             return S_OK;
         }
-        if (m_pAbortContext && m_pAbortContext->IsCancelled()) {
-            std::fclose(file);
-            return VRX::TASK_STATE_CANCELLED;
-        }
+        if (m_pAbortContext && m_pAbortContext->IsCancelled()) return VRX::TASK_STATE_CANCELLED;
         DWORD chunk = DWORD(std::min<ULONGLONG>(remaining, kChunk));
         if (!ReadImageData(chunk, buffer.data())) {
-            std::fclose(file);
             if (m_pAbortContext && m_pAbortContext->IsCancelled()) return VRX::TASK_STATE_CANCELLED;
             return Fail(30061, 1, 2508, E_FAIL);
         }
-        if (std::fwrite(buffer.data(), 1, chunk, file) != chunk) {
-            int err = errno;
-            Report(LoadModuleString(30062) + " " + std::strerror(err), 2);
-            std::fclose(file);
-            return ReportError(theTrace, ".\\DravixWrap.cpp", 2526, HRESULT_FROM_WIN32(DWORD(err)));
-        }
+        if (!file.Write(buffer.data(), chunk)) return SystemFailure(HResultFromErrno(errno));
         remaining -= chunk;
     }
 }

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class CAtomicFile;
+
 namespace Dravix {
 
 struct TreeItem {
@@ -56,7 +58,9 @@ private:
     template <typename F>
     bool Call(F call);
     HRESULT Fail(UINT id, int kind, int line, HRESULT hr);
-    HRESULT CopyImage(const std::string& temp, ULONGLONG size);
+    HRESULT CopyImage(CAtomicFile& file, ULONGLONG size);
+    // Reports the system's text of a failed write (message 30062) and traces it.
+    HRESULT SystemFailure(HRESULT hr);
 
     DRAVIX_HANDLE m_hHandle = nullptr;
     int m_nEN = 0;

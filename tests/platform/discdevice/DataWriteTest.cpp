@@ -3,6 +3,8 @@
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,14 +107,16 @@ TEST(DataWrite, AbortStopsARunningWriteAndLeavesABlankDisc) {
     TestTree tree(dir.file("src"));
     TestDrive writer(0);
     std::chrono::steady_clock::time_point aborted;
+    bool writing = false;
     std::thread aborter([&] {
-        while (writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        writing = WaitUntil([&] { return !writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty(); });
         aborted = std::chrono::steady_clock::now();
         Dravix_CdvdBurnerGrabber_Abort(writer.h);
     });
     int en = BurnTree(writer, tree);
     auto returned = std::chrono::steady_clock::now();
     aborter.join();
+    ASSERT_TRUE(writing) << "no write progress before the abort";
     EXPECT_EQ(en, EN_USER_EXCEPTION) << writer.et;
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - aborted).count(), 1000);
     EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
@@ -148,6 +152,26 @@ TEST(FileTree, WalksItsItemsAndStreamsTheImage) {
     std::string head(4096, '\0');
     ASSERT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 4096, head.data()), EN_SUCCESS);
     EXPECT_EQ(head, image.substr(0, 4096));
+}
+
+TEST(FileTree, ARelativeSourcePathIsTakenFromTheCurrentFolder) {
+    TempDir dir;
+    MakeDataTree(dir.file("src"));
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file("src"));
+    DRAVIX_HANDLE h = nullptr;
+    char et[1024] = {};
+    uint32_t se = 0;
+    ASSERT_EQ(Dravix_FileTree_Create(&h, et, 1024, &se, nullptr, nullptr, 1, 0, 0, 1), EN_SUCCESS);
+    int en = Dravix_FileTree_AddItem(h, et, 1024, &se, "a/b/", nullptr, DRAVIX_ITEM_FROM_PATH, nullptr);
+    std::filesystem::current_path(before);
+    ASSERT_EQ(en, EN_SUCCESS) << et;
+    uint32_t item = Dravix_FileTree_GetFirstItem(h, Dravix_FileTree_GetRoot(h));
+    char path[260], name[260], kind[260];
+    Dravix_FileTree_GetItemInfo(h, item, path, name, kind);
+    EXPECT_STREQ(name, "b");
+    EXPECT_EQ(std::string(path), dir.file("src/a/b"));
+    Dravix_Close(&h);
 }
 
 TEST(FileTree, RefusesBadItems) {

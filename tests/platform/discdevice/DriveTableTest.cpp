@@ -46,6 +46,28 @@ TEST(DriveTable, ParsesImageDriveEntries) {
     EXPECT_EQ(list.drives[1].address, (std::array<uint8_t, 4>{1, 0, 1, 0}));
 }
 
+TEST(DriveTable, EntriesBeyondTheAddressSpaceAreRefusedNotWrapped) {
+    std::string text;
+    for (int i = 0; i < 258; ++i) text += "writer:/x/" + std::to_string(i) + ".iso;";
+    DriveTable::ImageDriveList list = DriveTable::ParseImageDrives(text);
+    ASSERT_EQ(list.drives.size(), 256u);
+    EXPECT_EQ(list.drives.back().address, (std::array<uint8_t, 4>{1, 0, 255, 0}));
+    EXPECT_EQ(list.drives.back().name, "/x/255.iso");
+    EXPECT_EQ(list.refused, (std::vector<std::string>{"writer:/x/256.iso", "writer:/x/257.iso"}));
+}
+
+TEST(DriveTable, ALongImagePathKeepsItsName) {
+    std::string path = "/x/" + std::string(200, 'd') + "/" + std::string(200, 'f') + ".iso";
+    UseImageDrives("writer:" + path);
+    ASSERT_EQ(Enumerate().size(), 1u);
+    uint32_t size = 0;
+    EXPECT_EQ(Dravix_GetDeviceNameEx(1, 0, 0, 0, nullptr, &size), EN_PATH_TOO_LONG);
+    ASSERT_EQ(size, path.size() + 1);
+    std::string name(size, '\0');
+    ASSERT_EQ(Dravix_GetDeviceNameEx(1, 0, 0, 0, name.data(), &size), EN_SUCCESS);
+    EXPECT_EQ(name.c_str(), path);
+}
+
 TEST(DriveTable, NoDrivesGiveAnEmptyListAndNoOpen) {
     UseImageDrives("");
     EXPECT_TRUE(Enumerate().empty());

@@ -3,8 +3,14 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/UiDispatcher.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 using namespace Dravix;
 using namespace discfixtures;
@@ -17,8 +23,9 @@ constexpr DeviceAddress kWriter{1, 0, 1, 0};
 class DevicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ui::SetUiThread();
         UseImageDrives("reader:" + dir.file("disc.cue") + ";writer:" + dir.file("out.bin"));
-        theDevices.Rescan();
+        theDevices().Rescan();
     }
     TempDir dir;
 };
@@ -27,24 +34,34 @@ protected:
 
 TEST(DevicesEmpty, NoDrivesGiveAnEmptyListAndNoHandle) {
     UseImageDrives("");
-    theDevices.Rescan();
+    theDevices().Rescan();
     std::vector<DeviceInfo> all;
-    theDevices.GetDevices(all, Devices::AllDrives);
+    theDevices().GetDevices(all, Devices::AllDrives);
     EXPECT_TRUE(all.empty());
     DeviceInfo info;
-    EXPECT_EQ(theDevices.FindDevice(kWriter, info), E_FAIL);
-    EXPECT_EQ(theDevices.GetDriveLetter(kWriter), "");
-    EXPECT_EQ(theDevices.GetMediaType(kWriter), 0);
+    EXPECT_EQ(theDevices().FindDevice(kWriter, info), E_FAIL);
+    EXPECT_EQ(theDevices().GetDriveLetter(kWriter), "");
+    EXPECT_EQ(theDevices().GetMediaType(kWriter), 0);
     GrabberHolder holder;
-    EXPECT_FALSE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+    EXPECT_FALSE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
+    EXPECT_FALSE(holder);
+    EXPECT_EQ(theDevices().GetCacheSize(), 0u);  // a drive that does not open leaves nothing behind
+}
+
+TEST(DevicesLongName, AnImagePathLongerThanAWindowsPathIsTheDrivesName) {
+    TempDir dir;
+    std::string path = dir.file(std::string(200, 'd') + "/" + std::string(200, 'w') + ".bin");
+    UseImageDrives("writer:" + path);
+    theDevices().Rescan();
+    EXPECT_EQ(theDevices().GetDriveLetter(DeviceAddress{1, 0, 0, 0}), path);
 }
 
 TEST_F(DevicesTest, ImageDrivesHaveSensibleRecords) {
     std::vector<DeviceInfo> all, writers, dvdWriters, dvd;
-    theDevices.GetDevices(all, Devices::AllDrives);
-    theDevices.GetDevices(writers, Devices::OpticalWriters);
-    theDevices.GetDevices(dvdWriters, Devices::DvdWriters);
-    theDevices.GetDevices(dvd, Devices::DvdDrives);
+    theDevices().GetDevices(all, Devices::AllDrives);
+    theDevices().GetDevices(writers, Devices::OpticalWriters);
+    theDevices().GetDevices(dvdWriters, Devices::DvdWriters);
+    theDevices().GetDevices(dvd, Devices::DvdDrives);
     ASSERT_EQ(all.size(), 2u);
     ASSERT_EQ(writers.size(), 1u);
     EXPECT_TRUE(dvdWriters.empty());
@@ -64,29 +81,29 @@ TEST_F(DevicesTest, ImageDrivesHaveSensibleRecords) {
     EXPECT_TRUE(all[0].writeSpeeds.empty());  // a reader is not probed
 
     DeviceAddress found;
-    EXPECT_TRUE(theDevices.FindAddressByDrive(dir.file("out.bin"), found));
+    EXPECT_TRUE(theDevices().FindAddressByDrive(dir.file("out.bin"), found));
     EXPECT_EQ(found, kWriter);
-    EXPECT_FALSE(theDevices.FindAddressByDrive(dir.file("out.bin2"), found));
-    EXPECT_EQ(theDevices.GetMediaType(kWriter), DRAVIX_MEDIA_CDRW);
+    EXPECT_FALSE(theDevices().FindAddressByDrive(dir.file("out.bin2"), found));
+    EXPECT_EQ(theDevices().GetMediaType(kWriter), DRAVIX_MEDIA_CDRW);
 }
 
 TEST_F(DevicesTest, HoldersShareOneGrabberUntilTheLastLetsGo) {
     {
         GrabberHolder one, two;
-        ASSERT_TRUE(theDevices.GetGrabber(kWriter, one, nullptr, nullptr));
-        ASSERT_TRUE(theDevices.GetGrabber(kWriter, two, nullptr, nullptr));
+        ASSERT_TRUE(theDevices().GetGrabber(kWriter, one, nullptr, nullptr));
+        ASSERT_TRUE(theDevices().GetGrabber(kWriter, two, nullptr, nullptr));
         EXPECT_EQ(one.Get(), two.Get());
         EXPECT_EQ(one->GetRefCount(), 2);
-        EXPECT_EQ(theDevices.GetCacheSize(), 1u);
+        EXPECT_EQ(theDevices().GetCacheSize(), 1u);
         EXPECT_EQ(one->GetDeviceInfo().strDriveLetter, dir.file("out.bin"));
     }
-    EXPECT_EQ(theDevices.GetCacheSize(), 0u);
+    EXPECT_EQ(theDevices().GetCacheSize(), 0u);
 }
 
 TEST_F(DevicesTest, HolderLendsItsAbortContextAndReceiverForItsLifetime) {
     AbortContext own, task;
     GrabberHolder first;
-    ASSERT_TRUE(theDevices.GetGrabber(kWriter, first, nullptr, &own));
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, first, nullptr, &own));
     BurnerGrabberEx* g = first.Get();
     struct Counter : CallbackObject {
         int writes = 0;
@@ -94,7 +111,7 @@ TEST_F(DevicesTest, HolderLendsItsAbortContextAndReceiverForItsLifetime) {
     } receiver;
     {
         GrabberHolder second;
-        ASSERT_TRUE(theDevices.GetGrabber(kWriter, second, &receiver, &task));
+        ASSERT_TRUE(theDevices().GetGrabber(kWriter, second, &receiver, &task));
         EXPECT_EQ(g->GetAbortContext(), &task);
         int64_t total = 10, done = 5;
         g->DispatchEvent(12, &total, &done);
@@ -107,30 +124,30 @@ TEST_F(DevicesTest, HolderLendsItsAbortContextAndReceiverForItsLifetime) {
 }
 
 TEST_F(DevicesTest, ChangesReQueryRescanOnceAndCloseRemovedDrives) {
-    int scans = theDevices.GetScanCount();
-    theDevices.OnDriveArrival("/dev/sr7");
-    theDevices.OnDriveArrival("/dev/sr8");
-    theDevices.OnDevNodesChanged();
-    theDevices.WaitForChanges();
-    EXPECT_GE(theDevices.GetScanCount(), scans + 1);
-    EXPECT_LE(theDevices.GetScanCount(), scans + 3);  // one per batch; the thread may take them in parts
+    int scans = theDevices().GetScanCount();
+    theDevices().OnDriveArrival("/dev/sr7");
+    theDevices().OnDriveArrival("/dev/sr8");
+    theDevices().OnDevNodesChanged();
+    theDevices().WaitForChanges();
+    EXPECT_GE(theDevices().GetScanCount(), scans + 1);
+    EXPECT_LE(theDevices().GetScanCount(), scans + 3);  // one per batch; the thread may take them in parts
 
     GrabberHolder holder;
-    ASSERT_TRUE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
-    scans = theDevices.GetScanCount();
-    theDevices.OnMediaArrival(dir.file("out.bin"));
-    theDevices.OnMediaArrival("/dev/not-listed");
-    theDevices.WaitForChanges();
-    EXPECT_EQ(theDevices.GetScanCount(), scans);  // re-queried in place
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
+    scans = theDevices().GetScanCount();
+    theDevices().OnMediaArrival(dir.file("out.bin"));
+    theDevices().OnMediaArrival("/dev/not-listed");
+    theDevices().WaitForChanges();
+    EXPECT_EQ(theDevices().GetScanCount(), scans);  // re-queried in place
     EXPECT_TRUE(holder->IsOpen());
 
-    theDevices.OnDriveRemoval(dir.file("out.bin"));
-    theDevices.WaitForChanges();
+    theDevices().OnDriveRemoval(dir.file("out.bin"));
+    theDevices().WaitForChanges();
     EXPECT_FALSE(holder->IsOpen());
     GrabberHolder fresh;
-    ASSERT_TRUE(theDevices.GetGrabber(kWriter, fresh, nullptr, nullptr));
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, fresh, nullptr, nullptr));
     EXPECT_NE(fresh.Get(), holder.Get());
-    EXPECT_EQ(theDevices.GetCacheSize(), 2u);
+    EXPECT_EQ(theDevices().GetCacheSize(), 2u);
 }
 
 TEST_F(DevicesTest, EnsureBlankDiscAsksThenErasesAWrittenDisc) {
@@ -139,7 +156,7 @@ TEST_F(DevicesTest, EnsureBlankDiscAsksThenErasesAWrittenDisc) {
     int answer = IDCANCEL;
     SetDiscMessageBox([&](UINT id, UINT) { asked.push_back(id); return answer; });
     GrabberHolder holder;
-    ASSERT_TRUE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
     bool agreed = true;
     EXPECT_EQ(holder->EnsureBlankDisc(true, false, &agreed, true, false), 0x41306);
     EXPECT_FALSE(agreed);
@@ -165,7 +182,7 @@ TEST_F(DevicesTest, EnsureBlankDiscAsksThenErasesAWrittenDisc) {
 
 TEST_F(DevicesTest, EnsureBlankDiscWithoutADiscAsksToInsertOne) {
     GrabberHolder holder;
-    ASSERT_TRUE(theDevices.GetGrabber(kWriter, holder, nullptr, nullptr));
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
     ASSERT_TRUE(holder->Eject());
     std::vector<UINT> asked;
     SetDiscMessageBox([&](UINT id, UINT) { asked.push_back(id); return asked.size() < 2 ? IDRETRY : IDCANCEL; });
@@ -175,7 +192,7 @@ TEST_F(DevicesTest, EnsureBlankDiscWithoutADiscAsksToInsertOne) {
     // A reader's disc cannot be erased.
     WriteFile(dir.file("disc.cue"), "");
     GrabberHolder reader;
-    ASSERT_TRUE(theDevices.GetGrabber(kReader, reader, nullptr, nullptr));
+    ASSERT_TRUE(theDevices().GetGrabber(kReader, reader, nullptr, nullptr));
     EXPECT_FALSE(reader->Erase(1));
     EXPECT_EQ(reader->GetEN(), EN_SCSI_DEVICE_INVALID_TYPE);
 }
@@ -183,13 +200,130 @@ TEST_F(DevicesTest, EnsureBlankDiscWithoutADiscAsksToInsertOne) {
 TEST_F(DevicesTest, TheDiscoveryTaskFillsTheListOnTheWorker) {
     UseImageDrives("writer:" + dir.file("only.bin"));
     DravixTaskManager manager(nullptr, "TaskManager-FindDevices");
-    auto* task = new TaskFindDevices(theDevices);
+    auto* task = new TaskFindDevices(theDevices());
     ASSERT_EQ(manager.AddTask(task, 100, "find", "find"), S_OK);
     ASSERT_EQ(manager.Start(), S_OK);
     ASSERT_EQ(manager.WaitForCompletion(10000), 0);
     EXPECT_EQ(task->GetState(), S_OK);
     std::vector<DeviceInfo> all;
-    theDevices.GetDevices(all, Devices::AllDrives);
+    theDevices().GetDevices(all, Devices::AllDrives);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].strDriveLetter, dir.file("only.bin"));
+}
+
+// Runs fn on a worker while this (UI) thread runs what the worker sends it.
+template <typename F>
+auto OnWorker(F fn) {
+    auto result = std::async(std::launch::async, fn);
+    bool done = WaitUntil([&] {
+        ui::DispatchPending();
+        return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    });
+    EXPECT_TRUE(done) << "the worker did not end";
+    return result.get();
+}
+
+TEST_F(DevicesTest, DiscQuestionsRunOnTheUiThreadWithoutTheGrabberLock) {
+    WriteFile(dir.file("out.bin"), std::string(4096, 'd'));
+    GrabberHolder holder;
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
+    BurnerGrabberEx* g = holder.Get();
+    bool onUiThread = false, lockFree = false;
+    SetDiscMessageBox([&](UINT, UINT) {
+        onUiThread = ui::IsUiThread();
+        // Another thread (a device change, a drive list call) gets the drive meanwhile.
+        std::thread other([&] {
+            lockFree = g->GetLock().TryLock();
+            if (lockFree) g->GetLock().Unlock();
+        });
+        other.join();
+        return IDOK;
+    });
+    bool agreed = false;
+    EXPECT_EQ(OnWorker([&] { return g->EnsureBlankDisc(true, false, &agreed, true, false); }), 0);
+    EXPECT_TRUE(agreed);
+    EXPECT_TRUE(onUiThread);
+    EXPECT_TRUE(lockFree);
+    SetDiscMessageBox(nullptr);
+}
+
+TEST_F(DevicesTest, AQuestionOfAnAbandonedRunIsDroppedAsCancel) {
+    GrabberHolder holder;
+    AbortContext context;
+    auto run = std::make_shared<VRX::RunControl>();
+    run->abandoned = true;
+    context.SetRunControl(run);
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, &context));
+    ASSERT_TRUE(holder->Eject());
+    int asked = 0;
+    SetDiscMessageBox([&](UINT, UINT) { ++asked; return IDRETRY; });
+    // Nothing runs the UI thread's queue: only the abandon flag ends the wait.
+    auto result = std::async(std::launch::async, [&] { return holder->EnsureBlankDisc(true, false, nullptr, true, false); });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(result.get(), 0x41306);
+    ui::DispatchPending();
+    EXPECT_EQ(asked, 0);
+    SetDiscMessageBox(nullptr);
+}
+
+TEST(DravixTaskManagerRun, TasksLendTheirRunToTheAbortContext) {
+    DravixTaskManager manager(nullptr, "Run");
+    struct Idle : DravixTask {
+        HRESULT Run() override { return S_OK; }
+    };
+    auto* task = new Idle;
+    EXPECT_EQ(task->GetAbortContext().GetAbandonFlag(), nullptr);
+    ASSERT_EQ(manager.AddTask(task, 100, "", ""), S_OK);
+    ASSERT_NE(task->GetAbortContext().GetAbandonFlag(), nullptr);
+    EXPECT_FALSE(*task->GetAbortContext().GetAbandonFlag());
+}
+
+TEST_F(DevicesTest, ReleaseAndGetGrabberOnManyThreadsKeepOneLiveGrabber) {
+    std::vector<std::thread> users;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        users.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                GrabberHolder holder;
+                if (!theDevices().GetGrabber(kWriter, holder, nullptr, nullptr) || holder->GetRefCount() < 1) ++failures;
+            }
+        });
+    for (std::thread& t : users) t.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(theDevices().GetCacheSize(), 0u);
+}
+
+TEST_F(DevicesTest, AbortWhileAnotherThreadClosesAndReopens) {
+    GrabberHolder holder;
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
+    BurnerGrabberEx* g = holder.Get();
+    std::atomic<bool> stop{false};
+    std::thread aborter([&] {
+        while (!stop) g->Abort();
+    });
+    for (int i = 0; i < 300; ++i) {
+        g->Close();
+        ASSERT_TRUE(g->Open(kWriter, DRAVIX_OPEN_USE, false));
+    }
+    stop = true;
+    aborter.join();
+    EXPECT_TRUE(g->TestUnitReady());
+}
+
+TEST_F(DevicesTest, AListLetGoDuringABatchLivesUntilTheBatchEnds) {
+    struct Gate : CallbackObject {
+        std::atomic<bool> entered{false}, open{false};
+        void OnDeviceFound(void*) override {
+            entered = true;
+            WaitUntil([this] { return open.load(); });
+        }
+    } gate;
+    std::shared_ptr<Devices> list = Devices::Create(&gate);
+    std::weak_ptr<Devices> watch = list;
+    list->OnDevNodesChanged();
+    ASSERT_TRUE(WaitUntil([&] { return gate.entered.load(); }));
+    list.reset();  // the change thread is inside the rescan
+    EXPECT_FALSE(watch.expired());
+    gate.open = true;
+    EXPECT_TRUE(WaitUntil([&] { return watch.expired(); }));
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 using namespace Dravix;
 
@@ -89,17 +92,40 @@ TEST(DravixWrap, ErrorTextsSpeedFactorsAndAddresses) {
     EXPECT_EQ(UnpackAddress(0x01020304u), a);
 }
 
-TEST(DravixWrap, TrackListHoldsAHundredTracks) {
+TEST(DravixWrap, TrackListHoldsAHundredTracksAndRefusesPathsThatDoNotFit) {
     TrackList list;
-    EXPECT_EQ(list.AddTrack(std::string(300, 'p'), true, false), 0);
+    EXPECT_EQ(list.AddTrack(std::string(260, 'p'), true, false), TrackList::PathTooLong);
+    EXPECT_EQ(list.AddTrack(std::string(300, 'p'), true, false), TrackList::PathTooLong);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.AddTrack(std::string(259, 'p'), true, false), 0);
     const uint8_t* bytes = static_cast<const uint8_t*>(list.GetData());
     EXPECT_EQ(bytes[12], 'p');
-    EXPECT_EQ(bytes[4 + 267], 0);  // the path is cut with its end kept 0
+    EXPECT_EQ(bytes[4 + 266], 'p');
+    EXPECT_EQ(bytes[4 + 267], 0);  // the path keeps its end
     EXPECT_EQ(bytes[4 + 272], 1);
     EXPECT_EQ(bytes[4 + 273], 0);
     for (int i = 1; i < 100; ++i) ASSERT_EQ(list.AddTrack("t", false, true), i);
-    EXPECT_EQ(list.AddTrack("one too many", false, false), -1);
+    EXPECT_EQ(list.AddTrack("one too many", false, false), TrackList::ListFull);
     EXPECT_EQ(list.GetCount(), 100);
+}
+
+TEST(CallbackObject, ReceiversChangingOnOtherThreadsNeverMissTheDispatch) {
+    Recorder source, steady;
+    source.AttachReceiver(&steady);
+    source.SetRatioFilter(false);
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        std::vector<std::unique_ptr<Recorder>> others(8);
+        for (auto& r : others) r = std::make_unique<Recorder>();
+        while (!stop) {
+            for (auto& r : others) source.AttachReceiver(r.get());
+            for (auto& r : others) source.DetachReceiver(r.get());
+        }
+    });
+    for (int i = 0; i < 20000; ++i) source.DispatchEvent(29, nullptr, nullptr);
+    stop = true;
+    churn.join();
+    EXPECT_EQ(steady.others.size(), 20000u);
 }
 
 TEST(BurnerGrabber, FormatErrorLineDumpsTheFailedCommand) {

@@ -4,6 +4,8 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,7 +37,7 @@ public:
     }
     HRESULT Run() override {
         GrabberHolder holder;
-        if (!theDevices.GetGrabber(m_target, holder, this, &GetAbortContext())) return E_FAIL;
+        if (!theDevices().GetGrabber(m_target, holder, this, &GetAbortContext())) return E_FAIL;
         if (holder->BurnTreeTrackAtOnce(m_tree, 1, 0, 0, 1, 5)) return S_OK;
         errorLine = holder->FormatErrorLine();
         return IsCancelled() ? VRX::TASK_STATE_CANCELLED : E_FAIL;
@@ -59,10 +61,15 @@ TEST(FileTreeIso, WriteIsoImageWritesTheTreeInChunksWithProgress) {
     EXPECT_EQ(tree.GetDepth(), 4);
     Listener listener;
     tree.AddListener(&listener);
+    // A link planted at a guessable name beside the target is never followed.
+    WriteFile(dir.file("victim"), "kept");
+    std::filesystem::create_symlink(dir.file("victim"), dir.file("disc.ISO.part"));
     ASSERT_EQ(tree.WriteIsoImage(dir.file("disc.ISO"), "MELODARA", "Dravix", "Dravix"), S_OK);
     EXPECT_EQ(XorrisoPaths(dir.file("disc.ISO")), AllPaths(data));
     EXPECT_EQ(JolietPaths(dir.file("disc.ISO")), AllPaths(data));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("disc.ISO.part")));
+    EXPECT_EQ(ReadWholeFile(dir.file("victim")), "kept");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     ASSERT_GE(listener.progress.size(), 2u);
     EXPECT_EQ(listener.progress.back(), 100.0);
     for (size_t i = 1; i < listener.progress.size(); ++i) EXPECT_GT(listener.progress[i], listener.progress[i - 1]);
@@ -110,9 +117,12 @@ TEST(FileTreeIso, ACancelledImageLeavesNoFileBehind) {
     } aborter;
     aborter.context = &context;
     tree.AddListener(&aborter);
+    WriteFile(dir.file("big.iso"), "the old image");
     EXPECT_EQ(tree.WriteIsoImage(dir.file("big.iso"), "V", "a", "b"), VRX::TASK_STATE_CANCELLED);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("big.iso")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("big.iso.part")));
+    EXPECT_EQ(ReadWholeFile(dir.file("big.iso")), "the old image");
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"big.iso", "src"}));
 }
 
 TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
@@ -120,7 +130,7 @@ TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
     WriteFile(dir.file("src/big.bin"), "");
     std::filesystem::resize_file(dir.file("src/big.bin"), 4ull << 30);
     UseImageDrives("writer:" + dir.file("disc.iso"));
-    theDevices.Rescan();
+    theDevices().Rescan();
     DravixTaskManager manager(nullptr, "Burn");
     auto* task = new BurnTreeTask(dir.file("src"), DeviceAddress{1, 0, 0, 0});
     struct Watch : CallbackObject {
@@ -130,11 +140,12 @@ TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
     manager.AttachReceiver(&watch);
     ASSERT_EQ(manager.AddTask(task, 100, "burn", "burn"), S_OK);
     ASSERT_EQ(manager.Start(), S_OK);
-    while (watch.writes == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool writing = WaitUntil([&] { return watch.writes > 0; });
     auto cancelled = std::chrono::steady_clock::now();
     manager.Cancel();
     ASSERT_EQ(manager.WaitForCompletion(10000), 0);
     auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(writing) << "the burn reported no write progress";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - cancelled).count(), 1000);
     EXPECT_EQ(task->GetState(), VRX::TASK_STATE_CANCELLED);
     EXPECT_EQ(std::filesystem::file_size(dir.file("disc.iso")), 0u);  // the writer's disc stays blank
@@ -145,7 +156,7 @@ TEST(DravixTaskRun, AFailedBurnIsReportedFailedWithTheLibraryText) {
     MakeDataTree(dir.file("src"));
     WriteFile(dir.file("disc.iso"), "already written");
     UseImageDrives("writer:" + dir.file("disc.iso"));
-    theDevices.Rescan();
+    theDevices().Rescan();
     DravixTaskManager manager(nullptr, "Burn");
     auto* task = new BurnTreeTask(dir.file("src"), DeviceAddress{1, 0, 0, 0});
     ASSERT_EQ(manager.AddTask(task, 100, "burn", "burn"), S_OK);

@@ -3,8 +3,8 @@
 // notifications. Events are ignored while a task progress dialog exists.
 #pragma once
 
-#include "vrx/discdevice/DeviceChangeObserver.h"
-#include "vrx/discdevice/UdevDeviceMonitor.h"
+#include "vrx/DeviceChangeObserver.h"
+#include "vrx/UdevDeviceMonitor.h"
 
 #include "platform/ui/Messages.h"
 

@@ -1,4 +1,4 @@
-#include "vrx/discdevice/UdevDeviceMonitor.h"
+#include "vrx/UdevDeviceMonitor.h"
 
 #include <cerrno>
 #include <cstring>

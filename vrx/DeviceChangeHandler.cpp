@@ -1,4 +1,4 @@
-#include "vrx/discdevice/DeviceChangeHandler.h"
+#include "vrx/DeviceChangeHandler.h"
 
 #include "platform/ui/UiDispatcher.h"
 #include "vrx/VRXTrace.h"
