@@ -29,7 +29,7 @@ int CVRXDriveComboBox::FillDevices()
     m_names.clear();
     DWORD remembered = static_cast<DWORD>(CVRXProfileKey::ForControl(this, m_nOwnerId, m_nPrefixId).GetInt(0));
     std::vector<Dravix::DeviceInfo> drives;
-    Dravix::theDevices.GetDevices(drives, m_nFilter);
+    Dravix::theDevices().GetDevices(drives, m_nFilter);
     int selected = 0;
     for (const Dravix::DeviceInfo& drive : drives) {
         DWORD packed = Dravix::PackAddress(drive.address);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
-#include "vrx/discdevice/DeviceChangeHandler.h"
+#include "vrx/DeviceChangeHandler.h"
 #include "vrx/discdevice/DravixWrap.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/UiDispatcher.h"
-#include "vrx/discdevice/DeviceChangeHandler.h"
+#include "vrx/DeviceChangeHandler.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/discdevice/FileTree.h"
 
@@ -44,7 +44,7 @@ public:
     {
         Report("Grabando la compilación", VRX::ReportInformation);
         GrabberHolder holder;
-        if (!theDevices.GetGrabber(m_target, holder, this, &GetAbortContext()))
+        if (!theDevices().GetGrabber(m_target, holder, this, &GetAbortContext()))
             return E_FAIL;
         return holder->BurnTreeTrackAtOnce(m_tree, 1, 0, 0, 1, 5) ? S_OK : E_FAIL;
     }
@@ -116,7 +116,7 @@ TEST(TaskProgressDialog, RunsARealJobAndHandsTheEndBackAfterClose)
     MakeDataTree(dir.file("src"));
     WriteFile(dir.file("src/pistas.bin"), std::string(48u << 20, 'm')); // enough for many write events
     UseImageDrives("noscan;writer:" + dir.file("disc.iso"));
-    theDevices.Rescan();
+    theDevices().Rescan();
     Owner owner;
     owner.ShowWindow(SW_SHOW);
     auto dialog = openDialog(owner, new BurnTreeTask(dir.file("src"), DeviceAddress{1, 0, 0, 0}));

@@ -30,7 +30,7 @@ protected:
     void Drives(const std::string& entries)
     {
         UseImageDrives(entries);
-        Dravix::theDevices.Rescan();
+        Dravix::theDevices().Rescan();
     }
     std::unique_ptr<CVRXDriveComboBox> Combo(UINT owner, UINT id = 1109)
     {
