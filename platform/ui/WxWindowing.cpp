@@ -1,5 +1,6 @@
 #include "platform/ui/WxWindowing.h"
 
+#include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListViewMessages.h"
@@ -36,6 +37,7 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -240,13 +242,17 @@ public:
         dialog->SetEscapeId(wxID_NONE);
         dialog->Bind(wxEVT_CHAR_HOOK, [hwnd, dialog](wxKeyEvent& e) {
             if (e.GetEventObject() != dialog &&
-                SendMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(e.GetKeyCode()), 0))
+                SendMessage(hwnd, WM_KEYDOWN, virtualKey(e.GetKeyCode()), 0))
                 return;
             if (e.GetKeyCode() == WXK_ESCAPE && GetWindowClass(hwnd) == "#32770") {
                 SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
                 return;
             }
             e.Skip();
+        });
+        dialog->Bind(wxEVT_ACTIVATE, [hwnd](wxActivateEvent& e) {
+            e.Skip();
+            SendMessage(hwnd, WM_ACTIVATE, e.GetActive() ? WA_ACTIVE : WA_INACTIVE, 0);
         });
         dialog->Bind(wxEVT_MOVE, [hwnd, dialog](wxMoveEvent& e) {
             RECT r;
@@ -517,6 +523,20 @@ public:
     {
         c->Bind(type, [hwnd](wxCommandEvent&) { notifyParent(hwnd, CBN_SELCHANGE); });
     }
+    // An editable combo box's text is its edit field's.
+    void SetText(const std::string& text) override
+    {
+        if constexpr (std::is_same_v<W, wxComboBox>)
+            this->m_control->ChangeValue(wxString::FromUTF8(text));
+        else
+            WxPeer::SetText(text);
+    }
+    bool GetText(std::string& text) const override
+    {
+        if constexpr (std::is_same_v<W, wxComboBox>)
+            text = this->m_control->GetValue().utf8_string();
+        return std::is_same_v<W, wxComboBox>;
+    }
     // A combo box's template height includes its drop-down list; the box
     // itself keeps the height it needs.
     void SetBounds(const RECT& r) override
@@ -543,11 +563,45 @@ public:
             this->m_control->SetSelection(static_cast<int>(wParam));
             return static_cast<LRESULT>(wParam);
         }
+        if (combo)
+            return EditItems(message, wParam, lParam, handled);
         handled = false;
         return 0;
     }
 
 private:
+    // Inserting, deleting and reading single entries of a combo box; an
+    // index out of range answers CB_ERR, as the system's combo box does.
+    LRESULT EditItems(UINT message, WPARAM wParam, LPARAM lParam, bool& handled)
+    {
+        auto& items = *this->m_control;
+        int count = static_cast<int>(items.GetCount());
+        int index = static_cast<int>(wParam);
+        bool inside = index >= 0 && index < count;
+        if (message == CB_INSERTSTRING) {
+            if (index > count)
+                return CB_ERR;
+            wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(lParam));
+            return index < 0 ? items.Append(text) : items.Insert(text, static_cast<unsigned>(index));
+        }
+        if (message == CB_DELETESTRING) {
+            if (!inside)
+                return CB_ERR;
+            items.Delete(static_cast<unsigned>(index));
+            return count - 1;
+        }
+        if (message == CB_GETLBTEXTLEN || message == CB_GETLBTEXT) {
+            if (!inside)
+                return CB_ERR;
+            std::string text = items.GetString(static_cast<unsigned>(index)).utf8_string();
+            if (message == CB_GETLBTEXT)
+                std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
+            return static_cast<LRESULT>(text.size());
+        }
+        handled = false;
+        return 0;
+    }
+
     UINT m_first;
 };
 

@@ -4,6 +4,7 @@
 
 #include "vrx/gui/ScreenShots.h"
 
+#include <wx/choice.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -45,4 +46,15 @@ inline void pressKey(int key, int modifiers = wxMOD_NONE)
     wxUIActionSimulator sim;
     sim.Char(key, modifiers);
     pump(40);
+}
+
+// What the user's choice of an entry in a drop-down list does: the
+// toolkit's selection and its notification.
+inline void chooseEntry(HWND combo, int index)
+{
+    auto* choice = static_cast<wxChoice*>(WxWidgetOf(combo));
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    choice->ProcessWindowEvent(event);
 }
