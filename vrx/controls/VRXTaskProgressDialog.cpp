@@ -3,6 +3,7 @@
 #include "platform/ui/ScreenSaver.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWndTools.h"
 #include "vrx/controls/VRXControlResources.h"
 #include "vrx/discdevice/BurnerGrabber.h"
@@ -151,10 +152,7 @@ BOOL CVRXTaskProgressDialog::OnInitDialog()
     m_log.SubclassDlgItem(IDC_LOG, this);
     m_totalBar.SubclassDlgItem(IDC_TOTAL_BAR, this);
     m_taskBar.SubclassDlgItem(IDC_TASK_BAR, this);
-    m_cancel.SubclassDlgItem(IDCANCEL, this);
-    m_save.SubclassDlgItem(IDC_SAVE_LOG, this);
-    m_startLabel.SubclassDlgItem(IDC_START, this);
-    m_remainingLabel.SubclassDlgItem(IDC_REMAINING, this);
+    SetUpButtonsAndLabels();
     SetUpChart();
     for (CVRXTextProgressCtrl* bar : {&m_taskBar, &m_totalBar}) {
         bar->SetRange32(0, 10000);
@@ -177,6 +175,20 @@ void CVRXTaskProgressDialog::LayoutSingleTask()
     ShiftChildCtrls(this, static_cast<int>(task.top - total.top), static_cast<int>(task.bottom), true, false);
     GetDlgItem(IDC_TASK_BAR)->ShowWindow(SW_HIDE);
     GetDlgItem(IDC_TASK_LABEL)->ShowWindow(SW_HIDE);
+}
+
+void CVRXTaskProgressDialog::SetUpButtonsAndLabels()
+{
+    m_cancel.SubclassDlgItem(IDCANCEL, this);
+    m_save.SubclassDlgItem(IDC_SAVE_LOG, this);
+    m_startLabel.SubclassDlgItem(IDC_START, this);
+    m_remainingLabel.SubclassDlgItem(IDC_REMAINING, this);
+    m_startLabel.SetNoBackground(true);
+    m_remainingLabel.SetNoBackground(true);
+    UINT skin = CVRXVisualManager::GetInstance().GetButtonSkinId();
+    if (skin > 0)
+        for (CVRXSkinButton* button : {&m_cancel, &m_save})
+            button->SetSkin(skin, 7);
 }
 
 void CVRXTaskProgressDialog::SetUpChart()
@@ -231,7 +243,7 @@ void CVRXTaskProgressDialog::StartTasks()
     }
     std::string start;
     FormatFileTime(start, CVRXTime("Now"), 3, LOCALE_USER_DEFAULT);
-    m_startLabel.SetWindowText(start);
+    m_startLabel.SetLabelText(start);
 }
 
 // Hooks of the worker: each reaches the windows on the UI thread, in order.
@@ -305,7 +317,7 @@ void CVRXTaskProgressDialog::ShowOverallProgress(double taskPercent, double tota
             remaining.SetSpan(0, 0, 0, 0, 0);
         std::string text;
         CVRXTime::FormatDurationString(text, remaining, 11, LOCALE_USER_DEFAULT);
-        m_remainingLabel.SetWindowText(text);
+        m_remainingLabel.SetLabelText(text);
     }
     if (m_pOwner && m_pOwner->IsWindow()) {
         char caption[512];

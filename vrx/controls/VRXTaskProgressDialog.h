@@ -8,7 +8,9 @@
 // the windows only through the UI dispatcher, in order.
 #pragma once
 
+#include "vrx/VRXLabel.h"
 #include "vrx/VRXResizeableWnd.h"
+#include "vrx/VRXSkinButton.h"
 #include "vrx/controls/VRXChartWnd.h"
 #include "vrx/controls/VRXDialogHeader.h"
 #include "vrx/controls/VRXLogListCtrl.h"
@@ -66,7 +68,7 @@ public:
     CVRXLogListCtrl& Log() { return m_log; }
     CVRXTextProgressCtrl& TotalBar() { return m_totalBar; }
     CVRXTextProgressCtrl& TaskBar() { return m_taskBar; }
-    CWnd& CancelButton() { return m_cancel; }
+    CVRXSkinButton& CancelButton() { return m_cancel; }
     int GetSampleCounter() const { return m_nSampleCounter; }
 
     int m_nBlockSize = 2048;
@@ -86,6 +88,7 @@ private:
     void OnCancelOrClose();
     void CloseFinished(RunState state);
     void LayoutSingleTask();
+    void SetUpButtonsAndLabels();
     void SetUpChart();
     void BindControls();
     void StartTasks();
@@ -100,10 +103,10 @@ private:
     CVRXLogListCtrl m_log;
     CVRXTextProgressCtrl m_totalBar;
     CVRXTextProgressCtrl m_taskBar;
-    CWnd m_cancel;
-    CWnd m_save;
-    CWnd m_startLabel;
-    CWnd m_remainingLabel;
+    CVRXSkinButton m_cancel;
+    CVRXSkinButton m_save;
+    CVRXLabel m_startLabel;
+    CVRXLabel m_remainingLabel;
     double m_speedSample[2] = {0, 0};
     RunState m_runState = Running;
     std::optional<double> m_lastSampleTime;

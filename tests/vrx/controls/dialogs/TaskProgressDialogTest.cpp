@@ -3,6 +3,7 @@
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/UiDispatcher.h"
 #include "vrx/DeviceChangeHandler.h"
+#include "vrx/VRXImages.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/discdevice/FileTree.h"
 
@@ -85,6 +86,7 @@ struct Questions {
 
 std::unique_ptr<CVRXTaskProgressDialog> openDialog(Owner& owner, VRX::Task* task, int weight = 100)
 {
+    RegisterFrameworkImages(); // the buttons' skin, as the application registers it
     auto dialog = std::make_unique<CVRXTaskProgressDialog>(&owner);
     dialog->m_bSingleTask = true;
     dialog->m_bNoHeader = true;
