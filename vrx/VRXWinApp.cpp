@@ -3,11 +3,6 @@
 #include "vrx/VRXTaskManager.h"
 #include "vrx/VRXTime.h"
 
-CVRXWinApp::~CVRXWinApp()
-{
-    CVrxMessageBox::SaveAutoAnswers(m_MessageBoxAutoAnswers);
-}
-
 BOOL CVRXWinApp::InitApplication()
 {
     if (!CVRXWinAppBase::InitApplication())
@@ -20,6 +15,9 @@ BOOL CVRXWinApp::InitApplication()
 
 int CVRXWinApp::ExitInstance()
 {
+    // Here, not in the destructor: the application object is a global, and
+    // the profile it writes to may be gone by the time it is destroyed.
+    CVrxMessageBox::SaveAutoAnswers(m_MessageBoxAutoAnswers);
     VRX::SetTaskMessageBox(nullptr);
     PumpWaitingMessages();
     return CVRXWinAppBase::ExitInstance();

@@ -7,9 +7,8 @@
 
 class CVRXWinApp : public CVRXWinAppBase {
 public:
-    // Writes the remembered message-box answers.
-    ~CVRXWinApp() override;
     BOOL InitApplication() override;
+    // Writes the remembered message-box answers first.
     int ExitInstance() override;
 
     // The profile section under which the workspace keeps its settings.

@@ -356,7 +356,7 @@ void CVrxMessageBox::OnCancel()
 
 BOOL CVrxMessageBox::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_KEYDOWN && (wParam == 0x0D || wParam == 370 /* keypad Enter */)) {
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
         Press(m_defaultButton);
         *result = TRUE;
         return TRUE;
