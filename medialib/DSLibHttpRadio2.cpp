@@ -445,6 +445,7 @@ HRESULT CDSLibHttpRadio2::AllocWaveBuffer()
 {
     m_ring.reset();
     m_ringCapacity = m_ringFill = m_ringWrite = 0;
+    m_ringWrapped = 0; // a new buffer fills before it slides
     if (!m_grabberType.pbFormat || m_grabberType.cbFormat < sizeof(WAVEFORMATEX))
         return E_POINTER;
     const auto* wf = reinterpret_cast<const WAVEFORMATEX*>(m_grabberType.pbFormat);

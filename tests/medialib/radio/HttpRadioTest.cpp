@@ -146,21 +146,32 @@ TEST_F(RadioTest, SplitsByTitleWithCleanNamesAndOverlap)
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Intro - Start"));
     ASSERT_EQ(S_OK, radio->StartRecording(0));
     ASSERT_TRUE(log.WaitFor(radioevent::RecordingInfo));
+    // Each recorded title runs until its file holds five seconds (one of
+    // them the preceding second); the skipped one until the file before it
+    // has closed.
     const char* titles[] = {"Band - One", "Band - Please skip me", "../Evil/ - Two\x07..", "Band - Three"};
     for (const char* title : titles) {
-        int before = log.Count(radioevent::NewTitle);
+        int started = log.Count(radioevent::RecordingInfo), skipped = log.Count(radioevent::Skipping);
+        int saved = log.Count(radioevent::TitleSaved);
         ASSERT_TRUE(server.SetTitle("/live.mp3", title));
-        ASSERT_TRUE(log.WaitFor(radioevent::NewTitle, before + 1));
-        int blocks = log.Count(radioevent::MetaData);
-        ASSERT_TRUE(log.WaitFor(radioevent::MetaData, blocks + 8)); // 8 intervals: about four seconds
+        ASSERT_TRUE(WaitUntil([&] {
+            return log.Count(radioevent::RecordingInfo) > started || log.Count(radioevent::Skipping) > skipped;
+        }, std::chrono::milliseconds(15000))) << title;
+        if (log.Count(radioevent::Skipping) > skipped) {
+            ASSERT_TRUE(log.WaitFor(radioevent::TitleSaved, saved + 1));
+            continue;
+        }
+        std::string file = log.Last(radioevent::RecordingInfo).fileName;
+        ASSERT_TRUE(WaitUntil([&] { return fs::file_size(file) >= 5 * 16000; })) << file;
     }
     ASSERT_EQ(S_OK, radio->StopRecording());
     EXPECT_EQ(1, log.Count(radioevent::Skipping));
     EXPECT_EQ((std::vector<std::string>{"Band/One.mp3", "Band/Three.mp3", "Evil/Two.mp3", "Intro/Start.mp3"}),
               FilesUnder(folder.path()));
-    // A title between two others: its four seconds, one before and one after;
-    // an interval of 8192 bytes is half a second of the stream.
-    EXPECT_NEAR(6.1, ProbeDuration(folder.path() + "/Band/One.mp3"), 1.0);
+    // A title between two others: five seconds, up to one interval (8192
+    // bytes, half a second) until the server sends the next title, and the
+    // succeeding second.
+    EXPECT_NEAR(6.25, ProbeDuration(folder.path() + "/Band/One.mp3"), 0.75);
     EXPECT_GT(ProbeDuration(folder.path() + "/Evil/Two.mp3"), 3.0);
     EXPECT_GT(ProbeDuration(folder.path() + "/Band/Three.mp3"), 3.0);
 }
@@ -254,7 +265,9 @@ TEST_F(RadioTest, OggStreamPlaysWithItsTitle)
     EXPECT_NEAR(1000, WaveFrequency(*radio), 30);
     ASSERT_EQ(S_OK, radio->StartRecording(0));
     std::string file = folder.path() + "/Tone Maker - Ogg Tone.ogg";
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(file) && fs::file_size(file) > 30000; }));
+    // A steady tone compresses well: a few kilobytes a second.
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(file) && fs::file_size(file) > 12000; }))
+        << ::testing::PrintToString(FilesUnder(folder.path())) << ::testing::PrintToString(log.Codes());
     ASSERT_EQ(S_OK, radio->StopRecording());
     EXPECT_GT(ProbeDuration(file), 0.5);
 }

@@ -132,18 +132,24 @@ protected:
         EXPECT_EQ(S_OK, radio->CheckFilterVersion(3));
         return radio;
     }
-    // Waits for the wave data to fill and returns its frequency.
+    // The frequency of the wave data, once it holds a steady tone (the
+    // decoder's first samples are silence); the last reading otherwise.
     double WaveFrequency(CDSLibHttpRadio2& radio)
     {
-        std::vector<std::int16_t> samples(8192);
-        int count = 0;
-        WAVEFORMATEX format{};
-        bool filled = WaitUntil([&] { return radio.GetWaveData(samples.data(), 8192, &count, &format) == S_OK; },
-                                std::chrono::milliseconds(15000));
-        if (!filled || !format.nChannels)
-            return -1;
-        samples.resize(std::size_t(count));
-        return ToneFrequency(samples, format.nChannels, int(format.nSamplesPerSec));
+        double frequency = -1;
+        WaitUntil(
+            [&] {
+                std::vector<std::int16_t> samples(8192);
+                int count = 0;
+                WAVEFORMATEX format{};
+                if (radio.GetWaveData(samples.data(), 8192, &count, &format) != S_OK || !format.nChannels)
+                    return false;
+                samples.resize(std::size_t(count));
+                frequency = ToneFrequency(samples, format.nChannels, int(format.nSamplesPerSec));
+                return std::abs(frequency - 1000) < 30;
+            },
+            std::chrono::milliseconds(15000));
+        return frequency;
     }
     bool LiveTone(RadioServer& server, const std::string& mount, int seconds)
     {

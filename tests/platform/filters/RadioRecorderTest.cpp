@@ -196,7 +196,7 @@ TEST(RecordingName, CleansPartsAndStaysInsideTheFolder)
     } cases[] = {
         {"%1 - %2", {"Artist", "Song", "", "Fallback"}, "Artist - Song.mp3"},
         {"%1\\%2", {"Artist", "Song", "", "Fallback"}, "Artist/Song.mp3"},
-        {"%1\\%2", {"../../etc", "pass/wd\x01", "", "Fallback"}, "etc/password.mp3"},
+        {"%1\\%2", {"../../etc", "pass/wd\x01", "", "Fallback"}, "etc/passwd.mp3"},
         {"%1\\%2", {"", "Song", "", "Fallback"}, "Song.mp3"},
         {"%2", {"A", "...", "", "Station 2026"}, "Station 2026.mp3"},
         {"%2", {"A", "/\\..", "", "Station 2026"}, "Station 2026.mp3"},
