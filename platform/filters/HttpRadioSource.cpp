@@ -25,6 +25,8 @@ namespace {
 enum class StreamFormat { Unknown, Mp3, Ogg };
 
 constexpr std::size_t kSniffBytes = 8192;
+// Audio bytes in which a stream must show its first frame or page.
+constexpr std::size_t kProbeBytes = 64 * 1024;
 
 StreamFormat FormatOfContentType(const std::string& type)
 {
@@ -252,6 +254,7 @@ private:
             headers.metaInterval, [this](const std::uint8_t* d, std::size_t n) { OnAudio(d, n); },
             [this](const std::string& block) { OnMetaBlock(block); });
         m_sniffed.clear();
+        m_probed = 0;
         m_recorder.BeginStream(m_format == StreamFormat::Ogg ? ".ogg" : ".mp3",
                                headers.metaInterval > 0 || m_format == StreamFormat::Ogg);
         if (m_format != StreamFormat::Unknown)
@@ -343,6 +346,11 @@ private:
             return;
         if (m_format == StreamFormat::Unknown)
             return Sniff(data, length);
+        m_probed += length;
+        if (!m_reported && m_probed > kProbeBytes) {
+            Fail(radioevent::UnsupportedFormat);
+            return;
+        }
         if (m_mp3)
             m_mp3->Feed(data, length);
         else if (m_ogg && !m_ogg->Feed(data, length))
@@ -481,6 +489,7 @@ private:
     std::unique_ptr<CMp3FrameParser> m_mp3;
     std::unique_ptr<COggVorbisStream> m_ogg;
     std::vector<std::uint8_t> m_sniffed;
+    std::size_t m_probed = 0;
 
     // Last: its thread ends before the members above go.
     CRadioConnection m_connection;

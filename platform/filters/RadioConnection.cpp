@@ -171,9 +171,11 @@ void CRadioConnection::Run(std::string url, std::string clientName, RadioConnect
         return;
     }
     curl_slist* headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
+    curl_slist* icyStatus = curl_slist_append(nullptr, "ICY 200 OK"); // SHOUTcast's status line
     std::string agent = CleanClientName(clientName);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HTTP200ALIASES, icyStatus);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -194,6 +196,7 @@ void CRadioConnection::Run(std::string url, std::string clientName, RadioConnect
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     CURLcode code = curl_easy_perform(curl);
     curl_slist_free_all(headers);
+    curl_slist_free_all(icyStatus);
     curl_easy_cleanup(curl);
     m_sink->OnEnd(transfer.Outcome(code));
 }
