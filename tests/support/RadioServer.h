@@ -42,7 +42,7 @@ public:
 
     // Streams a tone in real time to the mount; "ogg" mounts get Vorbis.
     // Returns the source's process id.
-    pid_t StartTone(const std::string& mount, int seconds, int frequency = 1000, const std::string& name = "Probe Radio")
+    pid_t StartTone(const std::string& mount, int seconds, int frequency = 1000, const std::string& bitrate = "128k")
     {
         bool ogg = mount.size() > 4 && mount.substr(mount.size() - 4) == ".ogg";
         std::vector<std::string> args = {"ffmpeg", "-v", "error", "-re", "-f", "lavfi", "-i",
@@ -50,12 +50,12 @@ public:
                                              std::to_string(seconds) + ":sample_rate=44100",
                                          "-ac", "2"};
         if (ogg)
-            args.insert(args.end(), {"-c:a", "libvorbis", "-b:a", "128k", "-metadata", "artist=Tone Maker",
+            args.insert(args.end(), {"-c:a", "libvorbis", "-b:a", bitrate, "-metadata", "artist=Tone Maker",
                                      "-metadata", "title=Ogg Tone", "-content_type", "application/ogg", "-f", "ogg"});
         else
-            args.insert(args.end(), {"-c:a", "libmp3lame", "-b:a", "128k", "-content_type", "audio/mpeg",
+            args.insert(args.end(), {"-c:a", "libmp3lame", "-b:a", bitrate, "-content_type", "audio/mpeg",
                                      "-f", "mp3"});
-        args.insert(args.end(), {"-ice_name", name, "-ice_genre", "Test Tones",
+        args.insert(args.end(), {"-ice_name", "Probe Radio", "-ice_genre", "Test Tones",
                                  "icecast://source:srcpass@127.0.0.1:" + std::to_string(m_port) + mount});
         pid_t pid = Spawn(args);
         m_sources.push_back(pid);
