@@ -392,16 +392,10 @@ HRESULT CDSLibHttpRadio2::InsertSampleGrabber(IBaseFilter* renderer)
     HRESULT hr = GetInputPin(renderer, 0, rendererIn.Put());
     if (SUCCEEDED(hr))
         hr = rendererIn->ConnectedTo(upstream.Put());
-    AM_MEDIA_TYPE mt{};
     if (SUCCEEDED(hr))
-        hr = rendererIn->ConnectionMediaType(&mt);
+        hr = StoreGrabberType(rendererIn.Get());
     if (FAILED(hr))
         return hr;
-    {
-        CAutoLock lock(m_grabberLock);
-        m_grabberType = mt;
-    }
-    FreeMediaType(mt);
     RemoveFilter(m_grabber);
     graph->Disconnect(upstream.Get());
     graph->Disconnect(rendererIn.Get());
@@ -431,14 +425,23 @@ HRESULT CDSLibHttpRadio2::InsertSampleGrabber(IBaseFilter* renderer)
     hr = grabber->SetCallback(m_grabberCB.get(), 0);
     if (FAILED(hr))
         return hr;
-    AM_MEDIA_TYPE connected{};
-    hr = rendererIn->ConnectionMediaType(&connected);
+    hr = StoreGrabberType(rendererIn.Get());
     if (FAILED(hr))
         return hr;
     CAutoLock lock(m_grabberLock);
-    m_grabberType = connected;
-    FreeMediaType(connected);
     return AllocWaveBuffer();
+}
+
+HRESULT CDSLibHttpRadio2::StoreGrabberType(IPin* rendererIn)
+{
+    AM_MEDIA_TYPE mt{};
+    HRESULT hr = rendererIn->ConnectionMediaType(&mt);
+    if (FAILED(hr))
+        return hr;
+    CAutoLock lock(m_grabberLock);
+    m_grabberType = mt;
+    FreeMediaType(mt);
+    return S_OK;
 }
 
 HRESULT CDSLibHttpRadio2::AllocWaveBuffer()

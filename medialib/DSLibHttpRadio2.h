@@ -100,6 +100,8 @@ private:
     HRESULT BuildChainSteps();
     HRESULT TearDownRenderChain();
     HRESULT InsertSampleGrabber(IBaseFilter* renderer);
+    // The renderer input's connection type becomes the grabber type.
+    HRESULT StoreGrabberType(IPin* rendererIn);
     HRESULT AllocWaveBuffer();
     HRESULT SendRecordingCommand(bool on);
     HRESULT OnSample(IMediaSample* sample);
