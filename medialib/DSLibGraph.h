@@ -38,6 +38,8 @@ public:
     IMediaEventEx* GetMediaEventEx() const { return m_mediaEventEx; }
     CDSLibFiltersManager& GetFiltersManager() { return m_filtersManager; }
     DSLibLog& GetLog() { return m_log; }
+    // The COM apartment model the manager's thread obtained.
+    int GetApartmentModel() const { return m_comInit.GetModel(); }
 
 protected:
     void ReleaseInterfaces();

@@ -8,6 +8,8 @@
 #include "platform/dshow/FilterGraph.h"
 #include "platform/dshow/MemAllocator.h"
 #include "platform/dshow/NullRenderer.h"
+#include "platform/dshow/PulseAudioRenderer.h"
+#include "platform/dshow/SampleGrabber.h"
 #include "platform/dshow/SystemClock.h"
 #include "platform/dshow/WaveParser.h"
 #include "platform/win/ErrorText.h"
@@ -54,6 +56,8 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_SystemClock, &CSystemClock::Create);
         com::RegisterClass(CLSID_MemoryAllocator, &CMemAllocator::Create);
         com::RegisterClass(CLSID_NullRenderer, &CNullRenderer::Create);
+        com::RegisterClass(CLSID_SampleGrabber, &CSampleGrabber::Create);
+        com::RegisterClass(CLSID_DSoundRender, &CPulseAudioRenderer::Create);
         com::RegisterClass(CLSID_AsyncReader, &CAsyncReader::Create);
         com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
         CFFmpegDemux::RegisterClasses();

@@ -1,5 +1,6 @@
 // Registers the runtime's own classes (filter graph, capture graph builder,
-// system clock, memory allocator, null renderer, async file reader, wave
+// system clock, memory allocator, null renderer, sample grabber, audio
+// renderer, async file reader, wave
 // parser, MPEG-1 splitter, audio decoders) with
 // the class registry.
 #pragma once

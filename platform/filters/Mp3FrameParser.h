@@ -1,0 +1,31 @@
+// Finds MPEG audio layer III frames in a byte stream that may arrive split
+// at any byte, skipping what lies between frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct Mp3FrameHeader {
+    int sampleRate = 0;
+    int channels = 0;
+    int bitrate = 0; // kbit/s
+    int samples = 0; // per frame
+    std::size_t length = 0;
+};
+
+// The frame header at data (4 bytes), when it is a valid layer III one.
+std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const std::uint8_t* data);
+
+class CMp3FrameParser {
+public:
+    using FrameSink = std::function<void(const Mp3FrameHeader&, const std::uint8_t*, std::size_t)>;
+    explicit CMp3FrameParser(FrameSink sink) : m_sink(std::move(sink)) {}
+    void Feed(const std::uint8_t* data, std::size_t length);
+
+private:
+    FrameSink m_sink;
+    std::vector<std::uint8_t> m_pending;
+};

@@ -1,0 +1,202 @@
+#include "platform/filters/RadioConnection.h"
+
+#include "platform/filters/IHttpRadioSource.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace {
+
+constexpr std::size_t kMaxErrorBody = 4096;
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool Mentions(const std::string& text, const char* word)
+{
+    std::string lower;
+    for (char c : text)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find(word) != std::string::npos;
+}
+
+// The event of a final reply that is not a stream.
+long ReplyError(const icy::Headers& headers, const std::string& body)
+{
+    if (headers.tooLarge)
+        return radioevent::HttpError;
+    if (headers.status == 404)
+        return radioevent::NotFound;
+    std::string text = headers.reason + " " + body;
+    bool full = Mentions(text, "full") || Mentions(text, "max") || Mentions(text, "too many") ||
+                Mentions(text, "limit");
+    if ((headers.status == 403 || headers.status == 400 || headers.status == 401 || headers.status == 503) && full)
+        return radioevent::ServerFull;
+    return radioevent::HttpError;
+}
+
+} // namespace
+
+std::string CleanClientName(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        if (c != '\r' && c != '\n')
+            out += c;
+    return out;
+}
+
+struct CRadioConnection::Transfer {
+    IRadioStreamSink* sink = nullptr;
+    std::atomic<bool>* stop = nullptr;
+    icy::Headers headers;
+    bool headersDone = false;
+    bool streaming = false;
+    bool sinkEnded = false;
+    bool gotData = false;
+    std::string errorBody;
+
+    // Once the first body byte (or the end) shows the final reply.
+    bool FinishHeaders()
+    {
+        if (headersDone)
+            return true;
+        headersDone = true;
+        if (headers.tooLarge || headers.status < 200 || headers.status >= 300)
+            return true;
+        streaming = sink->OnHeaders(headers);
+        sinkEnded = !streaming;
+        return streaming;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        icy::AddHeaderLine(t->headers, data, size * count);
+        if (t->headers.tooLarge)
+            return 0; // ends the transfer
+        return size * count;
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* self)
+    {
+        auto* t = static_cast<Transfer*>(self);
+        size_t length = size * count;
+        if (!t->FinishHeaders())
+            return 0;
+        if (!t->streaming) {
+            t->errorBody.append(data, std::min(length, kMaxErrorBody - t->errorBody.size()));
+            return t->errorBody.size() < kMaxErrorBody ? length : 0;
+        }
+        t->gotData = true;
+        if (!t->sink->OnData(reinterpret_cast<const std::uint8_t*>(data), length)) {
+            t->sinkEnded = true;
+            return 0;
+        }
+        return length;
+    }
+
+    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        return static_cast<Transfer*>(self)->stop->load() ? 1 : 0;
+    }
+
+    long Outcome(CURLcode code)
+    {
+        if (stop->load() || sinkEnded)
+            return 0;
+        if (headers.tooLarge)
+            return radioevent::HttpError;
+        if (headersDone && !streaming && headers.status)
+            return ReplyError(headers, errorBody);
+        switch (code) {
+        case CURLE_OK:
+        case CURLE_PARTIAL_FILE:
+            if (!headersDone && headers.status && !FinishHeaders())
+                return sinkEnded ? 0 : ReplyError(headers, errorBody);
+            if (headers.status && (headers.status < 200 || headers.status >= 300))
+                return ReplyError(headers, errorBody);
+            return radioevent::ClosedByServer;
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return radioevent::HostUnreachable;
+        case CURLE_OPERATION_TIMEDOUT:
+            return headers.status ? radioevent::ConnectionBroken : radioevent::ConnectTimeout;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_TOO_MANY_REDIRECTS:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_WEIRD_SERVER_REPLY:
+            return radioevent::HttpError;
+        default:
+            return radioevent::ConnectionBroken;
+        }
+    }
+};
+
+void CRadioConnection::Start(const std::string& url, const std::string& clientName, IRadioStreamSink* sink,
+                             RadioConnectionTimeouts timeouts)
+{
+    Stop();
+    InitCurlOnce();
+    m_sink = sink;
+    m_stop = false;
+    m_thread = std::thread([this, url, clientName, timeouts] { Run(url, clientName, timeouts); });
+}
+
+void CRadioConnection::Stop()
+{
+    m_stop = true;
+    if (m_thread.joinable() && !IsCurrentThread())
+        m_thread.join();
+}
+
+void CRadioConnection::Run(std::string url, std::string clientName, RadioConnectionTimeouts timeouts)
+{
+    Transfer transfer;
+    transfer.sink = m_sink;
+    transfer.stop = &m_stop;
+    m_sink->OnConnecting();
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        m_sink->OnEnd(radioevent::ConnectionBroken);
+        return;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
+    curl_slist* icyStatus = curl_slist_append(nullptr, "ICY 200 OK"); // SHOUTcast's status line
+    std::string agent = CleanClientName(clientName);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HTTP200ALIASES, icyStatus);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeouts.idleSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    CURLcode code = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_slist_free_all(icyStatus);
+    curl_easy_cleanup(curl);
+    m_sink->OnEnd(transfer.Outcome(code));
+}

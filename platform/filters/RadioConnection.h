@@ -1,0 +1,56 @@
+// One HTTP(S) connection to a radio stream on libcurl, on its own thread:
+// GET with "Icy-MetaData: 1" and the client name as User-Agent, redirects
+// to http and https only, certificates checked, connect and idle time-outs.
+// The sink hears the final reply's headers, the body and how it ended.
+#pragma once
+
+#include "platform/filters/IcyStream.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class IRadioStreamSink {
+public:
+    virtual ~IRadioStreamSink() = default;
+    // On the connection's thread, before anything is sent.
+    virtual void OnConnecting() = 0;
+    // The final reply's headers; false ends the connection.
+    virtual bool OnHeaders(const icy::Headers& headers) = 0;
+    // Body bytes of a successful reply; false ends the connection.
+    virtual bool OnData(const std::uint8_t* data, std::size_t length) = 0;
+    // The connection ended: 0 when it was stopped or the sink ended it,
+    // else the event code of the failure.
+    virtual void OnEnd(long errorEvent) = 0;
+};
+
+struct RadioConnectionTimeouts {
+    long connectMs = 10000;
+    long idleSeconds = 15;
+};
+
+class CRadioConnection {
+public:
+    CRadioConnection() = default;
+    ~CRadioConnection() { Stop(); }
+    CRadioConnection(const CRadioConnection&) = delete;
+    CRadioConnection& operator=(const CRadioConnection&) = delete;
+
+    void Start(const std::string& url, const std::string& clientName, IRadioStreamSink* sink,
+               RadioConnectionTimeouts timeouts = {});
+    // Ends the transfer and joins the thread (never from the thread itself).
+    void Stop();
+    bool IsCurrentThread() const { return m_thread.get_id() == std::this_thread::get_id(); }
+
+private:
+    struct Transfer;
+    void Run(std::string url, std::string clientName, RadioConnectionTimeouts timeouts);
+
+    IRadioStreamSink* m_sink = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The client name as it may stand in a header: CR and LF taken out.
+std::string CleanClientName(const std::string& name);

@@ -1,0 +1,166 @@
+#include "platform/filters/IcyStream.h"
+#include "platform/filters/Mp3FrameParser.h"
+#include "platform/filters/StreamTitlePattern.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string MetaBlock(const std::string& text)
+{
+    std::string padded = text + std::string((16 - text.size() % 16) % 16, '\0');
+    return std::string(1, char(padded.size() / 16)) + padded;
+}
+
+struct Demuxed {
+    std::string audio;
+    std::vector<std::string> blocks;
+};
+
+Demuxed Demux(const std::string& stream, std::size_t interval, std::size_t piece)
+{
+    Demuxed out;
+    icy::CDemux demux(
+        interval, [&](const std::uint8_t* d, std::size_t n) { out.audio.append(reinterpret_cast<const char*>(d), n); },
+        [&](const std::string& b) { out.blocks.push_back(b); });
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+        std::string part = stream.substr(at, piece);
+        demux.Feed(reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(IcyDemux, SeparatesAudioAndBlocksWhateverTheSplit)
+{
+    std::string a(10, 'a'), b(10, 'b'), c(4, 'c');
+    std::string stream = a + MetaBlock("StreamTitle='X - Y';") + b + std::string(1, '\0') + c;
+    for (std::size_t piece : {1u, 2u, 3u, 7u, 16u, 1000u}) {
+        Demuxed out = Demux(stream, 10, piece);
+        EXPECT_EQ(a + b + c, out.audio) << piece;
+        ASSERT_EQ(1u, out.blocks.size()) << piece; // the empty block is no block
+        EXPECT_EQ("StreamTitle='X - Y';", out.blocks[0]) << piece;
+    }
+}
+
+TEST(IcyDemux, IntervalZeroIsAllAudio)
+{
+    EXPECT_EQ("abc\x01x", Demux("abc\x01x", 0, 2).audio);
+}
+
+TEST(IcyStreamTitle, EndsAtTheQuoteThatClosesTheField)
+{
+    struct Case {
+        const char* block;
+        const char* title;
+    } cases[] = {
+        {"StreamTitle='Artist - Song';StreamUrl='http://x';", "Artist - Song"},
+        {"StreamTitle='Rock';n Roll';StreamUrl='';", "Rock';n Roll"},
+        {"StreamTitle='It';s';", "It';s"},
+        {"StreamUrl='u';StreamTitle='Late';", "Late"},
+        {"StreamTitle='';", ""},
+        {"StreamTitle='unterminated", "unterminated"},
+        {"nothing here", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.title, icy::StreamTitle(c.block)) << c.block;
+}
+
+TEST(IcyText, Latin1BecomesUtf8AndUtf8Stays)
+{
+    EXPECT_EQ("Caf\xC3\xA9", icy::ToUtf8("Caf\xE9"));
+    EXPECT_EQ("Caf\xC3\xA9", icy::ToUtf8("Caf\xC3\xA9"));
+    EXPECT_EQ("\xC3\x83", icy::ToUtf8("\xC3"));
+}
+
+TEST(IcyHeaders, ReadsIcyFieldsAndBoundsTheirSize)
+{
+    icy::Headers h;
+    for (const char* line : {"HTTP/1.1 302 Found\r\n", "Location: http://x/\r\n", "ICY 200 OK\r\n",
+                             "icy-name: Probe Radio\r\n", "icy-genre:Test Tones\r\n", "Content-Type: Audio/MPEG\r\n",
+                             "icy-br: 128\r\n", "icy-metaint: 8192\r\n", "\r\n"})
+        icy::AddHeaderLine(h, line, std::strlen(line));
+    EXPECT_EQ(200, h.status);
+    EXPECT_EQ("Probe Radio", h.name);
+    EXPECT_EQ("Test Tones", h.genre);
+    EXPECT_EQ("audio/mpeg", h.contentType);
+    EXPECT_EQ(128, h.bitrate);
+    EXPECT_EQ(8192u, h.metaInterval);
+    EXPECT_TRUE(h.location.empty()); // belonged to the redirect
+    EXPECT_FALSE(h.tooLarge);
+
+    icy::Headers big;
+    std::string filler = "X-Filler: " + std::string(200, 'y') + "\r\n";
+    for (int i = 0; i < 100 && !big.tooLarge; ++i)
+        icy::AddHeaderLine(big, filler.data(), filler.size());
+    EXPECT_TRUE(big.tooLarge);
+
+    icy::Headers interval;
+    icy::AddHeaderLine(interval, "icy-metaint: 2147483648", 23);
+    EXPECT_TRUE(interval.tooLarge);
+}
+
+TEST(Mp3FrameHeader, ReadsRateChannelsAndLength)
+{
+    struct Case {
+        std::uint8_t bytes[4];
+        int rate, channels, bitrate, samples;
+        std::size_t length;
+    } cases[] = {
+        {{0xFF, 0xFB, 0x90, 0x44}, 44100, 2, 128, 1152, 417},
+        {{0xFF, 0xFB, 0x92, 0xC4}, 44100, 1, 128, 1152, 418}, // padded, mono
+        {{0xFF, 0xF3, 0x84, 0x44}, 24000, 2, 64, 576, 192},   // MPEG 2
+    };
+    for (const Case& c : cases) {
+        auto h = ParseMp3FrameHeader(c.bytes);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(c.rate, h->sampleRate);
+        EXPECT_EQ(c.channels, h->channels);
+        EXPECT_EQ(c.bitrate, h->bitrate);
+        EXPECT_EQ(c.samples, h->samples);
+        EXPECT_EQ(c.length, h->length);
+    }
+    const std::uint8_t layer2[4] = {0xFF, 0xFD, 0x90, 0x44}, freeFormat[4] = {0xFF, 0xFB, 0x00, 0x44};
+    EXPECT_FALSE(ParseMp3FrameHeader(layer2));
+    EXPECT_FALSE(ParseMp3FrameHeader(freeFormat));
+}
+
+TEST(Mp3FrameParser, FindsWholeFramesPastGarbageAcrossSplits)
+{
+    std::vector<std::uint8_t> frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x44;
+    std::vector<std::uint8_t> stream = {1, 2, 3};
+    for (int i = 0; i < 3; ++i)
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    std::vector<std::size_t> lengths;
+    CMp3FrameParser parser([&](const Mp3FrameHeader&, const std::uint8_t* d, std::size_t n) {
+        EXPECT_EQ(0xFF, d[0]);
+        lengths.push_back(n);
+    });
+    for (std::size_t at = 0; at < stream.size(); at += 100)
+        parser.Feed(stream.data() + at, std::min<std::size_t>(100, stream.size() - at));
+    EXPECT_EQ(std::vector<std::size_t>(3, 417), lengths);
+}
+
+TEST(StreamTitlePattern, SplitsByThePattern)
+{
+    struct Case {
+        const char* title;
+        const char* pattern;
+        TitleParts parts;
+    } cases[] = {
+        {"Artist - Song", "%1 - %2", {"Artist", "Song", ""}},
+        {"Artist - Song - Live", "%1 - %2", {"Artist", "Song - Live", ""}},
+        {"Song by Artist", "%2 by %1", {"Artist", "Song", ""}},
+        {"A / B / C", "%1 / %3 / %2", {"A", "C", "B"}},
+        {"No separator", "%1 - %2", {"", "No separator", ""}},
+        {"Artist - Song", "", {"Artist", "Song", ""}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.parts, SplitStreamTitle(c.title, c.pattern)) << c.title << " / " << c.pattern;
+}

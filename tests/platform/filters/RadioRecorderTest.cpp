@@ -1,0 +1,216 @@
+#include "platform/filters/IHttpRadioSource.h"
+#include "platform/filters/RadioRecorder.h"
+#include "platform/filters/RecordingName.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A unit of one second whose bytes name its time, so files show what they hold.
+std::vector<std::uint8_t> Unit(int second)
+{
+    return std::vector<std::uint8_t>(100, std::uint8_t(second));
+}
+
+struct Recording {
+    TempDir dir;
+    std::vector<RecorderEvent> events;
+    CRadioRecorder recorder{[this](const RecorderEvent& e) { events.push_back(e); }};
+    int clock = 0;
+
+    Recording()
+    {
+        recorder.SetFolder(dir.path(), "%1 - %2");
+        recorder.SetDefaultName("Station");
+        recorder.BeginStream(".mp3", true);
+    }
+    void Play(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i, ++clock) {
+            auto unit = Unit(clock);
+            recorder.OnUnit(unit.data(), unit.size(), 1.0);
+        }
+    }
+    // The seconds a file holds (first and last), and its size in units.
+    std::vector<int> Seconds(const std::string& name) const
+    {
+        std::ifstream in(dir.file(name), std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        std::vector<int> seconds;
+        for (std::size_t at = 0; at < bytes.size(); at += 100)
+            seconds.push_back(static_cast<unsigned char>(bytes[at]));
+        return seconds;
+    }
+    int Count(long code) const
+    {
+        return int(std::count_if(events.begin(), events.end(), [&](const RecorderEvent& e) { return e.code == code; }));
+    }
+};
+
+std::vector<int> Range(int from, int to)
+{
+    std::vector<int> r;
+    for (int i = from; i < to; ++i)
+        r.push_back(i);
+    return r;
+}
+
+} // namespace
+
+TEST(RadioRecorder, SplitsByTitleWithPrecedingAndSucceedingSeconds)
+{
+    Recording r;
+    r.recorder.SetOverlap(2, 3);
+    r.recorder.Start(false);
+    r.Play(4); // before the first title: kept only for the preceding seconds
+    r.recorder.OnTitle({"A", "One", ""});
+    r.Play(10);
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(10);
+    r.recorder.Stop();
+    EXPECT_EQ(Range(2, 17), r.Seconds("A - One.mp3"));  // 2 before, 3 after
+    EXPECT_EQ(Range(12, 24), r.Seconds("B - Two.mp3")); // cut by the stop
+    EXPECT_EQ(2, r.Count(radioevent::RecordingInfo));
+    EXPECT_EQ(2, r.Count(radioevent::TitleSaved));
+    EXPECT_EQ(1, r.Count(radioevent::RecordingStopped));
+}
+
+TEST(RadioRecorder, TitleOnlyRecordingStopsAfterTheTitle)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.Play(2);
+    r.recorder.Start(true);
+    r.Play(3);
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(3);
+    EXPECT_FALSE(r.recorder.IsRecording());
+    EXPECT_EQ(Range(2, 5), r.Seconds("A - One.mp3"));
+    EXPECT_FALSE(fs::exists(r.dir.file("B - Two.mp3")));
+    ASSERT_FALSE(r.events.empty());
+    EXPECT_EQ(radioevent::RecordingStopped, r.events.back().code);
+}
+
+TEST(RadioRecorder, KeptTitleCopyStartsTheFileAtTheTitlesStart)
+{
+    Recording r;
+    r.recorder.SetKeepTitleCopy(true);
+    r.recorder.OnTitle({"A", "One", ""});
+    r.Play(3);
+    r.recorder.Start(true);
+    r.Play(2);
+    r.recorder.Stop();
+    EXPECT_EQ(Range(0, 5), r.Seconds("A - One.mp3"));
+}
+
+TEST(RadioRecorder, SplitsByTimeAndBySize)
+{
+    {
+        Recording r;
+        r.recorder.SetSplitting(SplitMode::ByTime, 4);
+        r.recorder.OnTitle({"A", "One", ""});
+        r.recorder.Start(false);
+        r.Play(10);
+        r.recorder.Stop();
+        EXPECT_EQ(Range(0, 4), r.Seconds("A - One.mp3"));
+        EXPECT_EQ(Range(4, 8), r.Seconds("A - One (2).mp3"));
+        EXPECT_EQ(Range(8, 10), r.Seconds("A - One (3).mp3"));
+    }
+    {
+        Recording r;
+        r.recorder.SetSplitting(SplitMode::BySize, 250);
+        r.recorder.OnTitle({"A", "One", ""});
+        r.recorder.Start(false);
+        r.recorder.OnTitle({"B", "Two", ""}); // no cut by title in this mode
+        r.Play(6);
+        r.recorder.Stop();
+        EXPECT_EQ(Range(0, 3), r.Seconds("A - One.mp3"));
+        EXPECT_EQ(Range(3, 6), r.Seconds("B - Two.mp3"));
+    }
+}
+
+TEST(RadioRecorder, FilteredAndIgnoredTitlesAreSkipped)
+{
+    Recording r;
+    r.recorder.AddFilterEntry(2, "live", true); // title must not contain "live"
+    r.recorder.SetIgnoreList("Jingle;Advert");
+    r.recorder.Start(false);
+    for (TitleParts title : {TitleParts{"A", "Song (Live)", ""}, TitleParts{"Station", "Jingle", ""},
+                             TitleParts{"B", "Studio", ""}}) {
+        r.recorder.OnTitle(title);
+        r.Play(2);
+    }
+    r.recorder.Stop();
+    EXPECT_EQ(2, r.Count(radioevent::Skipping));
+    std::vector<std::string> files;
+    for (auto& entry : fs::directory_iterator(r.dir.path()))
+        files.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"B - Studio.mp3"}, files);
+    r.recorder.ClearFilter();
+    EXPECT_TRUE(r.recorder.Accepts({"A", "Song (Live)", ""}));
+}
+
+TEST(RadioRecorder, AnUnwritableFolderStopsWithAnError)
+{
+    Recording r;
+    std::ofstream(r.dir.file("plain")) << "x";
+    r.recorder.SetFolder(r.dir.file("plain"), "%1 - %2"); // a file, not a folder
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(1);
+    EXPECT_EQ(1, r.Count(radioevent::CannotWrite));
+    EXPECT_FALSE(r.recorder.IsRecording());
+}
+
+TEST(RadioRecorder, OggFilesOpenWithTheStreamHeaders)
+{
+    Recording r;
+    r.recorder.BeginStream(".ogg", true);
+    r.recorder.SetStreamHeaders(std::vector<std::uint8_t>(100, 0xEE));
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    r.recorder.SetStreamHeaders(std::vector<std::uint8_t>(100, 0xDD)); // next chain link
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(1);
+    r.recorder.Stop();
+    EXPECT_EQ((std::vector<int>{0xEE, 0, 1}), r.Seconds("A - One.ogg"));
+    EXPECT_EQ((std::vector<int>{0xDD, 2}), r.Seconds("B - Two.ogg"));
+}
+
+TEST(RecordingName, CleansPartsAndStaysInsideTheFolder)
+{
+    TempDir dir;
+    fs::path folder = dir.path();
+    struct Case {
+        const char* pattern;
+        RecordingNameParts parts;
+        const char* expected; // relative to the folder
+    } cases[] = {
+        {"%1 - %2", {"Artist", "Song", "", "Fallback"}, "Artist - Song.mp3"},
+        {"%1\\%2", {"Artist", "Song", "", "Fallback"}, "Artist/Song.mp3"},
+        {"%1\\%2", {"../../etc", "pass/wd\x01", "", "Fallback"}, "etc/passwd.mp3"},
+        {"%1\\%2", {"", "Song", "", "Fallback"}, "Song.mp3"},
+        {"%2", {"A", "...", "", "Station 2026"}, "Station 2026.mp3"},
+        {"%2", {"A", "/\\..", "", "Station 2026"}, "Station 2026.mp3"},
+        {"..\\%2", {"A", "Song", "", "F"}, "Song.mp3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(folder / c.expected, MakeRecordingPath(folder, c.pattern, c.parts, ".mp3")) << c.pattern;
+    EXPECT_TRUE(MakeRecordingPath(folder, "%2", {"", "", "", ""}, ".mp3").empty());
+
+    std::string longTitle;
+    for (int i = 0; i < 100; ++i)
+        longTitle += "\xC3\xA9"; // two bytes each
+    longTitle += "x";
+    std::string cut = CleanNamePart("a" + longTitle); // byte 180 lies inside a character
+    EXPECT_EQ(179u, cut.size());
+    EXPECT_EQ("\xC3\xA9", cut.substr(cut.size() - 2));
+}
