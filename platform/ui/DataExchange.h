@@ -1,0 +1,28 @@
+// Dialog data exchange: moving values between a dialog's controls and its
+// members (loading) and back with checks (saving and validating). A failed
+// check puts the focus on the control it was at and throws CUserException.
+#pragma once
+
+#include "platform/ui/Wnd.h"
+
+struct CUserException {};
+// A control that cannot take part in the exchange.
+struct CNotSupportedException {};
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+
+    // The dialog's control of that id, remembered as the one the exchange
+    // is at; throws CNotSupportedException when there is none.
+    HWND PrepareCtrl(int id);
+    HWND PrepareEditCtrl(int id) { return PrepareCtrl(id); }
+    // Focus to the last prepared control, then CUserException.
+    [[noreturn]] void Fail();
+
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+
+private:
+    HWND m_hWndLastControl = nullptr;
+};
