@@ -68,10 +68,15 @@ public:
     void Choose(const std::string& path) override
     {
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(m_dialog.GetHandle());
-        gtk_file_chooser_set_filename(chooser, path.c_str());
-        if (!m_request.mustExist) {
-            size_t slash = path.rfind('/');
-            gtk_file_chooser_set_current_folder(chooser, slash == 0 ? "/" : path.substr(0, slash).c_str());
+        size_t slash = path.rfind('/');
+        if (m_request.mustExist || slash == std::string::npos) {
+            gtk_file_chooser_set_filename(chooser, path.c_str());
+        } else {
+            std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+            gchar* current = gtk_file_chooser_get_current_folder(chooser);
+            if (!current || folder != current)
+                gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+            g_free(current);
             gtk_file_chooser_set_current_name(chooser, path.substr(slash + 1).c_str());
         }
         gtk_dialog_response(GTK_DIALOG(m_dialog.GetHandle()), GTK_RESPONSE_ACCEPT);

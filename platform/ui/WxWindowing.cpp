@@ -454,9 +454,11 @@ private:
     void Click()
     {
         WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(m_hwnd)), BN_CLICKED);
-        if (!SendMessage(m_hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(m_hwnd)) &&
-            IsWindow(m_hwnd))
-            notifyParent(m_hwnd, BN_CLICKED);
+        if (SendMessage(m_hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(m_hwnd)) ||
+            !IsWindow(m_hwnd))
+            return;
+        if (HWND parent = GetParent(m_hwnd))
+            SendMessage(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(m_hwnd));
     }
 
     bool m_pressed = false;
