@@ -1,5 +1,6 @@
 #include "platform/ui/UriList.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace ui {
@@ -9,17 +10,6 @@ bool isSafePathChar(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            (c != 0 && std::strchr("!$&'()*+,-./:=@_~", c) != nullptr);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Undoes the percent-encoding; false for a broken escape or one that would
@@ -32,11 +22,10 @@ bool unescape(const std::string& text, std::string& out)
             out += text[i];
             continue;
         }
-        int high = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-        int low = high >= 0 ? hexValue(text[i + 2]) : -1;
-        if (low < 0)
+        if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
             return false;
-        char c = static_cast<char>(high * 16 + low);
+        char c = static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
         if (c == '\0' || c == '/')
             return false;
         out += c;
