@@ -1,12 +1,14 @@
-// Dialog data exchange: the direction of one exchange between a dialog's
-// controls and the program's data, and the failure a binding reports.
+// Dialog data exchange: moving values between a dialog's controls and its
+// members (loading) and back with checks (saving and validating). A failed
+// check puts the focus on the control it was at and throws CUserException.
 #pragma once
 
 #include "platform/ui/Wnd.h"
 
 #include <stdexcept>
 
-// Thrown when an exchange cannot be done (a control that cannot be bound).
+struct CUserException {};
+// A control that cannot take part in the exchange.
 class CNotSupportedException : public std::runtime_error {
 public:
     CNotSupportedException() : std::runtime_error("operation not supported") {}
@@ -16,6 +18,16 @@ class CDataExchange {
 public:
     CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
 
-    BOOL m_bSaveAndValidate; // true: controls to data; false: data to controls
+    // The dialog's control of that id, remembered as the one the exchange
+    // is at; throws CNotSupportedException when there is none.
+    HWND PrepareCtrl(int id);
+    HWND PrepareEditCtrl(int id) { return PrepareCtrl(id); }
+    // Focus to the last prepared control, then CUserException.
+    [[noreturn]] void Fail();
+
+    BOOL m_bSaveAndValidate;
     CWnd* m_pDlgWnd;
+
+private:
+    HWND m_hWndLastControl = nullptr;
 };
