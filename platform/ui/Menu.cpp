@@ -1,0 +1,90 @@
+#include "platform/ui/Menu.h"
+
+#include "platform/ui/Window.h"
+#include "platform/ui/WxDc.h"
+
+#include <wx/menu.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+std::map<UINT, std::vector<CPopupMenu::Item>>& Menus()
+{
+    static std::map<UINT, std::vector<CPopupMenu::Item>> menus;
+    return menus;
+}
+
+} // namespace
+
+void RegisterMenuResource(UINT id, const char*, std::initializer_list<MenuItemTemplate> items)
+{
+    std::vector<CPopupMenu::Item> out;
+    for (const MenuItemTemplate& t : items)
+        out.push_back(CPopupMenu::Item{t.id, t.text ? t.text : "", false});
+    Menus()[id] = std::move(out);
+}
+
+bool CPopupMenu::LoadMenu(UINT id)
+{
+    auto it = Menus().find(id);
+    if (it == Menus().end())
+        return false;
+    m_items = it->second;
+    return true;
+}
+
+BOOL CPopupMenu::CheckMenuItem(UINT id, UINT flags)
+{
+    for (Item& item : m_items)
+        if (item.id == id && id != 0) {
+            item.checked = (flags & MF_CHECKED) != 0;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL CPopupMenu::DeleteMenu(UINT id, UINT)
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [id](const Item& i) { return i.id == id && id != 0; });
+    if (it == m_items.end())
+        return FALSE;
+    m_items.erase(it);
+    return TRUE;
+}
+
+std::string CPopupMenu::GetMenuString(UINT id) const
+{
+    for (const Item& item : m_items)
+        if (item.id == id && id != 0)
+            return item.text;
+    return {};
+}
+
+UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
+{
+    wxWindow* widget = WxWidgetOf(owner);
+    if (!widget || m_items.empty())
+        return 0;
+    wxMenu menu;
+    for (const Item& item : m_items) {
+        if (item.id == 0) {
+            menu.AppendSeparator();
+            continue;
+        }
+        wxString text = wxString::FromUTF8(item.text);
+        if (item.checked)
+            menu.AppendCheckItem(static_cast<int>(item.id), text)->Check(true);
+        else
+            menu.Append(static_cast<int>(item.id), text);
+    }
+    int chosen = widget->GetPopupMenuSelectionFromUser(menu, widget->ScreenToClient(wxPoint(x, y)));
+    if (chosen == wxID_NONE || chosen <= 0)
+        return 0;
+    UINT command = static_cast<UINT>(chosen);
+    if (!(flags & TPM_RETURNCMD))
+        PostMessage(owner, WM_COMMAND, command, 0);
+    return command;
+}
