@@ -68,22 +68,27 @@ UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
     wxWindow* widget = WxWidgetOf(owner);
     if (!widget || m_items.empty())
         return 0;
+    // The toolkit's ids stay below 0x7FFF: items are numbered 1, 2, ...
     wxMenu menu;
-    for (const Item& item : m_items) {
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
         if (item.id == 0) {
             menu.AppendSeparator();
             continue;
         }
+        int wxId = static_cast<int>(i + 1);
         wxString text = wxString::FromUTF8(item.text);
         if (item.checked)
-            menu.AppendCheckItem(static_cast<int>(item.id), text)->Check(true);
+            menu.AppendCheckItem(wxId, text)->Check(true);
         else
-            menu.Append(static_cast<int>(item.id), text);
+            menu.Append(wxId, text);
     }
-    int chosen = widget->GetPopupMenuSelectionFromUser(menu, widget->ScreenToClient(wxPoint(x, y)));
-    if (chosen == wxID_NONE || chosen <= 0)
+    POINT at{x, y};
+    ScreenToClient(owner, &at);
+    int chosen = widget->GetPopupMenuSelectionFromUser(menu, wxPoint(at.x, at.y));
+    if (chosen == wxID_NONE || chosen < 1 || chosen > static_cast<int>(m_items.size()))
         return 0;
-    UINT command = static_cast<UINT>(chosen);
+    UINT command = m_items[static_cast<std::size_t>(chosen - 1)].id;
     if (!(flags & TPM_RETURNCMD))
         PostMessage(owner, WM_COMMAND, command, 0);
     return command;

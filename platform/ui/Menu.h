@@ -36,7 +36,8 @@ public:
     BOOL DeleteMenu(UINT id, UINT flags = MF_BYCOMMAND);
     std::string GetMenuString(UINT id) const;
     const std::vector<Item>& Items() const { return m_items; }
-    // Shows the menu with its top-left corner at the screen point until the
+    // Shows the menu with its top-left corner at the screen point (in the
+    // window records' coordinates) until the
     // user chooses or dismisses it. The choice is posted to the owner as
     // WM_COMMAND (with TPM_RETURNCMD returned instead); 0 for none.
     UINT TrackPopupMenu(UINT flags, int x, int y, HWND owner) const;

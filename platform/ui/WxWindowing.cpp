@@ -126,6 +126,8 @@ public:
     ~WxPeer() override
     {
         if (m_widget) {
+            if (m_widget->HasCapture())
+                m_widget->ReleaseMouse();
             m_widget->SetClientData(nullptr);
             m_widget->Destroy();
         }
@@ -218,11 +220,12 @@ public:
         widget->Bind(wxEVT_LEFT_UP, mouse(WM_LBUTTONUP));
         widget->Bind(wxEVT_LEFT_DCLICK, mouse(WM_LBUTTONDBLCLK));
         widget->Bind(wxEVT_RIGHT_DOWN, mouse(WM_RBUTTONDOWN));
-        widget->Bind(wxEVT_RIGHT_UP, [hwnd, widget](wxMouseEvent& e) {
+        widget->Bind(wxEVT_RIGHT_UP, [hwnd](wxMouseEvent& e) {
             SendMessage(hwnd, WM_RBUTTONUP, mouseFlags(e), pointParam(e.GetPosition()));
-            if (IsWindow(hwnd))
-                SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
-                            pointParam(widget->ClientToScreen(e.GetPosition())));
+            // The screen point in the window records' coordinates.
+            POINT at{e.GetPosition().x, e.GetPosition().y};
+            if (IsWindow(hwnd) && ClientToScreen(hwnd, &at))
+                SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
             e.Skip();
         });
         widget->Bind(wxEVT_LEAVE_WINDOW, mouse(WM_MOUSELEAVE));

@@ -186,9 +186,6 @@ public:
     // --- window ---
     void PreSubclassWindow() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-    // Relays tips and turns Esc during a drag into a cancel; true when the
-    // message was used up.
-    BOOL PreTranslateMessage(MSG* msg);
     void Refresh(bool updateNow = false);
     void Layout();
     bool IsDragging() const;
@@ -213,7 +210,6 @@ public:
     void DoButton(int index);
     // The text of a tooltip tool (1 to 17).
     std::string GetToolText(int tool) const;
-    Gdiplus::Rect GetToolRect(int tool) const;
 
 private:
     struct DragState {
@@ -276,7 +272,7 @@ private:
     void SetTool(int tool, const std::string& text);
     void HideTip();
     // Shows the text of the tool under the point (none: no tip).
-    void ApplyTip(POINT point);
+    void ApplyTip(POINT point, bool bandTools);
     void ShowRangeTip(CVRXTime start, CVRXTime end);
     void StopStepTimers();
     void StepKeyFrame(bool backwards);
@@ -326,5 +322,4 @@ private:
     std::array<Gdiplus::Rect, kToolCount + 1> m_toolRect{};
     std::string m_shownTip;
     bool m_resourcesLoaded = false;
-    bool m_inMenu = false;
 };

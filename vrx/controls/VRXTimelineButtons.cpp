@@ -184,9 +184,7 @@ void CVRXTimeline::ShowMenu(UINT menuId, int button)
     const Rect& r = m_buttons[static_cast<std::size_t>(button)].rect;
     POINT corner{r.X, r.Y + r.Height};
     ::ClientToScreen(m_hWnd, &corner);
-    m_inMenu = true;
     menu.TrackPopupMenu(0, corner.x, corner.y, m_hWnd);
-    m_inMenu = false;
 }
 
 void CVRXTimeline::OnContextMenu(POINT screen)
@@ -212,9 +210,9 @@ void CVRXTimeline::OnContextMenu(POINT screen)
     }
     if (m_style.noEditing)
         menu.DeleteMenu(ID_TIMELINE_DELETE);
-    m_inMenu = true;
+    EndCapture(); // the menu takes the mouse
+    m_hotRangeId = m_hotRangePart = -1;
     menu.TrackPopupMenu(0, screen.x, screen.y, m_hWnd);
-    m_inMenu = false;
 }
 
 void CVRXTimeline::MoveRangeEdgeToPosition(bool start)

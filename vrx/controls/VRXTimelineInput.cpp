@@ -229,19 +229,12 @@ BOOL CVRXTimeline::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_ERASEBKGND:
         *result = TRUE;
         return TRUE;
+    case WM_DESTROY:
+        EndCapture();
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
     default:
         return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
-}
-
-BOOL CVRXTimeline::PreTranslateMessage(MSG* msg)
-{
-    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && IsDragging()) {
-        m_drag.cancelPending = true;
-        CancelDrag();
-        return TRUE;
-    }
-    return FALSE;
 }
 
 void CVRXTimeline::BeginCapture()
@@ -742,14 +735,13 @@ void CVRXTimeline::HoverButtons(POINT point)
         }
         BeginCapture();
     } else if (index < 0) {
-        bool hadHot = false;
         for (ToolButton& b : m_buttons)
             if (b.state == BtnHot || b.state == BtnPressed) {
-                hadHot = hadHot || b.state == BtnHot;
                 b.state = BtnNormal;
                 changed = true;
             }
-        if (hadHot && m_hotWindowPart < 0 && m_hotRangeId < 0)
+        // Also after a press on a button that its own action disabled.
+        if (m_hotWindowPart < 0 && m_hotRangeId < 0)
             EndCapture();
     }
     if (changed)
@@ -882,10 +874,12 @@ void CVRXTimeline::UpdateCursorAndTip(POINT point)
         }
         SetTool(1, text);
     } else {
+        // The tip shown goes; a button or label under the pointer shows its own.
         HideTip();
+        ApplyTip(point, false);
         return;
     }
-    ApplyTip(point);
+    ApplyTip(point, true);
 }
 
 void CVRXTimeline::ShowRangeTip(CVRXTime start, CVRXTime end)
@@ -909,10 +903,10 @@ void CVRXTimeline::HideTip()
         peer->SetToolTip(std::string(), -1, 5000);
 }
 
-void CVRXTimeline::ApplyTip(POINT point)
+void CVRXTimeline::ApplyTip(POINT point, bool bandTools)
 {
     std::string text;
-    for (int tool = kToolCount; tool >= 1; --tool)
+    for (int tool = kToolCount; tool >= (bandTools ? 1 : 3); --tool)
         if (Contains(m_toolRect[static_cast<std::size_t>(tool)], point)) {
             text = m_toolText[static_cast<std::size_t>(tool)];
             break;
@@ -929,9 +923,4 @@ void CVRXTimeline::ApplyTip(POINT point)
 std::string CVRXTimeline::GetToolText(int tool) const
 {
     return tool >= 1 && tool <= kToolCount ? m_toolText[static_cast<std::size_t>(tool)] : std::string();
-}
-
-Rect CVRXTimeline::GetToolRect(int tool) const
-{
-    return tool >= 1 && tool <= kToolCount ? m_toolRect[static_cast<std::size_t>(tool)] : Rect{};
 }

@@ -17,6 +17,7 @@
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
+#include <wx/tooltip.h>
 
 #include <vector>
 
@@ -52,6 +53,13 @@ struct Owner {
         return nullptr;
     }
 };
+
+// Whether the menu's item with the text carries a check mark.
+bool checked(wxMenu* menu, const char* text)
+{
+    int id = menu ? menu->FindItem(text) : wxNOT_FOUND;
+    return id != wxNOT_FOUND && menu->FindItem(id)->IsCheckable() && menu->IsChecked(id);
+}
 
 struct TimelineGui : ::testing::Test {
     HWND host = nullptr;
@@ -90,7 +98,7 @@ struct TimelineGui : ::testing::Test {
     void moveTo(int x, int y)
     {
         sim.MouseMove(screen(x, y));
-        pump(40);
+        pump(25);
     }
     void raise()
     {
@@ -111,13 +119,13 @@ struct TimelineGui : ::testing::Test {
     }
     // Presses at the start, moves in steps of a few pixels, and releases
     // at the end unless release is false.
-    void drag(int x0, int y0, int x1, int y1, bool release = true)
+    void drag(int x0, int y0, int x1, int y1, bool release = true, int stepPixels = 8)
     {
         raise();
         moveTo(x0, y0);
         sim.MouseDown();
         pump(40);
-        int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4 + 1;
+        int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / stepPixels + 1;
         for (int i = 1; i <= steps; ++i)
             moveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
         if (release) {
@@ -210,7 +218,7 @@ TEST_F(TimelineGui, AStartHandleStopsBeforeTheEndAndAtThePreviousRange)
     add(100 * kSec, 150 * kSec);
     TimelineRange& b = add(200 * kSec, 400 * kSec);
     int handle = b.rcStart.X + 1;
-    drag(handle, bandY(), tl.TimeToX(450 * kSec, true), bandY());
+    drag(handle, bandY(), tl.TimeToX(450 * kSec, true), bandY(), true, 2);
     CVRXTime minimum = std::max<LONGLONG>(tl.XToTime(tl.m_rcDetail.X + 7, true, false) - tl.XToTime(tl.m_rcDetail.X, true, false),
                                           kSec);
     EXPECT_LE(b.start, b.end - minimum) << "7 pixels' time before the end";
@@ -351,8 +359,8 @@ TEST_F(TimelineGui, TheSpeedMenuChecksAQuarterAndTellsIt)
 
     bool quarterChecked = false, oneChecked = true;
     onMenuOpen([&](wxMenu* menu) {
-        quarterChecked = menu && menu->IsChecked(ID_TIMELINE_SPEED_16 + 6);
-        oneChecked = menu && menu->FindItem(ID_TIMELINE_SPEED_1) && menu->IsChecked(ID_TIMELINE_SPEED_1);
+        quarterChecked = checked(menu, "x 1/4");
+        oneChecked = checked(menu, "x 1");
         sim.Char(WXK_ESCAPE);
     });
     clickButton(9);
@@ -394,8 +402,8 @@ TEST_F(TimelineGui, TheRangeMenuOpensOnlyOverARangeAndSelectsIt)
     int opened = 0;
     onMenuOpen([&](wxMenu* menu) {
         ++opened;
-        EXPECT_EQ(menu->FindItem(ID_TIMELINE_MERGE), nullptr);
-        EXPECT_NE(menu->FindItem(ID_TIMELINE_DELETE), nullptr);
+        EXPECT_EQ(menu->FindItem("Unir rangos contiguos"), wxNOT_FOUND);
+        EXPECT_NE(menu->FindItem("Borrar el rango seleccionado"), wxNOT_FOUND);
         sim.Char(WXK_ESCAPE);
     });
     raise();
@@ -409,12 +417,32 @@ TEST_F(TimelineGui, TheRangeMenuOpensOnlyOverARangeAndSelectsIt)
     EXPECT_EQ(tl.m_nSelectedId, r.nId);
 }
 
+TEST_F(TimelineGui, TheTipFollowsTheSpotUnderThePointer)
+{
+    add(200 * kSec, 300 * kSec);
+    auto tipAt = [&](int x, int y) {
+        raise();
+        moveTo(x, y);
+        moveTo(x + 1, y);
+        wxToolTip* tip = WxWidgetOf(tl.m_hWnd)->GetToolTip();
+        return tip ? std::string(tip->GetTip().utf8_str()) : std::string();
+    };
+    EXPECT_EQ(tipAt(tl.TimeToX(250 * kSec, true), bandY()), "00:03:20.000 - 00:05:00.000 (00:01:40.000)");
+    std::string add = tipAt(60, bandY());
+    EXPECT_NE(add.find(": haga clic"), std::string::npos) << add;
+    const auto& play = tl.m_buttons[11].rect;
+    EXPECT_EQ(tipAt(play.X + 5, play.Y + 5), "Reproducir");
+    EXPECT_EQ(tl.GetToolText(13), "Reproducir");
+}
+
 TEST_F(TimelineGui, ScreenShot)
 {
     tl.m_style.title = "C:\\Películas\\Vacaciones 2024\\VIDEO_TS\\VTS_01_1.VOB";
     add(40 * kSec, 140 * kSec);
     TimelineRange& b = add(220 * kSec, 330 * kSec);
     add(400 * kSec, 520 * kSec);
+    tl.m_style.windowStart = 10 * kSec;
+    tl.m_style.windowEnd = 550 * kSec;
     tl.SelectRange(b.nId, true, true);
     tl.SetPosition(260 * kSec, false, false);
     tl.SetFocus();
