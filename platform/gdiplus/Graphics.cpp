@@ -128,11 +128,59 @@ Status Graphics::FillRectangle(const Brush* brush, const RectF& r)
             break;
         }
         gc->SetBrush(gc->CreateLinearGradientBrush(x1, y1, x2, y2, wxc(lg->m_c1), wxc(lg->m_c2)));
+    } else if (auto* hatch = dynamic_cast<const HatchBrush*>(brush)) {
+        FillHatch(*hatch, r);
+        return Ok;
     } else {
         return InvalidParameter;
     }
     gc->SetPen(*wxTRANSPARENT_PEN);
     gc->DrawRectangle(r.X, r.Y, r.Width, r.Height);
+    return Ok;
+}
+
+void Graphics::FillHatch(const HatchBrush& hatch, const RectF& r)
+{
+    wxGraphicsContext* gc = m_impl->gc.get();
+    constexpr double kGap = 8;
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(wxBrush(wxc(hatch.m_back)));
+    gc->DrawRectangle(r.X, r.Y, r.Width, r.Height);
+    gc->PushState();
+    gc->Clip(r.X, r.Y, r.Width, r.Height);
+    gc->SetPen(wxPen(wxc(hatch.m_fore), 1));
+    HatchStyle s = hatch.m_style;
+    bool horizontal = s == HatchStyleHorizontal || s == HatchStyleCross;
+    bool vertical = s == HatchStyleVertical || s == HatchStyleCross;
+    bool forward = s == HatchStyleForwardDiagonal || s == HatchStyleDiagonalCross;
+    bool backward = s == HatchStyleBackwardDiagonal || s == HatchStyleDiagonalCross;
+    for (double d = 0; d <= r.Width + r.Height; d += kGap) {
+        if (horizontal && d <= r.Height)
+            gc->StrokeLine(r.X, r.Y + d + 0.5, r.X + r.Width, r.Y + d + 0.5);
+        if (vertical && d <= r.Width)
+            gc->StrokeLine(r.X + d + 0.5, r.Y, r.X + d + 0.5, r.Y + r.Height);
+        if (forward)
+            gc->StrokeLine(r.X + d - r.Height, r.Y, r.X + d, r.Y + r.Height);
+        if (backward)
+            gc->StrokeLine(r.X + d, r.Y, r.X + d - r.Height, r.Y + r.Height);
+    }
+    gc->PopState();
+}
+
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count)
+{
+    wxGraphicsContext* gc = m_impl->gc.get();
+    auto* solid = dynamic_cast<const SolidBrush*>(brush);
+    if (!gc || !solid || !points || count < 3)
+        return InvalidParameter;
+    wxGraphicsPath path = gc->CreatePath();
+    path.MoveToPoint(points[0].X, points[0].Y);
+    for (INT i = 1; i < count; ++i)
+        path.AddLineToPoint(points[i].X, points[i].Y);
+    path.CloseSubpath();
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(wxBrush(wxc(solid->GetColor())));
+    gc->FillPath(path);
     return Ok;
 }
 

@@ -36,6 +36,24 @@ public:
     LinearGradientMode m_mode;
 };
 
+enum HatchStyle {
+    HatchStyleHorizontal = 0,
+    HatchStyleVertical = 1,
+    HatchStyleForwardDiagonal = 2,
+    HatchStyleBackwardDiagonal = 3,
+    HatchStyleCross = 4,
+    HatchStyleDiagonalCross = 5
+};
+
+// Lines of the fore colour 8 pixels apart on the back colour; the pattern
+// starts at the filled rectangle's corner.
+class HatchBrush : public Brush {
+public:
+    HatchBrush(HatchStyle style, const Color& fore, const Color& back) : m_style(style), m_fore(fore), m_back(back) {}
+    HatchStyle m_style;
+    Color m_fore, m_back;
+};
+
 class Pen {
 public:
     explicit Pen(const Color& c, REAL width = 1.0f) : m_color(c), m_width(width) {}
@@ -118,6 +136,8 @@ public:
     Status DrawRectangle(const Pen* pen, const Rect& rect);
     Status DrawRectangle(const Pen* pen, const RectF& rect);
     Status DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2);
+    // The polygon through the points, filled with a solid brush.
+    Status FillPolygon(const Brush* brush, const Point* points, INT count);
     Status DrawImage(const Bitmap* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight,
                      const ImageAttributes* attributes = nullptr);
     Status DrawImage(const Bitmap* image, INT x, INT y);
@@ -132,6 +152,8 @@ public:
     struct Impl;
 
 private:
+    void FillHatch(const HatchBrush& hatch, const RectF& rect);
+
     std::unique_ptr<Impl> m_impl;
     HDC m_hdc = nullptr;
 };

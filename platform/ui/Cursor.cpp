@@ -53,6 +53,15 @@ HCURSOR LoadCursorResource(UINT id)
     return reinterpret_cast<HCURSOR>(cursor);
 }
 
+HCURSOR LoadSystemCursor(UINT id)
+{
+    static wxCursor* sizeWE = new wxCursor(wxCURSOR_SIZEWE);
+    static wxCursor* no = new wxCursor(wxCURSOR_NO_ENTRY);
+    static wxCursor* arrow = new wxCursor(wxCURSOR_ARROW);
+    wxCursor* cursor = id == IDC_SIZEWE ? sizeWE : id == IDC_NO ? no : id == IDC_ARROW ? arrow : nullptr;
+    return reinterpret_cast<HCURSOR>(cursor);
+}
+
 void SetWindowCursor(HWND hwnd, HCURSOR cursor)
 {
     if (wxWindow* widget = WxWidgetOf(hwnd))

@@ -12,6 +12,11 @@ constexpr const char* RT_CURSOR_NAME = "CURSOR";
 // once and kept to the end; its hot spot is the first opaque pixel of the
 // image's top row. Null when there is no such image.
 HCURSOR LoadCursorResource(UINT id);
+// The desktop's own cursors by their Windows ids.
+constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_SIZEWE = 32644;
+constexpr UINT IDC_NO = 32648;
+HCURSOR LoadSystemCursor(UINT id);
 // The cursor shown while the pointer is over the window; null gives the
 // default cursor back.
 void SetWindowCursor(HWND hwnd, HCURSOR cursor);

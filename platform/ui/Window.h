@@ -84,6 +84,8 @@ public:
     virtual int GetShowState() const { return -1; }
     virtual void SetShowState(int /*command*/) {}
     virtual void Raise() {}
+    // Takes (true) or gives back the toolkit's mouse grab.
+    virtual void SetCapture(bool /*on*/) {}
 };
 
 using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(HWND hwnd);

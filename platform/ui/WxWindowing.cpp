@@ -3,6 +3,7 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/SysColors.h"
@@ -50,6 +51,13 @@ bool sameClass(const std::string& a, const char* b)
 LPARAM pointParam(const wxPoint& p)
 {
     return MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+}
+
+// The key and button flags of a mouse message.
+WPARAM mouseFlags(const wxMouseEvent& e)
+{
+    return (e.LeftIsDown() ? MK_LBUTTON : 0) | (e.RightIsDown() ? MK_RBUTTON : 0) | (e.ShiftDown() ? MK_SHIFT : 0) |
+           (e.ControlDown() ? MK_CONTROL : 0);
 }
 
 // The virtual-key code of a toolkit key code.
@@ -121,6 +129,8 @@ public:
     ~WxPeer() override
     {
         if (m_widget) {
+            if (m_widget->HasCapture())
+                m_widget->ReleaseMouse();
             m_widget->SetClientData(nullptr);
             m_widget->Destroy();
         }
@@ -204,7 +214,7 @@ public:
         });
         auto mouse = [hwnd](UINT message) {
             return [hwnd, message](wxMouseEvent& e) {
-                SendMessage(hwnd, message, 0, pointParam(e.GetPosition()));
+                SendMessage(hwnd, message, mouseFlags(e), pointParam(e.GetPosition()));
                 e.Skip();
             };
         };
@@ -213,13 +223,40 @@ public:
         widget->Bind(wxEVT_LEFT_UP, mouse(WM_LBUTTONUP));
         widget->Bind(wxEVT_LEFT_DCLICK, mouse(WM_LBUTTONDBLCLK));
         widget->Bind(wxEVT_RIGHT_DOWN, mouse(WM_RBUTTONDOWN));
-        widget->Bind(wxEVT_RIGHT_UP, mouse(WM_RBUTTONUP));
+        widget->Bind(wxEVT_RIGHT_UP, [hwnd](wxMouseEvent& e) {
+            SendMessage(hwnd, WM_RBUTTONUP, mouseFlags(e), pointParam(e.GetPosition()));
+            // The screen point in the window records' coordinates.
+            POINT at{e.GetPosition().x, e.GetPosition().y};
+            if (IsWindow(hwnd) && ClientToScreen(hwnd, &at))
+                SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+            e.Skip();
+        });
         widget->Bind(wxEVT_LEAVE_WINDOW, mouse(WM_MOUSELEAVE));
         widget->Bind(wxEVT_MOUSEWHEEL, [hwnd](wxMouseEvent& e) {
             int delta = e.GetWheelRotation() * 120 / std::max(e.GetWheelDelta(), 1);
             SendMessage(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)), pointParam(e.GetPosition()));
         });
         sendKeys(hwnd, widget);
+        widget->Bind(wxEVT_KEY_UP, [hwnd](wxKeyEvent& e) {
+            if (!SendMessage(hwnd, WM_KEYUP, virtualKey(e.GetKeyCode()), 0))
+                e.Skip();
+        });
+        widget->Bind(wxEVT_SET_FOCUS, [hwnd](wxFocusEvent& e) {
+            SendMessage(hwnd, WM_SETFOCUS, 0, 0);
+            e.Skip();
+        });
+        widget->Bind(wxEVT_KILL_FOCUS, [hwnd](wxFocusEvent& e) {
+            SendMessage(hwnd, WM_KILLFOCUS, 0, 0);
+            e.Skip();
+        });
+        widget->Bind(wxEVT_MOUSE_CAPTURE_LOST, [hwnd](wxMouseCaptureLostEvent&) { CaptureTakenAway(hwnd); });
+    }
+    void SetCapture(bool on) override
+    {
+        if (on && !m_widget->HasCapture())
+            m_widget->CaptureMouse();
+        else if (!on && m_widget->HasCapture())
+            m_widget->ReleaseMouse();
     }
 };
 

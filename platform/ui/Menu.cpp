@@ -1,0 +1,95 @@
+#include "platform/ui/Menu.h"
+
+#include "platform/ui/Window.h"
+#include "platform/ui/WxDc.h"
+
+#include <wx/menu.h>
+#include <wx/window.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+std::map<UINT, std::vector<CPopupMenu::Item>>& Menus()
+{
+    static std::map<UINT, std::vector<CPopupMenu::Item>> menus;
+    return menus;
+}
+
+} // namespace
+
+void RegisterMenuResource(UINT id, const char*, std::initializer_list<MenuItemTemplate> items)
+{
+    std::vector<CPopupMenu::Item> out;
+    for (const MenuItemTemplate& t : items)
+        out.push_back(CPopupMenu::Item{t.id, t.text ? t.text : "", false});
+    Menus()[id] = std::move(out);
+}
+
+bool CPopupMenu::LoadMenu(UINT id)
+{
+    auto it = Menus().find(id);
+    if (it == Menus().end())
+        return false;
+    m_items = it->second;
+    return true;
+}
+
+BOOL CPopupMenu::CheckMenuItem(UINT id, UINT flags)
+{
+    for (Item& item : m_items)
+        if (item.id == id && id != 0) {
+            item.checked = (flags & MF_CHECKED) != 0;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+BOOL CPopupMenu::DeleteMenu(UINT id, UINT)
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [id](const Item& i) { return i.id == id && id != 0; });
+    if (it == m_items.end())
+        return FALSE;
+    m_items.erase(it);
+    return TRUE;
+}
+
+std::string CPopupMenu::GetMenuString(UINT id) const
+{
+    for (const Item& item : m_items)
+        if (item.id == id && id != 0)
+            return item.text;
+    return {};
+}
+
+UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
+{
+    wxWindow* widget = WxWidgetOf(owner);
+    if (!widget || m_items.empty())
+        return 0;
+    // The toolkit's ids stay below 0x7FFF: items are numbered 1, 2, ...
+    wxMenu menu;
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        if (item.id == 0) {
+            menu.AppendSeparator();
+            continue;
+        }
+        int wxId = static_cast<int>(i + 1);
+        wxString text = wxString::FromUTF8(item.text);
+        if (item.checked)
+            menu.AppendCheckItem(wxId, text)->Check(true);
+        else
+            menu.Append(wxId, text);
+    }
+    POINT at{x, y};
+    ScreenToClient(owner, &at);
+    int chosen = widget->GetPopupMenuSelectionFromUser(menu, wxPoint(at.x, at.y));
+    if (chosen == wxID_NONE || chosen < 1 || chosen > static_cast<int>(m_items.size()))
+        return 0;
+    UINT command = m_items[static_cast<std::size_t>(chosen - 1)].id;
+    if (!(flags & TPM_RETURNCMD))
+        PostMessage(owner, WM_COMMAND, command, 0);
+    return command;
+}
