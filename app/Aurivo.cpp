@@ -58,7 +58,6 @@ BOOL CAurivoApp::InitApplication()
         return FALSE;
     // Questions of the disc layer reach the user through the framework's box.
     Dravix::SetDiscMessageBox([](UINT id, UINT type) { return AfxMessageBox(id, type); });
-    CVRXVisualManager::GetInstance().LoadTaskGroupImages(IDB_VRX_TASKGROUP_BUTTONS, 0xFF00FF);
     return TRUE;
 }
 
@@ -87,6 +86,7 @@ void CAurivoApp::RegisterRememberedBoxes()
 void CAurivoApp::ApplyColourScheme()
 {
     CVRXVisualManager& look = CVRXVisualManager::GetInstance();
+    look.LoadTaskGroupImages(IDB_VRX_TASKGROUP_BUTTONS, 0xFF00FF);
     look.m_taskPaneFace = 0xCDCDCD;
     look.SetTaskPaneBackgroundColors(0xCDCDCD, 0xCDCDCD);
     look.m_groupCaptionText = 0xFFFFFF;

@@ -1,6 +1,7 @@
 #include "vrx/VRXSplashWnd.h"
 
 #include "platform/ui/BitmapBlit.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/VRXWinAppBase.h"
 
@@ -79,8 +80,8 @@ BOOL CSplashWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case WM_LBUTTONDOWN: {
         if (!m_bDragToMove)
             break;
-        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ClientToScreen(&at);
+        POINT at{};
+        GetCursorPos(&at);
         RECT r;
         GetWindowRect(&r);
         m_dragStart = at;
@@ -90,8 +91,8 @@ BOOL CSplashWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     }
     case WM_MOUSEMOVE:
         if (m_dragging) {
-            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ClientToScreen(&at);
+            POINT at{};
+            GetCursorPos(&at);
             SetWindowPos(nullptr, m_windowStart.x + at.x - m_dragStart.x, m_windowStart.y + at.y - m_dragStart.y,
                          0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }

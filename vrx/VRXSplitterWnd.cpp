@@ -226,10 +226,10 @@ void CVRXSplitterWnd::LoadPaneSizes(int selector)
     SetPaneIdeal(0, m_paneSize[0], 10);
     SetPaneIdeal(1, m_paneSize[1], 10);
     const int hidden = m_orientation ? hiddenCol : hiddenRow;
+    // Laid out first, so that a column hidden now keeps the sizes read.
+    RecalcLayout();
     if (hidden >= 0)
         TogglePane(hidden);
-    else
-        RecalcLayout();
 }
 
 void CVRXSplitterWnd::StorePaneSizes()

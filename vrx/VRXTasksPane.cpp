@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr int kMargin = 10;       // around and between the groups
+constexpr int kMargin = 6;        // around and between the groups
 constexpr int kCaptionHeight = 25;
 constexpr int kTaskHeight = 22;
 constexpr int kAreaPadding = 6;   // above the first and below the last task
-constexpr int kTaskIndent = 8;
+constexpr int kTaskIndent = 1;
 constexpr int kScrollButton = 16;
 constexpr int kScrollStep = 22;
 constexpr int kAnimationSteps = 6;

@@ -61,7 +61,8 @@ void MakeFont(CFont& font, LONG weight)
 void CVRXVisualManager::LoadTaskGroupImages(UINT bitmapId, COLORREF mask)
 {
     ImageResource res;
-    if (!FindImageResource(bitmapId, RT_PNG_NAME, res) || !res.generator)
+    if ((!FindImageResource(bitmapId, RT_BITMAP_NAME, res) && !FindImageResource(bitmapId, RT_PNG_NAME, res)) ||
+        !res.generator)
         return;
     if (m_taskGroupImages)
         ImageList_Destroy(m_taskGroupImages);
@@ -100,7 +101,7 @@ void CVRXVisualManager::OnDrawTasksGroupCaption(HDC hdc, const RECT& r, const st
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, Or(m_groupCaptionText, 0xFFFFFF));
     const int height = RectHeight(r);
-    RECT text{r.left + 8, r.top, std::max<LONG>(r.right - height, r.left + 8), r.bottom};
+    RECT text{r.left + 6, r.top, std::max<LONG>(r.right - height + 4, r.left + 6), r.bottom};
     DrawText(hdc, caption, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(hdc, old);
     if (!canCollapse || caption.empty() || !m_taskGroupImages)
@@ -137,11 +138,11 @@ void CVRXVisualManager::OnDrawTasksGroupAreaBorder(HDC hdc, const RECT& rect, bo
 void CVRXVisualManager::OnDrawTask(HDC hdc, const RECT& r, const std::string& caption, HIMAGELIST images, int icon,
                                    bool highlighted)
 {
-    int textLeft = r.left + 4;
+    int textLeft = r.left + 3;
     if (images && icon >= 0 && icon < ImageList_GetImageCount(images)) {
         SIZE size = ImageList_GetIconSize(images);
-        DrawListImage(hdc, images, icon, r.left + 4, r.top + (RectHeight(r) - size.cy) / 2);
-        textLeft += size.cx + 6;
+        DrawListImage(hdc, images, icon, r.left + 3, r.top + (RectHeight(r) - size.cy) / 2);
+        textLeft += size.cx + 4;
     }
     LOGFONT lf{};
     MakeFont(m_taskFont, FW_NORMAL);
@@ -156,7 +157,7 @@ void CVRXVisualManager::OnDrawTask(HDC hdc, const RECT& r, const std::string& ca
     SetBkMode(hdc, TRANSPARENT);
     const COLORREF text = Or(m_taskText, 0x8B3D00);
     SetTextColor(hdc, highlighted ? 0xC0702A : text);
-    RECT rect{textLeft, r.top, r.right - 2, r.bottom};
+    RECT rect{textLeft, r.top, r.right, r.bottom};
     DrawText(hdc, caption, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(hdc, old);
 }

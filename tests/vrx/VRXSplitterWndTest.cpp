@@ -5,6 +5,8 @@
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
 
+#include "platform/ui/UiDispatcher.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,8 +33,10 @@ class SplitterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ui::SetUiThread();
         ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Audio Studio"));
         ASSERT_TRUE(frame.CreateEx(0, "SplitterTestFrame", "", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
+        frame.ShowWindow(SW_SHOW);
     }
     // The frame's splitter: custom layout, persisted, thin border.
     std::unique_ptr<CVRXSplitterWnd> makeSplitter(int extraViews)
@@ -58,7 +62,7 @@ TEST_F(SplitterTest, PaneSizesFromTheProfile)
         {nullptr, -1, 150, "-1 150 -1 649"},
         {"-1 204 -1 584", -1, 204, "-1 204 -1 595"},
         // Column 0 hidden: the former second pane fills the splitter.
-        {"0 204 -1 584", 0, 800, "0 204 -1 584"},
+        {"0 204 -1 584", 0, 800, "0 204 -1 595"},
         // Fields that cannot be read keep the sizes the splitter had.
         {"-1 x", -1, 100, "-1 100 -1 699"},
     };

@@ -2,6 +2,8 @@
 // that send the task's command to the parent.
 #include "vrx/VRXTasksPane.h"
 
+#include "platform/ui/UiDispatcher.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -22,6 +24,7 @@ class TasksPane : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ui::SetUiThread();
         ASSERT_TRUE(parent.CreateEx(0, "PaneTestParent", "", WS_POPUP, RECT{0, 0, 204, 600}, nullptr, 0));
         ASSERT_TRUE(pane.Create(WS_VISIBLE, RECT{0, 0, 204, 600}, &parent, 0xE000));
         int g0 = pane.AddGroup("Funciones principales");

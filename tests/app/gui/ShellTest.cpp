@@ -8,6 +8,7 @@
 #include "app/TaskForms.h"
 #include "platform/win/Profile.h"
 #include "platform/win/Sync.h"
+#include "platform/ui/SysColors.h"
 #include "support/RegistryEnv.h"
 #include "vrx/gui/GuiActions.h"
 
@@ -21,9 +22,10 @@ constexpr UINT IDD_TEST_FORM = 9400;
 
 void registerTestTemplate()
 {
-    RegisterDialogTemplate(DialogTemplate{IDD_TEST_FORM, WS_CHILD, 0, 0, 300, 200, "",
-                                          {{IDC_FORM_TITLE, "Static", "Formulario", 0, 150, 6, 140, 12},
-                                           {1300, "Button", "Aceptar", BS_PUSHBUTTON, 20, 40, 60, 14}}});
+    for (UINT id : {IDD_TEST_FORM, IDD_IRADIO_FORM})
+        RegisterDialogTemplate(DialogTemplate{id, WS_CHILD, 0, 0, 300, 200, "",
+                                              {{IDC_FORM_TITLE, "Static", "Formulario", 0, 150, 6, 140, 12},
+                                               {1300, "Button", "Aceptar", BS_PUSHBUTTON, 20, 40, 60, 14}}});
 }
 
 struct TestForm : CRivoFormView {
