@@ -8,6 +8,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
+#include "vrx/VRXWndTools.h"
 #include "vrx/VrxMessageBox.h"
 
 #include <algorithm>
@@ -216,14 +217,7 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
 {
     const SIZE minimum = MinimumSize(GetScreenDpi(LOGPIXELSX), GetScreenDpi(LOGPIXELSY));
     info->ptMinTrackSize = POINT{minimum.cx, minimum.cy};
-    RECT area;
-    if (GetWorkArea(&area)) {
-        info->ptMaxPosition = POINT{area.left, area.top};
-        info->ptMaxSize = POINT{RectWidth(area), RectHeight(area)};
-    } else {
-        info->ptMaxPosition = POINT{0, 0};
-        info->ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-    }
+    MaximizeToWorkArea(info);
 }
 
 BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
