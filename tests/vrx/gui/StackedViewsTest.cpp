@@ -38,6 +38,8 @@ protected:
         registerTemplates();
         ASSERT_TRUE(frame.CreateEx(0, "StackTestFrame", "", WS_POPUP, RECT{0, 0, 600, 400}, nullptr, 0));
         ASSERT_TRUE(form.Create(&frame, 100));
+        frame.ShowWindow(SW_SHOW);
+        form.ShowWindow(SW_SHOW);
     }
     RECT placeOf(HWND hwnd)
     {
