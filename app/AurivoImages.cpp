@@ -1,5 +1,9 @@
 #include "app/AurivoImages.h"
 
+#include "app/Aurivo.h"
+#include "app/AurivoArt.h"
+#include "app/TasksPaneView.h"
+
 #include "platform/win/StringTable.h"
 #include "vrx/VRXImages.h"
 
@@ -20,5 +24,9 @@ void RegisterAurivoImages()
 {
     RegisterFrameworkImages();
     RegisterGeneratedImage(IDB_AURIVO_BUTTON_SKIN, RT_PNG_NAME, &buttonSkin);
+    RegisterGeneratedImage(IDB_TASK_ICONS, RT_PNG_NAME, &DrawTaskIcons);
+    RegisterGeneratedImage(IDB_SPLASH, RT_PNG_NAME, &DrawSplash);
+    RegisterGeneratedImage(IDI_APP, RT_PNG_NAME, &DrawAppIcon);
+    RegisterGeneratedImage(IDI_TRAY_RECORDING, RT_PNG_NAME, &DrawRecordingIcon);
     RegisterStringTable({{IDB_AURIVO_BUTTON_SKIN, kButtonSkinLayout}});
 }

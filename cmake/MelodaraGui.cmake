@@ -15,7 +15,7 @@ function(melodara_gui_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT 120 LABELS gui ${serial}
+    PROPERTIES TIMEOUT 120 LABELS gui ${serial} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
     ENVIRONMENT "MELODARA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MELODARA_BUILD_DIR=${CMAKE_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

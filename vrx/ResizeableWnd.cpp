@@ -349,14 +349,7 @@ void CResizeableWnd::OnGetMinMaxInfo(MINMAXINFO* info)
         m_pendingExtraHeight = 0;
         info->ptMinTrackSize.y = RectHeight(m_templateRect) + frameH;
     }
-    RECT area;
-    if (GetWorkArea(&area)) {
-        info->ptMaxPosition = POINT{area.left, area.top};
-        info->ptMaxSize = POINT{RectWidth(area), RectHeight(area)};
-    } else {
-        info->ptMaxPosition = POINT{0, 0};
-        info->ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-    }
+    MaximizeToWorkArea(info);
     if (m_trackLimit & 1)
         info->ptMaxTrackSize.x = RectWidth(m_templateRect) + frameW;
     if (m_trackLimit & 2)

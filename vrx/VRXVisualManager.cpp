@@ -8,7 +8,11 @@
 using namespace Gdiplus;
 
 CVRXVisualManager::CVRXVisualManager() = default;
-CVRXVisualManager::~CVRXVisualManager() = default;
+CVRXVisualManager::~CVRXVisualManager()
+{
+    if (m_taskGroupImages)
+        ImageList_Destroy(m_taskGroupImages);
+}
 
 HBRUSH CVRXVisualManager::CachedBrush::For(COLORREF c)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Brush.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/ImageList.h"
 #include "vrx/VrxDlgBackgroundMgr.h"
 
 #include <memory>
@@ -40,6 +41,17 @@ public:
     std::string GetMessageBoxCaption() const { return m_messageBoxCaption; }
     bool DrawDialogBorder(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect, bool frame, const RECT& client);
     DlgBackgroundInfo& GlobalBackground() { return m_background; }
+
+    // The task pane's drawing (the pane lays out, these paint).
+    void LoadTaskGroupImages(UINT bitmapId, COLORREF mask);
+    void OnFillTasksPaneBackground(HDC hdc, const RECT& rect);
+    void OnDrawTasksGroupCaption(HDC hdc, const RECT& rect, const std::string& caption, bool highlighted,
+                                 bool collapsed, bool canCollapse);
+    void OnFillTasksGroupInterior(HDC hdc, const RECT& rect, bool special);
+    void OnDrawTasksGroupAreaBorder(HDC hdc, const RECT& rect, bool special, bool noTitle);
+    void OnDrawTask(HDC hdc, const RECT& rect, const std::string& caption, HIMAGELIST images, int icon,
+                    bool highlighted);
+    void OnDrawScrollButtons(HDC hdc, const RECT& rect, bool up, bool highlighted);
 
     COLORREF m_taskPaneFace = NotSet;
     COLORREF m_groupCaptionText = NotSet, m_specialGroupCaptionText = NotSet, m_taskText = NotSet;
@@ -101,6 +113,9 @@ private:
         ~CachedBrush();
     };
     DlgBackgroundInfo m_background;
+    HIMAGELIST m_taskGroupImages = nullptr;
+    CFont m_taskCaptionFont;
+    CFont m_taskFont;
     std::unique_ptr<CFont> m_captionFont[2];
     CachedBrush m_dialogBkBrush;
     CachedBrush m_editBkBrush[3];

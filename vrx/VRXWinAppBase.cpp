@@ -18,6 +18,7 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXTraceDumpFile.h"
 #include "vrx/VRXVersionResource.h"
+#include "vrx/VRXSplashWnd.h"
 #include "vrx/VrxMessageBox.h"
 
 #include <algorithm>
@@ -243,6 +244,9 @@ BOOL CVRXWinAppBase::InitApplication()
     if (!StartDriveSearch())
         return FALSE;
     CreateDeviceChangeWindow();
+    // Last, so that no start that ends here leaves a splash behind.
+    if (firstStart)
+        StartSplash();
     s_bInitDone = TRUE;
     theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): exit\n");
     return TRUE;
@@ -361,6 +365,33 @@ void CVRXWinAppBase::DecidePerUserData()
     CVRXFontTool::InitDefaultFont(m_DefaultFont);
 }
 
+void CVRXWinAppBase::StartSplash()
+{
+    if (!m_nSplashBitmapId || !m_CmdInfo.m_bShowSplash || GetProfileInt("Settings", "Splash", 1) == 0)
+        return;
+    m_pSplash = std::make_unique<CVRXSplashWnd>();
+    m_pSplash->CreateSplash();
+}
+
+void CVRXWinAppBase::ShowSplash()
+{
+    if (!m_pSplash || !m_pSplash->IsWindow())
+        return;
+    m_pSplash->ShowWindow(SW_SHOW);
+    m_pSplash->UpdateWindow();
+    // Let it reach the screen before start-up goes on.
+    for (int i = 0; i < 20 && ui::PumpToolkit(); ++i) {
+    }
+}
+
+void CVRXWinAppBase::CloseSplash()
+{
+    if (!m_nSplashBitmapId || !m_pSplash)
+        return;
+    std::unique_ptr<CSplashWnd> splash = std::move(m_pSplash);
+    splash->Close();
+}
+
 void CVRXWinAppBase::OnHandOverArrived()
 {
     MSG msg{};
@@ -417,6 +448,7 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
 
 int CVRXWinAppBase::ExitInstance()
 {
+    CloseSplash();
     if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr) {
         m_FindDevicesTaskManager.Cancel();
         m_DeviceChangeHandler.RemoveObserver(drives);

@@ -15,8 +15,12 @@
 #include "vrx/VRXDriveList.h"
 #include "vrx/VRXTaskManager.h"
 
+#include <memory>
+
 #include <string>
 #include <vector>
+
+class CSplashWnd;
 
 class CVRXWinAppBase : public CWinApp {
 public:
@@ -47,6 +51,14 @@ public:
     // The help command: opens the help file, nothing when there is none.
     void OnHelp();
     BOOL MinimizeWithModalDialog(UINT command);
+    // The splash of start-up: made hidden by InitApplication when a splash
+    // bitmap is set, "Settings" "Splash" (default 1) is on and the command
+    // line allows it; shown, and closed once the main window is up or a
+    // message box shows.
+    void StartSplash();
+    void ShowSplash();
+    void CloseSplash();
+    CSplashWnd* GetSplash() const { return m_pSplash.get(); }
 
     void ParseCommandLineArgs();
     static std::string GetGlobalObjectName(const std::string& suffix);
@@ -110,6 +122,7 @@ private:
     static BYTE s_bInActivation;
     static DWORD s_dwLastActivationTick;
 
+    std::unique_ptr<CSplashWnd> m_pSplash;
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;
 };

@@ -199,3 +199,15 @@ void RelayToolTipMouseEvent(const MSG* msg, CWnd* window, CToolTipCtrl* tooltip)
     if (child && tooltip->IsWindow())
         tooltip->RelayEvent(relayed, msg->hwnd);
 }
+
+void MaximizeToWorkArea(MINMAXINFO* info)
+{
+    RECT area;
+    if (GetWorkArea(&area)) {
+        info->ptMaxPosition = POINT{area.left, area.top};
+        info->ptMaxSize = POINT{RectWidth(area), RectHeight(area)};
+    } else {
+        info->ptMaxPosition = POINT{0, 0};
+        info->ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    }
+}

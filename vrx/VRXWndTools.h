@@ -44,3 +44,7 @@ void CreateChildToolTips(CWnd* parent, CToolTipCtrl* tooltip, int maxWidth, int 
 // a child's tool also shows over that child's own children. Only while the
 // visual manager's tooltips are on.
 void RelayToolTipMouseEvent(const MSG* msg, CWnd* window, CToolTipCtrl* tooltip);
+
+// The maximised size and position: the desktop's work area, else the whole
+// screen.
+void MaximizeToWorkArea(MINMAXINFO* info);

@@ -158,6 +158,9 @@ int CVrxMessageBox::Show(const std::string& text, UINT type, int messageId)
     int defaultBits = static_cast<int>((type & MB_DEFMASK) >> 8);
     m_defaultButton = defaultBits >= 1 && defaultBits <= 5 ? defaultBits : 0;
     RegisterTemplate();
+    // The splash would stand over the box.
+    if (CVRXWinAppBase* app = GetVRXApp())
+        app->CloseSplash();
     return static_cast<int>(DoModal());
 }
 

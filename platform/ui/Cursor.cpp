@@ -67,3 +67,16 @@ void SetWindowCursor(HWND hwnd, HCURSOR cursor)
     if (wxWindow* widget = WxWidgetOf(hwnd))
         widget->SetCursor(cursor ? *reinterpret_cast<wxCursor*>(cursor) : wxNullCursor);
 }
+
+HCURSOR LoadStandardCursor(int id)
+{
+    static wxCursor arrow(wxCURSOR_ARROW), sizeWE(wxCURSOR_SIZEWE), sizeNS(wxCURSOR_SIZENS);
+    switch (id) {
+    case IDC_SIZEWE:
+        return reinterpret_cast<HCURSOR>(&sizeWE);
+    case IDC_SIZENS:
+        return reinterpret_cast<HCURSOR>(&sizeNS);
+    default:
+        return reinterpret_cast<HCURSOR>(&arrow);
+    }
+}

@@ -20,3 +20,9 @@ HCURSOR LoadSystemCursor(UINT id);
 // The cursor shown while the pointer is over the window; null gives the
 // default cursor back.
 void SetWindowCursor(HWND hwnd, HCURSOR cursor);
+
+// The desktop's own cursors.
+constexpr int IDC_ARROW = 32512;
+constexpr int IDC_SIZEWE = 32644;
+constexpr int IDC_SIZENS = 32645;
+HCURSOR LoadStandardCursor(int id);

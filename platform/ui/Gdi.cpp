@@ -115,3 +115,13 @@ BOOL GetTextExtentExPoint(HDC hdc, const char* text, int length, int maxWidth, i
         *extent = SIZE{size.x, size.y};
     return TRUE;
 }
+
+BOOL Draw3dRect(HDC hdc, const RECT& r, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return FALSE;
+    return FillSolidRect(hdc, RECT{r.left, r.top, r.right - 1, r.top + 1}, topLeft) &&
+           FillSolidRect(hdc, RECT{r.left, r.top, r.left + 1, r.bottom - 1}, topLeft) &&
+           FillSolidRect(hdc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight) &&
+           FillSolidRect(hdc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+}

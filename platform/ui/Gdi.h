@@ -39,3 +39,7 @@ private:
 // How many leading characters of the text fit into maxWidth pixels, and
 // the whole text's width; false when the DC cannot measure.
 BOOL GetTextExtentExPoint(HDC hdc, const char* text, int length, int maxWidth, int* fit, SIZE* extent);
+
+// A one-pixel frame: top and left edges in topLeft, bottom and right in
+// bottomRight (as CDC::Draw3dRect).
+BOOL Draw3dRect(HDC hdc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);

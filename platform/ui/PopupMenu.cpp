@@ -2,6 +2,7 @@
 
 #include "platform/ui/WxDc.h"
 
+#include <wx/gdicmn.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
@@ -11,8 +12,22 @@ UINT TrackPopupMenuItems(HWND owner, const std::vector<std::string>& items, POIN
     if (!widget || items.empty())
         return 0;
     wxMenu menu;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        menu.Append(static_cast<int>(i + 1), wxString::FromUTF8(items[i]));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].empty())
+            menu.AppendSeparator();
+        else
+            menu.Append(static_cast<int>(i + 1), wxString::FromUTF8(items[i]));
+    }
     int chosen = widget->GetPopupMenuSelectionFromUser(menu, widget->ScreenToClient(wxPoint(screen.x, screen.y)));
     return chosen >= 1 && chosen <= static_cast<int>(items.size()) ? static_cast<UINT>(chosen) : 0;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    wxPoint at = wxGetMousePosition();
+    point->x = at.x;
+    point->y = at.y;
+    return TRUE;
 }

@@ -1,10 +1,13 @@
 #include "platform/ui/TrayIcon.h"
 
 #include "platform/ui/Resources.h"
+#include "platform/ui/Window.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 #include <wx/taskbar.h>
+#include <wx/time.h>
 
 #include <cstring>
 #include <map>
@@ -14,6 +17,31 @@
 namespace {
 
 using IconKey = std::pair<HWND, UINT>;
+
+// The clicks on an icon go to its window as the callback message, lParam
+// the mouse message. The toolkit reports no right double click: two right
+// presses within the double-click time make one.
+void forwardClicks(wxTaskBarIcon& icon, const NOTIFYICONDATA& data)
+{
+    HWND hwnd = data.hWnd;
+    UINT id = data.uID;
+    UINT message = data.uCallbackMessage;
+    auto post = [hwnd, id, message](UINT mouse) { ::PostMessage(hwnd, message, id, static_cast<LPARAM>(mouse)); };
+    icon.Bind(wxEVT_TASKBAR_LEFT_UP, [post](wxTaskBarIconEvent&) { post(WM_LBUTTONUP); });
+    icon.Bind(wxEVT_TASKBAR_LEFT_DCLICK, [post](wxTaskBarIconEvent&) { post(WM_LBUTTONDBLCLK); });
+    icon.Bind(wxEVT_TASKBAR_RIGHT_UP, [post](wxTaskBarIconEvent&) { post(WM_RBUTTONUP); });
+    auto lastRight = std::make_shared<wxLongLong>(0);
+    icon.Bind(wxEVT_TASKBAR_RIGHT_DOWN, [post, lastRight](wxTaskBarIconEvent&) {
+        wxLongLong now = wxGetLocalTimeMillis();
+        int doubleMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        if (*lastRight != 0 && now - *lastRight <= (doubleMs > 0 ? doubleMs : 500)) {
+            post(WM_RBUTTONDBLCLK);
+            *lastRight = 0;
+        } else {
+            *lastRight = now;
+        }
+    });
+}
 
 // An icon on show, with the picture and tip it shows.
 struct Shown {
@@ -89,6 +117,8 @@ BOOL Shell_NotifyIcon(DWORD message, const NOTIFYICONDATA* data)
         Shown shown;
         if (!apply(shown, *data))
             return FALSE;
+        if (data->uFlags & NIF_MESSAGE)
+            forwardClicks(*shown.icon, *data);
         all.emplace(key, std::move(shown));
         return TRUE;
     }

@@ -1021,3 +1021,12 @@ BOOL OffsetRect(RECT* rect, int dx, int dy)
     rect->bottom += dy;
     return TRUE;
 }
+
+BOOL InflateRect(RECT* rect, int dx, int dy)
+{
+    rect->left -= dx;
+    rect->right += dx;
+    rect->top -= dy;
+    rect->bottom += dy;
+    return TRUE;
+}

@@ -8,3 +8,7 @@
 // "./-..." so it cannot be taken for an option. True when the handler was
 // started; it runs on its own and is reaped in the background.
 bool ShellOpen(const std::string& target);
+
+// Starts the program at path (no shell, no arguments) in the working
+// folder (empty: this process's); true when it was started.
+bool StartProgram(const std::string& path, const std::string& workingFolder);

@@ -36,6 +36,8 @@ protected:
         WriteProfileInt("Trace", "TraceMode", 3);
         WriteProfileInt("Trace", "TraceFlag", 1);
         WriteProfileString("Trace", "TraceFileName", TracePath().c_str());
+        // Not a first run: no question about updates holds up the start.
+        WriteProfileInt("Settings", "FirstTimeRun", 0);
     }
 
     void TearDown() override

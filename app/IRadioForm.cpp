@@ -1,0 +1,23 @@
+#include "app/IRadioForm.h"
+
+namespace {
+
+CIRadioForm* g_radioForm = nullptr;
+
+} // namespace
+
+CIRadioForm::CIRadioForm() : CRivoFormView(IDD_IRADIO_FORM)
+{
+    g_radioForm = this;
+}
+
+CIRadioForm::~CIRadioForm()
+{
+    if (g_radioForm == this)
+        g_radioForm = nullptr;
+}
+
+CIRadioForm* CIRadioForm::GetInstance()
+{
+    return g_radioForm;
+}

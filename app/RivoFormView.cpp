@@ -1,0 +1,67 @@
+#include "app/RivoFormView.h"
+
+#include "app/Aurivo.h"
+#include "app/ShellHooks.h"
+#include "app/TaskForms.h"
+#include "platform/gdiplus/Graphics.h"
+#include "vrx/VRXWndTools.h"
+
+CRivoFormView::CRivoFormView(UINT templateId, UINT placeholderId)
+    : CStackedFormView(placeholderId, templateId, 0), m_nTaskIndex(GetTaskBeingCreated())
+{
+}
+
+void CRivoFormView::OnInitialUpdate()
+{
+    CStackedFormView::OnInitialUpdate();
+    if (m_title.SubclassDlgItem(IDC_FORM_TITLE, this)) {
+        const CAurivoApp* app = GetAurivoApp();
+        m_title.SetBold(true, false)
+            .SetTextColors(app ? app->m_clrTitleText : 0, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false)
+            .SetNoBackground(true, false)
+            .SetIndent(2, false);
+        m_title.SetGradient(1, 0x00FFFFFF, app ? app->m_argbTitleBand : 0xFFCDCDCD, 1, 0);
+        // The title keeps its width and follows the right edge.
+        BindCtl(IDC_FORM_TITLE, 1, 0, 0, 0);
+    }
+    CreateChildToolTips(this, &m_toolTip, 0, 10000);
+}
+
+BOOL CRivoFormView::PreTranslateMessage(MSG* msg)
+{
+    RelayToolTipMouseEvent(msg, this, &m_toolTip);
+    return FALSE;
+}
+
+bool CRivoFormView::OnDrawBackgroundImages(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect)
+{
+    static const Gdiplus::ARGB lines[] = {0xFF818181, 0xFFA8A8A8, 0xFFC3C3C3, 0xFFE2E2E2};
+    for (int y = 0; y < 4; ++y) {
+        Gdiplus::Pen pen{Gdiplus::Color(lines[y]), 1.0f};
+        graphics->DrawLine(&pen, 0, y, rect.X + rect.Width, y);
+    }
+    return true;
+}
+
+bool CRivoFormView::OnDrawBackgroundEnd(Gdiplus::Graphics* /*graphics*/, const Gdiplus::Rect& /*rect*/)
+{
+    return true;
+}
+
+BOOL CRivoFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_COMMAND && HIWORD(static_cast<DWORD>(wParam)) == 0) {
+        switch (LOWORD(static_cast<DWORD>(wParam))) {
+        case ID_FORM_HELP:
+            if (CAurivoApp* app = GetAurivoApp())
+                app->OnHelp();
+            *result = 0;
+            return TRUE;
+        case ID_FORM_ABOUT:
+            RunShellHook(GetShellHooks().formAbout, this);
+            *result = 0;
+            return TRUE;
+        }
+    }
+    return CStackedFormView::OnWndMsg(message, wParam, lParam, result);
+}

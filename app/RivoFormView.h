@@ -1,0 +1,37 @@
+// The base of every task form: a bold title label (1010) that follows the
+// right edge over a white-to-grey gradient, four grey lines across the
+// top, tooltips for all controls, and the help (1019) and about (1338)
+// commands.
+#pragma once
+
+#include "platform/ui/ToolTipCtrl.h"
+#include "vrx/StackedFormView.h"
+#include "vrx/VRXLabel.h"
+
+constexpr UINT IDC_FORM_TITLE = 1010;
+constexpr UINT ID_FORM_HELP = 1019;
+constexpr UINT ID_FORM_ABOUT = 1338;
+
+class CRivoFormView : public CStackedFormView {
+public:
+    explicit CRivoFormView(UINT templateId, UINT placeholderId = 0);
+
+    void OnInitialUpdate() override;
+    // Offers mouse messages of the form's controls to the tooltips.
+    BOOL PreTranslateMessage(MSG* msg);
+    // The form became (or stopped being) the current task: forms re-read
+    // their settings here.
+    virtual void OnActivateView(BOOL /*activate*/) {}
+
+    void OnLayoutChanged() override {}
+    bool OnDrawBackgroundImages(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect) override;
+    bool OnDrawBackgroundEnd(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // The task this form shows (the task being created when it was made).
+    const int m_nTaskIndex;
+
+protected:
+    CVRXLabel m_title;
+    CToolTipCtrl m_toolTip;
+};
