@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dshow/BasePin.h"
+#include "platform/dshow/ByteSource.h"
 
 #include <condition_variable>
 #include <deque>
@@ -11,15 +12,9 @@
 #include <mutex>
 
 // What an async output pin serves: a byte stream of a known length and type.
-class CPullBytes {
+class CPullBytes : public CByteSource {
 public:
-    virtual LONGLONG Size() = 0;
     virtual const CMediaType& StreamType() = 0;
-    // Reads exactly `length` bytes at the position (within the size).
-    virtual HRESULT ReadBytes(LONGLONG position, LONG length, BYTE* buffer) = 0;
-
-protected:
-    ~CPullBytes() = default;
 };
 
 class CAsyncOutputPin : public CBasePin, public IAsyncReader {

@@ -11,7 +11,17 @@
 #include <memory>
 #include <mutex>
 
-struct AudioDecoderVariant;
+// One class id of the decoder: which input types it takes and with which
+// libavcodec decoder. The stock variants are registered with the class
+// registry; filter modules make their own.
+struct AudioDecoderVariant {
+    CLSID clsid;
+    // Whether the variant takes the input type at all (before libavcodec is asked).
+    bool (*accepts)(const AM_MEDIA_TYPE& mt, WORD tag);
+    HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
+    // The libavcodec decoder by name; null: the one of the wave format tag.
+    const char* decoder = nullptr;
+};
 
 class CFFmpegAudioDecoder : public CBaseFilter {
 public:
