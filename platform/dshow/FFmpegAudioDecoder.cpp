@@ -74,8 +74,10 @@ public:
     }
 
     // VFW_E_TYPE_NOT_ACCEPTED when libavcodec cannot decode the type.
-    HRESULT Open(const AM_MEDIA_TYPE& mt, const char* decoder)
+    HRESULT Open(const AM_MEDIA_TYPE& mt, const AudioDecoderVariant& variant)
     {
+        const char* decoder = variant.decoder;
+        m_trim = variant.trimToInputEnd;
         const WAVEFORMATEX* wf = WaveOf(mt);
         const AVCodec* codec = !wf ? nullptr
                                : decoder ? avcodec_find_decoder_by_name(decoder)
@@ -127,7 +129,7 @@ public:
         bool timed = time > kNoTime;
         if (m_base == kNoTime && timed)
             m_base = time;
-        if (timed && end > time)
+        if (m_trim && timed && end > time)
             m_limit = std::max(m_limit, end);
         m_packet->data = const_cast<BYTE*>(data);
         m_packet->size = size;
@@ -197,6 +199,7 @@ private:
     LONGLONG m_samples = 0;
     LONGLONG m_dropped = 0;
     REFERENCE_TIME m_limit = -1;
+    bool m_trim = true;
 };
 
 class CFFmpegAudioDecoder::OutputPin : public CBaseOutputPin {
@@ -252,7 +255,7 @@ public:
         if (!wf || !m_decoder->m_variant.accepts(*mt, wf->wFormatTag))
             return S_FALSE;
         Codec trial;
-        return trial.Open(*mt, m_decoder->m_variant.decoder) == S_OK ? S_OK : S_FALSE;
+        return trial.Open(*mt, m_decoder->m_variant) == S_OK ? S_OK : S_FALSE;
     }
     HRESULT CompleteConnect(IPin* peer) override
     {
@@ -260,7 +263,7 @@ public:
         if (FAILED(hr))
             return hr;
         auto codec = std::make_unique<Codec>();
-        hr = codec->Open(CurrentMediaType(), m_decoder->m_variant.decoder);
+        hr = codec->Open(CurrentMediaType(), m_decoder->m_variant);
         if (FAILED(hr))
             return hr;
         std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);

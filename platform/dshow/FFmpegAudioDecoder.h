@@ -21,6 +21,10 @@ struct AudioDecoderVariant {
     HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
     // The libavcodec decoder by name; null: the one of the wave format tag.
     const char* decoder = nullptr;
+    // Whether no PCM goes past the end time of the input received so far
+    // (the encoder padding of MP3). Off where packet times are only as
+    // exact as a 90 kHz clock (a DVD's streams).
+    bool trimToInputEnd = true;
 };
 
 class CFFmpegAudioDecoder : public CBaseFilter {

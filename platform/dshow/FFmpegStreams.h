@@ -85,6 +85,7 @@ public:
         if (avformat_find_stream_info(m_context, nullptr) < 0)
             return VFW_E_INVALID_FILE_FORMAT;
         m_queues.resize(m_context->nb_streams);
+        m_inWindow.assign(m_context->nb_streams, true);
         m_wanted.resize(m_context->nb_streams);
         return S_OK;
     }
@@ -96,8 +97,20 @@ public:
         m_wanted[stream] = wanted;
     }
 
+    // Only the packets from `start` to `stop` of the whole stream (times from
+    // the first packet of any stream) go out, with times from `start`.
+    void SetWindow(REFERENCE_TIME start, REFERENCE_TIME stop)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_windowed = true;
+        m_windowStart = start;
+        m_windowStop = stop;
+    }
+
     REFERENCE_TIME Duration(int stream) const
     {
+        if (m_windowed)
+            return m_windowStop - m_windowStart;
         const AVStream* s = m_context->streams[stream];
         if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
             return ffmpegstreams::ToUnits(s->duration, s->time_base);
@@ -123,12 +136,25 @@ public:
     void Seek(REFERENCE_TIME start)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        start += m_windowStart;
+        if (start <= 0 && m_atStart)
+            return; // a seek by time would land after the first packets of some streams
+        for (auto& queue : m_queues)
+            queue.clear();
+        m_atStart = start <= 0;
+        // A program stream goes back to its first pack by bytes, for the same reason.
+        if (start <= 0 && (m_context->iformat->flags & AVFMT_TS_DISCONT)) {
+            av_seek_frame(m_context, -1, 0, AVSEEK_FLAG_BYTE);
+            return;
+        }
+        // In a window, packets before it are dropped: seek early enough for
+        // the audio a multiplexer puts ahead of the video.
+        if (m_windowed)
+            start = std::max<REFERENCE_TIME>(start - kWindowRunIn, 0);
         int64_t target = av_rescale(start, AV_TIME_BASE, kUnitsPerSecond);
         if (m_context->start_time != AV_NOPTS_VALUE)
             target += m_context->start_time;
         av_seek_frame(m_context, -1, target, AVSEEK_FLAG_BACKWARD);
-        for (auto& queue : m_queues)
-            queue.clear();
     }
 
 private:
@@ -140,6 +166,7 @@ private:
 
     bool ReadPacket()
     {
+        m_atStart = false;
         AVPacket* packet = av_packet_alloc();
         if (!packet)
             return false;
@@ -151,11 +178,14 @@ private:
             REFERENCE_TIME time = ffmpegstreams::kNoTime, end = ffmpegstreams::kNoTime;
             if (pts != AV_NOPTS_VALUE) {
                 int64_t origin = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-                time = ffmpegstreams::ToUnits(pts - origin, s->time_base);
+                time = m_windowed ? ffmpegstreams::ToUnits(pts, s->time_base) - WindowOrigin()
+                                  : ffmpegstreams::ToUnits(pts - origin, s->time_base);
                 end = packet->duration > 0 ? time + ffmpegstreams::ToUnits(packet->duration, s->time_base) - ffmpegstreams::PaddingOf(packet, s) : time;
+                m_inWindow[packet->stream_index] = !m_windowed || (time >= 0 && time < m_windowStop - m_windowStart);
             }
-            m_queues[packet->stream_index].push_back(
-                {std::vector<BYTE>(packet->data, packet->data + packet->size), time, end});
+            if (m_inWindow[packet->stream_index])
+                m_queues[packet->stream_index].push_back(
+                    {std::vector<BYTE>(packet->data, packet->data + packet->size), time, end});
         }
         av_packet_free(&packet);
         return read;
@@ -196,6 +226,20 @@ private:
     std::mutex m_mutex;
     std::vector<std::deque<Packet>> m_queues;
     std::vector<bool> m_wanted;
+    bool m_atStart = true; // nothing read since the start
+    static constexpr REFERENCE_TIME kWindowRunIn = 2 * kUnitsPerSecond;
+    // The window's start as a time of the streams' clock.
+    REFERENCE_TIME WindowOrigin() const
+    {
+        REFERENCE_TIME first = m_context->start_time != AV_NOPTS_VALUE
+                                   ? ffmpegstreams::ToUnits(m_context->start_time, AV_TIME_BASE_Q)
+                                   : 0;
+        return first + m_windowStart;
+    }
+    bool m_windowed = false;
+    REFERENCE_TIME m_windowStart = 0;
+    REFERENCE_TIME m_windowStop = 0;
+    std::vector<bool> m_inWindow; // whether the stream's last timed packet was in the window
 };
 
 class CFFmpegStream : public CSourceStream {

@@ -15,7 +15,7 @@ bool AcceptsAc3(const AM_MEDIA_TYPE& mt, WORD tag)
     return mt.subtype == MEDIASUBTYPE_DOLBY_AC3 || tag == 0x2000 || tag == 0x0092 || tag == 0x0240 || tag == 0x0241;
 }
 
-const AudioDecoderVariant kAc3 = {CLSID_Ac3Decoder, &AcceptsAc3, nullptr, "ac3"};
+const AudioDecoderVariant kAc3 = {CLSID_Ac3Decoder, &AcceptsAc3, nullptr, "ac3", false};
 
 class CAc3Decoder : public CFFmpegAudioDecoder, public IAc3DecoderSettings {
 public:
