@@ -45,11 +45,118 @@ HRESULT CDiscSourceBase::GetNumber(LONG* number)
     return S_OK;
 }
 
-HRESULT CDiscSourceBase::PutChapterName(int number, const std::string& name, LONG* numberOut, char* textA, LONG sizeA,
-                                        LONG* flagA, char* textB, LONG sizeB, LONG* flagB)
+void CDiscSourceBase::Loaded(const WCHAR* fileName)
 {
-    if (numberOut)
-        *numberOut = number;
+    m_fileName = fileName;
+}
+
+HRESULT CDiscSourceBase::CheckReadable()
+{
+    if (!IsLoaded())
+        return E_UNEXPECTED;
+    return Readable() ? S_OK : E_ACCESSDENIED;
+}
+
+HRESULT CDiscSourceBase::CheckTitle(LONG title)
+{
+    if (!IsLoaded())
+        return E_UNEXPECTED;
+    return title >= 0 && title < TitleCount() ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CDiscSourceBase::CheckChapter(LONG title, LONG chapter)
+{
+    HRESULT hr = CheckTitle(title);
+    if (FAILED(hr))
+        return hr;
+    return chapter >= 0 && chapter < ChapterCount(title) ? S_OK : E_INVALIDARG;
+}
+
+HRESULT CDiscSourceBase::GetTitleCount(LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckReadable();
+    if (SUCCEEDED(hr))
+        *count = TitleCount();
+    return hr;
+}
+
+HRESULT CDiscSourceBase::GetTitleDuration(LONG title, LONG, LONGLONG* duration, LONG)
+{
+    if (!duration)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckReadable();
+    if (SUCCEEDED(hr))
+        hr = CheckTitle(title);
+    if (SUCCEEDED(hr))
+        *duration = TitleDuration(title);
+    return hr;
+}
+
+HRESULT CDiscSourceBase::GetAudioStreamCount(LONG title, LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckTitle(title);
+    if (SUCCEEDED(hr))
+        *count = AudioStreamCount(title);
+    return hr;
+}
+
+HRESULT CDiscSourceBase::GetAudioStreamRecord(LONG title, LONG stream, DiscAudioRecord* record)
+{
+    if (!record)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckTitle(title);
+    if (FAILED(hr))
+        return hr;
+    if (stream < 0 || stream >= AudioStreamCount(title))
+        return E_INVALIDARG;
+    *record = DiscAudioRecord{};
+    record->index = stream;
+    FillAudioRecord(title, stream, record);
+    return S_OK;
+}
+
+HRESULT CDiscSourceBase::GetChapterCount(LONG title, LONG* count)
+{
+    if (!count)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckTitle(title);
+    if (SUCCEEDED(hr))
+        *count = ChapterCount(title);
+    return hr;
+}
+
+HRESULT CDiscSourceBase::GetChapterDuration(LONG title, LONG chapter, LONG, LONGLONG* duration)
+{
+    if (!duration)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckReadable();
+    if (SUCCEEDED(hr))
+        hr = CheckChapter(title, chapter);
+    if (SUCCEEDED(hr))
+        *duration = ChapterDuration(title, chapter);
+    return hr;
+}
+
+HRESULT CDiscSourceBase::GetChapterName(LONG title, LONG chapter, LONG* number, char* textA, LONG sizeA, LONG* flagA,
+                                        char* textB, LONG sizeB, LONG* flagB)
+{
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckChapter(title, chapter);
+    if (FAILED(hr))
+        return hr;
+    auto [disc, name] = ChapterLabel(title, chapter);
+    if (number)
+        *number = disc;
     if (flagA)
         *flagA = 0;
     if (flagB)
@@ -64,6 +171,39 @@ HRESULT CDiscSourceBase::PutChapterName(int number, const std::string& name, LON
     if (flagA)
         *flagA = 1;
     return S_OK;
+}
+
+HRESULT CDiscSourceBase::GetSelectedTitle(LONG* title)
+{
+    if (!title)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckTitle(m_title);
+    if (SUCCEEDED(hr))
+        *title = m_title;
+    return hr;
+}
+
+HRESULT CDiscSourceBase::SelectTitle(LONG title)
+{
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckTitle(title);
+    if (SUCCEEDED(hr)) {
+        m_title = title;
+        m_chapter = kWholeTitle;
+    }
+    return hr;
+}
+
+HRESULT CDiscSourceBase::SelectChapter(LONG title, LONG chapter)
+{
+    CAutoLock lock(m_lock);
+    HRESULT hr = CheckChapter(title, chapter);
+    if (SUCCEEDED(hr)) {
+        m_title = title;
+        m_chapter = chapter;
+    }
+    return hr;
 }
 
 HRESULT CDiscSourceBase::ReconnectInGraph(IPin* pin)

@@ -7,6 +7,9 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/filters/DiscSourceInterfaces.h"
 
+#include <string>
+#include <utility>
+
 class CDiscSourceBase : public CBaseFilter, public IFileSourceFilter, public IDvdPlusInfo, public IDvdPlusControls2 {
 public:
     explicit CDiscSourceBase(REFCLSID clsid);
@@ -14,6 +17,21 @@ public:
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
     HRESULT GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt) override;
+
+    HRESULT GetTitleCount(LONG* count) override;
+    HRESULT GetTitleDuration(LONG title, LONG, LONGLONG* duration, LONG) override;
+    HRESULT GetAudioStreamCount(LONG title, LONG* count) override;
+    HRESULT GetAudioStreamRecord(LONG title, LONG stream, DiscAudioRecord* record) override;
+    HRESULT GetChapterCount(LONG title, LONG* count) override;
+    HRESULT GetChapterDuration(LONG title, LONG chapter, LONG, LONGLONG* duration) override;
+    // The chapter's number on the disc and its name in A; a negative
+    // result (E_FAIL) when it has none.
+    HRESULT GetChapterName(LONG title, LONG chapter, LONG* number, char* textA, LONG sizeA, LONG* flagA, char* textB,
+                           LONG sizeB, LONG* flagB) override;
+
+    HRESULT GetSelectedTitle(LONG* title) override;
+    HRESULT SelectTitle(LONG title) override;
+    HRESULT SelectChapter(LONG title, LONG chapter) override;
 
     HRESULT Info3(intptr_t, intptr_t, intptr_t) override { return E_NOTIMPL; }
     HRESULT Info4(intptr_t, intptr_t, intptr_t) override { return E_NOTIMPL; }
@@ -38,14 +56,35 @@ public:
     HRESULT Control12(intptr_t) override { return E_NOTIMPL; }
 
 protected:
-    void SetFileName(const WCHAR* fileName) { m_fileName = fileName; }
-    // Fills slot 17's record: the number, the name in A; a negative result
-    // (E_FAIL) for an empty name.
-    static HRESULT PutChapterName(int number, const std::string& name, LONG* numberOut, char* textA, LONG sizeA,
-                                  LONG* flagA, char* textB, LONG sizeB, LONG* flagB);
+    static constexpr LONG kWholeTitle = -1;
+
+    // The loaded disc as the source knows it, asked under the filter lock
+    // with indexes already checked.
+    virtual LONG TitleCount() = 0;
+    virtual LONG ChapterCount(LONG title) = 0;
+    virtual REFERENCE_TIME TitleDuration(LONG title) = 0;
+    virtual REFERENCE_TIME ChapterDuration(LONG title, LONG chapter) = 0;
+    virtual LONG AudioStreamCount(LONG title) = 0;
+    virtual void FillAudioRecord(LONG title, LONG stream, DiscAudioRecord* record) = 0;
+    // The chapter's number on the disc and its name (empty: none).
+    virtual std::pair<int, std::string> ChapterLabel(LONG title, LONG chapter) = 0;
+    // Whether times can be read (false: E_ACCESSDENIED, a disc that cannot be decrypted).
+    virtual bool Readable() { return true; }
+
+    // A successful Load.
+    void Loaded(const WCHAR* fileName);
+    bool IsLoaded() const { return !m_fileName.empty(); }
+    HRESULT CheckReadable();
+    HRESULT CheckTitle(LONG title);
+    HRESULT CheckChapter(LONG title, LONG chapter);
+    // The selection (kWholeTitle or a chapter); what Apply puts in place.
+    LONG SelectedTitleIndex() const { return m_title; }
+    LONG SelectedChapter() const { return m_chapter; }
     // Reconnects the pin to its peer through the filter's graph.
     HRESULT ReconnectInGraph(IPin* pin);
 
 private:
     WideString m_fileName;
+    LONG m_title = 0;
+    LONG m_chapter = kWholeTitle;
 };

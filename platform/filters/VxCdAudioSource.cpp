@@ -19,7 +19,6 @@ namespace {
 
 constexpr LONG kHeaderBytes = 44;
 constexpr int kReadSectors = 27; // about 64 KB a read
-constexpr LONG kWholeTitle = -1;
 
 void PutLe(BYTE* at, DWORD value, int bytes)
 {
@@ -60,26 +59,19 @@ public:
 
     HRESULT Load(const WCHAR* fileName, const AM_MEDIA_TYPE* mt) override;
 
-    HRESULT GetTitleCount(LONG* count) override;
-    HRESULT GetTitleDuration(LONG title, LONG, LONGLONG* duration, LONG) override;
-    HRESULT GetAudioStreamCount(LONG title, LONG* count) override;
-    HRESULT GetAudioStreamRecord(LONG title, LONG stream, DiscAudioRecord* record) override;
-    HRESULT GetChapterCount(LONG title, LONG* count) override;
-    HRESULT GetChapterDuration(LONG title, LONG chapter, LONG, LONGLONG* duration) override;
-    HRESULT GetChapterName(LONG title, LONG chapter, LONG* number, char* textA, LONG sizeA, LONG* flagA, char* textB,
-                           LONG sizeB, LONG* flagB) override;
-
-    HRESULT GetSelectedTitle(LONG* title) override;
-    HRESULT SelectTitle(LONG title) override;
-    HRESULT SelectChapter(LONG title, LONG chapter) override;
     HRESULT Apply() override;
 
     // The pin connects: the pending selection becomes the served one.
     void ApplySelection();
 
 private:
-    HRESULT CheckTitle(LONG title);
-    HRESULT CheckChapter(LONG title, LONG chapter);
+    LONG TitleCount() override { return 1; }
+    LONG ChapterCount(LONG) override { return LONG(m_disc.Tracks().size()); }
+    REFERENCE_TIME TitleDuration(LONG) override;
+    REFERENCE_TIME ChapterDuration(LONG, LONG chapter) override;
+    LONG AudioStreamCount(LONG) override { return 1; }
+    void FillAudioRecord(LONG, LONG, DiscAudioRecord* record) override;
+    std::pair<int, std::string> ChapterLabel(LONG, LONG chapter) override;
 
     LONGLONG Size() override;
     const CMediaType& StreamType() override { return m_type; }
@@ -89,7 +81,6 @@ private:
     CCdAudioDisc m_disc;
     CMediaType m_type;
     std::unique_ptr<CCdOutputPin> m_pin;
-    LONG m_pending = kWholeTitle; // the selected chapter, or the whole title
     std::mutex m_readMutex;        // guards what follows, and the disc's reads
     long m_first = 0, m_sectors = 0; // the served span
     BYTE m_header[kHeaderBytes];
@@ -139,141 +130,36 @@ HRESULT CVxCdAudioSource::Load(const WCHAR* fileName, const AM_MEDIA_TYPE*)
     HRESULT hr = m_disc.Open(ToNarrowText(fileName));
     if (FAILED(hr))
         return hr;
-    SetFileName(fileName);
+    Loaded(fileName);
     m_pin = std::make_unique<CCdOutputPin>(this, static_cast<CPullBytes*>(this));
     ApplySelection();
     return S_OK;
 }
 
-HRESULT CVxCdAudioSource::CheckTitle(LONG title)
+REFERENCE_TIME CVxCdAudioSource::TitleDuration(LONG)
 {
-    if (!m_pin)
-        return E_UNEXPECTED;
-    return title == 0 ? S_OK : E_INVALIDARG;
+    return DurationOf(m_disc.Tracks().back().last + 1 - m_disc.Tracks().front().first);
 }
 
-HRESULT CVxCdAudioSource::CheckChapter(LONG title, LONG chapter)
+REFERENCE_TIME CVxCdAudioSource::ChapterDuration(LONG, LONG chapter)
 {
-    HRESULT hr = CheckTitle(title);
-    if (FAILED(hr))
-        return hr;
-    return chapter >= 0 && chapter < LONG(m_disc.Tracks().size()) ? S_OK : E_INVALIDARG;
+    const CCdAudioDisc::Track& track = m_disc.Tracks()[std::size_t(chapter)];
+    return DurationOf(track.last + 1 - track.first);
 }
 
-HRESULT CVxCdAudioSource::GetTitleCount(LONG* count)
+void CVxCdAudioSource::FillAudioRecord(LONG, LONG, DiscAudioRecord* record)
 {
-    if (!count)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    if (!m_pin)
-        return E_UNEXPECTED;
-    *count = 1;
-    return S_OK;
-}
-
-HRESULT CVxCdAudioSource::GetTitleDuration(LONG title, LONG, LONGLONG* duration, LONG)
-{
-    if (!duration)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        *duration = DurationOf(m_disc.Tracks().back().last + 1 - m_disc.Tracks().front().first);
-    return hr;
-}
-
-HRESULT CVxCdAudioSource::GetAudioStreamCount(LONG title, LONG* count)
-{
-    if (!count)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        *count = 1;
-    return hr;
-}
-
-HRESULT CVxCdAudioSource::GetAudioStreamRecord(LONG title, LONG stream, DiscAudioRecord* record)
-{
-    if (!record)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (FAILED(hr))
-        return hr;
-    if (stream != 0)
-        return E_INVALIDARG;
-    *record = DiscAudioRecord{};
     record->sampleRate = 44100;
     record->bitsPerSample = 16;
     discsource::CopyText("CD audio", record->name, sizeof(record->name));
     record->format = kDiscAudioPcm;
     record->channels = 2;
-    return S_OK;
 }
 
-HRESULT CVxCdAudioSource::GetChapterCount(LONG title, LONG* count)
+std::pair<int, std::string> CVxCdAudioSource::ChapterLabel(LONG, LONG chapter)
 {
-    if (!count)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        *count = LONG(m_disc.Tracks().size());
-    return hr;
-}
-
-HRESULT CVxCdAudioSource::GetChapterDuration(LONG title, LONG chapter, LONG, LONGLONG* duration)
-{
-    if (!duration)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckChapter(title, chapter);
-    if (SUCCEEDED(hr)) {
-        const CCdAudioDisc::Track& track = m_disc.Tracks()[std::size_t(chapter)];
-        *duration = DurationOf(track.last + 1 - track.first);
-    }
-    return hr;
-}
-
-HRESULT CVxCdAudioSource::GetChapterName(LONG title, LONG chapter, LONG* number, char* textA, LONG sizeA,
-                                         LONG* flagA, char* textB, LONG sizeB, LONG* flagB)
-{
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckChapter(title, chapter);
-    if (FAILED(hr))
-        return hr;
     const CCdAudioDisc::Track& track = m_disc.Tracks()[std::size_t(chapter)];
-    return PutChapterName(track.number, track.title, number, textA, sizeA, flagA, textB, sizeB, flagB);
-}
-
-HRESULT CVxCdAudioSource::GetSelectedTitle(LONG* title)
-{
-    if (!title)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(0);
-    if (SUCCEEDED(hr))
-        *title = 0;
-    return hr;
-}
-
-HRESULT CVxCdAudioSource::SelectTitle(LONG title)
-{
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        m_pending = kWholeTitle;
-    return hr;
-}
-
-HRESULT CVxCdAudioSource::SelectChapter(LONG title, LONG chapter)
-{
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckChapter(title, chapter);
-    if (SUCCEEDED(hr))
-        m_pending = chapter;
-    return hr;
+    return {track.number, track.title};
 }
 
 HRESULT CVxCdAudioSource::Apply()
@@ -293,8 +179,9 @@ void CVxCdAudioSource::ApplySelection()
 {
     CAutoLock lock(m_lock);
     const auto& tracks = m_disc.Tracks();
-    long first = m_pending == kWholeTitle ? tracks.front().first : tracks[std::size_t(m_pending)].first;
-    long last = m_pending == kWholeTitle ? tracks.back().last : tracks[std::size_t(m_pending)].last;
+    LONG chapter = SelectedChapter();
+    long first = chapter == kWholeTitle ? tracks.front().first : tracks[std::size_t(chapter)].first;
+    long last = chapter == kWholeTitle ? tracks.back().last : tracks[std::size_t(chapter)].last;
     std::lock_guard<std::mutex> read(m_readMutex);
     m_first = first;
     m_sectors = last + 1 - first;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr LONG kWholeTitle = -1;
-
 // MPEG2VIDEOINFO: a VIDEOINFOHEADER2, the start time code, the sequence
 // header's size, profile, level and flags, and the sequence header.
 CMediaType Mpeg2VideoType(const AVStream* s)
@@ -159,7 +157,7 @@ public:
         if (!fileName)
             return E_POINTER;
         CAutoLock lock(m_lock);
-        if (m_loaded)
+        if (IsLoaded())
             return E_UNEXPECTED;
         HRESULT hr = m_disc.Open(ToNarrowText(fileName));
         if (SUCCEEDED(hr) && m_disc.Titles().empty())
@@ -168,134 +166,14 @@ public:
             hr = BuildOutputs();
         if (FAILED(hr))
             return hr;
-        m_loaded = true;
-        SetFileName(fileName);
+        Loaded(fileName);
         return S_OK;
     }
 
-    HRESULT GetTitleCount(LONG* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = Readable();
-        if (SUCCEEDED(hr))
-            *count = LONG(m_disc.Titles().size());
-        return hr;
-    }
-    HRESULT GetTitleDuration(LONG title, LONG, LONGLONG* duration, LONG) override
-    {
-        if (!duration)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = Readable();
-        if (SUCCEEDED(hr))
-            hr = CheckTitle(title);
-        if (SUCCEEDED(hr))
-            *duration = TitleAt(title).duration;
-        return hr;
-    }
-    HRESULT GetAudioStreamCount(LONG title, LONG* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckTitle(title);
-        if (SUCCEEDED(hr))
-            *count = LONG(TitleAt(title).audio.size());
-        return hr;
-    }
-    HRESULT GetAudioStreamRecord(LONG title, LONG stream, DiscAudioRecord* record) override
-    {
-        if (!record)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckTitle(title);
-        if (FAILED(hr))
-            return hr;
-        const auto& audio = TitleAt(title).audio;
-        if (stream < 0 || stream >= LONG(audio.size()))
-            return E_INVALIDARG;
-        const CDvdDisc::AudioStream& a = audio[std::size_t(stream)];
-        *record = DiscAudioRecord{};
-        record->index = stream;
-        record->streamId = a.streamId;
-        record->sampleRate = a.sampleRate;
-        record->bitsPerSample = a.bits;
-        static const char* const kNames[] = {"AC-3", "", "MPEG-1", "MPEG-2", "LPCM", "", "DTS", ""};
-        char name[32];
-        std::snprintf(name, sizeof(name), "%s %dch", kNames[a.format & 7], int(a.channels));
-        discsource::CopyText(name, record->name, sizeof(record->name));
-        discsource::CopyText(a.language, record->language, sizeof(record->language));
-        record->format = a.format;
-        record->channels = a.channels;
-        return S_OK;
-    }
-    HRESULT GetChapterCount(LONG title, LONG* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckTitle(title);
-        if (SUCCEEDED(hr))
-            *count = LONG(TitleAt(title).chapters.size());
-        return hr;
-    }
-    HRESULT GetChapterDuration(LONG title, LONG chapter, LONG, LONGLONG* duration) override
-    {
-        if (!duration)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = Readable();
-        if (SUCCEEDED(hr))
-            hr = CheckChapter(title, chapter);
-        if (SUCCEEDED(hr))
-            *duration = TitleAt(title).chapters[std::size_t(chapter)].duration;
-        return hr;
-    }
-    // DVD chapters carry no names.
-    HRESULT GetChapterName(LONG title, LONG chapter, LONG* number, char* textA, LONG sizeA, LONG* flagA, char* textB,
-                           LONG sizeB, LONG* flagB) override
-    {
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckChapter(title, chapter);
-        return FAILED(hr) ? hr : PutChapterName(chapter + 1, std::string(), number, textA, sizeA, flagA, textB, sizeB, flagB);
-    }
-
-    HRESULT GetSelectedTitle(LONG* title) override
-    {
-        if (!title)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckTitle(m_title);
-        if (SUCCEEDED(hr))
-            *title = m_title;
-        return hr;
-    }
-    HRESULT SelectTitle(LONG title) override
-    {
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckTitle(title);
-        if (SUCCEEDED(hr)) {
-            m_title = title;
-            m_chapter = kWholeTitle;
-        }
-        return hr;
-    }
-    HRESULT SelectChapter(LONG title, LONG chapter) override
-    {
-        CAutoLock lock(m_lock);
-        HRESULT hr = CheckChapter(title, chapter);
-        if (SUCCEEDED(hr)) {
-            m_title = title;
-            m_chapter = chapter;
-        }
-        return hr;
-    }
     HRESULT Apply() override
     {
         CAutoLock lock(m_lock);
-        HRESULT hr = Readable();
+        HRESULT hr = CheckReadable();
         if (FAILED(hr))
             return hr;
         if (!IsStopped())
@@ -308,25 +186,32 @@ public:
     }
 
 private:
-    HRESULT Readable()
+    LONG TitleCount() override { return LONG(m_disc.Titles().size()); }
+    LONG ChapterCount(LONG title) override { return LONG(TitleAt(title).chapters.size()); }
+    REFERENCE_TIME TitleDuration(LONG title) override { return TitleAt(title).duration; }
+    REFERENCE_TIME ChapterDuration(LONG title, LONG chapter) override
     {
-        if (!m_loaded)
-            return E_UNEXPECTED;
-        return m_disc.Scrambled() ? E_ACCESSDENIED : S_OK;
+        return TitleAt(title).chapters[std::size_t(chapter)].duration;
     }
-    HRESULT CheckTitle(LONG title)
+    LONG AudioStreamCount(LONG title) override { return LONG(TitleAt(title).audio.size()); }
+    void FillAudioRecord(LONG title, LONG stream, DiscAudioRecord* record) override
     {
-        if (!m_loaded)
-            return E_UNEXPECTED;
-        return title >= 0 && title < LONG(m_disc.Titles().size()) ? S_OK : E_INVALIDARG;
+        const CDvdDisc::AudioStream& a = TitleAt(title).audio[std::size_t(stream)];
+        record->streamId = a.streamId;
+        record->sampleRate = a.sampleRate;
+        record->bitsPerSample = a.bits;
+        static const char* const kNames[] = {"AC-3", "", "MPEG-1", "MPEG-2", "LPCM", "", "DTS", ""};
+        char name[32];
+        std::snprintf(name, sizeof(name), "%s %dch", kNames[a.format & 7], int(a.channels));
+        discsource::CopyText(name, record->name, sizeof(record->name));
+        discsource::CopyText(a.language, record->language, sizeof(record->language));
+        record->format = a.format;
+        record->channels = a.channels;
     }
-    HRESULT CheckChapter(LONG title, LONG chapter)
-    {
-        HRESULT hr = CheckTitle(title);
-        if (FAILED(hr))
-            return hr;
-        return chapter >= 0 && chapter < LONG(TitleAt(title).chapters.size()) ? S_OK : E_INVALIDARG;
-    }
+    // DVD chapters carry no names.
+    std::pair<int, std::string> ChapterLabel(LONG, LONG chapter) override { return {int(chapter) + 1, {}}; }
+    bool Readable() override { return !m_disc.Scrambled(); }
+
     const CDvdDisc::Title& TitleAt(LONG title) const { return m_disc.Titles()[std::size_t(title)]; }
 
     void DropOutputs()
@@ -339,16 +224,16 @@ private:
     // for the video, each audio and each sub-picture stream the cells carry.
     HRESULT BuildOutputs()
     {
-        const CDvdDisc::Title& title = TitleAt(m_title);
+        const CDvdDisc::Title& title = TitleAt(SelectedTitleIndex());
         // A chapter is a time window on the whole title: the audio of its
         // start lies in the cells before it.
         std::vector<CDvdDisc::Cell> cells;
         REFERENCE_TIME start = 0, duration = title.duration;
         for (std::size_t c = 0; c < title.chapters.size(); ++c) {
             cells.insert(cells.end(), title.chapters[c].cells.begin(), title.chapters[c].cells.end());
-            if (LONG(c) < m_chapter)
+            if (LONG(c) < SelectedChapter())
                 start += title.chapters[c].duration;
-            else if (LONG(c) == m_chapter)
+            else if (LONG(c) == SelectedChapter())
                 duration = title.chapters[c].duration;
         }
         std::shared_ptr<CByteSource> bytes = m_disc.Cells(title.titleSet, std::move(cells));
@@ -358,7 +243,7 @@ private:
         HRESULT hr = input->Open("mpeg");
         if (FAILED(hr))
             return hr;
-        if (m_chapter != kWholeTitle)
+        if (SelectedChapter() != kWholeTitle)
             input->SetWindow(start, start + duration);
         const AVFormatContext* context = input->Context();
         auto find = [context](auto match) -> int {
@@ -404,9 +289,6 @@ private:
     }
 
     CDvdDisc m_disc;
-    bool m_loaded = false;
-    LONG m_title = 0;
-    LONG m_chapter = kWholeTitle;
     std::shared_ptr<CFFmpegInput> m_input;
     std::vector<std::unique_ptr<CDvdStreamPin>> m_pins;
 };
