@@ -72,39 +72,35 @@ HRESULT CDiscSourceBase::CheckChapter(LONG title, LONG chapter)
     return chapter >= 0 && chapter < ChapterCount(title) ? S_OK : E_INVALIDARG;
 }
 
-HRESULT CDiscSourceBase::GetTitleCount(LONG* count)
+template <class T, class Check, class Value>
+HRESULT CDiscSourceBase::Answer(T* out, Check check, Value value)
 {
-    if (!count)
+    if (!out)
         return E_POINTER;
     CAutoLock lock(m_lock);
-    HRESULT hr = CheckReadable();
+    HRESULT hr = check();
     if (SUCCEEDED(hr))
-        *count = TitleCount();
+        *out = value();
     return hr;
+}
+
+HRESULT CDiscSourceBase::GetTitleCount(LONG* count)
+{
+    return Answer(count, [&] { return CheckReadable(); }, [&] { return TitleCount(); });
 }
 
 HRESULT CDiscSourceBase::GetTitleDuration(LONG title, LONG, LONGLONG* duration, LONG)
 {
-    if (!duration)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckReadable();
-    if (SUCCEEDED(hr))
-        hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        *duration = TitleDuration(title);
-    return hr;
+    auto check = [&] {
+        HRESULT hr = CheckReadable();
+        return FAILED(hr) ? hr : CheckTitle(title);
+    };
+    return Answer(duration, check, [&] { return TitleDuration(title); });
 }
 
 HRESULT CDiscSourceBase::GetAudioStreamCount(LONG title, LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        *count = AudioStreamCount(title);
-    return hr;
+    return Answer(count, [&] { return CheckTitle(title); }, [&] { return AudioStreamCount(title); });
 }
 
 HRESULT CDiscSourceBase::GetAudioStreamRecord(LONG title, LONG stream, DiscAudioRecord* record)
@@ -125,26 +121,16 @@ HRESULT CDiscSourceBase::GetAudioStreamRecord(LONG title, LONG stream, DiscAudio
 
 HRESULT CDiscSourceBase::GetChapterCount(LONG title, LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(title);
-    if (SUCCEEDED(hr))
-        *count = ChapterCount(title);
-    return hr;
+    return Answer(count, [&] { return CheckTitle(title); }, [&] { return ChapterCount(title); });
 }
 
 HRESULT CDiscSourceBase::GetChapterDuration(LONG title, LONG chapter, LONG, LONGLONG* duration)
 {
-    if (!duration)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckReadable();
-    if (SUCCEEDED(hr))
-        hr = CheckChapter(title, chapter);
-    if (SUCCEEDED(hr))
-        *duration = ChapterDuration(title, chapter);
-    return hr;
+    auto check = [&] {
+        HRESULT hr = CheckReadable();
+        return FAILED(hr) ? hr : CheckChapter(title, chapter);
+    };
+    return Answer(duration, check, [&] { return ChapterDuration(title, chapter); });
 }
 
 HRESULT CDiscSourceBase::GetChapterName(LONG title, LONG chapter, LONG* number, char* textA, LONG sizeA, LONG* flagA,
@@ -175,13 +161,7 @@ HRESULT CDiscSourceBase::GetChapterName(LONG title, LONG chapter, LONG* number, 
 
 HRESULT CDiscSourceBase::GetSelectedTitle(LONG* title)
 {
-    if (!title)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    HRESULT hr = CheckTitle(m_title);
-    if (SUCCEEDED(hr))
-        *title = m_title;
-    return hr;
+    return Answer(title, [&] { return CheckTitle(m_title); }, [&] { return m_title; });
 }
 
 HRESULT CDiscSourceBase::SelectTitle(LONG title)

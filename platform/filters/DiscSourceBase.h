@@ -84,6 +84,10 @@ protected:
     HRESULT ReconnectInGraph(IPin* pin);
 
 private:
+    // Under the lock: the check's failure, else S_OK with the value in out.
+    template <class T, class Check, class Value>
+    HRESULT Answer(T* out, Check check, Value value);
+
     WideString m_fileName;
     LONG m_title = 0;
     LONG m_chapter = kWholeTitle;
