@@ -6,6 +6,7 @@
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/win/ErrorText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,7 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CAsyncOutputPin::CAsyncOutputPin(CAsyncReader* reader) : CBasePin(reader, u"Output", PINDIR_OUTPUT), m_reader(reader) {}
+CAsyncOutputPin::CAsyncOutputPin(CBaseFilter* filter, CPullBytes* bytes)
+    : CBasePin(filter, u"Output", PINDIR_OUTPUT), m_bytes(bytes)
+{
+}
 
 HRESULT CAsyncOutputPin::PinQueryInterface(REFIID iid, void** out)
 {
@@ -25,7 +29,7 @@ HRESULT CAsyncOutputPin::PinQueryInterface(REFIID iid, void** out)
 HRESULT CAsyncOutputPin::CheckMediaType(const CMediaType* mt)
 {
     return mt->majortype == MEDIATYPE_Stream &&
-                   (mt->subtype == GUID_NULL || mt->subtype == m_reader->m_type.subtype)
+                   (mt->subtype == GUID_NULL || mt->subtype == m_bytes->StreamType().subtype)
                ? S_OK
                : S_FALSE;
 }
@@ -34,7 +38,7 @@ HRESULT CAsyncOutputPin::GetMediaType(int position, CMediaType* mt)
 {
     if (position != 0)
         return VFW_S_NO_MORE_ITEMS;
-    *mt = m_reader->m_type;
+    *mt = m_bytes->StreamType();
     return S_OK;
 }
 
@@ -69,7 +73,7 @@ HRESULT CAsyncOutputPin::ReadInto(IMediaSample* sample)
         return VFW_E_BUFFER_OVERFLOW;
     BYTE* buffer;
     sample->GetPointer(&buffer);
-    LONGLONG available = std::max<LONGLONG>(0, std::min<LONGLONG>(length, m_reader->m_size - position));
+    LONGLONG available = std::max<LONGLONG>(0, std::min<LONGLONG>(length, m_bytes->Size() - position));
     HRESULT hr = SyncRead(position, static_cast<LONG>(available), buffer);
     if (FAILED(hr))
         return hr;
@@ -131,9 +135,16 @@ HRESULT CAsyncOutputPin::SyncRead(LONGLONG position, LONG length, BYTE* buffer)
         return E_POINTER;
     if (position < 0 || length < 0)
         return E_INVALIDARG;
+    LONG available = static_cast<LONG>(std::clamp<LONGLONG>(m_bytes->Size() - position, 0, length));
+    HRESULT hr = available > 0 ? m_bytes->ReadBytes(position, available, buffer) : S_OK;
+    return FAILED(hr) || available == length ? hr : S_FALSE; // S_FALSE: the end of the stream
+}
+
+HRESULT CAsyncReader::ReadBytes(LONGLONG position, LONG length, BYTE* buffer)
+{
     LONG done = 0;
     while (done < length) {
-        ssize_t n = ::pread(m_reader->m_fd, buffer + done, static_cast<std::size_t>(length - done), position + done);
+        ssize_t n = ::pread(m_fd, buffer + done, static_cast<std::size_t>(length - done), position + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -149,7 +160,7 @@ HRESULT CAsyncOutputPin::Length(LONGLONG* total, LONGLONG* available)
 {
     if (!total || !available)
         return E_POINTER;
-    *total = *available = m_reader->m_size;
+    *total = *available = m_bytes->Size();
     return S_OK;
 }
 
@@ -218,7 +229,7 @@ HRESULT CAsyncReader::Load(const WCHAR* fileName, const AM_MEDIA_TYPE* mt)
     m_type.SetType(MEDIATYPE_Stream);
     m_type.SetFormatType(FORMAT_None);
     m_type.SetSubtype(mt && mt->subtype != GUID_NULL ? mt->subtype : DetectSubtype(fd));
-    m_pin = std::make_unique<CAsyncOutputPin>(this);
+    m_pin = std::make_unique<CAsyncOutputPin>(this, static_cast<CPullBytes*>(this));
     return S_OK;
 }
 

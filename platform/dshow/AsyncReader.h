@@ -4,17 +4,22 @@
 #pragma once
 
 #include "platform/dshow/BasePin.h"
+#include "platform/dshow/ByteSource.h"
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 
-class CAsyncReader;
+// What an async output pin serves: a byte stream of a known length and type.
+class CPullBytes : public CByteSource {
+public:
+    virtual const CMediaType& StreamType() = 0;
+};
 
 class CAsyncOutputPin : public CBasePin, public IAsyncReader {
 public:
-    explicit CAsyncOutputPin(CAsyncReader* reader);
+    CAsyncOutputPin(CBaseFilter* filter, CPullBytes* bytes);
 
     HRESULT QueryInterface(REFIID iid, void** out) override { return CBasePin::QueryInterface(iid, out); }
     ULONG AddRef() override { return CBasePin::AddRef(); }
@@ -44,14 +49,14 @@ private:
     // Reads the sample's byte range (its times are bytes x 10^7).
     HRESULT ReadInto(IMediaSample* sample);
 
-    CAsyncReader* m_reader;
+    CPullBytes* m_bytes;
     std::mutex m_mutex;
     std::condition_variable m_queued;
     std::deque<Pending> m_pending;
     bool m_flushing = false;
 };
 
-class CAsyncReader : public CBaseFilter, public IFileSourceFilter {
+class CAsyncReader : public CBaseFilter, public IFileSourceFilter, private CPullBytes {
 public:
     explicit CAsyncReader(IUnknown* outer = nullptr);
     ~CAsyncReader() override;
@@ -68,7 +73,9 @@ public:
     HRESULT GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt) override;
 
 private:
-    friend class CAsyncOutputPin;
+    LONGLONG Size() override { return m_size; }
+    const CMediaType& StreamType() override { return m_type; }
+    HRESULT ReadBytes(LONGLONG position, LONG length, BYTE* buffer) override;
     static GUID DetectSubtype(int fd);
     int m_fd = -1;
     LONGLONG m_size = 0;

@@ -15,13 +15,6 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
-struct AudioDecoderVariant {
-    CLSID clsid;
-    // Whether the variant takes the input type at all (before libavcodec is asked).
-    bool (*accepts)(const AM_MEDIA_TYPE& mt, WORD tag);
-    HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
-};
-
 namespace {
 
 template <const AudioDecoderVariant& V>
@@ -81,10 +74,14 @@ public:
     }
 
     // VFW_E_TYPE_NOT_ACCEPTED when libavcodec cannot decode the type.
-    HRESULT Open(const AM_MEDIA_TYPE& mt)
+    HRESULT Open(const AM_MEDIA_TYPE& mt, const AudioDecoderVariant& variant)
     {
+        const char* decoder = variant.decoder;
+        m_trim = variant.trimToInputEnd;
         const WAVEFORMATEX* wf = WaveOf(mt);
-        const AVCodec* codec = wf ? avcodec_find_decoder(CodecOf(wf->wFormatTag)) : nullptr;
+        const AVCodec* codec = !wf ? nullptr
+                               : decoder ? avcodec_find_decoder_by_name(decoder)
+                                         : avcodec_find_decoder(CodecOf(wf->wFormatTag));
         if (!codec || !wf->nChannels || !wf->nSamplesPerSec || wf->nChannels > 8)
             return VFW_E_TYPE_NOT_ACCEPTED;
         m_context = avcodec_alloc_context3(codec);
@@ -132,7 +129,7 @@ public:
         bool timed = time > kNoTime;
         if (m_base == kNoTime && timed)
             m_base = time;
-        if (timed && end > time)
+        if (m_trim && timed && end > time)
             m_limit = std::max(m_limit, end);
         m_packet->data = const_cast<BYTE*>(data);
         m_packet->size = size;
@@ -202,6 +199,7 @@ private:
     LONGLONG m_samples = 0;
     LONGLONG m_dropped = 0;
     REFERENCE_TIME m_limit = -1;
+    bool m_trim = true;
 };
 
 class CFFmpegAudioDecoder::OutputPin : public CBaseOutputPin {
@@ -257,7 +255,7 @@ public:
         if (!wf || !m_decoder->m_variant.accepts(*mt, wf->wFormatTag))
             return S_FALSE;
         Codec trial;
-        return trial.Open(*mt) == S_OK ? S_OK : S_FALSE;
+        return trial.Open(*mt, m_decoder->m_variant) == S_OK ? S_OK : S_FALSE;
     }
     HRESULT CompleteConnect(IPin* peer) override
     {
@@ -265,7 +263,7 @@ public:
         if (FAILED(hr))
             return hr;
         auto codec = std::make_unique<Codec>();
-        hr = codec->Open(CurrentMediaType());
+        hr = codec->Open(CurrentMediaType(), m_decoder->m_variant);
         if (FAILED(hr))
             return hr;
         std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);

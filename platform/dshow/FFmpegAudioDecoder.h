@@ -11,7 +11,21 @@
 #include <memory>
 #include <mutex>
 
-struct AudioDecoderVariant;
+// One class id of the decoder: which input types it takes and with which
+// libavcodec decoder. The stock variants are registered with the class
+// registry; filter modules make their own.
+struct AudioDecoderVariant {
+    CLSID clsid;
+    // Whether the variant takes the input type at all (before libavcodec is asked).
+    bool (*accepts)(const AM_MEDIA_TYPE& mt, WORD tag);
+    HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
+    // The libavcodec decoder by name; null: the one of the wave format tag.
+    const char* decoder = nullptr;
+    // Whether no PCM goes past the end time of the input received so far
+    // (the encoder padding of MP3). Off where packet times are only as
+    // exact as a 90 kHz clock (a DVD's streams).
+    bool trimToInputEnd = true;
+};
 
 class CFFmpegAudioDecoder : public CBaseFilter {
 public:

@@ -1,18 +1,9 @@
 #include "platform/dshow/FFmpegDemux.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/FFmpegStreams.h"
 #include "platform/dshow/StreamSubtype.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
-}
-
-#include <algorithm>
-#include <cstring>
-#include <deque>
-#include <limits>
-#include <mutex>
 #include <vector>
 
 struct DemuxVariant {
@@ -21,6 +12,8 @@ struct DemuxVariant {
     std::vector<AVCodecID> codecs;                      // the streams it offers
     HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
 };
+
+using ffmpegstreams::ToUnits;
 
 namespace {
 
@@ -40,26 +33,6 @@ template <const DemuxVariant& V>
 HRESULT CreateVariant(IUnknown* outer, REFIID iid, void** out)
 {
     return CreateInstanceOf(new CFFmpegDemux(V, outer), iid, out);
-}
-
-constexpr int kIoBufferSize = 32768;
-constexpr REFERENCE_TIME kNoTime = std::numeric_limits<REFERENCE_TIME>::min();
-constexpr LONG kAudioBuffer = 64 * 1024;
-constexpr LONG kVideoBuffer = 512 * 1024;
-
-REFERENCE_TIME ToUnits(int64_t value, AVRational base)
-{
-    return av_rescale_q(value, base, AVRational{1, int(kUnitsPerSecond)});
-}
-
-// The encoder padding at the end of an audio packet, in 100-ns units.
-REFERENCE_TIME PaddingOf(const AVPacket* packet, const AVStream* s)
-{
-    size_t size = 0;
-    const uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-    if (!skip || size < 8 || s->codecpar->sample_rate <= 0)
-        return 0;
-    return ToUnits(AV_RL32(skip + 4), AVRational{1, s->codecpar->sample_rate});
 }
 
 // MPEG1VIDEOINFO: a VIDEOINFOHEADER, the start time code and the sequence header.
@@ -102,241 +75,25 @@ CMediaType AudioType(const AVCodecParameters* p)
     return mt;
 }
 
-} // namespace
-
-// The open demuxer, shared by the output streams: packets read for one
-// stream wait in the queues of the others.
-class CFFmpegDemux::Input {
+// The upstream reader as the demuxer's byte source.
+class CAsyncReaderBytes : public CByteSource {
 public:
-    explicit Input(IAsyncReader* reader) : m_reader(reader) {}
-    ~Input()
+    explicit CAsyncReaderBytes(IAsyncReader* reader) : m_reader(reader) {}
+    LONGLONG Size() override
     {
-        if (m_context) {
-            AVIOContext* io = m_context->pb;
-            avformat_close_input(&m_context);
-            if (io)
-                av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
+        LONGLONG total = 0, available = 0;
+        return SUCCEEDED(m_reader->Length(&total, &available)) ? total : 0;
     }
-
-    HRESULT Open(const char* demuxer)
+    HRESULT ReadBytes(LONGLONG position, LONG length, BYTE* buffer) override
     {
-        const AVInputFormat* format = av_find_input_format(demuxer);
-        auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
-        AVIOContext* io = buffer ? avio_alloc_context(buffer, kIoBufferSize, 0, this, &Read, nullptr, &Seek) : nullptr;
-        m_context = avformat_alloc_context();
-        if (!format || !io || !m_context) {
-            if (io)
-                av_freep(&io->buffer);
-            else
-                av_free(buffer);
-            avio_context_free(&io);
-            return E_OUTOFMEMORY;
-        }
-        m_context->pb = io;
-        m_context->flags |= AVFMT_FLAG_CUSTOM_IO;
-        if (avformat_open_input(&m_context, nullptr, format, nullptr) < 0) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-            return VFW_E_INVALID_FILE_FORMAT;
-        }
-        if (avformat_find_stream_info(m_context, nullptr) < 0)
-            return VFW_E_INVALID_FILE_FORMAT;
-        m_queues.resize(m_context->nb_streams);
-        m_wanted.resize(m_context->nb_streams);
-        return S_OK;
-    }
-
-    AVFormatContext* Context() const { return m_context; }
-    void Want(int stream, bool wanted)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_wanted[stream] = wanted;
-    }
-
-    REFERENCE_TIME Duration(int stream) const
-    {
-        const AVStream* s = m_context->streams[stream];
-        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
-            return ToUnits(s->duration, s->time_base);
-        return m_context->duration > 0 ? ToUnits(m_context->duration, AV_TIME_BASE_Q) : 0;
-    }
-
-    // The next packet of the stream; false at the end or on a read error.
-    bool Next(int stream, std::vector<BYTE>* data, REFERENCE_TIME* time, REFERENCE_TIME* end)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        while (m_queues[stream].empty()) {
-            if (!ReadPacket())
-                return false;
-        }
-        Packet& packet = m_queues[stream].front();
-        *data = std::move(packet.data);
-        *time = packet.time;
-        *end = packet.end;
-        m_queues[stream].pop_front();
-        return true;
-    }
-
-    void Seek(REFERENCE_TIME start)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        int64_t target = av_rescale(start, AV_TIME_BASE, kUnitsPerSecond);
-        if (m_context->start_time != AV_NOPTS_VALUE)
-            target += m_context->start_time;
-        av_seek_frame(m_context, -1, target, AVSEEK_FLAG_BACKWARD);
-        for (auto& queue : m_queues)
-            queue.clear();
+        return m_reader->SyncRead(position, length, buffer);
     }
 
 private:
-    struct Packet {
-        std::vector<BYTE> data;
-        REFERENCE_TIME time;
-        REFERENCE_TIME end;
-    };
-
-    bool ReadPacket()
-    {
-        AVPacket* packet = av_packet_alloc();
-        if (!packet)
-            return false;
-        bool read = av_read_frame(m_context, packet) >= 0;
-        if (read && packet->stream_index >= 0 && packet->stream_index < int(m_queues.size()) &&
-            m_wanted[packet->stream_index]) {
-            const AVStream* s = m_context->streams[packet->stream_index];
-            int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            REFERENCE_TIME time = kNoTime, end = kNoTime;
-            if (pts != AV_NOPTS_VALUE) {
-                int64_t origin = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
-                time = ToUnits(pts - origin, s->time_base);
-                end = packet->duration > 0 ? time + ToUnits(packet->duration, s->time_base) - PaddingOf(packet, s) : time;
-            }
-            m_queues[packet->stream_index].push_back(
-                {std::vector<BYTE>(packet->data, packet->data + packet->size), time, end});
-        }
-        av_packet_free(&packet);
-        return read;
-    }
-
-    static int Read(void* opaque, uint8_t* buffer, int size)
-    {
-        auto* self = static_cast<Input*>(opaque);
-        LONGLONG total = 0, available = 0;
-        if (FAILED(self->m_reader->Length(&total, &available)))
-            return AVERROR(EIO);
-        LONG n = LONG(std::clamp<LONGLONG>(total - self->m_position, 0, size));
-        if (n == 0)
-            return AVERROR_EOF;
-        if (self->m_reader->SyncRead(self->m_position, n, buffer) != S_OK)
-            return AVERROR(EIO);
-        self->m_position += n;
-        return n;
-    }
-
-    static int64_t Seek(void* opaque, int64_t offset, int whence)
-    {
-        auto* self = static_cast<Input*>(opaque);
-        LONGLONG total = 0, available = 0;
-        if (FAILED(self->m_reader->Length(&total, &available)))
-            return AVERROR(EIO);
-        switch (whence & ~AVSEEK_FORCE) {
-        case AVSEEK_SIZE: return total;
-        case SEEK_SET: break;
-        case SEEK_CUR: offset += self->m_position; break;
-        case SEEK_END: offset += total; break;
-        default: return AVERROR(EINVAL);
-        }
-        if (offset < 0)
-            return AVERROR(EINVAL);
-        self->m_position = offset;
-        return offset;
-    }
-
     ComPtr<IAsyncReader> m_reader;
-    LONGLONG m_position = 0;
-    AVFormatContext* m_context = nullptr;
-    std::mutex m_mutex;
-    std::vector<std::deque<Packet>> m_queues;
-    std::vector<bool> m_wanted;
 };
 
-class CFFmpegDemux::Stream : public CSourceStream {
-public:
-    Stream(CFFmpegDemux* demux, std::shared_ptr<Input> input, int index, CMediaType type, const WideString& name)
-        : CSourceStream(demux, name), m_input(std::move(input)), m_index(index), m_type(std::move(type))
-    {
-    }
-
-    HRESULT CheckMediaType(const CMediaType* mt) override { return *mt == m_type ? S_OK : S_FALSE; }
-    HRESULT GetMediaType(int position, CMediaType* mt) override
-    {
-        if (position != 0)
-            return VFW_S_NO_MORE_ITEMS;
-        *mt = m_type;
-        return S_OK;
-    }
-    HRESULT CompleteConnect(IPin* receive) override
-    {
-        HRESULT hr = CSourceStream::CompleteConnect(receive);
-        if (SUCCEEDED(hr))
-            m_input->Want(m_index, true);
-        return hr;
-    }
-    HRESULT BreakConnect() override
-    {
-        m_input->Want(m_index, false);
-        return CSourceStream::BreakConnect();
-    }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override
-    {
-        request->cBuffers = std::max<LONG>(request->cBuffers, 4);
-        request->cbBuffer = std::max(request->cbBuffer, m_type.majortype == MEDIATYPE_Video ? kVideoBuffer : kAudioBuffer);
-        ALLOCATOR_PROPERTIES actual;
-        return allocator->SetProperties(request, &actual);
-    }
-    void OnRestart(REFERENCE_TIME start) override
-    {
-        m_input->Seek(start);
-        m_pending.clear();
-        m_offset = 0;
-    }
-    REFERENCE_TIME Duration() override { return m_input->Duration(m_index); }
-
-    // A packet larger than the sample goes out in several samples.
-    HRESULT FillBuffer(IMediaSample* sample) override
-    {
-        if (m_offset >= m_pending.size()) {
-            m_offset = 0;
-            if (!m_input->Next(m_index, &m_pending, &m_time, &m_end))
-                return S_FALSE;
-        }
-        BYTE* data;
-        sample->GetPointer(&data);
-        LONG length = LONG(std::min<std::size_t>(sample->GetSize(), m_pending.size() - m_offset));
-        std::memcpy(data, m_pending.data() + m_offset, length);
-        sample->SetActualDataLength(length);
-        sample->SetSyncPoint(m_offset == 0);
-        if (m_offset == 0 && m_time != kNoTime) {
-            REFERENCE_TIME start = m_time - StreamStart(), end = m_end - StreamStart();
-            sample->SetTime(&start, &end);
-        } else {
-            sample->SetTime(nullptr, nullptr);
-        }
-        m_offset += length;
-        return S_OK;
-    }
-
-private:
-    std::shared_ptr<Input> m_input;
-    int m_index;
-    CMediaType m_type;
-    std::vector<BYTE> m_pending;
-    std::size_t m_offset = 0;
-    REFERENCE_TIME m_time = kNoTime;
-    REFERENCE_TIME m_end = kNoTime;
-};
+} // namespace
 
 CFFmpegDemux::CFFmpegDemux(const DemuxVariant& variant, IUnknown* outer)
     : CPullParser(variant.clsid, outer), m_variant(variant)
@@ -364,7 +121,7 @@ HRESULT CFFmpegDemux::Open(IAsyncReader* reader, Outputs* outputs)
     for (auto& [subtype, name] : m_variant.demuxers)
         if (GetPin(0)->CurrentMediaType().subtype == subtype)
             demuxer = name;
-    auto input = std::make_shared<Input>(reader);
+    auto input = std::make_shared<CFFmpegInput>(std::make_shared<CAsyncReaderBytes>(reader));
     HRESULT hr = demuxer ? input->Open(demuxer) : VFW_E_TYPE_NOT_ACCEPTED;
     if (FAILED(hr))
         return hr;
@@ -380,7 +137,7 @@ HRESULT CFFmpegDemux::Open(IAsyncReader* reader, Outputs* outputs)
         char name[32];
         std::snprintf(name, sizeof(name), isVideo ? "Video %d" : "Audio %d", isVideo ? video++ : audio++);
         CMediaType type = isVideo ? Mpeg1VideoType(context->streams[i]) : AudioType(p);
-        outputs->push_back(std::make_unique<Stream>(this, input, int(i), std::move(type), ToWideText(name)));
+        outputs->push_back(std::make_unique<CFFmpegStream>(this, input, int(i), std::move(type), ToWideText(name)));
     }
     if (outputs->empty())
         return VFW_E_INVALID_FILE_FORMAT;

@@ -11,6 +11,7 @@
 #include <memory>
 
 struct DemuxVariant;
+class CFFmpegInput;
 
 class CFFmpegDemux : public CPullParser {
 public:
@@ -25,8 +26,6 @@ public:
     void Close() override;
 
 private:
-    class Input;
-    class Stream;
     const DemuxVariant& m_variant;
-    std::shared_ptr<Input> m_input;
+    std::shared_ptr<CFFmpegInput> m_input;
 };

@@ -3,6 +3,7 @@
 #include "GraphFixture.h"
 
 #include "platform/dshow/DShowGuids.h"
+#include "support/CommandOutput.h"
 #include "support/MediaFixtures.h"
 #include "support/PcmCollector.h"
 #include "support/TempDir.h"
@@ -13,27 +14,14 @@
 
 namespace {
 
-std::string Run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
 std::string FfmpegPcm(const std::string& file)
 {
-    return Run("ffmpeg -v error -nostdin -i '" + file + "' -f s16le -acodec pcm_s16le -");
+    return CommandOutput("ffmpeg -v error -nostdin -i '" + file + "' -f s16le -acodec pcm_s16le -");
 }
 
 REFERENCE_TIME FfprobeDuration(const std::string& file)
 {
-    std::string text = Run("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + file + "'");
+    std::string text = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries stream=duration -of csv=p=0 '" + file + "'");
     return REFERENCE_TIME(std::llround(std::atof(text.c_str()) * kUnitsPerSecond));
 }
 
