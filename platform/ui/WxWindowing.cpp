@@ -846,6 +846,11 @@ void scheduleClock(DWORD msFromNow)
 
 } // namespace
 
+WPARAM WxKeyToVirtualKey(int key)
+{
+    return virtualKey(key);
+}
+
 namespace ui {
 
 void InstallWxWindowing()
