@@ -39,5 +39,3 @@ wxWindow* WxWidgetOf(HWND hwnd);
 // The program's window that a widget (or its nearest parent with one)
 // shows, or null.
 HWND WindowOfWidget(wxWindow* widget);
-// The Windows virtual-key code of a wxWidgets key code.
-WPARAM WxKeyToVirtualKey(int key);

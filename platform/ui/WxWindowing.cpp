@@ -846,11 +846,6 @@ void scheduleClock(DWORD msFromNow)
 
 } // namespace
 
-WPARAM WxKeyToVirtualKey(int key)
-{
-    return virtualKey(key);
-}
-
 namespace ui {
 
 void InstallWxWindowing()

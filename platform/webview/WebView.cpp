@@ -2,7 +2,7 @@
 
 #include "platform/ui/WxDc.h"
 
-#include <wx/evtloop.h>
+#include <wx/app.h>
 #include <wx/stopwatch.h>
 #include <wx/webview.h>
 #include <wx/weakref.h>
@@ -16,6 +16,34 @@ namespace ui {
 namespace {
 
 constexpr long kPrintWaitMs = 60000;
+constexpr long kStartWaitMs = 5000;
+
+// The Windows virtual-key code of a key; 0 for keys the filter has no use
+// for (modifiers alone among them).
+UINT virtualKeyOf(guint keyval)
+{
+    guint upper = gdk_keyval_to_upper(keyval);
+    if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9'))
+        return upper;
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24)
+        return VK_F1 + (keyval - GDK_KEY_F1);
+    switch (keyval) {
+    case GDK_KEY_Escape: return VK_ESCAPE;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: return VK_HOME;
+    case GDK_KEY_End: case GDK_KEY_KP_End: return VK_END;
+    case GDK_KEY_Left: case GDK_KEY_KP_Left: return VK_LEFT;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: return VK_UP;
+    case GDK_KEY_Right: case GDK_KEY_KP_Right: return VK_RIGHT;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
+    case GDK_KEY_Page_Up: return VK_PRIOR;
+    case GDK_KEY_Page_Down: return VK_NEXT;
+    case GDK_KEY_Delete: return VK_DELETE;
+    case GDK_KEY_BackSpace: return VK_BACK;
+    case GDK_KEY_Tab: return VK_TAB;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return VK_RETURN;
+    default: return 0;
+    }
+}
 
 GtkPageSetup* toGtk(const PrintPageSetup& setup)
 {
@@ -69,7 +97,7 @@ class WxWebView : public WebView {
 public:
     WxWebView(wxWindow* host, WebViewEvents* events) : m_host(host), m_events(events)
     {
-        m_view = wxWebView::New(host, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(0, 0), host->GetClientSize());
+        m_view = wxWebView::New(host, wxID_ANY, wxString(), wxPoint(0, 0), host->GetClientSize());
         m_view->EnableContextMenu(false);
         m_view->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& e) {
             m_complete = false;
@@ -82,11 +110,15 @@ public:
             if (m_events)
                 m_events->OnWebNewWindow(e.GetURL().utf8_string());
         });
-        m_view->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-            if (!m_events || !m_events->OnWebKeyDown(static_cast<UINT>(WxKeyToVirtualKey(e.GetKeyCode())),
-                                                     e.ControlDown(), e.AltDown()))
-                e.Skip();
-        });
+        // Ahead of WebKit's own key handling (the widget class's handler runs last).
+        g_signal_connect(native(), "key-press-event", G_CALLBACK(&WxWebView::OnKeyPress), this);
+        // The browser starts with a blank page of its own: its end must not
+        // count as the end of the first document the program loads.
+        wxStopWatch watch;
+        while (!m_complete && watch.Time() < kStartWaitMs) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(5);
+        }
     }
     ~WxWebView() override
     {
@@ -95,6 +127,7 @@ public:
             m_view->Destroy();
     }
 
+    void RunPendingWork() override { wxTheApp->Yield(true); }
     void FitToWindow() override { m_view->SetSize(m_host->GetClientSize()); }
     void LoadUrl(const std::string& url) override
     {
@@ -120,6 +153,13 @@ public:
     bool PageSetup(PrintPageSetup& setup) override;
 
 private:
+    static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer self)
+    {
+        auto* view = static_cast<WxWebView*>(self);
+        UINT vk = virtualKeyOf(key->keyval);
+        return vk && view->m_events &&
+               view->m_events->OnWebKeyDown(vk, (key->state & GDK_CONTROL_MASK) != 0, (key->state & GDK_MOD1_MASK) != 0);
+    }
     WebKitWebView* native() const { return WEBKIT_WEB_VIEW(m_view->GetNativeBackend()); }
 
     wxWindow* m_host;
@@ -156,7 +196,7 @@ bool WxWebView::Print(PrintPageSetup& setup, bool prompt)
         fromGtk(webkit_print_operation_get_page_setup(op), setup);
         wxStopWatch watch;
         while (!wait.done && watch.Time() < kPrintWaitMs) {
-            wxEventLoopBase::GetActive()->Yield(true);
+            wxTheApp->Yield(true);
             wxMilliSleep(5);
         }
     }

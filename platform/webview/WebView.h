@@ -41,6 +41,9 @@ public:
     static std::unique_ptr<WebView> Create(HWND window, WebViewEvents* events);
     virtual ~WebView() = default;
 
+    // Lets the toolkit and the browser run what is waiting (a load goes on
+    // only while the toolkit runs).
+    virtual void RunPendingWork() = 0;
     // Follows the window's client size.
     virtual void FitToWindow() = 0;
     virtual void LoadUrl(const std::string& url) = 0;

@@ -246,6 +246,8 @@ void CVRXExtendedHtmlView::WaitForDocComplete()
             break;
         }
         PumpWaitingMessages(nullptr, 200);
+        if (*alive && m_browser)
+            m_browser->RunPendingWork();
         if (!*alive || !m_browser || m_browser->IsComplete())
             return;
     }

@@ -26,7 +26,8 @@ a { position: absolute; left: 0; width: 300px; height: 40px; display: block; bac
 <script>
 var keys = [];
 document.addEventListener('keydown', function (e) {
-    keys.push((e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') + e.key);
+    if (['Control', 'Alt', 'Shift'].indexOf(e.key) < 0)
+        keys.push((e.ctrlKey ? 'Ctrl+' : '') + (e.altKey ? 'Alt+' : '') + e.key);
 }, true);
 </script></body></html>)";
 
@@ -137,7 +138,7 @@ TEST_F(HtmlView, ShortcutsNeverReachThePageOtherKeysDo)
         sim.Char(key, modifiers);
         pump(60);
     }
-    ASSERT_TRUE(waitFor([&] { return script("keys.length") == "3"; }));
+    waitFor([&] { return script("keys.length") == "3"; }, 2000);
     EXPECT_EQ(script("keys.join(' ')"), "ArrowUp Alt+ArrowUp Ctrl+b");
 }
 
