@@ -158,4 +158,21 @@ TEST_F(HtmlView, APageThatNeverCompletesEndsTheWaitWithATrace)
               std::string::npos);
 }
 
+// The browser's print with a page setup: a real peer reads the paper and
+// orientation back from the PDF.
+TEST_F(HtmlView, PrintsToAPdfWithTheGivenPaperAndOrientation)
+{
+    HttpServer server(pages.path());
+    ASSERT_TRUE(load(server.Url("/files/links.html")));
+    ui::PrintPageSetup setup;
+    setup.landscape = true;
+    setup.paper = "na_letter";
+    setup.printer = "Print to File";
+    setup.outputFile = pages.file("page.pdf");
+    ASSERT_TRUE(view.GetBrowser()->Print(setup, false));
+    std::string info = pages.file("info.txt");
+    ASSERT_EQ(std::system(("pdfinfo '" + setup.outputFile + "' > '" + info + "'").c_str()), 0);
+    EXPECT_NE(ReadWholeFile(info).find("792 x 612 pts (letter)"), std::string::npos) << ReadWholeFile(info);
+}
+
 } // namespace
