@@ -190,12 +190,15 @@ std::optional<CLSID> AudioClassFor(const CMediaType& mt)
     return GUID_NULL;
 }
 
-HRESULT CheckSelectArguments(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pin)
+// The checks both decoder selections begin with, and the types the pin offers.
+HRESULT ReadSelectInput(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pin, std::vector<CMediaType>* types)
 {
     if (!decoder || !graph || !pin)
         return E_POINTER;
     *decoder = nullptr;
-    return dshow::DirectionOf(pin) == PINDIR_OUTPUT ? S_OK : E_INVALIDARG;
+    if (dshow::DirectionOf(pin) != PINDIR_OUTPUT)
+        return E_INVALIDARG;
+    return GetOfferedTypes(pin, types);
 }
 
 // The pin's first output pin offering the major type, with its first type.
@@ -422,11 +425,9 @@ HRESULT ToWide(WCHAR* target, std::size_t capacity, const char* source)
 
 HRESULT SelectAudioDecoder(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pin)
 {
-    HRESULT hr = CheckSelectArguments(decoder, graph, pin);
-    if (FAILED(hr))
-        return hr;
     std::vector<CMediaType> types;
-    if (FAILED(hr = GetOfferedTypes(pin, &types)))
+    HRESULT hr = ReadSelectInput(decoder, graph, pin, &types);
+    if (FAILED(hr))
         return hr;
     CDSLibFiltersManager manager;
     for (const CMediaType& mt : types) {
@@ -451,11 +452,9 @@ HRESULT SelectAudioDecoder(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pi
 
 HRESULT SelectVideoDecoder(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pin)
 {
-    HRESULT hr = CheckSelectArguments(decoder, graph, pin);
-    if (FAILED(hr))
-        return hr;
     std::vector<CMediaType> types;
-    if (FAILED(hr = GetOfferedTypes(pin, &types)))
+    HRESULT hr = ReadSelectInput(decoder, graph, pin, &types);
+    if (FAILED(hr))
         return hr;
     CDSLibFiltersManager manager;
     for (const CMediaType& mt : types) {

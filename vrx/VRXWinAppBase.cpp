@@ -377,8 +377,9 @@ BOOL CVRXWinAppBase::PreTranslateMessage(MSG* msg)
         return FALSE;
     if (msg->message == s_uActivationMessage && s_uActivationMessage && !s_bInActivation) {
         DWORD now = GetActivationTick();
-        OnActivationMessage(now - s_dwLastActivationTick > 1000);
+        BOOL raise = now - s_dwLastActivationTick > 1000;
         s_dwLastActivationTick = now;
+        OnActivationMessage(raise);
         return TRUE;
     }
     if (m_pModalDialog && msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == SC_RESTORE) {
@@ -397,6 +398,9 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
     if (s_bInActivation)
         return;
     s_bInActivation = TRUE;
+    struct Leave {
+        ~Leave() { s_bInActivation = FALSE; } // also when a file's opening throws
+    } leave;
     if (raise)
         ActivateMainWindow();
     std::vector<std::string> args;
@@ -409,7 +413,6 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
         else
             OpenForwardedFile(arg1);
     }
-    s_bInActivation = FALSE;
 }
 
 int CVRXWinAppBase::ExitInstance()

@@ -13,16 +13,6 @@ constexpr DWORD TBS_AUTOTICKS = 0x0001;
 constexpr DWORD TBS_VERT = 0x0002;
 constexpr DWORD TBS_NOTICKS = 0x0010;
 
-constexpr UINT TBM_GETRANGEMIN = 0x0401;
-constexpr UINT TBM_GETRANGEMAX = 0x0402;
-constexpr UINT TBM_SETRANGE = 0x0406;
-constexpr UINT TBM_SETPAGESIZE = 0x0415;
-constexpr UINT TBM_GETPAGESIZE = 0x0416;
-constexpr UINT TBM_SETLINESIZE = 0x0417;
-constexpr UINT TBM_GETLINESIZE = 0x0418;
-constexpr UINT TBM_GETTHUMBRECT = 0x0419;
-constexpr UINT TBM_GETCHANNELRECT = 0x041A;
-
 // Scroll codes in the low word of WM_HSCROLL / WM_VSCROLL.
 constexpr WORD TB_PAGEUP = 2;
 constexpr WORD TB_PAGEDOWN = 3;

@@ -100,11 +100,12 @@ void repaintUnder(HWND hwnd)
 }
 
 // The control is told first (the reflected OCM__BASE + WM_COMMAND), then
-// its parent.
+// its parent, unless the control's answer is nonzero.
 void notifyParent(HWND hwnd, WORD code)
 {
     WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(hwnd)), code);
-    SendMessage(hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd));
+    if (SendMessage(hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd)))
+        return;
     HWND parent = IsWindow(hwnd) ? GetParent(hwnd) : nullptr;
     if (parent)
         SendMessage(parent, WM_COMMAND, command, reinterpret_cast<LPARAM>(hwnd));
@@ -449,15 +450,7 @@ private:
         if (HWND parent = GetParent(m_hwnd))
             SendMessage(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
     }
-    // The control sees its click first (reflected); a nonzero answer keeps
-    // it from the parent.
-    void Click()
-    {
-        WPARAM command = MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(m_hwnd)), BN_CLICKED);
-        if (!SendMessage(m_hwnd, OCM__BASE + WM_COMMAND, command, reinterpret_cast<LPARAM>(m_hwnd)) &&
-            IsWindow(m_hwnd))
-            notifyParent(m_hwnd, BN_CLICKED);
-    }
+    void Click() { notifyParent(m_hwnd, BN_CLICKED); }
 
     bool m_pressed = false;
 };
@@ -633,7 +626,7 @@ public:
         case LVM_GETSTRINGWIDTHA:
             return m_control->GetTextExtent(wxString::FromUTF8(reinterpret_cast<const char*>(lParam))).x;
         case LVM_ENSUREVISIBLE:
-            return m_control->EnsureVisible(static_cast<long>(wParam));
+            return ensureVisible(static_cast<long>(wParam));
         case LVM_GETTOPINDEX:
             return m_control->GetTopItem();
         case LVM_GETCOUNTPERPAGE:
@@ -644,6 +637,17 @@ public:
     }
 
 private:
+    // The list places its rows by the size the toolkit last gave it, which
+    // may still change while events are pending: the row is brought into
+    // view again once they have run.
+    BOOL ensureVisible(long row)
+    {
+        m_control->CallAfter([list = m_control, row] {
+            if (row < list->GetItemCount())
+                list->EnsureVisible(row);
+        });
+        return m_control->EnsureVisible(row);
+    }
     // The text of a cell, cut to the buffer with its terminating zero.
     LRESULT getItemText(long row, LVITEMA& item) const
     {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 CNamedMutex::~CNamedMutex()
@@ -21,7 +22,15 @@ BOOL CNamedMutex::Create(const std::string& name)
     std::string path = RuntimeObjectPath(name, ".lock");
     if (path.empty())
         return FALSE;
-    m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Non-blocking, so that a FIFO planted under the name cannot hang the
+    // open; only a regular file is taken as the lock.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st{};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    m_fd = fd;
     return m_fd >= 0;
 }
 

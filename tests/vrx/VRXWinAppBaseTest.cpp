@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 
@@ -20,7 +21,12 @@ namespace {
 class RecordingApp : public CVRXWinAppBase {
 public:
     void ActivateMainWindow() override { ++raised; }
-    void OpenForwardedFile(const std::string& path) override { opened.push_back(path); }
+    void OpenForwardedFile(const std::string& path) override
+    {
+        if (path == "broken.pls")
+            throw std::runtime_error("cannot open");
+        opened.push_back(path);
+    }
     DWORD GetActivationTick() const override { return tick; }
     int raised = 0;
     std::vector<std::string> opened;
@@ -52,16 +58,22 @@ TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
         {5800, {"melodara", "b.pls"}, 1},
         {7000, {"melodara"}, 2},
         {7999, {"melodara", "c.pls"}, 2},
+        {9500, {"melodara", "broken.pls"}, 3},
+        {9600, {"melodara", "d.pls"}, 3},
     };
     for (const auto& start : starts) {
         SCOPED_TRACE(start.tick);
         app.tick = start.tick;
         ASSERT_TRUE(CSingleInstanceChannel::Send(CVRXWinAppBase::GetGlobalObjectName(" is running"), start.args));
         ASSERT_TRUE(ui::WaitForPending(5000));
-        ui::DispatchPending();
+        if (start.args.back() == "broken.pls")
+            EXPECT_THROW(ui::DispatchPending(), std::runtime_error);
+        else
+            ui::DispatchPending();
         EXPECT_EQ(app.raised, start.raised);
     }
-    EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls", "c.pls"}));
+    // A file whose opening failed does not keep later hand-overs out.
+    EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls", "c.pls", "d.pls"}));
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 

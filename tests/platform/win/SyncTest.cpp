@@ -1,4 +1,5 @@
 #include "platform/win/NamedMutex.h"
+#include "platform/win/RuntimeDir.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
 
@@ -6,6 +7,7 @@
 
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(Event, AutoResetReleasesOneWait)
@@ -80,4 +82,16 @@ TEST(NamedMutex, OnlyTheOwningThreadReleasesAndMayTakeItAgain)
     taker.join();
     EXPECT_EQ(otherWait, static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_TRUE(otherRelease);
+}
+
+TEST(NamedMutex, OnlyARegularFileServesAsTheLock)
+{
+    std::string name = "fifo test " + std::to_string(::getpid());
+    std::string path = RuntimeObjectPath(name, ".lock");
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    CNamedMutex mutex;
+    EXPECT_FALSE(mutex.Create(name)) << "a FIFO under the name is refused, without hanging";
+    EXPECT_EQ(mutex.Wait(0), static_cast<DWORD>(WAIT_FAILED));
+    ::unlink(path.c_str());
 }

@@ -231,7 +231,7 @@ TEST_F(SkinButton, StatePriorityAndTheDisabledLook)
     EXPECT_LE(brightest, 0xD3);
 }
 
-TEST_F(SkinButton, DISABLED_ClicksToggleAndTheParentHearsThem)
+TEST_F(SkinButton, ClicksToggleAndTheParentHearsThem)
 {
     button.SetSkin(IDB_CELLS, 7);
     button.SetToggleMode(true);
@@ -268,7 +268,7 @@ TEST_F(SkinButton, BlinkingAlternatesAndRestoresTheSkin)
     EXPECT_EQ(draw().GetPixel(30, 2), cellColour(0, 1)) << "the skin set before blinking";
 }
 
-TEST_F(SkinButton, DISABLED_MenuItemChosenWithKeysBecomesTheCaption)
+TEST_F(SkinButton, MenuItemChosenWithKeysBecomesTheCaption)
 {
     button.SetSkin(IDB_CELLS, 7);
     button.SetMenuItems({"MP3", "Ogg Vorbis", "WAV"});

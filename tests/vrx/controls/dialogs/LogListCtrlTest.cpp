@@ -66,7 +66,7 @@ TEST_F(LogList, RowsCarryKindIconTimeAndTextInOrder)
     EXPECT_TRUE(shown == before || shown == after) << shown;
 }
 
-TEST_F(LogList, DISABLED_NewestLineStaysInView)
+TEST_F(LogList, NewestLineStaysInView)
 {
     make(520);
     for (int i = 0; i < 40; ++i)
