@@ -228,6 +228,7 @@ constexpr DWORD DS_CONTROL = 0x400;
 
 // Notification codes of WM_COMMAND.
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD STN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD LBN_SELCHANGE = 1;

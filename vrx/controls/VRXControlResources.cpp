@@ -7,6 +7,8 @@
 #include "vrx/controls/VRXChartWnd.h"
 #include "vrx/controls/VRXDialogHeader.h"
 #include "vrx/controls/VRXTextProgressCtrl.h"
+#include "vrx/controls/VrxAboutDialog.h"
+#include "vrx/controls/VrxAboutLogos.h"
 #include "vrx/controls/VrxMediaLevelCtrl.h"
 
 #include <mutex>
@@ -87,6 +89,34 @@ void registerTaskProgressTemplate()
         }});
 }
 
+void registerAboutTemplate()
+{
+    using D = CVrxAboutDialog;
+    constexpr DWORD button = BS_PUSHBUTTON | WS_TABSTOP, link = button | BS_LEFT, logo = SS_BITMAP | SS_NOTIFY;
+    RegisterDialogTemplate(DialogTemplate{
+        D::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 380, 245, "Acerca de",
+        {
+            {D::IDC_VERSION_LABEL, "Static", "Versión:", SS_LEFT, 10, 5, 100, 12},
+            {D::IDC_VERSION, "Static", "", SS_LEFT, 120, 5, 150, 12},
+            {D::IDC_UPDATE, "Button", "Buscar &updates", button, 275, 5, 95, 12},
+            {D::IDC_PRODUCT_LOGO, "Static", "", logo, 15, 40, 100, 34},
+            {D::IDC_COPYRIGHT, "Static", "", SS_LEFT, 120, 40, 240, 20},
+            {D::IDC_LINK1, "Button", "", link, 120, 60, 150, 14},
+            {D::IDC_LEGAL, "Static",
+             "Advertencia: este programa está protegido por las leyes de derechos de autor y por tratados "
+             "internacionales. Su reproducción o distribución no autorizadas, totales o parciales, pueden ser "
+             "perseguidas conforme a la ley.",
+             SS_LEFT, 10, 80, 360, 25},
+            {D::IDC_DEVELOPER_LOGO, "Static", "", logo, 15, 110, 100, 34},
+            {D::IDC_LINK2, "Button", "", link, 120, 130, 150, 14},
+            {D::IDC_DEVELOPER, "Static", "Partes de este programa han sido desarrollados por %s.", SS_LEFT, 10, 150,
+             360, 12},
+            {D::IDC_INFORMATION, "Static", "Puede encontrar información adicional aquí", SS_LEFT, 10, 170, 360, 12},
+            {D::IDC_LINK3, "Button", "", link, 120, 185, 150, 14},
+            {D::IDC_OK, "Button", "&Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, 295, 220, 75, 14},
+        }});
+}
+
 } // namespace
 
 void RegisterControlResources()
@@ -140,12 +170,17 @@ void RegisterControlResources()
             {30241, "DVD x"},
             {30304, "%1.1f GB"},
             {30305, "%d MB"},
+            {CVrxAboutDialog::IDS_PRODUCT_SITE, "https://www.melodara.com"},
+            {CVrxAboutDialog::IDS_DEVELOPER_SITE, "https://www.varnholt-media.com"},
         });
+        RegisterGeneratedImage(CVrxAboutDialog::IDB_PRODUCT_LOGO, RT_BITMAP_NAME, &DrawProductLogo);
+        RegisterGeneratedImage(CVrxAboutDialog::IDB_DEVELOPER_LOGO, RT_BITMAP_NAME, &DrawDeveloperLogo);
         RegisterGeneratedImage(IDB_LOG_ENTRY_ICONS, RT_BITMAP_NAME, &logEntryIcons);
         CVRXTextProgressCtrl::RegisterClass();
         CVRXChartWnd::RegisterClass();
         CVRXDialogHeader::RegisterClass();
         CVrxMediaLevelCtrl::RegisterClass();
         registerTaskProgressTemplate();
+        registerAboutTemplate();
     });
 }

@@ -1,7 +1,8 @@
 // The resources of the reusable controls and dialogs: the log entry icons
 // (bitmap 28003, five 16 x 16 images in a row, magenta transparent), the
-// task progress dialog's template 28023, the window classes of the
-// owner-drawn controls and the texts of the controls. Registered once, on first use.
+// task progress dialog's template 28023, the about dialog's template 28066
+// with its strings and default logos, the window classes of the owner-drawn
+// controls and the texts of the controls. Registered once, on first use.
 #pragma once
 
 #include "platform/win/WinTypes.h"

@@ -8,8 +8,19 @@ HRESULT CVRXStaticBmp::SetBitmap(UINT id)
     return m_bitmap.Attach(LoadBitmapResource(id)) ? S_OK : E_FAIL;
 }
 
+SIZE CVRXStaticBmp::GetBitmapSize() const
+{
+    BITMAP info;
+    if (!m_bitmap.GetSafeHandle() || !m_bitmap.GetBitmap(&info))
+        return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
 BOOL CVRXStaticBmp::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (message == WM_LBUTTONUP && (GetStyle() & SS_NOTIFY) && GetParent())
+        GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), STN_CLICKED),
+                                 reinterpret_cast<LPARAM>(m_hWnd));
     if (message != WM_PAINT)
         return CWnd::OnWndMsg(message, wParam, lParam, result);
     OnPaint();

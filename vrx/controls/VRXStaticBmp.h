@@ -1,7 +1,8 @@
 // A static control that shows a bitmap resource: at its own size (the
 // control sized to it once, optionally with a transparent colour) or
 // stretched into the control with its aspect ratio kept (the control fitted
-// around the image once).
+// around the image once). With SS_NOTIFY a click tells the parent
+// (WM_COMMAND, STN_CLICKED).
 #pragma once
 
 #include "platform/ui/GdiBitmap.h"
@@ -12,6 +13,8 @@ public:
     // 0, or E_FAIL when the resource cannot be loaded (the control then
     // shows nothing). Neither repaints nor sizes or places the control again.
     HRESULT SetBitmap(UINT id);
+    // The loaded bitmap's size; 0 x 0 without one.
+    SIZE GetBitmapSize() const;
 
     // Set before the first paint.
     bool m_bAutoSize = false;
