@@ -343,7 +343,7 @@ void CVRXSplitterWnd::OnMouseMove(POINT at)
     // The bar is thin: a few pixels either side of it take the drag too.
     InflateRect(&bar, m_orientation ? 3 : 0, m_orientation ? 0 : 3);
     const bool over = !m_bLocked && PtInRect(&bar, at);
-    SetWindowCursor(m_hWnd, over ? LoadStandardCursor(m_orientation ? IDC_SIZEWE : IDC_SIZENS) : nullptr);
+    SetWindowCursor(m_hWnd, over ? LoadSystemCursor(m_orientation ? IDC_SIZEWE : IDC_SIZENS) : nullptr);
 }
 
 BOOL CVRXSplitterWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -46,7 +46,7 @@ private:
     static bool ToMessage(wxEvent& event, MSG& msg)
     {
         wxEventType type = event.GetEventType();
-        msg.hwnd = WindowOfWidget(wxDynamicCast(event.GetEventObject(), wxWindow));
+        msg.hwnd = WindowOfWidget(dynamic_cast<wxWindow*>(event.GetEventObject()));
         if (type == wxEVT_KEY_DOWN) {
             msg.message = WM_KEYDOWN;
             msg.wParam = VirtualKey(static_cast<wxKeyEvent&>(event).GetKeyCode());

@@ -57,8 +57,13 @@ HCURSOR LoadSystemCursor(UINT id)
 {
     static wxCursor* sizeWE = new wxCursor(wxCURSOR_SIZEWE);
     static wxCursor* no = new wxCursor(wxCURSOR_NO_ENTRY);
+    static wxCursor* sizeNS = new wxCursor(wxCURSOR_SIZENS);
     static wxCursor* arrow = new wxCursor(wxCURSOR_ARROW);
-    wxCursor* cursor = id == IDC_SIZEWE ? sizeWE : id == IDC_NO ? no : id == IDC_ARROW ? arrow : nullptr;
+    wxCursor* cursor = id == IDC_SIZEWE ? sizeWE
+                       : id == IDC_SIZENS ? sizeNS
+                       : id == IDC_NO     ? no
+                       : id == IDC_ARROW  ? arrow
+                                          : nullptr;
     return reinterpret_cast<HCURSOR>(cursor);
 }
 
@@ -66,17 +71,4 @@ void SetWindowCursor(HWND hwnd, HCURSOR cursor)
 {
     if (wxWindow* widget = WxWidgetOf(hwnd))
         widget->SetCursor(cursor ? *reinterpret_cast<wxCursor*>(cursor) : wxNullCursor);
-}
-
-HCURSOR LoadStandardCursor(int id)
-{
-    static wxCursor arrow(wxCURSOR_ARROW), sizeWE(wxCURSOR_SIZEWE), sizeNS(wxCURSOR_SIZENS);
-    switch (id) {
-    case IDC_SIZEWE:
-        return reinterpret_cast<HCURSOR>(&sizeWE);
-    case IDC_SIZENS:
-        return reinterpret_cast<HCURSOR>(&sizeNS);
-    default:
-        return reinterpret_cast<HCURSOR>(&arrow);
-    }
 }

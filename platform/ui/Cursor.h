@@ -15,14 +15,9 @@ HCURSOR LoadCursorResource(UINT id);
 // The desktop's own cursors by their Windows ids.
 constexpr UINT IDC_ARROW = 32512;
 constexpr UINT IDC_SIZEWE = 32644;
+constexpr UINT IDC_SIZENS = 32645;
 constexpr UINT IDC_NO = 32648;
 HCURSOR LoadSystemCursor(UINT id);
 // The cursor shown while the pointer is over the window; null gives the
 // default cursor back.
 void SetWindowCursor(HWND hwnd, HCURSOR cursor);
-
-// The desktop's own cursors.
-constexpr int IDC_ARROW = 32512;
-constexpr int IDC_SIZEWE = 32644;
-constexpr int IDC_SIZENS = 32645;
-HCURSOR LoadStandardCursor(int id);

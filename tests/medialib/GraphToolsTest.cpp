@@ -17,8 +17,11 @@
 #include "support/OfferingFilter.h"
 #include "support/PcmCollector.h"
 #include "support/SyntheticFilters.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using synthetic::COfferingFilter;
 using synthetic::MakeType;
@@ -130,10 +133,23 @@ std::vector<std::string> FilterNames(IFilterGraph* graph)
 
 class GraphToolsTest : public ::testing::Test {
 protected:
+    // Selection tests see the program's modules except the two decoders
+    // they stand in for with doubles.
+    virtual std::string ProgramFolder() const
+    {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::directory_iterator(BuildDir() + "/app")) {
+            std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".ax" && name != "ac3filter.ax" && name != "vxmcdsmpeg.ax" &&
+                !fs::exists(m_modules.file(name)))
+                fs::create_symlink(entry.path(), m_modules.file(name));
+        }
+        return m_modules.path();
+    }
     void SetUp() override
     {
         ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-        CDSLibFiltersManager::SetProgramFolder(BuildDir() + "/app");
+        CDSLibFiltersManager::SetProgramFolder(ProgramFolder());
         dshow::RegisterStockClasses();
         synthetic::RegisterClasses();
         com::RegisterClass(CLSID_Ac3Decoder, &CAc3Double::Create);
@@ -158,6 +174,7 @@ protected:
         return pin;
     }
 
+    TempDir m_modules;
     std::unique_ptr<CDSLibGraph> graph;
     ComPtr<IBaseFilter> source;
 };
@@ -235,7 +252,10 @@ TEST(TextConversionTest, NothingIsCut)
     EXPECT_EQ(E_POINTER, ToWide(nullptr, 3, "abc"));
 }
 
-class DecodeChainTest : public GraphToolsTest {};
+class DecodeChainTest : public GraphToolsTest {
+protected:
+    std::string ProgramFolder() const override { return BuildDir() + "/app"; }
+};
 
 TEST_F(DecodeChainTest, BuildsTheChainOfEachFile)
 {

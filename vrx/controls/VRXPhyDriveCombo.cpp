@@ -12,7 +12,7 @@
 namespace {
 
 constexpr UINT IDS_USE_HARD_DISK_FOLDER = 30129;
-constexpr UINT IDS_SELECT_FOLDER = 30130;
+constexpr UINT IDS_SELECT_SOURCE_FOLDER = 30130;
 constexpr UINT IDS_VIDEO_FOLDER_TITLE = 30239;
 constexpr UINT kVideoFolderBrowseFlags = 0x55;
 
@@ -47,7 +47,7 @@ void CVRXPhyDriveCombo::Fill(CVRXPhyDriveDoc* doc, int filter, bool hardDiskEntr
     if (folderEntry)
         AddEntry(doc->m_dwSelection == kPhyDriveFolder && !doc->m_strFolder.empty()
                      ? doc->m_strFolder
-                     : LoadStringResource(IDS_SELECT_FOLDER),
+                     : LoadStringResource(IDS_SELECT_SOURCE_FOLDER),
                  kPhyDriveFolder);
 }
 

@@ -170,6 +170,7 @@ BOOL CVRXTimeline::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
         return TRUE;
     switch (message) {
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: // the window takes no double clicks: a second press
         *result = DefWindowProc(message, wParam, lParam);
         OnLButtonDown(PointOf(lParam));
         return TRUE;
