@@ -214,10 +214,8 @@ HRESULT CDSLibHttpRadio2::StartWorkerFor(int request)
 HRESULT CDSLibHttpRadio2::Play()
 {
     CAutoLock lock(m_apiLock);
-    if (!m_filter)
-        return E_POINTER;
     RadioStatus status{};
-    HRESULT hr = m_filter->GetStatus(status.bytes);
+    HRESULT hr = GetStatus(&status);
     if (FAILED(hr))
         return hr;
     if (status.bytes[1])
@@ -228,10 +226,8 @@ HRESULT CDSLibHttpRadio2::Play()
 HRESULT CDSLibHttpRadio2::StartRecording(BYTE recordTitle)
 {
     CAutoLock lock(m_apiLock);
-    if (!m_filter)
-        return E_POINTER;
     RadioStatus status{};
-    HRESULT hr = m_filter->GetStatus(status.bytes);
+    HRESULT hr = GetStatus(&status);
     if (FAILED(hr))
         return hr;
     {
