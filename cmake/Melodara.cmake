@@ -16,7 +16,7 @@ function(melodara_library name)
   endforeach()
 endfunction()
 
-# melodara_test(NAME SOURCES... [DEPS targets...] [LABELS labels...])
+# melodara_test(NAME SOURCES... [DEPS targets...] [LABELS label] [TIMEOUT seconds])
 # Test binaries land in build/tests; each GoogleTest case becomes a CTest test.
 function(melodara_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
@@ -31,7 +31,12 @@ function(melodara_test name)
   # A test skipped for a missing facility counts as skipped, not passed.
   set(props TIMEOUT ${ARG_TIMEOUT} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   if(ARG_LABELS)
-    list(APPEND props LABELS "${ARG_LABELS}")
+    # A list would be flattened into the properties that follow it.
+    list(LENGTH ARG_LABELS label_count)
+    if(label_count GREATER 1)
+      message(FATAL_ERROR "${name}: one label per test program")
+    endif()
+    list(APPEND props LABELS ${ARG_LABELS})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
