@@ -142,10 +142,22 @@ struct CRadioConnection::Transfer {
     }
 };
 
+namespace {
+thread_local const CRadioConnection* t_runningConnection = nullptr;
+}
+
+bool CRadioConnection::IsCurrentThread() const
+{
+    return t_runningConnection == this;
+}
+
 void CRadioConnection::Start(const std::string& url, const std::string& clientName, IRadioStreamSink* sink,
                              RadioConnectionTimeouts timeouts)
 {
-    Stop();
+    if (IsCurrentThread())
+        return; // a transfer cannot restart itself
+    std::lock_guard<std::mutex> lock(m_control);
+    JoinLocked();
     InitCurlOnce();
     m_sink = sink;
     m_stop = false;
@@ -155,12 +167,22 @@ void CRadioConnection::Start(const std::string& url, const std::string& clientNa
 void CRadioConnection::Stop()
 {
     m_stop = true;
-    if (m_thread.joinable() && !IsCurrentThread())
+    if (IsCurrentThread())
+        return;
+    std::lock_guard<std::mutex> lock(m_control);
+    JoinLocked();
+}
+
+void CRadioConnection::JoinLocked()
+{
+    m_stop = true;
+    if (m_thread.joinable())
         m_thread.join();
 }
 
 void CRadioConnection::Run(std::string url, std::string clientName, RadioConnectionTimeouts timeouts)
 {
+    t_runningConnection = this;
     Transfer transfer;
     transfer.sink = m_sink;
     transfer.stop = &m_stop;

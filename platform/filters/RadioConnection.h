@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -39,16 +40,19 @@ public:
 
     void Start(const std::string& url, const std::string& clientName, IRadioStreamSink* sink,
                RadioConnectionTimeouts timeouts = {});
-    // Ends the transfer and joins the thread (never from the thread itself).
+    // Ends the transfer and joins the thread (from the thread itself it only
+    // asks the transfer to end). Start and Stop may race from several threads.
     void Stop();
-    bool IsCurrentThread() const { return m_thread.get_id() == std::this_thread::get_id(); }
+    bool IsCurrentThread() const;
 
 private:
     struct Transfer;
+    void JoinLocked();
     void Run(std::string url, std::string clientName, RadioConnectionTimeouts timeouts);
 
     IRadioStreamSink* m_sink = nullptr;
     std::atomic<bool> m_stop{false};
+    std::mutex m_control; // guards m_thread and m_sink
     std::thread m_thread;
 };
 
