@@ -176,22 +176,27 @@ TEST_F(RadioTest, SplitsByTitleWithCleanNamesAndOverlap)
     EXPECT_GT(ProbeDuration(folder.path() + "/Band/Three.mp3"), 3.0);
 }
 
-TEST_F(RadioTest, SplitsBySize)
+TEST_F(RadioTest, SplitsBySizeAndByTime)
 {
+    // Both give two-second files of a 128 kbit/s stream.
+    struct Case { long mode; long value; } cases[] = {{2, 32000}, {1, 2}};
     RadioServer server;
     ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 40));
-    TempDir folder;
-    auto radio = MakeRadio(server.Url("/live.mp3"));
-    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
-    ASSERT_EQ(S_OK, radio->SetTrackSplitting(2, 32000)); // two seconds at 128 kbit/s
-    ASSERT_TRUE(server.SetTitle("/live.mp3", "Size - Split"));
-    ASSERT_EQ(S_OK, radio->StartRecording(0));
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder.path() + "/Size - Split (3).mp3"); }));
-    ASSERT_EQ(S_OK, radio->StopRecording());
-    for (const char* name : {"/Size - Split.mp3", "/Size - Split (2).mp3"}) {
-        EXPECT_NEAR(32000.0, double(fs::file_size(folder.path() + name)), 420.0) << name;
-        EXPECT_NEAR(2.0, ProbeDuration(folder.path() + name), 0.1) << name;
+    ASSERT_TRUE(LiveTone(server, "/live.mp3", 60));
+    ASSERT_TRUE(server.SetTitle("/live.mp3", "Cut - Split"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TempDir folder;
+        auto radio = MakeRadio(server.Url("/live.mp3"));
+        ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+        ASSERT_EQ(S_OK, radio->SetTrackSplitting(c.mode, c.value));
+        ASSERT_EQ(S_OK, radio->StartRecording(0));
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder.path() + "/Cut - Split (3).mp3"); }));
+        ASSERT_EQ(S_OK, radio->StopRecording());
+        for (const char* name : {"/Cut - Split.mp3", "/Cut - Split (2).mp3"}) {
+            EXPECT_NEAR(32000.0, double(fs::file_size(folder.path() + name)), 420.0) << name;
+            EXPECT_NEAR(2.0, ProbeDuration(folder.path() + name), 0.1) << name;
+        }
     }
 }
 
