@@ -8,6 +8,8 @@
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,15 +40,20 @@ std::string ProgramFolder(const char* argv0)
     return (std::filesystem::absolute(argv0).parent_path().parent_path() / "app").string();
 }
 
+// Spawned without a fork, so copying this process's mappings is not
+// charged to the filter's CPU time.
 pid_t StartStreamripper(const std::string& url, const std::string& folder, int seconds)
 {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        execlp("streamripper", "streamripper", url.c_str(), "-d", folder.c_str(), "-l", std::to_string(seconds).c_str(),
-               "-a", "-A", "--quiet", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    std::string length = std::to_string(seconds);
+    const char* args[] = {"streamripper", url.c_str(), "-d", folder.c_str(), "-l", length.c_str(),
+                          "-a", "-A", "--quiet", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "streamripper", &actions, nullptr, const_cast<char* const*>(args), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 
@@ -81,6 +88,10 @@ int main(int argc, char** argv)
     radio->SetPathForSaving(ours.path().c_str(), "%1 - %2");
     radio->StartRecording(0);
     pid_t ripper = StartStreamripper(server.Url("/live.mp3"), theirs.path(), seconds);
+    if (ripper < 0) {
+        std::fprintf(stderr, "radio_record: streamripper did not start\n");
+        return 1;
+    }
     rusage ripperUsage{};
     int status = 0;
     wait4(ripper, &status, 0, &ripperUsage); // streamripper ends after its seconds
