@@ -1,11 +1,13 @@
 #include "app/AurivoImages.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoAbout.h"
 #include "app/AurivoArt.h"
 #include "app/TasksPaneView.h"
 
 #include "platform/win/StringTable.h"
 #include "vrx/VRXImages.h"
+#include "vrx/controls/VrxAboutLogos.h"
 
 namespace {
 
@@ -28,5 +30,6 @@ void RegisterAurivoImages()
     RegisterGeneratedImage(IDB_SPLASH, RT_PNG_NAME, &DrawSplash);
     RegisterGeneratedImage(IDI_APP, RT_PNG_NAME, &DrawAppIcon);
     RegisterGeneratedImage(IDI_TRAY_RECORDING, RT_PNG_NAME, &DrawRecordingIcon);
+    RegisterGeneratedImage(IDB_FORM_ABOUT_LOGO, RT_BITMAP_NAME, &DrawProductLogo);
     RegisterStringTable({{IDB_AURIVO_BUTTON_SKIN, kButtonSkinLayout}});
 }

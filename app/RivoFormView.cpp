@@ -1,7 +1,7 @@
 #include "app/RivoFormView.h"
 
 #include "app/Aurivo.h"
-#include "app/ShellHooks.h"
+#include "app/AurivoAbout.h"
 #include "app/TaskForms.h"
 #include "platform/gdiplus/Graphics.h"
 #include "vrx/VRXWndTools.h"
@@ -58,7 +58,7 @@ BOOL CRivoFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             *result = 0;
             return TRUE;
         case ID_FORM_ABOUT:
-            RunShellHook(GetShellHooks().formAbout, this);
+            ShowFormAbout(this);
             *result = 0;
             return TRUE;
         }

@@ -1,5 +1,5 @@
 // Where the shell calls into parts of the program that come with their own
-// modules: the about dialogs, the update check, the online station search
+// modules: the update check, the online station search
 // and the visualisation under the task pane. Each module sets its entry
 // when it is built in; until then the call does nothing but trace.
 #pragma once
@@ -13,10 +13,6 @@
 class CWndVisu;
 
 struct ShellHooks {
-    // Command 2083 of the task pane: the program's about dialog.
-    std::function<void(CWnd* owner)> programAbout;
-    // Command 1338 of the forms: the about dialog of the forms.
-    std::function<void(CWnd* owner)> formAbout;
     // The update check dialog; quiet when the user asked for checks at start.
     std::function<void(bool quiet)> updateCheck;
     // The online station search dialog, on the page given (empty: its own).

@@ -1,6 +1,7 @@
 #include "app/TasksPaneView.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoAbout.h"
 #include "app/IRadioForm.h"
 #include "app/MainFrame.h"
 #include "app/ShellHooks.h"
@@ -328,7 +329,7 @@ bool CTasksPaneView::OnCommand(UINT command)
             app->OnHelp();
         return true;
     case 2083:
-        RunShellHook(GetShellHooks().programAbout, this);
+        ShowProgramAbout(this);
         return true;
     }
     for (int task = 0; task < kTaskCount; ++task) {

@@ -1,10 +1,8 @@
 #include "platform/ui/TrayIcon.h"
 
-#include "platform/ui/Resources.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowIcon.h"
 
-#include <wx/image.h>
-#include <wx/mstream.h>
 #include <wx/settings.h>
 #include <wx/taskbar.h>
 #include <wx/time.h>
@@ -56,36 +54,6 @@ std::map<IconKey, Shown>& icons()
     return map;
 }
 
-wxIcon pictureOf(UINT id)
-{
-    ImageResource res;
-    wxImage image;
-    if (!FindImageResource(id, RT_PNG_NAME, res))
-        return wxIcon();
-    if (res.generator) {
-        ImagePixels p = res.generator();
-        if (p.width <= 0 || p.height <= 0 || p.pixels.size() != std::size_t(p.width) * p.height)
-            return wxIcon();
-        image.Create(p.width, p.height, false);
-        image.InitAlpha();
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
-                std::uint32_t c = p.pixels[std::size_t(y) * p.width + x];
-                image.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-                image.SetAlpha(x, y, c >> 24);
-            }
-    } else {
-        static const bool handlers = (wxInitAllImageHandlers(), true);
-        (void)handlers;
-        wxMemoryInputStream stream(res.data, res.size);
-        if (!image.LoadFile(stream, wxBITMAP_TYPE_PNG))
-            return wxIcon();
-    }
-    wxIcon icon;
-    icon.CopyFromBitmap(wxBitmap(image));
-    return icon;
-}
-
 wxString tipOf(const NOTIFYICONDATA& data)
 {
     return wxString::FromUTF8(data.szTip, ::strnlen(data.szTip, sizeof(data.szTip)));
@@ -95,7 +63,7 @@ wxString tipOf(const NOTIFYICONDATA& data)
 bool apply(Shown& shown, const NOTIFYICONDATA& data)
 {
     if (data.uFlags & NIF_ICON)
-        shown.picture = pictureOf(data.uIconResource);
+        shown.picture = IconFromResource(data.uIconResource);
     if (data.uFlags & NIF_TIP)
         shown.tip = tipOf(data);
     return shown.picture.IsOk() && shown.icon->SetIcon(shown.picture, shown.tip);

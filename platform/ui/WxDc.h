@@ -34,6 +34,11 @@ inline wxColour WxColour(COLORREF c)
 }
 
 class wxWindow;
+class wxImage;
+struct ImagePixels;
+// An ARGB picture as an image with alpha; an invalid image for a bad size.
+wxImage WxImageOf(const ImagePixels& pixels);
+
 // The widget that shows the window, or null.
 wxWindow* WxWidgetOf(HWND hwnd);
 // The program's window that a widget (or its nearest parent with one)

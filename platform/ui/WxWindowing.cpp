@@ -640,16 +640,7 @@ wxImageList* toWxImageList(HIMAGELIST list)
     SIZE size = ImageList_GetIconSize(list);
     auto* images = new wxImageList(size.cx, size.cy, true, ImageList_GetImageCount(list));
     for (int i = 0; i < ImageList_GetImageCount(list); ++i) {
-        ImagePixels p = ImageList_GetImage(list, i);
-        wxImage image(p.width, p.height);
-        image.InitAlpha();
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) {
-                std::uint32_t c = p.pixels[std::size_t(y) * p.width + x];
-                image.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
-                image.SetAlpha(x, y, c >> 24);
-            }
-        images->Add(wxBitmap(image));
+        images->Add(wxBitmap(WxImageOf(ImageList_GetImage(list, i))));
     }
     return images;
 }
@@ -1046,4 +1037,19 @@ wxWindow* WxWidgetOf(HWND hwnd)
 {
     auto* peer = dynamic_cast<WxPeer*>(GetWindowPeer(hwnd));
     return peer ? peer->Widget() : nullptr;
+}
+
+wxImage WxImageOf(const ImagePixels& p)
+{
+    if (p.width <= 0 || p.height <= 0 || p.pixels.size() != std::size_t(p.width) * std::size_t(p.height))
+        return wxImage();
+    wxImage image(p.width, p.height, false);
+    image.InitAlpha();
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            std::uint32_t c = p.pixels[std::size_t(y) * p.width + x];
+            image.SetRGB(x, y, (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+            image.SetAlpha(x, y, c >> 24);
+        }
+    return image;
 }

@@ -1,5 +1,6 @@
 #include "vrx/controls/VrxAboutDialog.h"
 
+#include "platform/ui/WindowIcon.h"
 #include "platform/win/ShellOpen.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXVisualManager.h"
@@ -60,6 +61,8 @@ BOOL CVrxAboutDialog::OnInitDialog()
     if (m_strTitle.empty())
         m_strTitle = GetWindowText();
     SetWindowText(m_strTitle);
+    if (m_nIconId)
+        SetWindowIcon(m_hWnd, m_nIconId);
 
     if (m_strLink1.empty())
         m_strLink1 = LoadStringResource(IDS_PRODUCT_SITE);

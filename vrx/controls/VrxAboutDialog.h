@@ -48,6 +48,7 @@ public:
     std::string m_strUpdateProgram, m_strUpdateParameters;
     int m_nProductLogoId = 0;   // 0: bitmap 28055, -1: none
     int m_nDeveloperLogoId = 0; // 0: bitmap 28054, -1: none
+    UINT m_nIconId = 0;         // the dialog icon, a registered image; 0: none
     Gdiplus::ARGB m_linkNormal = 0xFF000000, m_linkHot = 0xFF000000, m_linkPressed = 0xFF000000;
     bool m_bButtonTextMode = false;
     UINT m_nButtonSkinId = 0; // 0: the visual manager's button skin

@@ -2,6 +2,7 @@
 // table, task switching and history, the tray icon's clicks, closing, the
 // start-up steps, on test forms registered for a few tasks.
 #include "app/Aurivo.h"
+#include "app/AurivoAbout.h"
 #include "app/IRadioForm.h"
 #include "app/MainFrame.h"
 #include "app/ShellHooks.h"
@@ -9,6 +10,9 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Sync.h"
 #include "platform/ui/SysColors.h"
+#include "platform/ui/WxDc.h"
+#include "platform/win/StringTable.h"
+#include "vrx/controls/VrxAboutDialog.h"
 #include "support/RegistryEnv.h"
 #include "vrx/gui/GuiActions.h"
 
@@ -414,3 +418,61 @@ TEST_F(Shell, FileOfTheFirstStartOpensOnceTheWindowShows)
 }
 
 } // namespace
+
+namespace {
+
+// What an about box showed, read once it is on screen; OK then closes it.
+struct AboutSeen {
+    std::string link, version, copyright;
+    bool icon = false, developerShown = true, modalWhileShown = false;
+};
+
+void readAboutOnceShown(TestApp& app, AboutSeen& seen)
+{
+    wxTheApp->CallAfter([&app, &seen] {
+        wxDialog* shown = nullptr;
+        waitFor([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsShownOnScreen())
+                    shown = d;
+            return shown != nullptr;
+        });
+        ASSERT_NE(shown, nullptr);
+        HWND about = WindowOfWidget(shown);
+        auto text = [about](UINT id) { return CWnd::FromHandle(::GetDlgItem(about, int(id)))->GetWindowText(); };
+        seen.link = text(CVrxAboutDialog::IDC_LINK1);
+        seen.version = text(CVrxAboutDialog::IDC_VERSION);
+        seen.copyright = text(CVrxAboutDialog::IDC_COPYRIGHT);
+        seen.icon = shown->GetIcon().IsOk();
+        seen.developerShown = ::IsWindowVisible(::GetDlgItem(about, CVrxAboutDialog::IDC_LINK2));
+        seen.modalWhileShown = app.m_pModalDialog && app.m_pModalDialog->m_hWnd == about;
+        ::SendMessage(about, WM_COMMAND, CVrxAboutDialog::IDC_OK, 0);
+    });
+}
+
+} // namespace
+
+TEST_F(Shell, AboutBoxesOfThePaneAndTheForms)
+{
+    build();
+    AboutSeen program;
+    readAboutOnceShown(app, program);
+    view->SendMessage(WM_COMMAND, 2083, 0);
+    EXPECT_EQ(program.link, LoadStringResource(CVrxAboutDialog::IDS_DEVELOPER_SITE));
+    EXPECT_EQ(program.version, "1.0.0.0");
+    EXPECT_EQ(program.copyright, LoadStringResource(IDS_PROGRAM_COPYRIGHT));
+    EXPECT_TRUE(program.icon);
+    EXPECT_FALSE(program.developerShown);
+    EXPECT_TRUE(program.modalWhileShown);
+    EXPECT_EQ(app.m_pModalDialog, nullptr);
+
+    app.m_strVersionNo = "1.0 (build 7)";
+    AboutSeen form;
+    readAboutOnceShown(app, form);
+    shownForm()->SendMessage(WM_COMMAND, ID_FORM_ABOUT, 0);
+    EXPECT_EQ(form.link, LoadStringResource(IDS_ABOUT_SITE));
+    EXPECT_EQ(form.version, "1.0 (build 7)");
+    EXPECT_EQ(form.copyright, LoadStringResource(IDS_ABOUT_COPYRIGHT));
+    EXPECT_TRUE(form.icon);
+    EXPECT_FALSE(form.modalWhileShown);
+}
