@@ -1,10 +1,14 @@
 #include "vrx/VRXCommandLineInfo.h"
 
+#include <filesystem>
 #include <strings.h>
 
 void CCommandLineInfoEx::ParseParam(const std::string& arg)
 {
-    bool flag = !arg.empty() && (arg[0] == '-' || arg[0] == '/');
+    // "/name" is a switch unless it names an existing file or folder, so
+    // absolute paths open like relative ones.
+    std::error_code ec;
+    bool flag = !arg.empty() && (arg[0] == '-' || (arg[0] == '/' && !std::filesystem::exists(arg, ec)));
     if (!flag) {
         if (m_strFileName.empty()) {
             m_strFileName = arg;

@@ -292,9 +292,23 @@ BOOL CVRXWinAppBase::WaitForInstanceMutex()
     return FALSE;
 }
 
+// The running instance has a working folder of its own: files and folders
+// named relative to this one go over as absolute paths.
+std::vector<std::string> CVRXWinAppBase::ArgumentsForHandOver() const
+{
+    std::vector<std::string> args = m_argv;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::error_code ec;
+        std::filesystem::path path(args[i]);
+        if (path.is_relative() && !IsClose(args[i]) && std::filesystem::exists(path, ec))
+            args[i] = std::filesystem::absolute(path, ec).lexically_normal().string();
+    }
+    return args;
+}
+
 BOOL CVRXWinAppBase::HandOverToRunningInstance()
 {
-    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), m_argv)) {
+    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), ArgumentsForHandOver())) {
         theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): running instance did not take the hand-over\n");
         std::fprintf(stderr, "%s: the running instance did not take the command line\n",
                      GetProgramFileName().c_str());

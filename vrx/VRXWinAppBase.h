@@ -109,6 +109,7 @@ private:
     BOOL EnforceSingleInstance();
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();
+    std::vector<std::string> ArgumentsForHandOver() const;
     // A start's arguments wait in the channel: act on them as on the
     // activation message.
     void OnHandOverArrived();

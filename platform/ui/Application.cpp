@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <gdk/gdk.h>
 #include <string>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
@@ -60,6 +61,17 @@ private:
     }
 };
 
+// Asked of the display system alone: initialising the toolkit here would
+// come before the toolkit's own settings.
+bool DisplayAvailable()
+{
+    GdkDisplay* display = gdk_display_open(nullptr);
+    if (!display)
+        return false;
+    gdk_display_close(display);
+    return true;
+}
+
 class Bridge : public wxApp {
 public:
     bool OnInit() override
@@ -72,12 +84,15 @@ public:
         ui::InstallWxWindowing();
         ui::OfferInputToApplication(true);
         Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
+        // The toolkit calls no OnExit when the start fails.
         if (!g_app->InitApplication()) {
             g_exitCode = g_app->m_nInitExitCode;
+            Shutdown();
             return false;
         }
         if (!g_app->InitInstance()) {
             g_exitCode = g_app->ExitInstance();
+            Shutdown();
             return false;
         }
         m_running = true;
@@ -104,15 +119,20 @@ public:
     {
         if (m_running)
             g_exitCode = g_app->ExitInstance();
+        Shutdown();
+        return g_exitCode;
+    }
+
+private:
+    static void Shutdown()
+    {
         // Its widgets go before the toolkit does.
         if (g_app->m_pMainWnd)
             g_app->m_pMainWnd->DestroyWindow();
         ui::SetWakeHandler({});
         ui::OfferInputToApplication(false);
-        return g_exitCode;
     }
 
-private:
     void OnIdleEvent(wxIdleEvent& event)
     {
         ui::DispatchPending();
@@ -153,6 +173,13 @@ int AfxWinMain(int argc, char** argv)
 {
     if (!g_app)
         return 1;
+    // Without a display the toolkit's own report of it would crash trying
+    // to show itself in a window.
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "%s: cannot open the display; set DISPLAY to the X server to show the window on\n",
+                     argc > 0 ? argv[0] : "");
+        return 1;
+    }
     g_app->m_argv.assign(argv, argv + argc);
     wxApp::SetInstance(new Bridge);
     g_exitCode = 0;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,14 @@
 #include <vector>
 
 namespace {
+
+// Standard error goes to the file when one is named; the process works in
+// the folder given, without a display when asked.
+struct How {
+    std::string errorFile;
+    std::string folder;
+    bool noDisplay = false;
+};
 
 class Program : public ::testing::Test {
 protected:
@@ -51,13 +60,16 @@ protected:
     std::string TracePath() const { return m_dir.file("trace.txt"); }
     std::string Trace() const { return ReadWholeFile(TracePath()); }
 
-    // Standard error goes to the file when one is named.
-    pid_t Start(const std::vector<std::string>& args, const std::string& errorFile = {})
+    pid_t Start(const std::vector<std::string>& args, const How& how = How())
     {
         pid_t pid = ::fork();
         if (pid == 0) {
-            if (!errorFile.empty())
-                ::freopen(errorFile.c_str(), "w", stderr);
+            if (!how.errorFile.empty())
+                ::freopen(how.errorFile.c_str(), "w", stderr);
+            if (!how.folder.empty() && ::chdir(how.folder.c_str()) != 0)
+                ::_exit(126);
+            if (how.noDisplay)
+                ::unsetenv("DISPLAY");
             std::vector<char*> argv{const_cast<char*>(MELODARA_EXE)};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
@@ -105,9 +117,18 @@ TEST_F(Program, SecondStartHandsOverAndCloseEndsTheFirst)
     pid_t first = Start({});
     ASSERT_TRUE(WaitForTrace("main window shown")) << Trace();
 
-    pid_t second = Start({"Closet.pls"});
+    // A file named relative to the second start's folder arrives whole;
+    // a name that is no file goes over as it is.
+    ::mkdir(m_dir.file("lists").c_str(), 0700);
+    { std::ofstream(m_dir.file("lists/Closet.pls")) << "[playlist]\n"; }
+    How inLists;
+    inLists.folder = m_dir.file("lists");
+    pid_t second = Start({"Closet.pls"}, inLists);
     EXPECT_EQ(WaitExit(second, 15000), 0);
-    EXPECT_TRUE(WaitForTrace("CAurivoApp::OpenForwardedFile(Closet.pls)")) << Trace();
+    EXPECT_TRUE(WaitForTrace("CAurivoApp::OpenForwardedFile(" + m_dir.file("lists/Closet.pls") + ")")) << Trace();
+    pid_t fourth = Start({"Nowhere.pls"});
+    EXPECT_EQ(WaitExit(fourth, 15000), 0);
+    EXPECT_TRUE(WaitForTrace("CAurivoApp::OpenForwardedFile(Nowhere.pls)")) << Trace();
 
     pid_t third = Start({"CLOSE"});
     EXPECT_EQ(WaitExit(third, 15000), 0);
@@ -121,6 +142,17 @@ TEST_F(Program, FirstStartWithCloseEndsWithoutWindow)
     EXPECT_EQ(Trace().find("main window shown"), std::string::npos);
 }
 
+TEST_F(Program, WithoutADisplayItSaysSoAndFails)
+{
+    std::string errors = m_dir.file("stderr.txt");
+    How headless;
+    headless.errorFile = errors;
+    headless.noDisplay = true;
+    pid_t only = Start({}, headless);
+    EXPECT_EQ(WaitExit(only, 15000), 1);
+    EXPECT_NE(ReadWholeFile(errors).find("cannot open the display"), std::string::npos) << ReadWholeFile(errors);
+}
+
 TEST_F(Program, FailedHandOverIsReportedWithAFailingExit)
 {
     // The instance lock is held, but nobody listens for the hand-over.
@@ -131,7 +163,9 @@ TEST_F(Program, FailedHandOverIsReportedWithAFailingExit)
     ASSERT_EQ(running.Wait(0), WAIT_OBJECT_0);
 
     std::string errors = m_dir.file("stderr.txt");
-    pid_t second = Start({"some.pls"}, errors);
+    How logged;
+    logged.errorFile = errors;
+    pid_t second = Start({"some.pls"}, logged);
     EXPECT_EQ(WaitExit(second, 30000), 1);
     EXPECT_NE(ReadWholeFile(errors).find("did not take the command line"), std::string::npos) << ReadWholeFile(errors);
     running.Release();

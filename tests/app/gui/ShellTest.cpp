@@ -404,8 +404,9 @@ TEST_F(Shell, FileOfTheFirstStartOpensOnceTheWindowShows)
 {
     std::string station = env.Dir().file("radio.pls");
     std::ofstream(station) << "[playlist]\n";
-    app.m_CmdInfo.m_nShellCommand = CCommandLineInfoEx::FileOpen;
-    app.m_CmdInfo.m_strFileName = station;
+    // A switch, then the station's absolute path (not taken for a switch).
+    app.m_CmdInfo.ParseParam("/f3");
+    app.m_CmdInfo.ParseParam(station);
     app.m_Mp3Codecs.m_bLameFound = TRUE;
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(radio.opened, station);
