@@ -44,6 +44,7 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
+constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
@@ -91,6 +92,7 @@ constexpr WPARAM VK_NUMPAD0 = 0x60;
 constexpr WPARAM VK_NUMPAD9 = 0x69;
 constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_F5 = 0x74;
+constexpr WPARAM VK_F11 = 0x7A;
 
 // Device-change events (wParam of WM_DEVICECHANGE).
 constexpr WPARAM DBT_DEVNODES_CHANGED = 0x0007;

@@ -395,12 +395,12 @@ HRESULT CVRXExtendedHtmlView::OnTranslateAccelerator(const MSG* msg, bool ctrlHe
 {
     if (!msg)
         return S_OK;
-    if (msg->message != WM_KEYDOWN && msg->message != kSysKeyDown)
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
         return S_FALSE;
     switch (msg->wParam & 0xFF) {
     case VK_ESCAPE:
     case VK_F5:
-    case kVkF11:
+    case VK_F11:
         return S_OK;
     case VK_HOME:
     case VK_LEFT:
@@ -418,7 +418,7 @@ bool CVRXExtendedHtmlView::OnWebKeyDown(UINT virtualKey, bool ctrl, bool alt)
 {
     MSG msg{};
     msg.hwnd = m_hWnd;
-    msg.message = alt ? kSysKeyDown : WM_KEYDOWN;
+    msg.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
     msg.wParam = virtualKey;
     return OnTranslateAccelerator(&msg, ctrl, alt) == S_OK;
 }

@@ -24,8 +24,6 @@ class CVRXExtendedHtmlView : public CWnd, protected ui::WebViewEvents {
 public:
     enum PageSetupAction { PS_ENTER = 0, PS_LEAVE = 1, PS_BACKUP = 2, PS_RESTORE = 3, PS_SEED = 4 };
     static constexpr UINT ID_FILE_PAGE_SETUP = 57605, ID_FILE_PRINT_SETUP = 57606, ID_FILE_PRINT = 57607;
-    // Messages.h has neither.
-    static constexpr UINT kSysKeyDown = 0x0104, kVkF11 = 0x7A;
     static constexpr const char* kClassName = "VRXExtendedHtmlView";
     static constexpr const char* kBrowserPageSetupKey = "Software\\Microsoft\\Internet Explorer\\PageSetup";
 

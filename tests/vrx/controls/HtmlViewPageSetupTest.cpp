@@ -171,12 +171,12 @@ TEST(HtmlKeyFilter, NavigationAndEditingShortcutsAreSwallowed)
         HRESULT expected;
     } cases[] = {
         {WM_KEYDOWN, VK_ESCAPE, false, false, S_OK}, {WM_KEYDOWN, VK_F5, false, false, S_OK},
-        {WM_KEYDOWN, V::kVkF11, false, false, S_OK},    {V::kSysKeyDown, VK_LEFT, false, true, S_OK},
-        {WM_KEYDOWN, VK_LEFT, false, false, S_FALSE}, {V::kSysKeyDown, VK_HOME, false, true, S_OK},
+        {WM_KEYDOWN, VK_F11, false, false, S_OK},    {WM_SYSKEYDOWN, VK_LEFT, false, true, S_OK},
+        {WM_KEYDOWN, VK_LEFT, false, false, S_FALSE}, {WM_SYSKEYDOWN, VK_HOME, false, true, S_OK},
         {WM_KEYDOWN, 'C', true, false, S_OK},        {WM_KEYDOWN, 'V', true, false, S_OK},
         {WM_KEYDOWN, 'X', true, false, S_OK},        {WM_KEYDOWN, 'C', false, false, S_FALSE},
         {WM_KEYDOWN, 'B', true, false, S_FALSE},     {WM_KEYDOWN, VK_UP, false, false, S_FALSE},
-        {V::kSysKeyDown, VK_UP, false, true, S_FALSE}, {WM_KEYUP, VK_ESCAPE, false, false, S_FALSE},
+        {WM_SYSKEYDOWN, VK_UP, false, true, S_FALSE}, {WM_KEYUP, VK_ESCAPE, false, false, S_FALSE},
         {WM_CHAR, 'c', true, false, S_FALSE},
     };
     for (const Case& c : cases) {
