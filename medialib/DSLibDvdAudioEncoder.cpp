@@ -151,7 +151,11 @@ HRESULT CDSLibDvdAudioEncoder::Start()
     m_progress = DvdAudioProgress();
     m_progress.taskCount = int32_t(m_tasks.size());
     m_abort = false;
-    return CDSLibBaseThread::Start() == 1 ? S_OK : E_FAIL;
+    int previous = m_state.exchange(kStateRunning); // running from here: the tasks stay as they are
+    if (CDSLibBaseThread::Start() == 1)
+        return S_OK;
+    m_state = previous;
+    return E_FAIL;
 }
 
 HRESULT CDSLibDvdAudioEncoder::Stop()

@@ -16,8 +16,10 @@
 #include "platform/win/WinErrors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 std::unique_ptr<AudioFileWriter> MakeAudioFileWriter(const GUID& format)
 {
@@ -34,10 +36,12 @@ std::unique_ptr<AudioFileWriter> MakeAudioFileWriter(const GUID& format)
 
 namespace {
 
-// The failure of creating the file at the path.
-HRESULT ProbeFile(const std::string& path)
+// Whether the file can be written, without changing one that is there;
+// *created when the probe made it.
+HRESULT ProbeFile(const std::string& path, bool* created)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    *created = ::access(path.c_str(), F_OK) != 0;
+    std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file)
         return HRESULT_FROM_WIN32(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     std::fclose(file);
@@ -83,9 +87,10 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_file && m_file->IsOpen())
             return VFW_E_WRONG_STATE;
-        HRESULT hr = ProbeFile(path);
-        if (SUCCEEDED(hr))
-            m_path = path;
+        if (m_probeMade && path != m_path)
+            std::remove(m_path.c_str());
+        HRESULT hr = ProbeFile(path, &m_probeMade);
+        m_path = SUCCEEDED(hr) ? path : std::string();
         return hr;
     }
     HRESULT GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt) override
@@ -150,8 +155,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_file || m_finished)
             return S_FALSE;
-        HRESULT hr = m_file->IsOpen() ? S_OK : OpenLocked();
         m_finished = true;
+        if (!m_file->IsOpen() && !GetPin(0)->IsConnected()) {
+            if (m_probeMade) // nothing came: no empty file is left behind
+                std::remove(m_path.c_str());
+            return S_FALSE;
+        }
+        HRESULT hr = m_file->IsOpen() ? S_OK : OpenLocked();
         HRESULT finished = m_file->Finish();
         return FAILED(hr) ? hr : finished;
     }
@@ -258,6 +268,7 @@ private:
     std::string m_path;
     MediaTags m_tags;
     bool m_finished = false;
+    bool m_probeMade = false; // the file at m_path was made by SetFileName's probe
     bool m_segmentMode = false;
     LONG m_rate = 0, m_channels = 0, m_bitRate = 128000;
 };
