@@ -37,7 +37,7 @@ bool MpegAudio(const AM_MEDIA_TYPE& mt, WORD tag)
 bool CompressedOrPcm16(const AM_MEDIA_TYPE& mt, WORD tag)
 {
     if (tag == WAVE_FORMAT_PCM)
-        return reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat)->wBitsPerSample == 16;
+        return mt.subtype == MEDIASUBTYPE_PCM && reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat)->wBitsPerSample == 16;
     return tag != WAVE_FORMAT_EXTENSIBLE;
 }
 
