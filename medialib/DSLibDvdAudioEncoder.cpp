@@ -39,10 +39,13 @@ bool LameLoads()
     return module != nullptr;
 }
 
-template <class T>
-void ReleaseFilter(T*& filter)
+template <class F>
+HRESULT StoreCallback(CCriticalSection& lock, F& slot, void*& slotContext, F callback, void* context)
 {
-    SafeRelease(filter);
+    CAutoLock hold(lock);
+    slot = callback;
+    slotContext = context;
+    return S_OK;
 }
 
 // The decoder class and name for a DVD audio pin's type; false for none.
@@ -185,34 +188,22 @@ HRESULT CDSLibDvdAudioEncoder::GetState(int* state)
 
 HRESULT CDSLibDvdAudioEncoder::SetStartCallback(DvdAudioStartCallback callback, void* context)
 {
-    CAutoLock lock(m_callbackLock);
-    m_startCallback = callback;
-    m_startContext = context;
-    return S_OK;
+    return StoreCallback(m_callbackLock, m_startCallback, m_startContext, callback, context);
 }
 
 HRESULT CDSLibDvdAudioEncoder::SetEndCallback(DvdAudioEndCallback callback, void* context)
 {
-    CAutoLock lock(m_callbackLock);
-    m_endCallback = callback;
-    m_endContext = context;
-    return S_OK;
+    return StoreCallback(m_callbackLock, m_endCallback, m_endContext, callback, context);
 }
 
 HRESULT CDSLibDvdAudioEncoder::SetProgressCallback(DvdAudioProgressCallback callback, void* context)
 {
-    CAutoLock lock(m_callbackLock);
-    m_progressCallback = callback;
-    m_progressContext = context;
-    return S_OK;
+    return StoreCallback(m_callbackLock, m_progressCallback, m_progressContext, callback, context);
 }
 
 HRESULT CDSLibDvdAudioEncoder::SetErrorCallback(DvdAudioErrorCallback callback, void* context)
 {
-    CAutoLock lock(m_callbackLock);
-    m_errorCallback = callback;
-    m_errorContext = context;
-    return S_OK;
+    return StoreCallback(m_callbackLock, m_errorCallback, m_errorContext, callback, context);
 }
 
 HRESULT CDSLibDvdAudioEncoder::SetPollInterval(int tenths)
@@ -274,14 +265,14 @@ void CDSLibDvdAudioEncoder::ReleaseSegmentFilters()
     for (IBaseFilter** filter : {&m_source, &m_afterSource}) {
         if (*filter && graph)
             graph->RemoveFilter(*filter);
-        ReleaseFilter(*filter);
+        SafeRelease(*filter);
     }
 }
 
 HRESULT CDSLibDvdAudioEncoder::ClearTaskFilters()
 {
     for (IBaseFilter** filter : {&m_writer, &m_encoder, &m_transformer, &m_source, &m_afterSource})
-        ReleaseFilter(*filter);
+        SafeRelease(*filter);
     m_connectionType = CMediaType();
     return m_graph.GetGraphBuilder() ? m_graph.ClearGraph() : S_OK;
 }
@@ -651,7 +642,7 @@ HRESULT CDSLibDvdAudioEncoder::InsertTransformer(IPin* output)
 {
     if (m_transformer) {
         m_graph.GetFilterGraph()->RemoveFilter(m_transformer);
-        ReleaseFilter(m_transformer);
+        SafeRelease(m_transformer);
     }
     HRESULT hr = m_graph.AddFilterByClsid(&m_transformer, m_transformerClsid, u"AudioTransformer");
     ComPtr<IPin> in, out, target;

@@ -2,6 +2,7 @@
 // 10-minute image of rip_wav (build/bench-cache/rip_wav): every track to an
 // MP3 file at 192 kbit/s CBR, one task a track; then "cd-paranoia -d
 // long.cue -B" and "lame -b 192" on each of its WAV files, in the same run.
+#include "bench/support/RipImage.h"
 #include "medialib/DSLibDvdAudioEncoder.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Apartment.h"
@@ -12,9 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -102,21 +101,13 @@ int CountTracks(const std::string& cue)
     return tracks;
 }
 
-double Time(const std::function<bool()>& work, bool* ok)
-{
-    auto start = std::chrono::steady_clock::now();
-    *ok = work() && *ok;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main()
 {
-    std::string folder = com::ProgramFolder() + "../bench-cache/rip_wav";
+    std::string folder = LongImageFolder(MELODARA_SOURCE_DIR);
     std::string cue = folder + "/long.cue";
-    std::string script = std::string(MELODARA_SOURCE_DIR) + "/tests/fixtures/make_disc_fixtures.sh";
-    if (!std::filesystem::exists(cue) && std::system(("'" + script + "' '" + folder + "' --long 600").c_str()) != 0) {
+    if (folder.empty()) {
         std::fprintf(stderr, "rip_mp3: the image could not be made\n");
         return 1;
     }
@@ -126,8 +117,8 @@ int main()
     dshow::SetConnectCandidates(dshow::StockConnectCandidates());
     const int tracks = CountTracks(cue);
     bool ok = true;
-    double ours = Time([&] { return EncodeAll(cue, folder, tracks); }, &ok);
-    double theirs = Time([&] { return PeerEncodeAll(folder, tracks); }, &ok);
+    double ours = TimeOf([&] { return EncodeAll(cue, folder, tracks); }, &ok);
+    double theirs = TimeOf([&] { return PeerEncodeAll(folder, tracks); }, &ok);
     std::printf("tracks %d\nours %.3f s\ncd-paranoia and lame %.3f s\n", tracks, ours, theirs);
     CoUninitialize();
     if (!ok) {

@@ -2,6 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/StreamSubtype.h"
+#include "platform/dshow/TransformOutputPin.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -220,10 +221,10 @@ private:
     bool m_trim = true;
 };
 
-class CFFmpegAudioDecoder::OutputPin : public CBaseOutputPin {
+class CFFmpegAudioDecoder::OutputPin : public CTransformOutputPin {
 public:
     OutputPin(CFFmpegAudioDecoder* decoder, CBasePin* input)
-        : CBaseOutputPin(decoder, u"Output"), m_decoder(decoder), m_input(input), m_seeking(decoder->GetOwner(), input)
+        : CTransformOutputPin(decoder, u"Output", input, 4, kOutputBuffer), m_decoder(decoder)
     {
     }
     HRESULT CheckMediaType(const CMediaType* mt) override
@@ -248,30 +249,8 @@ public:
         *mt = m_decoder->m_codec->OutputType();
         return S_OK;
     }
-    HRESULT CheckConnect(IPin* pin) override
-    {
-        return m_input->IsConnected() ? CBaseOutputPin::CheckConnect(pin) : VFW_E_NOT_CONNECTED;
-    }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override
-    {
-        request->cBuffers = std::max<LONG>(request->cBuffers, 4);
-        request->cbBuffer = std::max(request->cbBuffer, kOutputBuffer);
-        ALLOCATOR_PROPERTIES actual;
-        return allocator->SetProperties(request, &actual);
-    }
-
-protected:
-    HRESULT PinQueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IMediaSeeking)
-            return GetInterface(static_cast<IMediaSeeking*>(&m_seeking), out);
-        return CBaseOutputPin::PinQueryInterface(iid, out);
-    }
-
 private:
     CFFmpegAudioDecoder* m_decoder;
-    CBasePin* m_input;
-    CSeekingPassThru m_seeking;
 };
 
 class CFFmpegAudioDecoder::InputPin : public CBaseInputPin {

@@ -1,6 +1,7 @@
 #include "platform/filters/AudioEncoderFilter.h"
 
 #include "platform/dshow/DShowGuids.h"
+#include "platform/dshow/TransformOutputPin.h"
 #include "platform/filters/AudioFileWriter.h"
 
 #include <algorithm>
@@ -10,10 +11,10 @@ namespace {
 constexpr LONG kOutputBuffer = 64 * 1024;
 }
 
-class CAudioEncoderFilter::OutputPin : public CBaseOutputPin {
+class CAudioEncoderFilter::OutputPin : public CTransformOutputPin {
 public:
     OutputPin(CAudioEncoderFilter* filter, CBasePin* input)
-        : CBaseOutputPin(filter, u"Encoded Out"), m_encoder(filter), m_input(input), m_seeking(filter->GetOwner(), input)
+        : CTransformOutputPin(filter, u"Encoded Out", input, 4, kOutputBuffer), m_encoder(filter)
     {
     }
     HRESULT CheckMediaType(const CMediaType* mt) override
@@ -27,30 +28,9 @@ public:
         *mt = m_encoder->OutputType(m_encoder->Format());
         return S_OK;
     }
-    HRESULT CheckConnect(IPin* pin) override
-    {
-        return m_input->IsConnected() ? CBaseOutputPin::CheckConnect(pin) : VFW_E_NOT_CONNECTED;
-    }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override
-    {
-        request->cBuffers = std::max<LONG>(request->cBuffers, 4);
-        request->cbBuffer = std::max(request->cbBuffer, kOutputBuffer);
-        ALLOCATOR_PROPERTIES actual;
-        return allocator->SetProperties(request, &actual);
-    }
-
-protected:
-    HRESULT PinQueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IMediaSeeking)
-            return GetInterface(static_cast<IMediaSeeking*>(&m_seeking), out);
-        return CBaseOutputPin::PinQueryInterface(iid, out);
-    }
 
 private:
     CAudioEncoderFilter* m_encoder;
-    CBasePin* m_input;
-    CSeekingPassThru m_seeking;
 };
 
 class CAudioEncoderFilter::InputPin : public CBaseInputPin {
