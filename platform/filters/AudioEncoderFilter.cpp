@@ -226,6 +226,7 @@ HRESULT CAudioEncoderFilter::Deliver(const std::vector<EncodedPacket>& packets)
         }
         std::memcpy(buffer, packet.data.data(), packet.data.size());
         sample->SetActualDataLength(LONG(packet.data.size()));
+        sample->SetPreroll(packet.granule == EncodedPacket::kReplacesFirstFrame);
         if (packet.granule >= 0) {
             LONGLONG start = m_lastGranule, end = packet.granule;
             REFERENCE_TIME startTime = start * kUnitsPerSecond / rate, endTime = end * kUnitsPerSecond / rate;

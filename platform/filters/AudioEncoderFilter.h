@@ -12,8 +12,10 @@
 #include <mutex>
 #include <vector>
 
-// One encoded packet: its bytes and the end of its audio in samples (-1: a header).
+// One encoded packet: its bytes and the end of its audio in samples (-1: a
+// header; kReplacesFirstFrame: an MP3 info frame for the stream's start).
 struct EncodedPacket {
+    static constexpr LONGLONG kReplacesFirstFrame = -2;
     std::vector<BYTE> data;
     LONGLONG granule = -1;
 };

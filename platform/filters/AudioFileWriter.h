@@ -29,7 +29,9 @@ public:
     virtual bool Accepts(const AM_MEDIA_TYPE& mt) const = 0;
     // Opens the file for the connected type.
     HRESULT Open(const std::string& path, const AM_MEDIA_TYPE& mt, const MediaTags& tags);
-    // A sample's data; granule is its media-time end (-1 without one).
+    // A sample's data; granule is its media-time end (-1 without one), or
+    // kReplacesFirstFrame for an MP3 info frame.
+    static constexpr LONGLONG kReplacesFirstFrame = -2;
     virtual HRESULT Write(const BYTE* data, std::size_t size, LONGLONG granule) = 0;
     // The end of one graph run; continued is true in segment mode.
     virtual HRESULT EndOfStream(bool continued);

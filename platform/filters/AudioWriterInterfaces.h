@@ -21,6 +21,8 @@ constexpr GUID kOutputFormatWma = {0x1ED75155, 0x991B, 0x416A, {0xB1, 0xDE, 0xDA
 // frames (wave format tag 0x55) and Vorbis packets, one packet a sample,
 // its granule position as the sample's media time (the end of both);
 // the identification, comment and setup headers come first, without a time.
+// An MP3 sample marked as preroll carries the info frame (Xing/LAME) of a
+// variable-rate stream, which replaces the stream's first frame.
 constexpr WORD kWaveFormatVorbis = 0x674F;
 constexpr GUID MEDIASUBTYPE_VorbisPackets = {0x0000674F, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 

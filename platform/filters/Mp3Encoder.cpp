@@ -50,7 +50,8 @@ public:
         lame_set_out_samplerate(m_lame, int(format.sampleRate));
         lame_set_num_channels(m_lame, m_channels);
         lame_set_mode(m_lame, m_channels == 1 ? MONO : JOINT_STEREO);
-        lame_set_bWriteVbrTag(m_lame, 0); // the writer adds no header frame
+        // A variable rate starts with an info frame, filled in at the end.
+        lame_set_bWriteVbrTag(m_lame, format.vbr ? 1 : 0);
         if (format.vbr) {
             lame_set_VBR(m_lame, vbr_default);
             lame_set_VBR_mean_bitrate_kbps(m_lame, int(format.bitRate / 1000));
@@ -72,7 +73,16 @@ public:
     HRESULT Drain(std::vector<EncodedPacket>* out) override
     {
         std::vector<BYTE> buffer(7200);
-        return Put(buffer, lame_encode_flush(m_lame, buffer.data(), int(buffer.size())), out);
+        HRESULT hr = Put(buffer, lame_encode_flush(m_lame, buffer.data(), int(buffer.size())), out);
+        if (FAILED(hr) || !lame_get_bWriteVbrTag(m_lame))
+            return hr;
+        std::vector<BYTE> info(7200);
+        std::size_t made = lame_get_lametag_frame(m_lame, info.data(), info.size());
+        if (made > 0 && made <= info.size()) {
+            info.resize(made);
+            out->push_back({std::move(info), EncodedPacket::kReplacesFirstFrame});
+        }
+        return hr;
     }
 
 private:

@@ -71,10 +71,13 @@ std::vector<BYTE> Mp3FileWriter::Id3v2Tag(const MediaTags& tags)
 HRESULT Mp3FileWriter::Begin(const AM_MEDIA_TYPE&, const MediaTags& tags)
 {
     std::vector<BYTE> tag = Id3v2Tag(tags);
+    m_firstFrame = LONGLONG(tag.size());
     return Put(tag.data(), tag.size());
 }
 
-HRESULT Mp3FileWriter::Write(const BYTE* data, std::size_t size, LONGLONG)
+HRESULT Mp3FileWriter::Write(const BYTE* data, std::size_t size, LONGLONG granule)
 {
-    return Put(data, size);
+    if (granule != kReplacesFirstFrame)
+        return Put(data, size);
+    return BytesWritten() >= m_firstFrame + LONGLONG(size) ? PutAt(m_firstFrame, data, size) : S_OK;
 }

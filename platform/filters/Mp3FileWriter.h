@@ -2,7 +2,8 @@
 
 #include "platform/filters/AudioFileWriter.h"
 
-// MP3: an ID3v2.3 tag of the tags, then the encoder's frames as they come.
+// MP3: an ID3v2.3 tag of the tags, then the encoder's frames as they come;
+// an info frame at the end takes the place of the first frame.
 class Mp3FileWriter : public AudioFileWriter {
 public:
     bool Accepts(const AM_MEDIA_TYPE& mt) const override;
@@ -13,4 +14,7 @@ public:
 protected:
     HRESULT Begin(const AM_MEDIA_TYPE& mt, const MediaTags& tags) override;
     HRESULT Complete() override { return S_OK; }
+
+private:
+    LONGLONG m_firstFrame = 0; // where the frames start
 };

@@ -232,6 +232,8 @@ public:
         LONGLONG start = -1, granule = -1;
         if (FAILED(sample->GetMediaTime(&start, &granule)))
             granule = -1;
+        if (sample->IsPreroll() == S_OK)
+            granule = AudioFileWriter::kReplacesFirstFrame;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_file || !m_file->IsOpen())
             return S_FALSE; // finished: nothing more goes into the file

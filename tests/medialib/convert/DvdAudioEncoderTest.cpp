@@ -218,9 +218,12 @@ TEST_F(DvdAudioEncoderTest, EveryFormatFromACdTrackAndADvdTitleReadsBackWithItsT
         LONG kbits;
         double longerBy; // what the encoder may add (its delay and padding, WMA's last frame)
         double shorterBy;
+        LONG vbrMode = 0;
     } formats[] = {{"wav", kOutputFormatWav, "pcm_s16le", 0, 0.001, 0.001},
                    {"mp3", kOutputFormatMp3, "mp3", 192, 0.1, 0.001},
+                   {"vbr.mp3", kOutputFormatMp3, "mp3", 192, 0.05, 0.001, 3}, // its length from the info frame
                    {"ogg", kOutputFormatOgg, "vorbis", 160, 0.001, 0.001},
+                   {"vbr.ogg", kOutputFormatOgg, "vorbis", 160, 0.001, 0.001, 1},
                    {"wma", kOutputFormatWma, "wmav2", 128, 2048.0 / 44100, 2048.0 / 44100}};
     struct Source {
         const char* name;
@@ -233,6 +236,7 @@ TEST_F(DvdAudioEncoderTest, EveryFormatFromACdTrackAndADvdTitleReadsBackWithItsT
             SCOPED_TRACE(std::string(source.name) + " to " + format.name);
             std::string file = dir.file(std::string(source.name) + "." + format.name);
             DvdAudioTask task = Task(file, format.guid, format.kbits, 2, source.rate);
+            task.vbrMode = format.vbrMode;
             task.AddSegment(source.segment);
             log.ended = false;
             ASSERT_EQ(0, Convert({task})) << ErrorsText();
