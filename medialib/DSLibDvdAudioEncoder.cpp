@@ -332,9 +332,12 @@ CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(SegmentP
     }
     if (several && place.segment + 1 == task.segments.size())
         SetSegmentMode(FALSE);
-    PollUntilDone(place);
+    hr = PollUntilDone(place);
     if (m_abort)
         SetSegmentMode(FALSE);
+    bool aborted = FAILED(hr); // a filter ended the stream with an error
+    if (aborted && ReportError(hr, kStartFailed, place, &segment) < 0)
+        m_abort = true;
     hr = StopGraph();
     if (FAILED(hr)) {
         if (ReportError(hr, kStopFailed, place, &segment) >= 0) {
@@ -343,7 +346,7 @@ CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(SegmentP
         }
         m_abort = true;
     }
-    return SegmentOutcome::Next;
+    return aborted ? SegmentOutcome::SkipTask : SegmentOutcome::Next;
 }
 
 HRESULT CDSLibDvdAudioEncoder::OpenSegment(const DvdAudioSegment& segment, HRESULT* runResult)
@@ -675,7 +678,7 @@ HRESULT CDSLibDvdAudioEncoder::FinishFile()
 
 // ---- progress and errors
 
-void CDSLibDvdAudioEncoder::PollUntilDone(SegmentPlace place)
+HRESULT CDSLibDvdAudioEncoder::PollUntilDone(SegmentPlace place)
 {
     IMediaEvent* events = m_graph.GetMediaEvent();
     for (;;) {
@@ -683,9 +686,24 @@ void CDSLibDvdAudioEncoder::PollUntilDone(SegmentPlace place)
         HRESULT hr = events ? events->WaitForCompletion(LONG(m_pollMilliseconds.load()), &code) : E_UNEXPECTED;
         SendProgress(place);
         sched_yield();
+        if (code == EC_ERRORABORT)
+            return StreamError(events);
         if (hr != E_ABORT || m_abort)
-            return;
+            return S_OK;
     }
+}
+
+// The HRESULT of the filter that aborted the stream (E_FAIL when none is queued).
+HRESULT CDSLibDvdAudioEncoder::StreamError(IMediaEvent* events)
+{
+    LONG code = 0;
+    LONG_PTR first = 0, second = 0;
+    while (SUCCEEDED(events->GetEvent(&code, &first, &second, 0))) {
+        events->FreeEventParams(code, first, second);
+        if (code == EC_ERRORABORT && HRESULT(first) < 0)
+            return HRESULT(first);
+    }
+    return E_FAIL;
 }
 
 LONGLONG CDSLibDvdAudioEncoder::ReadBytesWritten(std::size_t task)

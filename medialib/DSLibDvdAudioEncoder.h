@@ -88,7 +88,9 @@ private:
     HRESULT ConnectSegment();
     HRESULT InsertTransformer(IPin* output);
     void SetSegmentMode(BOOL on);
-    void PollUntilDone(SegmentPlace place);
+    // S_OK when done or aborted; a filter's failure that ended the stream.
+    HRESULT PollUntilDone(SegmentPlace place);
+    HRESULT StreamError(IMediaEvent* events);
     void SendProgress(SegmentPlace place);
     LONGLONG ReadBytesWritten(std::size_t task);
     // The error callback's result (0 without one).

@@ -1,6 +1,7 @@
 #include "platform/filters/AudioFileWriter.h"
 
 #include "platform/dshow/DShowGuids.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/WinErrors.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ HRESULT AudioFileWriter::Finish()
 HRESULT AudioFileWriter::Put(const void* data, std::size_t size)
 {
     if (size && std::fwrite(data, 1, size, m_file) != size)
-        return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+        return errno ? HResultFromErrno(errno) : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     m_written = std::max<LONGLONG>(m_written, std::ftell(m_file));
     return S_OK;
 }

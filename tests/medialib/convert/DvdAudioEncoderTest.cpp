@@ -437,6 +437,7 @@ TEST_F(DvdAudioEncoderTest, FailuresReachTheErrorCallbackWithAClearCode)
         {"VIDEO_TS without VOBs", DvdTitle("novob"), dir.file("novob.wav"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
          "Can't open segments source part segment..."},
         {"title past the end", DvdTitle(), dir.file("title.wav"), E_FAIL, "Can't open segments source part segment..."},
+        {"full disk", CdTrack(2, 2.0), "/dev/full", HRESULT_FROM_WIN32(112), "Can't start convertion..."},
     };
     cases[3].segment.chapters = {0, 1, 2, 3};
     cases[5].segment.title = 2;
