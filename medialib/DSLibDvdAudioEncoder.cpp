@@ -131,7 +131,7 @@ HRESULT CDSLibDvdAudioEncoder::GetTask(int index, DvdAudioTask* task)
     CAutoLock lock(m_runLock);
     if (index < 0 || std::size_t(index) >= m_tasks.size())
         return E_INVALIDARG;
-    std::lock_guard<std::mutex> bytes(m_bytesLock);
+    std::lock_guard<std::mutex> bytes(m_taskFieldsLock);
     *task = m_tasks[std::size_t(index)];
     return S_OK;
 }
@@ -440,14 +440,16 @@ HRESULT CDSLibDvdAudioEncoder::ApplyEncoderSettings(DvdAudioTask& task, IUnknown
     bool variable = task.vbrMode == 1 || task.vbrMode == 3;
     HRESULT hr = settings->SetFormat(&rate, &channels, &bits, 0, 0, &bitRate, 0, variable ? &vbr : nullptr, 0, 0);
     if (hr == 1) {
-        task.bitRate = bitRate / 1000;
-        task.channels = channels;
-        task.sampleRate = rate;
+        std::lock_guard<std::mutex> lock(m_taskFieldsLock);
+        task.SetAudioFormat(bitRate / 1000, channels, rate);
         return S_OK;
     }
     if (SUCCEEDED(hr))
         return S_OK;
-    task.SetAudioFormat(128, 2, 48000);
+    {
+        std::lock_guard<std::mutex> lock(m_taskFieldsLock);
+        task.SetAudioFormat(128, 2, 48000);
+    }
     rate = 48000;
     channels = 2;
     bitRate = 128000;
@@ -712,7 +714,7 @@ LONGLONG CDSLibDvdAudioEncoder::ReadBytesWritten(std::size_t task)
     LONGLONG bytes = 0;
     if (m_writer && SUCCEEDED(m_writer->QueryInterface(IID_IVxAudioWriter, writer.PutVoid())))
         writer->GetBytesWritten(&bytes);
-    std::lock_guard<std::mutex> lock(m_bytesLock);
+    std::lock_guard<std::mutex> lock(m_taskFieldsLock);
     m_tasks[task].bytesWritten = bytes;
     return bytes;
 }
@@ -730,7 +732,7 @@ void CDSLibDvdAudioEncoder::SendProgress(SegmentPlace place)
     m_progress.taskBytes = ReadBytesWritten(place.task);
     LONGLONG done = current, all = 0;
     for (std::size_t i = 0; i <= place.task; ++i) {
-        std::lock_guard<std::mutex> lock(m_bytesLock);
+        std::lock_guard<std::mutex> lock(m_taskFieldsLock);
         all += m_tasks[i].bytesWritten;
         if (i < place.task && m_tasks[i].totalDuration > 0)
             done += m_tasks[i].totalDuration;

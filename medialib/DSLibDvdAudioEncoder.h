@@ -115,7 +115,7 @@ private:
     void* m_errorContext = nullptr;
     std::vector<DvdAudioTask> m_tasks;
     CCriticalSection m_runLock;
-    std::mutex m_bytesLock; // the tasks' bytes written, filled by the worker
+    std::mutex m_taskFieldsLock; // what the worker writes into the tasks (format, bytes written)
     CDSLibGraph m_graph;
     IBaseFilter* m_writer = nullptr;
     IBaseFilter* m_encoder = nullptr;

@@ -168,14 +168,15 @@ HRESULT CAudioEncoderFilter::Receive(IMediaSample* sample)
     sample->GetPointer(&data);
     std::vector<EncodedPacket> packets;
     HRESULT hr = S_OK;
+    EncoderFormat format = Format();
     {
         std::lock_guard<std::mutex> lock(m_streamMutex);
         if (!m_session) {
-            m_session = OpenSession(Format(), &hr);
+            m_session = OpenSession(format, &hr);
             m_lastGranule = 0;
         }
         if (m_session) {
-            int frames = sample->GetActualDataLength() / int(Format().channels * 2);
+            int frames = sample->GetActualDataLength() / int(format.channels * 2);
             hr = m_session->Encode(reinterpret_cast<const short*>(data), frames, &packets);
         }
     }
@@ -190,12 +191,18 @@ HRESULT CAudioEncoderFilter::EndOfStream()
 {
     std::vector<EncodedPacket> packets;
     HRESULT hr = S_OK;
+    EncoderFormat format;
+    bool continued;
     {
         std::lock_guard<std::mutex> formatLock(m_formatMutex);
+        format = m_format;
+        continued = m_segmentMode;
+    }
+    {
         std::lock_guard<std::mutex> lock(m_streamMutex);
-        if (!m_segmentMode) {
+        if (!continued) {
             if (!m_session) { // a stream without data still gets its headers
-                m_session = OpenSession(m_format, &hr);
+                m_session = OpenSession(format, &hr);
                 m_lastGranule = 0;
             }
             if (m_session)
