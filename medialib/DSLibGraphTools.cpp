@@ -144,9 +144,12 @@ HRESULT TestRendererFallback(IBaseFilter** decoder, IGraphBuilder* graph, IPin* 
     return S_OK;
 }
 
-// The ACM wrapper takes the type when a trial wrapper connects with it.
+// The ACM wrapper takes the type when a trial wrapper connects with it. PCM
+// needs no decoder (the wrapper takes it only to convert rate and channels).
 bool AcmWrapperTakes(IGraphBuilder* graph, IPin* pin, const CMediaType& mt)
 {
+    if (mt.subtype == MEDIASUBTYPE_PCM)
+        return false;
     ComPtr<IBaseFilter> trial;
     if (FAILED(AddFilterToGraph(graph, trial.Put(), CLSID_ACMWrapper, u"ACM Wrapper")))
         return false;

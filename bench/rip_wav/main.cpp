@@ -2,6 +2,7 @@
 // image (build/bench-cache/rip_wav, made once by the disc fixture script):
 // every track read to a WAV file through the source's pin, then
 // "cd-paranoia -d long.cue -B" in the same folder; the samples must match.
+#include "bench/support/RipImage.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/PinList.h"
@@ -9,11 +10,8 @@
 #include "platform/win/WideText.h"
 #include "support/FilterModule.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -72,30 +70,22 @@ int RipAll(const std::string& cue, const std::string& folder)
     return int(tracks);
 }
 
-double Time(const std::function<bool()>& work, bool* ok)
-{
-    auto start = std::chrono::steady_clock::now();
-    *ok = work() && *ok;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main()
 {
-    std::string folder = com::ProgramFolder() + "../bench-cache/rip_wav";
+    std::string folder = LongImageFolder(MELODARA_SOURCE_DIR);
     std::string cue = folder + "/long.cue";
-    std::string script = std::string(MELODARA_SOURCE_DIR) + "/tests/fixtures/make_disc_fixtures.sh";
-    if (!std::filesystem::exists(cue) && std::system(("'" + script + "' '" + folder + "' --long 600").c_str()) != 0) {
+    if (folder.empty()) {
         std::fprintf(stderr, "rip_wav: the image could not be made\n");
         return 1;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     int tracks = 0;
     bool ok = true;
-    double ours = Time([&] { return (tracks = RipAll(cue, folder)) > 0; }, &ok);
+    double ours = TimeOf([&] { return (tracks = RipAll(cue, folder)) > 0; }, &ok);
     std::string command = "cd '" + folder + "' && cd-paranoia -q -d long.cue -B >/dev/null 2>&1";
-    double theirs = Time([&] { return std::system(command.c_str()) == 0; }, &ok);
+    double theirs = TimeOf([&] { return std::system(command.c_str()) == 0; }, &ok);
     for (int t = 1; ok && t <= tracks; ++t) {
         char ourName[32], theirName[32];
         std::snprintf(ourName, sizeof(ourName), "/ours%02d.wav", t);

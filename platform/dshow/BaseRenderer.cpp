@@ -184,6 +184,8 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample)
 
 HRESULT CBaseRenderer::EndOfStream()
 {
+    if (State() != State_Stopped)
+        OnEndOfStream();
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_streamState == State_Stopped)
         return S_OK;

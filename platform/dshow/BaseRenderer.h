@@ -38,6 +38,9 @@ public:
     virtual HRESULT CheckMediaType(const CMediaType* mt) = 0;
     // Called on the streaming thread when the sample is due.
     virtual HRESULT DoRenderSample(IMediaSample* sample) = 0;
+    // Called on the streaming thread at the end of the stream, before the
+    // graph hears of it.
+    virtual void OnEndOfStream() {}
 
     HRESULT Stop() override;
     HRESULT Pause() override;

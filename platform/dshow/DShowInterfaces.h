@@ -264,3 +264,13 @@ struct ICaptureGraphBuilder2 : IUnknown {
     virtual HRESULT FindPin(IUnknown* source, PIN_DIRECTION dir, const GUID* category, const GUID* majorType,
                             BOOL unconnected, int index, IPin** pin) = 0;
 };
+
+// File sinks (the audio writer).
+struct IFileSinkFilter : IUnknown {
+    virtual HRESULT SetFileName(const WCHAR* fileName, const AM_MEDIA_TYPE* mt) = 0;
+    virtual HRESULT GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt) = 0;
+};
+struct IFileSinkFilter2 : IFileSinkFilter {
+    virtual HRESULT SetMode(DWORD flags) = 0;
+    virtual HRESULT GetMode(DWORD* flags) = 0;
+};

@@ -2,6 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/StreamSubtype.h"
+#include "platform/dshow/TransformOutputPin.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -33,15 +34,18 @@ bool MpegAudio(const AM_MEDIA_TYPE& mt, WORD tag)
     return tag == 0x0050 || mt.subtype == MEDIASUBTYPE_MPEG1Packet || mt.subtype == MEDIASUBTYPE_MPEG1Payload;
 }
 
-bool AnyCompressed(const AM_MEDIA_TYPE&, WORD tag)
+// Compressed audio, or 16-bit PCM to convert.
+bool CompressedOrPcm16(const AM_MEDIA_TYPE& mt, WORD tag)
 {
-    return tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_EXTENSIBLE;
+    if (tag == WAVE_FORMAT_PCM)
+        return mt.subtype == MEDIASUBTYPE_PCM && reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat)->wBitsPerSample == 16;
+    return tag != WAVE_FORMAT_EXTENSIBLE;
 }
 
 extern const AudioDecoderVariant kMp3Decoder, kMpegAudioDecoder, kAcmWrapper;
 const AudioDecoderVariant kMp3Decoder = {CLSID_MP3Decoder, &Mp3Only, &CreateVariant<kMp3Decoder>};
 const AudioDecoderVariant kMpegAudioDecoder = {CLSID_MpegAudioDecoder, &MpegAudio, &CreateVariant<kMpegAudioDecoder>};
-const AudioDecoderVariant kAcmWrapper = {CLSID_ACMWrapper, &AnyCompressed, &CreateVariant<kAcmWrapper>};
+const AudioDecoderVariant kAcmWrapper = {CLSID_ACMWrapper, &CompressedOrPcm16, &CreateVariant<kAcmWrapper>, nullptr, true, true};
 
 constexpr LONG kOutputBuffer = 128 * 1024;
 // The time of a sample that carries none.
@@ -52,6 +56,15 @@ const WAVEFORMATEX* WaveOf(const AM_MEDIA_TYPE& mt)
     bool wave = mt.majortype == MEDIATYPE_Audio && mt.formattype == FORMAT_WaveFormatEx && mt.pbFormat &&
                 mt.cbFormat >= sizeof(WAVEFORMATEX);
     return wave ? reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat) : nullptr;
+}
+
+// 16-bit PCM of 1 to 8 channels.
+bool IsPcm16(const AM_MEDIA_TYPE& mt)
+{
+    const WAVEFORMATEX* wf = WaveOf(mt);
+    return wf && mt.subtype == MEDIASUBTYPE_PCM && wf->wFormatTag == WAVE_FORMAT_PCM && wf->wBitsPerSample == 16 &&
+           wf->nChannels >= 1 && wf->nChannels <= 8 && wf->nSamplesPerSec > 0 &&
+           wf->nBlockAlign == wf->nChannels * 2;
 }
 
 AVCodecID CodecOf(WORD tag)
@@ -109,6 +122,12 @@ public:
     }
 
     const CMediaType& OutputType() const { return m_output; }
+    // Another 16-bit PCM type for the output: the resampler is made afresh for it.
+    void SetOutputType(const CMediaType& mt)
+    {
+        m_output = mt;
+        swr_free(&m_resampler);
+    }
     int Channels() const { return reinterpret_cast<const WAVEFORMATEX*>(m_output.pbFormat)->nChannels; }
     int Rate() const { return int(reinterpret_cast<const WAVEFORMATEX*>(m_output.pbFormat)->nSamplesPerSec); }
 
@@ -202,15 +221,26 @@ private:
     bool m_trim = true;
 };
 
-class CFFmpegAudioDecoder::OutputPin : public CBaseOutputPin {
+class CFFmpegAudioDecoder::OutputPin : public CTransformOutputPin {
 public:
     OutputPin(CFFmpegAudioDecoder* decoder, CBasePin* input)
-        : CBaseOutputPin(decoder, u"Output"), m_decoder(decoder), m_input(input), m_seeking(decoder->GetOwner(), input)
+        : CTransformOutputPin(decoder, u"Output", input, 4, kOutputBuffer), m_decoder(decoder)
     {
     }
     HRESULT CheckMediaType(const CMediaType* mt) override
     {
-        return m_decoder->m_codec && *mt == m_decoder->m_codec->OutputType() ? S_OK : S_FALSE;
+        if (!m_decoder->m_codec)
+            return S_FALSE;
+        return *mt == m_decoder->m_codec->OutputType() || (m_decoder->m_variant.convertsOutput && IsPcm16(*mt)) ? S_OK
+                                                                                                              : S_FALSE;
+    }
+    HRESULT SetMediaType(const CMediaType* mt) override
+    {
+        HRESULT hr = CBaseOutputPin::SetMediaType(mt);
+        std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
+        if (SUCCEEDED(hr) && m_decoder->m_codec && m_decoder->m_variant.convertsOutput)
+            m_decoder->m_codec->SetOutputType(*mt);
+        return hr;
     }
     HRESULT GetMediaType(int position, CMediaType* mt) override
     {
@@ -219,30 +249,8 @@ public:
         *mt = m_decoder->m_codec->OutputType();
         return S_OK;
     }
-    HRESULT CheckConnect(IPin* pin) override
-    {
-        return m_input->IsConnected() ? CBaseOutputPin::CheckConnect(pin) : VFW_E_NOT_CONNECTED;
-    }
-    HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override
-    {
-        request->cBuffers = std::max<LONG>(request->cBuffers, 4);
-        request->cbBuffer = std::max(request->cbBuffer, kOutputBuffer);
-        ALLOCATOR_PROPERTIES actual;
-        return allocator->SetProperties(request, &actual);
-    }
-
-protected:
-    HRESULT PinQueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == IID_IMediaSeeking)
-            return GetInterface(static_cast<IMediaSeeking*>(&m_seeking), out);
-        return CBaseOutputPin::PinQueryInterface(iid, out);
-    }
-
 private:
     CFFmpegAudioDecoder* m_decoder;
-    CBasePin* m_input;
-    CSeekingPassThru m_seeking;
 };
 
 class CFFmpegAudioDecoder::InputPin : public CBaseInputPin {
@@ -266,6 +274,8 @@ public:
         hr = codec->Open(CurrentMediaType(), m_decoder->m_variant);
         if (FAILED(hr))
             return hr;
+        if (m_decoder->m_variant.convertsOutput && m_decoder->m_output->IsConnected())
+            codec->SetOutputType(m_decoder->m_output->CurrentMediaType());
         std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
         m_decoder->m_codec = std::move(codec);
         return S_OK;

@@ -2,7 +2,8 @@
 // (a WAVEFORMATEX type) and one output of 16-bit PCM. One class, registered
 // under several class ids, each with its name and accepted input types
 // (the MP3 decoder, the MPEG audio decoder, the ACM wrapper). A type that
-// libavcodec cannot decode is refused at connection.
+// libavcodec cannot decode is refused at connection. The ACM wrapper also
+// takes PCM and converts it to the PCM type its output is connected with.
 #pragma once
 
 #include "platform/dshow/BasePin.h"
@@ -25,6 +26,10 @@ struct AudioDecoderVariant {
     // (the encoder padding of MP3). Off where packet times are only as
     // exact as a 90 kHz clock (a DVD's streams).
     bool trimToInputEnd = true;
+    // Whether the output also takes any other 16-bit PCM type: the PCM is
+    // brought to the rate and channels of the type the output is connected
+    // with (the audio transformer of the ACM wrapper).
+    bool convertsOutput = false;
 };
 
 class CFFmpegAudioDecoder : public CBaseFilter {

@@ -1,0 +1,469 @@
+// The conversion engine on the disc fixtures: every output format from a
+// CD track and a DVD title, read back by ffprobe and ogginfo; one file of
+// two segments; the transformer's rate and channels; refused formats,
+// progress, errors and the run's codes and life.
+#include "medialib/DSLibDvdAudioEncoder.h"
+#include "medialib/DSLibFiltersManager.h"
+#include "platform/com/Module.h"
+#include "platform/dshow/StockClasses.h"
+#include "platform/win/WinErrors.h"
+#include "support/CommandOutput.h"
+#include "support/MediaFixtures.h"
+#include "support/TempDir.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr LONGLONG kSecond = 10000000;
+
+// What the callbacks saw.
+struct RunLog {
+    std::mutex mutex;
+    std::vector<DvdAudioProgress> progress;
+    std::vector<DvdAudioError> errors;
+    int errorResult = 0;
+    int endResult = -100;
+    bool ended = false;
+    bool acmLoaded = false;
+};
+
+int OnProgress(DvdAudioProgress progress, void* context)
+{
+    auto* log = static_cast<RunLog*>(context);
+    std::string acm = com::ProgramFolder() + "../app/VxAcmMp3Wrapper.ax";
+    void* module = ::dlopen(acm.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->progress.push_back(progress);
+    if (module) {
+        log->acmLoaded = true;
+        ::dlclose(module);
+    }
+    return 0;
+}
+
+int OnError(DvdAudioError error, void* context)
+{
+    auto* log = static_cast<RunLog*>(context);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->errors.push_back(error);
+    return log->errorResult;
+}
+
+int OnEnd(int result, void* context)
+{
+    auto* log = static_cast<RunLog*>(context);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->endResult = result;
+    log->ended = true;
+    return result;
+}
+
+const char* const kTagNames[] = {"title", "artist", "album", "year", "comment"};
+const char* const kTagValues[] = {"Tono Größe", "Melodara Band", "Tone Album", "2024", "ripped"};
+
+DvdAudioTask Task(const std::string& file, const GUID& format, LONG kbits, LONG channels, LONG rate)
+{
+    DvdAudioTask task;
+    task.SetOutputFile(file.c_str());
+    task.outputFormat = format;
+    task.SetAudioFormat(kbits, channels, rate);
+    for (int i = 0; i < 5; ++i)
+        task.tags.SetComment(kTagNames[i], kTagValues[i]);
+    return task;
+}
+
+// A track of the audio-CD fixture (0-based) and its length in seconds.
+DvdAudioSegment CdTrack(LONG track, double seconds, const std::string& cue = "disc.cue")
+{
+    DvdAudioSegment segment;
+    segment.SetSourcePath(DiscFile(cue).c_str());
+    segment.sourceKind = kAudioCdSegmentSource;
+    segment.title = 0;
+    segment.AddChapter(track);
+    segment.start = 0;
+    segment.end = LONGLONG(seconds * kSecond);
+    return segment;
+}
+
+// The LPCM title (title 2) of the DVD fixture.
+DvdAudioSegment DvdTitle(const std::string& folder = "dvd")
+{
+    DvdAudioSegment segment;
+    segment.SetSourcePath(DiscFile(folder).c_str());
+    segment.sourceKind = kDvdSegmentSource;
+    segment.title = 1;
+    segment.audioPinIndex = 0;
+    segment.start = 0;
+    segment.end = 4 * kSecond;
+    return segment;
+}
+
+// ffprobe's stream and format fields ("codec_name", "TAG:title", ...).
+std::map<std::string, std::string> Probe(const std::string& file)
+{
+    std::string text = CommandOutput("ffprobe -v error -show_entries "
+                                     "stream=codec_name,sample_rate,channels:format=duration,size:format_tags "
+                                     "-of default=nw=1 '" + file + "' 2>&1");
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos)
+            fields[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return fields;
+}
+
+// The tag values a reader lists for the file, by our tag names.
+std::map<std::string, std::string> TagsRead(const std::string& file, const GUID& format)
+{
+    std::map<std::string, std::string> tags;
+    if (format == kOutputFormatOgg) {
+        std::istringstream lines(CommandOutput("ogginfo '" + file + "' 2>&1"));
+        const std::map<std::string, std::string> names = {
+            {"TITLE", "title"}, {"ARTIST", "artist"}, {"ALBUM", "album"}, {"DATE", "year"}, {"COMMENT", "comment"}};
+        for (std::string line; std::getline(lines, line);) {
+            auto eq = line.find('=');
+            std::string key = eq == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t"), eq - line.find_first_not_of(" \t"));
+            if (names.count(key))
+                tags[names.at(key)] = line.substr(eq + 1);
+        }
+        return tags;
+    }
+    auto fields = Probe(file);
+    const std::map<std::string, std::string> names = {{"TAG:title", "title"},   {"TAG:artist", "artist"},
+                                                      {"TAG:album", "album"},   {"TAG:date", "year"},
+                                                      {"TAG:comment", "comment"}, {"TAG:WM/Year", "year"}};
+    for (const auto& [key, value] : fields)
+        if (names.count(key))
+            tags[names.at(key)] = value;
+    return tags;
+}
+
+std::string PcmOf(const std::string& wav)
+{
+    std::ifstream in(wav, std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return data.size() > 44 ? data.substr(44) : std::string();
+}
+
+class DvdAudioEncoderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(DiscFile("disc.cue").empty()) << "the disc fixtures could not be made";
+        CDSLibFiltersManager::SetProgramFolder(com::ProgramFolder() + "../app/");
+        dshow::RegisterStockClasses();
+        dshow::SetConnectCandidates(dshow::StockConnectCandidates());
+        CDSLibDvdAudioEncoder::SetLameLibraryName("libmp3lame.so.0");
+        engine = std::make_unique<CDSLibDvdAudioEncoder>();
+        engine->SetProgressCallback(&OnProgress, &log);
+        engine->SetErrorCallback(&OnError, &log);
+        engine->SetEndCallback(&OnEnd, &log);
+        engine->SetPollInterval(1);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        CDSLibDvdAudioEncoder::SetLameLibraryName("libmp3lame.so.0");
+    }
+
+    // Starts the tasks and waits for the end callback; its result.
+    int Convert(const std::vector<DvdAudioTask>& tasks)
+    {
+        engine->ClearTasks();
+        for (const DvdAudioTask& task : tasks)
+            EXPECT_EQ(S_OK, engine->AddTask(task));
+        EXPECT_EQ(S_OK, engine->Start());
+        EXPECT_TRUE(WaitUntil([&] { return Ended(); }, 120000ms));
+        engine->Stop();
+        return log.endResult;
+    }
+    bool Ended()
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        return log.ended;
+    }
+    std::string ErrorsText()
+    {
+        std::ostringstream text;
+        for (const DvdAudioError& e : log.errors)
+            text << std::hex << e.hr << " " << e.message << " " << e.errorText << "; ";
+        return text.str();
+    }
+
+    RunLog log;
+    std::unique_ptr<CDSLibDvdAudioEncoder> engine;
+    TempDir dir;
+};
+
+TEST_F(DvdAudioEncoderTest, EveryFormatFromACdTrackAndADvdTitleReadsBackWithItsTags)
+{
+    struct Format {
+        const char* name;
+        GUID guid;
+        const char* codec;
+        LONG kbits;
+        double longerBy; // what the encoder may add (its delay and padding, WMA's last frame)
+        double shorterBy;
+        LONG vbrMode = 0;
+    } formats[] = {{"wav", kOutputFormatWav, "pcm_s16le", 0, 0.001, 0.001},
+                   {"mp3", kOutputFormatMp3, "mp3", 192, 0.1, 0.001},
+                   {"vbr.mp3", kOutputFormatMp3, "mp3", 192, 0.05, 0.001, 3}, // its length from the info frame
+                   {"ogg", kOutputFormatOgg, "vorbis", 160, 0.001, 0.001},
+                   {"vbr.ogg", kOutputFormatOgg, "vorbis", 160, 0.001, 0.001, 1},
+                   {"wma", kOutputFormatWma, "wmav2", 128, 2048.0 / 44100, 2048.0 / 44100}};
+    struct Source {
+        const char* name;
+        DvdAudioSegment segment;
+        LONG rate;
+        double seconds;
+    } sources[] = {{"cd", CdTrack(2, 2.0), 44100, 2.0}, {"dvd", DvdTitle(), 48000, 4.0}};
+    for (const Source& source : sources) {
+        for (const Format& format : formats) {
+            SCOPED_TRACE(std::string(source.name) + " to " + format.name);
+            std::string file = dir.file(std::string(source.name) + "." + format.name);
+            DvdAudioTask task = Task(file, format.guid, format.kbits, 2, source.rate);
+            task.vbrMode = format.vbrMode;
+            task.AddSegment(source.segment);
+            log.ended = false;
+            ASSERT_EQ(0, Convert({task})) << ErrorsText();
+            auto probe = Probe(file);
+            EXPECT_EQ(format.codec, probe["codec_name"]);
+            EXPECT_EQ(std::to_string(source.rate), probe["sample_rate"]);
+            EXPECT_EQ("2", probe["channels"]);
+            double duration = std::atof(probe["duration"].c_str());
+            EXPECT_LE(duration, source.seconds + format.longerBy);
+            EXPECT_GE(duration, source.seconds - format.shorterBy);
+            if (format.guid == kOutputFormatWav)
+                continue;
+            auto tags = TagsRead(file, format.guid);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(kTagValues[i], tags[kTagNames[i]]) << kTagNames[i];
+        }
+    }
+}
+
+TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
+{
+    std::string file = dir.file("both.wav"), rip = dir.file("rip.wav");
+    DvdAudioTask task = Task(file, kOutputFormatWav, 0, 2, 44100);
+    task.AddSegment(CdTrack(1, 3.0));
+    task.AddSegment(CdTrack(2, 2.0));
+    ASSERT_EQ(0, Convert({task})) << ErrorsText();
+    CommandOutput("cd-paranoia -q -d '" + DiscFile("disc.cue") + "' 2-3 '" + rip + "' 2>/dev/null");
+    std::string ours = PcmOf(file), theirs = PcmOf(rip);
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(theirs.size(), ours.size());
+    EXPECT_TRUE(ours == theirs);
+    // An MP3 of the same two segments is one stream as long as both.
+    std::string mp3 = dir.file("both.mp3");
+    task.SetOutputFile(mp3.c_str());
+    task.outputFormat = kOutputFormatMp3;
+    task.SetAudioFormat(192, 2, 44100);
+    log.ended = false;
+    ASSERT_EQ(0, Convert({task})) << ErrorsText();
+    double duration = std::atof(Probe(mp3)["duration"].c_str());
+    EXPECT_NEAR(double(ours.size()) / 176400 + 0.05, duration, 0.06);
+}
+
+TEST_F(DvdAudioEncoderTest, ARateAndChannelsTheSourceLacksGoThroughTheTransformer)
+{
+    for (const GUID& format : {kOutputFormatWav, kOutputFormatMp3}) {
+        std::string file = dir.file(format == kOutputFormatWav ? "mono.wav" : "mono.mp3");
+        DvdAudioTask task = Task(file, format, 64, 1, 22050);
+        task.AddSegment(CdTrack(2, 2.0));
+        log.ended = false;
+        ASSERT_EQ(0, Convert({task})) << ErrorsText();
+        auto probe = Probe(file);
+        EXPECT_EQ("22050", probe["sample_rate"]);
+        EXPECT_EQ("1", probe["channels"]);
+        EXPECT_NEAR(2.0, std::atof(probe["duration"].c_str()), 0.1);
+    }
+}
+
+TEST_F(DvdAudioEncoderTest, AFormatTheEncoderRefusesFallsBackTo128kbitStereo48k)
+{
+    std::string file = dir.file("refused.mp3");
+    DvdAudioTask task = Task(file, kOutputFormatMp3, 192, 2, 12345);
+    task.AddSegment(CdTrack(2, 2.0));
+    ASSERT_EQ(0, Convert({task})) << ErrorsText();
+    DvdAudioTask stored;
+    ASSERT_EQ(S_OK, engine->GetTask(0, &stored));
+    LONG kbits = 0, channels = 0, rate = 0;
+    stored.GetAudioFormat(&kbits, &channels, &rate);
+    EXPECT_EQ(128, kbits);
+    EXPECT_EQ(2, channels);
+    EXPECT_EQ(48000, rate);
+    EXPECT_EQ("48000", Probe(file)["sample_rate"]);
+    // A bit rate MP3 lacks is adjusted to the nearest one.
+    task.SetAudioFormat(200, 2, 44100);
+    log.ended = false;
+    ASSERT_EQ(0, Convert({task})) << ErrorsText();
+    engine->GetTask(0, &stored);
+    EXPECT_EQ(192, stored.bitRate);
+}
+
+TEST_F(DvdAudioEncoderTest, ProgressReachesTheEndAndTheFileSize)
+{
+    std::string file = dir.file("progress.wav"), unknown = dir.file("unknown.wav");
+    DvdAudioTask task = Task(file, kOutputFormatWav, 0, 2, 44100);
+    task.AddSegment(CdTrack(2, 2.0));
+    ASSERT_EQ(0, Convert({task})) << ErrorsText();
+    ASSERT_FALSE(log.progress.empty());
+    const DvdAudioProgress& last = log.progress.back();
+    EXPECT_EQ(1000, last.segment);
+    EXPECT_EQ(1000, last.overall);
+    EXPECT_EQ(1, last.taskCount);
+    EXPECT_EQ(LONGLONG(std::filesystem::file_size(file)), last.taskBytes);
+    EXPECT_EQ(last.taskBytes, last.allBytes);
+    EXPECT_STREQ(file.c_str(), last.outputFile);
+    DvdAudioTask stored;
+    engine->GetTask(0, &stored);
+    EXPECT_EQ(last.taskBytes, stored.bytesWritten);
+    // A task of unknown length: the overall figure stays 0.
+    DvdAudioSegment open = CdTrack(2, 2.0);
+    open.start = open.end = -1;
+    DvdAudioTask second = Task(unknown, kOutputFormatWav, 0, 2, 44100);
+    second.AddSegment(open);
+    DvdAudioTask withUnknown = second;
+    withUnknown.totalDuration = -1;
+    log.ended = false;
+    log.progress.clear();
+    ASSERT_EQ(0, Convert({task, withUnknown})) << ErrorsText();
+    for (const DvdAudioProgress& p : log.progress)
+        EXPECT_EQ(0, p.overall);
+    EXPECT_EQ(1000, log.progress.back().segment);
+    EXPECT_EQ(1, log.progress.back().taskIndex);
+    EXPECT_EQ(LONGLONG(std::filesystem::file_size(file) + std::filesystem::file_size(unknown)),
+              log.progress.back().allBytes);
+}
+
+TEST_F(DvdAudioEncoderTest, AnErrorCallbackThatStopsEndsTheRunWithTheFileFinished)
+{
+    std::string file = dir.file("cut.wav"), never = dir.file("never.wav");
+    DvdAudioTask task = Task(file, kOutputFormatWav, 0, 2, 44100);
+    task.AddSegment(CdTrack(2, 2.0));
+    DvdAudioSegment rejected = CdTrack(1, 3.0);
+    rejected.rejected = 1;
+    task.AddSegment(rejected);
+    DvdAudioTask next = Task(never, kOutputFormatWav, 0, 2, 44100);
+    next.AddSegment(CdTrack(2, 2.0));
+    log.errorResult = -1;
+    EXPECT_EQ(1, Convert({task, next}));
+    ASSERT_EQ(1u, log.errors.size());
+    EXPECT_EQ(E_FAIL, log.errors[0].hr);
+    EXPECT_STREQ("Can't open segments source part segment...", log.errors[0].message);
+    EXPECT_EQ(1, log.errors[0].segmentIndex);
+    EXPECT_EQ(1, log.errors[0].rejected);
+    EXPECT_NEAR(2.0, std::atof(Probe(file)["duration"].c_str()), 0.001); // the first segment, finished
+    EXPECT_FALSE(std::filesystem::exists(never));
+}
+
+TEST_F(DvdAudioEncoderTest, StartStopAndTaskCodesFollowTheRun)
+{
+    int state = 0;
+    EXPECT_EQ(S_FALSE, engine->Stop());
+    engine->GetState(&state);
+    EXPECT_EQ(-1, state);
+    EXPECT_EQ(E_INVALIDARG, engine->Start());
+    DvdAudioTask task = Task(dir.file("long.mp3"), kOutputFormatMp3, 192, 2, 44100);
+    for (int i = 0; i < 30; ++i)
+        task.AddSegment(CdTrack(0, 4.0));
+    ASSERT_EQ(S_OK, engine->AddTask(task));
+    ASSERT_EQ(S_OK, engine->Start());
+    EXPECT_EQ(E_ACCESSDENIED, engine->Start());
+    EXPECT_EQ(E_ACCESSDENIED, engine->AddTask(task));
+    EXPECT_EQ(E_ACCESSDENIED, engine->ClearTasks());
+    engine->GetState(&state);
+    EXPECT_EQ(13, state);
+    DvdAudioTask out;
+    EXPECT_EQ(E_INVALIDARG, engine->GetTask(1, &out));
+    EXPECT_EQ(E_POINTER, engine->GetTask(0, nullptr));
+    EXPECT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(log.mutex); return !log.progress.empty(); }));
+    EXPECT_EQ(S_OK, engine->Stop());
+    EXPECT_TRUE(Ended()); // the end callback ran before Stop returned
+    EXPECT_EQ(1, log.endResult);
+    engine->GetState(&state);
+    EXPECT_EQ(11, state);
+    EXPECT_EQ(S_FALSE, engine->Stop());
+    EXPECT_EQ("mp3", Probe(dir.file("long.mp3"))["codec_name"]); // what was written is a valid file
+    EXPECT_EQ(S_OK, engine->ClearTasks());
+}
+
+TEST_F(DvdAudioEncoderTest, DestroyingARunningEngineStopsItFirst)
+{
+    DvdAudioTask task = Task(dir.file("destroyed.wav"), kOutputFormatWav, 0, 2, 44100);
+    for (int i = 0; i < 30; ++i)
+        task.AddSegment(CdTrack(0, 4.0));
+    engine->AddTask(task);
+    ASSERT_EQ(S_OK, engine->Start());
+    EXPECT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(log.mutex); return !log.progress.empty(); }));
+    engine.reset();
+    EXPECT_TRUE(log.ended);
+    EXPECT_EQ(1, log.endResult);
+    EXPECT_EQ("pcm_s16le", Probe(dir.file("destroyed.wav"))["codec_name"]);
+}
+
+TEST_F(DvdAudioEncoderTest, FailuresReachTheErrorCallbackWithAClearCode)
+{
+    struct Case {
+        const char* name;
+        DvdAudioSegment segment;
+        std::string output;
+        HRESULT hr;
+        const char* message;
+    } cases[] = {
+        {"unwritable folder", CdTrack(2, 2.0), dir.file("absent/out.wav"), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND),
+         "Can't set up output..."},
+        {"short bin", CdTrack(2, 2.0, "short.cue"), dir.file("short.wav"), HRESULT_FROM_WIN32(ERROR_HANDLE_EOF),
+         "Can't open segments source part segment..."},
+        {"missing bin", CdTrack(2, 2.0, "nobin.cue"), dir.file("nobin.wav"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+         "Can't open segments source part segment..."},
+        {"track past the end", CdTrack(2, 2.0), dir.file("past.wav"), E_INVALIDARG,
+         "Can't open segments source part segment..."},
+        {"VIDEO_TS without VOBs", DvdTitle("novob"), dir.file("novob.wav"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND),
+         "Can't open segments source part segment..."},
+        {"title past the end", DvdTitle(), dir.file("title.wav"), E_FAIL, "Can't open segments source part segment..."},
+        {"full disk", CdTrack(2, 2.0), "/dev/full", HRESULT_FROM_WIN32(112), "Can't start convertion..."},
+    };
+    cases[3].segment.chapters = {0, 1, 2, 3};
+    cases[5].segment.title = 2;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DvdAudioTask task = Task(c.output, kOutputFormatWav, 0, 2, c.segment.IsDvd() ? 48000 : 44100);
+        task.AddSegment(c.segment);
+        log.ended = false;
+        log.errors.clear();
+        EXPECT_EQ(0, Convert({task})); // the callback asks to go on
+        ASSERT_EQ(1u, log.errors.size());
+        EXPECT_EQ(c.hr, log.errors[0].hr) << std::hex << log.errors[0].hr;
+        EXPECT_STREQ(c.message, log.errors[0].message);
+        EXPECT_STREQ(c.output.c_str(), log.errors[0].outputFile);
+    }
+}
+
+TEST_F(DvdAudioEncoderTest, WithoutLameTheMp3TaskUsesTheAcmEncoder)
+{
+    CDSLibDvdAudioEncoder::SetLameLibraryName("libmp3lame-absent.so");
+    std::string file = dir.file("acm.mp3");
+    DvdAudioTask task = Task(file, kOutputFormatMp3, 128, 2, 44100);
+    task.AddSegment(CdTrack(2, 2.0));
+    ASSERT_EQ(0, Convert({task})) << ErrorsText();
+    EXPECT_TRUE(log.acmLoaded);
+    EXPECT_EQ("mp3", Probe(file)["codec_name"]);
+}
+
+} // namespace
