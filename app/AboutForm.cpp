@@ -39,30 +39,30 @@ void RegisterAboutFormResources()
     using F = CAboutForm;
     constexpr DWORD link = BS_PUSHBUTTON | BS_LEFT | WS_TABSTOP, logo = SS_BITMAP | SS_NOTIFY;
     RegisterDialogTemplate(DialogTemplate{
-        F::IDD, WS_CHILD, 0, 0, 385, 320, "",
+        F::IDD, WS_CHILD, 0, 0, 290, 260, "",
         {
-            {IDC_FORM_TITLE, "Static", "Información", SS_LEFT, 190, 8, 185, 14},
-            {F::IDC_LOGO_PRODUCT, "Static", "", logo, 20, 30, 100, 34},
-            {F::IDC_COPYRIGHT, "Static", "", SS_LEFT, 130, 32, 245, 20},
-            {F::IDC_LINK_PRODUCT, "Button", "", link, 130, 54, 200, 12},
+            {IDC_FORM_TITLE, "Static", "Información", SS_LEFT, 143, 6, 139, 14},
+            {F::IDC_LOGO_PRODUCT, "Static", "", logo, 15, 24, 75, 28},
+            {F::IDC_COPYRIGHT, "Static", "", SS_LEFT, 98, 26, 185, 20},
+            {F::IDC_LINK_PRODUCT, "Button", "", link, 98, 44, 151, 12},
             {F::IDC_LEGAL, "Static",
              "Advertencia: este programa está protegido por las leyes de derechos de autor y por tratados "
              "internacionales. Su reproducción o distribución no autorizadas, totales o parciales, pueden ser "
              "perseguidas conforme a la ley.",
-             SS_LEFT, 20, 76, 355, 34},
-            {F::IDC_SUPPORT_SECTION, "Static", "Información de soporte", SS_LEFT, 10, 118, 365, 14},
-            {F::IDC_PHONE, "Static", "Teléfono: +34 900 000 000", SS_LEFT, 20, 138, 250, 12},
-            {F::IDC_MAIL, "Static", "Correo: soporte@melodara.example", SS_LEFT, 20, 152, 250, 12},
-            {F::IDC_HOURS, "Static", "Horario: de lunes a viernes, de 9:00 a 18:00", SS_LEFT, 20, 166, 250, 12},
+             SS_LEFT, 15, 62, 267, 28},
+            {F::IDC_SUPPORT_SECTION, "Static", "Información de soporte", SS_LEFT, 8, 96, 275, 14},
+            {F::IDC_PHONE, "Static", "Teléfono: +34 900 000 000", SS_LEFT, 15, 112, 188, 12},
+            {F::IDC_MAIL, "Static", "Correo: soporte@melodara.example", SS_LEFT, 15, 124, 188, 12},
+            {F::IDC_HOURS, "Static", "Horario: de lunes a viernes, de 9:00 a 18:00", SS_LEFT, 15, 135, 188, 12},
             {F::IDC_DEVELOPER, "Static", "Partes de este programa han sido desarrolladas por Varnholt Media.",
-             SS_LEFT, 20, 118, 355, 12},
-            {F::IDC_LOGO_SECOND, "Static", "", logo, 20, 134, 100, 34},
-            {F::IDC_MORE_INFO, "Static", "Puede encontrar información adicional aquí:", SS_LEFT, 20, 176, 355, 12},
-            {F::IDC_LINK_SUPPORT, "Button", "", link, 20, 190, 200, 12},
-            {F::IDC_LINK_DEVELOPER, "Button", "", link, 20, 204, 200, 12},
-            {F::IDC_PRODUCT_SECTION, "Static", "Información del producto", SS_LEFT, 10, 228, 365, 14},
-            {F::IDC_VERSION_LABEL, "Static", "Versión:", SS_LEFT, 20, 248, 60, 12},
-            {F::IDC_VERSION, "Static", "", SS_LEFT, 85, 248, 150, 12},
+             SS_LEFT, 15, 96, 267, 12},
+            {F::IDC_LOGO_SECOND, "Static", "", logo, 15, 109, 75, 28},
+            {F::IDC_MORE_INFO, "Static", "Puede encontrar información adicional aquí:", SS_LEFT, 15, 143, 267, 12},
+            {F::IDC_LINK_SUPPORT, "Button", "", link, 15, 154, 151, 12},
+            {F::IDC_LINK_DEVELOPER, "Button", "", link, 15, 166, 151, 12},
+            {F::IDC_PRODUCT_SECTION, "Static", "Información del producto", SS_LEFT, 8, 185, 275, 14},
+            {F::IDC_VERSION_LABEL, "Static", "Versión:", SS_LEFT, 15, 202, 45, 12},
+            {F::IDC_VERSION, "Static", "", SS_LEFT, 64, 202, 113, 12},
         }});
 }
 

@@ -49,16 +49,16 @@ void RegisterManageViewsResources()
     using F = CManageViewsForm;
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
     RegisterDialogTemplate(DialogTemplate{
-        F::IDD, WS_CHILD, 0, 0, 385, 320, "",
+        F::IDD, WS_CHILD, 0, 0, 290, 260, "",
         {
-            {IDC_FORM_TITLE, "Static", "Ver configuración", SS_LEFT, 190, 8, 185, 14},
-            {F::IDC_SHOW_SECTION, "Static", "Mostrar en menús", SS_LEFT, 10, 30, 365, 14},
-            {F::IDC_TASK_LIST, "XListCtrl", "", WS_TABSTOP, 20, 50, 355, 190, WS_EX_CLIENTEDGE},
-            {F::IDC_START_SECTION, "Static", "Iniciar con", SS_LEFT, 10, 250, 365, 14},
-            {F::IDC_START_TASK, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 20, 270, 200, 120},
-            {F::IDC_DEFAULTS, "Button", "&Carga por defecto", push, 175, 298, 66, 14},
-            {F::IDC_UNDO, "Button", "&Volver atrás", push, 245, 298, 63, 14},
-            {F::IDC_ACCEPT, "Button", "&Aceptar", push, 312, 298, 63, 14},
+            {IDC_FORM_TITLE, "Static", "Ver configuración", SS_LEFT, 143, 6, 139, 12},
+            {F::IDC_SHOW_SECTION, "Static", "Mostrar en menús", SS_LEFT, 8, 24, 275, 14},
+            {F::IDC_TASK_LIST, "XListCtrl", "", WS_TABSTOP, 15, 42, 267, 150, WS_EX_CLIENTEDGE},
+            {F::IDC_START_SECTION, "Static", "Iniciar con", SS_LEFT, 8, 200, 275, 14},
+            {F::IDC_START_TASK, "ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP, 15, 218, 150, 120},
+            {F::IDC_DEFAULTS, "Button", "&Carga por defecto", push, 96, 242, 72, 14},
+            {F::IDC_UNDO, "Button", "&Volver atrás", push, 172, 242, 56, 14},
+            {F::IDC_ACCEPT, "Button", "&Aceptar", push, 232, 242, 50, 14},
         }});
 }
 
@@ -94,7 +94,7 @@ void CManageViewsForm::OnInitialUpdate()
     m_list.SubclassDlgItem(IDC_TASK_LIST, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, LoadStringResource(2085), HDF_LEFT, 200);
-    m_list.InsertColumn(1, LoadStringResource(2086), HDF_CENTER, 60);
+    m_list.InsertColumn(1, LoadStringResource(2086), HDF_CENTER, 80);
     FillList();
     FillStartCombo();
     SelectStartEntry();

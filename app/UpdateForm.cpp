@@ -16,19 +16,19 @@ void RegisterUpdateFormResources()
     using F = CUpdateForm;
     constexpr DWORD readOnly = ES_LEFT | ES_AUTOHSCROLL | ES_READONLY;
     RegisterDialogTemplate(DialogTemplate{
-        F::IDD, WS_CHILD, 0, 0, 385, 330, "",
+        F::IDD, WS_CHILD, 0, 0, 290, 268, "",
         {
-            {IDC_FORM_TITLE, "Static", "Actualización", SS_LEFT, 190, 8, 185, 14},
-            {F::IDC_VERSION_SECTION, "Static", "Versión actual", SS_LEFT, 10, 30, 365, 14},
-            {1061, "Static", "Numero de versión", SS_LEFT, 20, 54, 90, 10},
-            {F::IDC_VERSION, "Edit", "", readOnly, 115, 52, 120, 13, WS_EX_CLIENTEDGE},
-            {1062, "Static", "Idioma", SS_LEFT, 20, 72, 90, 10},
-            {F::IDC_LANGUAGE, "Edit", "", readOnly, 115, 70, 120, 13, WS_EX_CLIENTEDGE},
-            {F::IDC_SECURITY_SECTION, "Static", "Actualizar información de seguridad", SS_LEFT, 10, 96, 365, 14},
-            {1064, "Static", "Su PC podría transmitir datos no privados acerca de Ud.", SS_LEFT, 20, 118, 350, 10},
+            {IDC_FORM_TITLE, "Static", "Actualización", SS_LEFT, 143, 6, 139, 14},
+            {F::IDC_VERSION_SECTION, "Static", "Versión actual", SS_LEFT, 8, 24, 275, 14},
+            {1061, "Static", "Numero de versión", SS_LEFT, 15, 44, 68, 10},
+            {F::IDC_VERSION, "Edit", "", readOnly, 87, 42, 90, 13, WS_EX_CLIENTEDGE},
+            {1062, "Static", "Idioma", SS_LEFT, 15, 58, 68, 10},
+            {F::IDC_LANGUAGE, "Edit", "", readOnly, 87, 57, 90, 13, WS_EX_CLIENTEDGE},
+            {F::IDC_SECURITY_SECTION, "Static", "Actualizar información de seguridad", SS_LEFT, 8, 78, 275, 14},
+            {1064, "Static", "Su PC podría transmitir datos no privados acerca de Ud.", SS_LEFT, 15, 96, 264, 10},
             {F::IDC_CHECK_AT_START, "Button", "Buscar actualizaciones al iniciar el programa",
-             BS_AUTOCHECKBOX | WS_TABSTOP, 20, 136, 350, 10},
-            {F::IDC_UPDATE_NOW, "Button", "&Actualizar", BS_PUSHBUTTON | WS_TABSTOP, 305, 308, 70, 14},
+             BS_AUTOCHECKBOX | WS_TABSTOP, 15, 110, 264, 10},
+            {F::IDC_UPDATE_NOW, "Button", "&Actualizar", BS_PUSHBUTTON | WS_TABSTOP, 230, 250, 53, 14},
         }});
 }
 

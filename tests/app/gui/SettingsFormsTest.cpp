@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/ManageViewsForm.h"
 #include "app/SettingsForms.h"
+#include "app/ShellHooks.h"
 #include "app/TaskForms.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateForm.h"
@@ -201,7 +202,7 @@ TEST_F(SettingsForms, GeneralFormSavesWhatItShows)
     chooseEntry(item(G::IDC_RIPPER_PATTERN), 2);
     type(G::IDC_BANDWIDTH_KBIT, "128");
     type(G::IDC_PAUSE, "7");
-    type(G::IDC_CLIENT_NAME, "Mi Radio");
+    type(G::IDC_CLIENT_NAME, "radio uno");
     for (UINT box : {G::IDC_BUP, G::IDC_SKIP_ERRORS, G::IDC_HIDE_PREVIEW})
         clickOn(item(box), 6);
     ASSERT_TRUE(waitFor([&] { return !checked(G::IDC_BUP) && checked(G::IDC_HIDE_PREVIEW); }));
@@ -213,7 +214,7 @@ TEST_F(SettingsForms, GeneralFormSavesWhatItShows)
                                                    {"AudioCDTrackPregap", 7}, {"RipperPathNaming", 2}};
     for (auto [name, value] : stored)
         EXPECT_EQ(GetProfileInt("Settings", name, 99), value) << name;
-    EXPECT_EQ(GetProfileString("Settings", "MP3ClientName", ""), "Mi Radio");
+    EXPECT_EQ(GetProfileString("Settings", "MP3ClientName", ""), "radio uno");
     EXPECT_EQ(app.m_nBandwidth, 128);
     EXPECT_FALSE(app.m_bBUP);
     EXPECT_EQ(app.m_nAudioCDTrackPregap, 7);
@@ -271,7 +272,8 @@ TEST_F(SettingsForms, ViewFormStartEntryFromTheProfile)
 TEST_F(SettingsForms, ViewFormRowsFollowTheInstallation)
 {
     app.m_bHideUpdates = 1;
-    start(TASK_VIEW);
+    WriteProfileInt("", "StartWithProjectType", TASK_VIEW + 1);
+    ASSERT_TRUE(app.CreateMainFrame());
     auto& list = dynamic_cast<V*>(form())->GetTaskList();
     std::vector<std::string> rows;
     for (int row = 0; row < list.GetItemCount(); ++row)
@@ -296,8 +298,13 @@ TEST_F(SettingsForms, ViewFormHidesATaskAtOnce)
             player = row;
     ASSERT_GE(player, 0);
     ASSERT_TRUE(inPane(TASK_PLAYER));
+    screenshot("view-form.png");
     RECT cell = list.GetCellRect(player, 1);
-    auto tick = [&] { clickOn(list.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2); };
+    // Apart by more than the double-click time: each press is a click of its own.
+    auto tick = [&] {
+        pump(600);
+        clickOn(list.m_hWnd, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    };
 
     tick();
     ASSERT_TRUE(waitFor([&] { return list.GetCellCheck(player, 1) == 0; }));
@@ -325,7 +332,6 @@ TEST_F(SettingsForms, ViewFormHidesATaskAtOnce)
     ASSERT_TRUE(waitFor([&] { return list.GetCellCheck(player, 1) == 1; }));
     EXPECT_TRUE(manage->IsModified());
     EXPECT_EQ(GetProfileInt("", "HidePlayer", 0), 1u) << "defaults wait for a save";
-    screenshot("view-form.png");
 }
 
 // --- update check and update form -----------------------------------------
@@ -366,10 +372,10 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 TEST_F(SettingsForms, UpdateCheckAgainstTheServer)
 {
     TempDir files, temp;
-    setenv("TMPDIR", temp.path().c_str(), 1);
+    OpenRecorder recorder;
     HttpServer server(files.path());
     ASSERT_GT(server.Port(), 0);
-    OpenRecorder recorder;
+    setenv("TMPDIR", temp.path().c_str(), 1);
     const std::vector<std::string> before = FolderEntries(".");
     app.m_strVersionNo = "1.1.9";
     const std::string far = std::string(4100, ' ') + kSection + ";1.2.0;https://dl.example/far;\n";
@@ -406,8 +412,9 @@ TEST_F(SettingsForms, UpdateCheckAgainstTheServer)
         opened += c.opened.size();
         std::vector<std::string> all = recorder.opened(opened, c.opened.empty() ? 300 : 3000);
         EXPECT_EQ(all.size(), opened) << c.file.substr(0, 60);
-        if (!c.opened.empty() && !all.empty())
+        if (!c.opened.empty() && !all.empty()) {
             EXPECT_EQ(all.back(), c.opened.back());
+        }
     }
     EXPECT_EQ(FolderEntries("."), before) << "nothing is left in the current folder";
     EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "nor in the temporary folder";
@@ -437,14 +444,22 @@ public:
     std::string text;
 };
 
-TEST_F(SettingsForms, UpdateFormSwitchAndCheck)
+TEST_F(SettingsForms, UpdateCheckAtStartAndFromTheForm)
 {
     TempDir files;
+    OpenRecorder recorder;
     HttpServer server(files.path());
     std::ofstream(files.file("aurivo.ini")) << kSection << ";1.2.0;https://dl.example/;\n";
     WriteProfileString("Settings", "UpdateServer", server.Url("/files").c_str());
     WriteProfileInt("Settings", "UpdateCheck", 1);
-    start(TASK_UPDATE);
+    {
+        // The quiet check before the main window still asks about a newer version.
+        BoxAnswerer answerer;
+        start(TASK_GENERAL);
+        EXPECT_EQ(answerer.text, LoadStringResource(IDS_UPDATE_AVAILABLE));
+        EXPECT_EQ(recorder.opened(1), std::vector<std::string>{"https://dl.example/"});
+    }
+    ASSERT_EQ(app.SwitchToTask(TASK_UPDATE), S_OK);
     ASSERT_NE(dynamic_cast<CUpdateForm*>(form()), nullptr);
     EXPECT_TRUE(checked(CUpdateForm::IDC_CHECK_AT_START));
     EXPECT_EQ(app.m_nUpdateCheck, 1);
@@ -484,8 +499,12 @@ TEST_F(SettingsForms, AboutFormByBranding)
          A::IDB_ABOUT_LOGO},
     };
     for (const Case& c : cases) {
+        // The install values of start-up are the test's: the frame alone.
         app.m_nAboutInfo = c.branding;
-        start(TASK_ABOUT);
+        app.m_strVersionNo = "2.0.1";
+        WriteProfileInt("", "StartWithProjectType", TASK_ABOUT + 1);
+        ASSERT_TRUE(app.CreateMainFrame());
+        app.m_pMainFrame->ShowWindow(SW_SHOW);
         auto* about = dynamic_cast<A*>(form());
         ASSERT_NE(about, nullptr);
         for (UINT id : c.shown)
