@@ -43,8 +43,8 @@ void RegisterAboutFormResources()
         {
             {IDC_FORM_TITLE, "Static", "Información", SS_LEFT, 143, 6, 139, 14},
             {F::IDC_LOGO_PRODUCT, "Static", "", logo, 15, 24, 75, 28},
-            {F::IDC_COPYRIGHT, "Static", "", SS_LEFT, 98, 26, 185, 20},
-            {F::IDC_LINK_PRODUCT, "Button", "", link, 98, 44, 151, 12},
+            {F::IDC_COPYRIGHT, "Static", "", SS_LEFT, 106, 26, 177, 20},
+            {F::IDC_LINK_PRODUCT, "Button", "", link, 106, 44, 151, 12},
             {F::IDC_LEGAL, "Static",
              "Advertencia: este programa está protegido por las leyes de derechos de autor y por tratados "
              "internacionales. Su reproducción o distribución no autorizadas, totales o parciales, pueden ser "
@@ -163,7 +163,7 @@ void CAboutForm::SetUpLabels()
         }
     }
     if (m_labels[5].SubclassDlgItem(IDC_VERSION_LABEL, this))
-        m_labels[5].SetPngImage(223);
+        m_labels[5].SetNoBackground(true, false).SetPngImage(223);
 }
 
 void CAboutForm::OpenCaptionOf(UINT id)

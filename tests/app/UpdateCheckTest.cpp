@@ -6,13 +6,12 @@
 #include "app/TaskTable.h"
 #include "app/UpdateCheck.h"
 #include "platform/win/Profile.h"
+#include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,25 +19,6 @@
 namespace {
 
 const std::string kSection = "[zadizazedizizizaruz_1_1034]";
-
-// A port of 127.0.0.1 that nothing listens on.
-int ClosedPort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool IsEmptyFolder(const std::string& folder)
-{
-    return std::filesystem::is_empty(folder);
-}
 
 } // namespace
 
@@ -101,7 +81,7 @@ TEST(UpdateDownload, StatusesTimeOutsAndTheReadLimit)
         EXPECT_FALSE(DownloadUpdateText(url, text)) << url;
         EXPECT_TRUE(text.empty()) << url;
     }
-    EXPECT_TRUE(IsEmptyFolder(temp.path())) << "every temporary file is removed";
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "every temporary file is removed";
     unsetenv("TMPDIR");
 
     WriteProfileString("Settings", "UpdateServer", nullptr);

@@ -15,6 +15,7 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
+#include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
 #include "vrx/VrxMessageBox.h"
@@ -27,8 +28,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -347,19 +346,6 @@ struct RecordingCheck : CInternetDlg {
     int answer = IDOK;
 };
 
-int ClosedPort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
 std::vector<std::string> FolderEntries(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -465,6 +451,7 @@ TEST_F(SettingsForms, UpdateCheckAtStartAndFromTheForm)
     EXPECT_EQ(app.m_nUpdateCheck, 1);
     EXPECT_EQ(text(CUpdateForm::IDC_LANGUAGE), "Español");
     EXPECT_EQ(text(CUpdateForm::IDC_VERSION), app.m_strVersionNo);
+    screenshot("update-form.png");
 
     app.m_strVersionNo = "1.2.0";
     BoxAnswerer answerer;
@@ -528,6 +515,7 @@ TEST_F(SettingsForms, AboutFormLinksOpenTheirCaptions)
 {
     OpenRecorder recorder;
     start(TASK_ABOUT);
+    screenshot("about-form.png");
     std::vector<std::string> expected;
     for (UINT id : {A::IDC_LINK_SUPPORT, A::IDC_LINK_DEVELOPER, A::IDC_LINK_PRODUCT, A::IDC_LOGO_PRODUCT,
                     A::IDC_LOGO_SECOND}) {
