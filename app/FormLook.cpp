@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId)
+void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId, bool band)
 {
     if (!label.SubclassDlgItem(id, parent))
         return;
@@ -15,7 +15,9 @@ void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId)
         .SetBold(true, false)
         .SetTextColors(app ? app->m_clrHeadingText : 0, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false)
         .SetIndent(2, false);
-    label.SetGradient(2, app ? app->m_argbHeadingBand : 0xFFCDCDCD, 0xFFFFFFFF, app ? app->m_nHeadingBandHeight : 2, 0);
+    if (band)
+        label.SetGradient(2, app ? app->m_argbHeadingBand : 0xFFCDCDCD, 0xFFFFFFFF,
+                          app ? app->m_nHeadingBandHeight : 2, 0);
     if (iconId)
         label.SetPngImage(iconId);
 }

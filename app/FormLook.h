@@ -9,9 +9,9 @@
 
 #include <string>
 
-// No background, bold, the header text colour, a band at the bottom from
-// the header colour to white, indent 2, and the PNG icon (0: none).
-void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId);
+// No background, bold, the header text colour, indent 2, the PNG icon (0:
+// none) and, with band, a band at the bottom from the header colour to white.
+void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId, bool band = true);
 // The visual manager's button skin in style 7.
 void SetUpSkinButton(CVRXSkinButton& button, UINT id, CWnd* parent);
 // Text mode in the application's link colours.

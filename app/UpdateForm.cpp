@@ -44,8 +44,8 @@ void CUpdateForm::OnInitialUpdate()
     const CAurivoApp* app = GetAurivoApp();
     SetDlgItemText(IDC_LANGUAGE, LoadStringResource(2043).c_str());
     SetDlgItemText(IDC_VERSION, app ? app->m_strVersionNo.c_str() : "");
-    SetUpSectionLabel(m_sections[0], IDC_VERSION_SECTION, this, 186);
-    SetUpSectionLabel(m_sections[1], IDC_SECURITY_SECTION, this, 182);
+    SetUpSectionLabel(m_sections[0], IDC_VERSION_SECTION, this, 186, false);
+    SetUpSectionLabel(m_sections[1], IDC_SECURITY_SECTION, this, 182, false);
     SetUpSkinButton(m_updateNow, IDC_UPDATE_NOW, this);
     m_checkAtStart.SubclassDlgItem(IDC_CHECK_AT_START, this);
     BindCtl(IDC_VERSION_SECTION, 0, 0, 1, 0);
