@@ -29,12 +29,6 @@ RECT ChildRect(const CWnd* parent, UINT id)
 void RegisterAboutFormResources()
 {
     RegisterControlResources();
-    RegisterStringTable({
-        {2387, "https://www.melodara.example/soporte"},
-        {2388, "https://www.melodara.example/"},
-        {2389, "https://www.varnholt-media.example/"},
-        {2390, "© 2026 Varnholt Media. Todos los derechos reservados."},
-    });
     RegisterGeneratedImage(CAboutForm::IDB_ABOUT_LOGO, RT_BITMAP_NAME, &DrawProductLogo);
     using F = CAboutForm;
     constexpr DWORD link = BS_PUSHBUTTON | BS_LEFT | WS_TABSTOP, logo = SS_BITMAP | SS_NOTIFY;

@@ -27,8 +27,11 @@ void RegisterAurivoStrings()
         {2080, "Actualización"},
         {2083, "Información"},
         {2084, "Búsqueda Online"},
-        {2388, "https://www.melodara.com"},
-        {2390, "Melodara Audio Studio © 2026 Varnholt Media. Todos los derechos reservados."},
+        // Branding: the support page, the product's and the maker's sites, the copyright.
+        {2387, "https://www.melodara.example/soporte"},
+        {2388, "https://www.melodara.example/"},
+        {2389, "https://www.varnholt-media.example/"},
+        {2390, "© 2026 Varnholt Media. Todos los derechos reservados."},
         {30316, "Copyright © 2026 Varnholt Media. Todos los derechos reservados."},
         {2111, "¡Por favor, finalice antes el actual proceso"},
         {2339, "¿Desea buscar actualizaciones del programa"},

@@ -2,6 +2,7 @@
 
 #include "app/Aurivo.h"
 #include "app/UpdateCheck.h"
+#include "platform/ui/WindowIcon.h"
 #include "platform/win/ShellOpen.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTime.h"
@@ -14,6 +15,8 @@ CInternetDlg::CInternetDlg(CWnd* parent) : CVRXResizeableDialog(IDD, parent, FAL
 BOOL CInternetDlg::OnInitDialog()
 {
     CVRXResizeableDialog::OnInitDialog();
+    if (CAurivoApp* app = GetAurivoApp())
+        SetWindowIcon(m_hWnd, app->m_hAppIcon);
     SetDlgItemText(IDC_SERVER, UpdateServer().c_str());
     PostMessage(WM_RUN_UPDATE_CHECK, 0, 0);
     return TRUE;
