@@ -1,4 +1,5 @@
 #include "app/radio/FakeStationRadio.h"
+#include "app/radio/FakeStationOwner.h"
 #include "app/radio/RadioFilterList.h"
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
@@ -12,62 +13,12 @@
 
 namespace {
 
-// The radio form's side: a message window that keeps the stream events.
-class FakeOwner : public IStationPlayerOwner {
-public:
-    explicit FakeOwner(const RadioTestEnv& env)
-        : m_list(env.File("Station.pls")), m_filter(env.File("Filter.wrf"))
-    {
-        ui::SetUiThread();
-        RegisterReceiver();
-        m_window = ::CreateWindowEx(0, "RadioTestReceiver", "", 0, 0, 0, 0, 0, nullptr, 0, this);
-    }
-    ~FakeOwner() override { ::DestroyWindow(m_window); }
-
-    HWND GetStreamEventWindow() const override { return m_window; }
-    std::string GetMusicFolder() const override { return "/music/"; }
-    std::string GetPathPattern() override { return pattern; }
-    const RadioFilterList& GetTrackFilter() const override { return m_filter; }
-    CStationList& GetStationList() override { return m_list; }
-    void AddRunningRecording(StationPlayer* player) override { recordings.push_back(player); }
-    void ShowErrorMessage(UINT id) override { errors.push_back(id); }
-
-    RadioFilterList& Filter() { return m_filter; }
-    // The events received so far, after running the posted work.
-    std::vector<LONG> Events()
-    {
-        ui::DispatchPending();
-        return s_events;
-    }
-
-    std::string pattern = "%S\\%1 - %2";
-    std::vector<StationPlayer*> recordings;
-    std::vector<UINT> errors;
-    static inline std::vector<LONG> s_events;
-
-private:
-    static LRESULT Receive(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == WM_RADIO_STREAM_INFO) {
-            std::unique_ptr<StreamInfoRecord> record(reinterpret_cast<StreamInfoRecord*>(wParam));
-            s_events.push_back(record->event);
-            return 1;
-        }
-        return ::DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    static void RegisterReceiver() { ::RegisterWindowClass("RadioTestReceiver", &FakeOwner::Receive); }
-
-    CStationList m_list;
-    RadioFilterList m_filter;
-    HWND m_window = nullptr;
-};
-
 class StationPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         FakeStationRadio::Install();
-        FakeOwner::s_events.clear();
+        FakeStationOwner::s_events.clear();
     }
     void TearDown() override { SetStationRadioFactory(nullptr); }
 
@@ -100,7 +51,7 @@ protected:
     }
 
     RadioTestEnv m_env;
-    FakeOwner m_owner{m_env};
+    FakeStationOwner m_owner{m_env};
 };
 
 } // namespace
