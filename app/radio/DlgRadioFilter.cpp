@@ -2,13 +2,11 @@
 
 #include "app/radio/RadioFilterList.h"
 #include "platform/ui/Window.h"
-#include "platform/win/StringTable.h"
+#include "vrx/VRXWndTools.h"
 #include "vrx/VRXTrace.h"
 
 void RegisterRadioFilterDialog()
 {
-    RegisterStringTable({{ID_FILTER_ADD, "Añadir una entrada"}, {ID_FILTER_DELETE, "Borrar las entradas seleccionadas"},
-                         {IDC_FILTER_ENABLED, "Filtro activado"}});
     RegisterDialogTemplate({IDD_RADIO_FILTER,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                             0,
@@ -43,6 +41,7 @@ BOOL CDlgRadioFilter::OnInitDialog()
     for (const RadioFilterEntry& entry : m_filter.GetEntries())
         AddRow(entry.tag, entry.excludes, entry.text);
     ::SendMessage(::GetDlgItem(m_hWnd, IDC_FILTER_ENABLED), BM_SETCHECK, m_filter.IsEnabled() ? 1 : 0, 0);
+    CreateChildToolTips(this, &m_toolTip, -1, 10000);
     std::vector<double> thirds{1.0 / 3, 1.0 / 3, 1.0 / 3};
     BindCtl(IDC_FILTER_LIST, thirds, 0, 0, 1, 1);
     BindCtl(IDC_FILTER_ENABLED, 0, 1, 0, 0);

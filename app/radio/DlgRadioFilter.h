@@ -4,6 +4,7 @@
 // OK replaces the filter's entries; Cancel leaves them.
 #pragma once
 
+#include "platform/ui/ToolTipCtrl.h"
 #include "vrx/VRXResizeableDialog.h"
 #include "vrx/controls/XListCtrl.h"
 
@@ -39,6 +40,7 @@ private:
 
     RadioFilterList& m_filter;
     CXListCtrl m_list;
+    CToolTipCtrl m_toolTip;
     std::vector<std::string> m_tagNames;
     std::vector<std::string> m_relationNames;
 };

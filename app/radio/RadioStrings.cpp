@@ -23,5 +23,7 @@ void RegisterRadioStrings()
         {2343, "%s\\Emisora\\Artista\\Pista de Audio"},
         {2362, "Dispositivo:"},
         {2406, "Filtro instalado de DirectShow erróneo!\nPor favor reinstalar la aplicación."},
+        {32817, "Añadir una entrada"},
+        {32818, "Borrar las entradas seleccionadas"},
     });
 }
