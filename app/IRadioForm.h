@@ -16,6 +16,9 @@ public:
     CIRadioForm();
     ~CIRadioForm() override;
 
+    // The radio's settings record (app/radio/RadioSettings.h).
+    class CSettings;
+
     // The form while it exists, else null.
     static CIRadioForm* GetInstance();
 

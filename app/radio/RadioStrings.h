@@ -1,0 +1,4 @@
+// The radio's texts in the string table.
+#pragma once
+
+void RegisterRadioStrings();

@@ -1,0 +1,169 @@
+#include "app/radio/RadioTestEnv.h"
+#include "app/radio/StationList.h"
+#include "support/PlaylistServer.h"
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace {
+
+std::string PlsText(const std::vector<std::pair<std::string, std::string>>& stations)
+{
+    std::string text = "[playlist]\r\nnumberofentries=" + std::to_string(stations.size()) + "\r\n";
+    for (size_t i = 0; i < stations.size(); ++i)
+        text += "File" + std::to_string(i + 1) + "=" + stations[i].first + "\r\nTitle" + std::to_string(i + 1) +
+                "=" + stations[i].second + "\r\nSplitMode" + std::to_string(i + 1) + "=2\r\n";
+    return text;
+}
+
+void WriteGzip(const std::string& path, const std::string& text)
+{
+    gzFile file = gzopen(path.c_str(), "wb");
+    gzwrite(file, text.data(), static_cast<unsigned>(text.size()));
+    gzclose(file);
+}
+
+// Where a test's playlists come from: the folder itself, or a server of it.
+class ImportSource : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        m_folder = m_env.File("served");
+        std::filesystem::create_directories(m_folder);
+        if (GetParam() != "file") {
+            m_server = std::make_unique<PlaylistServer>(GetParam(), m_folder, m_env.File("requests.log"));
+            ASSERT_TRUE(m_server->IsRunning());
+        }
+    }
+    void Serve(const std::string& name, const std::string& text) { WriteWholeFile(m_folder + "/" + name, text); }
+    std::string Source(const std::string& name) const
+    {
+        return m_server ? m_server->Url(name) : m_folder + "/" + name;
+    }
+    // The files asked for, without their status.
+    std::vector<std::string> Fetched() const
+    {
+        std::vector<std::string> names;
+        if (m_server)
+            for (const std::string& line : m_server->Requests())
+                names.push_back(line);
+        return names;
+    }
+    std::string Missing() const { return GetParam() == "ftp" ? "550" : "404"; }
+
+    RadioTestEnv m_env;
+    std::string m_folder;
+    std::unique_ptr<PlaylistServer> m_server;
+};
+
+std::vector<std::string> Urls(const CStationList& list)
+{
+    std::vector<std::string> urls;
+    for (int i = 0; i < list.GetCount(); ++i)
+        urls.push_back(list.GetStationAt(i)->url);
+    return urls;
+}
+
+} // namespace
+
+TEST_P(ImportSource, APlsWithAGzipSiblingIsReadFromTheSibling)
+{
+    Serve("list.pls", PlsText({{"http://plain/1", "Plain"}}));
+    WriteGzip(m_folder + "/list.pls.gz", PlsText({{"http://packed/1", "One"}, {"http://packed/2", "Two"}}));
+    CStationList list(m_env.File("Station.pls"));
+    StationRecord* out = nullptr;
+    int added = ImportStationSource(list, Source("list.pls"), 0x4, &out);
+    if (GetParam() == "file") {
+        // A local file is read as it stands.
+        EXPECT_EQ(added, 1);
+        return;
+    }
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(Urls(list), (std::vector<std::string>{"http://packed/1", "http://packed/2"}));
+    EXPECT_EQ(list.GetStationAt(1)->favorites, 0x4u);
+    EXPECT_EQ(list.GetStationAt(1)->splitMode, 2);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(Fetched(), (std::vector<std::string>{"/list.pls.gz 200"}));
+    EXPECT_TRUE(m_env.TempIsEmpty());
+}
+
+TEST_P(ImportSource, WithoutAGzipSiblingThePlainPlsIsFetched)
+{
+    Serve("plain.pls", PlsText({{"http://plain/1", "Plain"}}));
+    CStationList list(m_env.File("Station.pls"));
+    EXPECT_EQ(ImportStationSource(list, Source("plain.pls"), 0, nullptr), 1);
+    EXPECT_EQ(list.GetStationAt(0)->title, "Plain");
+    if (m_server) {
+        EXPECT_EQ(Fetched(), (std::vector<std::string>{"/plain.pls.gz " + Missing(), "/plain.pls 200"}));
+    }
+    EXPECT_TRUE(m_env.TempIsEmpty());
+}
+
+TEST_P(ImportSource, AMissingPlaylistAddsNothingAndLeavesNoTemporaryFile)
+{
+    CStationList list(m_env.File("Station.pls"));
+    StationRecord* out = reinterpret_cast<StationRecord*>(1);
+    EXPECT_EQ(ImportStationSource(list, Source("gone.pls"), 0, &out), 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(m_env.TempIsEmpty());
+}
+
+TEST_P(ImportSource, M3uAndAsxPlaylists)
+{
+    Serve("list.m3u", "#EXTM3U\r\n#EXTINF:-1,Radio\r\nHTTP://one.example:8000/live;more text\r\n"
+                      "no address here\r\nsee http://two.example/x, and more\n");
+    Serve("list.asx", "<ASX version=\"3.0\">\r\n<Title>Radio Wm</Title>\r\n<Entry>\r\n"
+                      "<ref href=\"mms://wm.example/first\"/>\r\n<REF HREF = \"http://wm.example/live\"/>\r\n"
+                      "</Entry>\r\n</ASX>\r\n");
+    CStationList list(m_env.File("Station.pls"));
+    EXPECT_EQ(ImportStationSource(list, Source("list.m3u"), 0, nullptr), 2);
+    EXPECT_EQ(ImportStationSource(list, Source("list.asx"), 0, nullptr), 1);
+    EXPECT_EQ(Urls(list), (std::vector<std::string>{"HTTP://one.example:8000/live", "http://two.example/x",
+                                                    "http://wm.example/live"}));
+    const StationRecord& wm = *list.GetStationAt(2);
+    EXPECT_EQ(wm.title, "Radio Wm");
+    EXPECT_EQ(wm.type, "wm");
+    EXPECT_EQ(wm.splitMode, 1);
+    EXPECT_EQ(wm.splitSize, 2000);
+    EXPECT_EQ(list.GetStationAt(0)->splitMode, 3);
+    EXPECT_EQ(list.GetStationAt(0)->overlap, 10);
+    EXPECT_TRUE(m_env.TempIsEmpty());
+}
+
+TEST_P(ImportSource, AKnownUrlIsMergedNotDuplicated)
+{
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update);
+        WriteProfileInt("Settings", "UpdateAttributes", update ? 1 : 0);
+        Serve("known.pls", PlsText({{"http://known/1", "New title"}}));
+        CStationList list(m_env.File(update ? "a.pls" : "b.pls"));
+        StationValues known;
+        known.url = "http://known/1";
+        known.title = "Old title";
+        known.favorites = 0x1;
+        StationRecord* station = list.AddStation(known, true, false);
+        StationRecord* out = nullptr;
+        EXPECT_EQ(ImportStationSource(list, Source("known.pls"), 0x2, &out), 0);
+        EXPECT_EQ(out, station);
+        EXPECT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(station->favorites, 0x3u);
+        EXPECT_EQ(station->title, "Old title");
+        EXPECT_EQ(station->splitMode, update ? 2 : 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ImportSource, ::testing::Values("file", "http", "ftp"));
+
+TEST(StationImport, AnHttpErrorIsAFailedImport)
+{
+    RadioTestEnv env;
+    std::string folder = env.File("served");
+    std::filesystem::create_directories(folder);
+    PlaylistServer server("http", folder, env.File("requests.log"));
+    CStationList list(env.File("Station.pls"));
+    EXPECT_EQ(ImportStationSource(list, server.Url("nothing.m3u"), 0, nullptr), 0);
+    EXPECT_EQ(ImportStationSource(list, server.Url("page.html"), 0, nullptr), 0);
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/nothing.m3u 404"}));
+    EXPECT_TRUE(env.TempIsEmpty());
+}
