@@ -1,21 +1,11 @@
 #include "medialib/DSLibBaseAudioRenderer.h"
 
-#include "medialib/DSLibRendererPins.h"
-
-using dslib::InGraph;
-using dslib::RendererInput;
-using dslib::RendererUpstream;
-
-namespace {
-
-constexpr const WCHAR* kRendererName = u"AudioRnd";
-
-} // namespace
-
 CDSLibBaseAudioRenderer::CDSLibBaseAudioRenderer(IUnknown* outer, const char* name, CDSLibBaseManager* manager,
                                                  void* ownerData)
-    : CDSLibBaseObject(outer, name), m_manager(manager), m_ownerData(ownerData), m_clsid(CLSID_DSoundRender)
+    : CDSLibRendererHolder(outer, name, manager, u"AudioRnd", {CLSID_DSoundRender, CLSID_AudioRender}),
+      m_ownerData(ownerData)
 {
+    m_clsid = CLSID_DSoundRender;
 }
 
 CDSLibBaseAudioRenderer::~CDSLibBaseAudioRenderer()
@@ -23,54 +13,26 @@ CDSLibBaseAudioRenderer::~CDSLibBaseAudioRenderer()
     CAutoLock lock(m_lock);
     m_keptPin.Reset();
     m_disconnectedPin.Reset();
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (graph && m_renderer)
-        graph->RemoveFilter(m_renderer.Get());
+    if (RendererInGraph())
+        Graph()->RemoveFilter(m_renderer.Get());
 }
 
 HRESULT CDSLibBaseAudioRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    if (iid == IID_IDSLibBaseAudioRenderer)
-        return GetInterface(static_cast<IDSLibBaseAudioRenderer*>(this), out);
-    return CDSLibBaseObject::NonDelegatingQueryInterface(iid, out);
+    return AnswerInterface(iid, out, IID_IDSLibBaseAudioRenderer, static_cast<IDSLibBaseAudioRenderer*>(this));
 }
 
 HRESULT CDSLibBaseAudioRenderer::CreateRenderer()
 {
     CAutoLock lock(m_lock);
-    return CreateRendererLocked();
-}
-
-HRESULT CDSLibBaseAudioRenderer::CreateRendererLocked()
-{
-    if (!m_manager)
-        return E_POINTER;
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    if (!graph)
-        return E_NOINTERFACE;
-    if (!m_renderer) {
-        CDSLibFiltersManager& filters = m_manager->GetFiltersManager();
-        m_clsid = CLSID_DSoundRender;
-        if (FAILED(filters.CreateFilter(m_clsid, m_renderer.Put()))) {
-            m_clsid = CLSID_AudioRender;
-            HRESULT hr = filters.CreateFilter(m_clsid, m_renderer.Put());
-            if (FAILED(hr))
-                return hr;
-        }
-        return graph->AddFilter(m_renderer.Get(), kRendererName);
-    }
-    if (!InGraph(m_renderer.Get(), graph))
-        return graph->AddFilter(m_renderer.Get(), kRendererName);
-    return S_OK;
+    HRESULT hr = CreateRendererLocked();
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CDSLibBaseAudioRenderer::ConnectAudio(IPin* upstream)
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
+    IFilterGraph2* graph = Graph();
     if (!graph || !upstream)
         return E_POINTER;
     m_keptPin.Reset();
@@ -78,17 +40,17 @@ HRESULT CDSLibBaseAudioRenderer::ConnectAudio(IPin* upstream)
     HRESULT hr = CreateRendererLocked();
     if (FAILED(hr))
         return hr;
-    ComPtr<IPin> input = RendererInput(m_renderer.Get());
+    ComPtr<IPin> input = InputOf(m_renderer.Get());
     if (!input)
         return E_FAIL;
-    ComPtr<IPin> peer = RendererUpstream(m_renderer.Get());
+    ComPtr<IPin> peer = UpstreamOf(m_renderer.Get());
     if (peer.Get() == upstream)
         return graph->Reconnect(upstream);
     if (peer) {
         graph->Disconnect(peer.Get());
         graph->Disconnect(input.Get());
     }
-    if (RendererUpstream(m_renderer.Get()))
+    if (UpstreamOf(m_renderer.Get()))
         return E_FAIL;
     return graph->Connect(upstream, input.Get());
 }
@@ -104,7 +66,7 @@ HRESULT CDSLibBaseAudioRenderer::UseAsClock()
     CAutoLock lock(m_lock);
     if (!m_manager || !m_renderer)
         return E_POINTER;
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
+    IFilterGraph2* graph = Graph();
     if (!graph)
         return E_NOINTERFACE;
     ComPtr<IReferenceClock> clock;
@@ -116,38 +78,20 @@ HRESULT CDSLibBaseAudioRenderer::UseAsClock()
     return FAILED(hr) ? hr : filter->SetSyncSource(clock.Get());
 }
 
-HRESULT CDSLibBaseAudioRenderer::RemoveChain()
-{
-    CAutoLock lock(m_lock);
-    if (!m_manager || !m_manager->GetFilterGraph() || !m_renderer)
-        return E_FAIL;
-    ComPtr<IPin> input = RendererInput(m_renderer.Get());
-    return input ? m_manager->RemoveUpstream(input.Get()) : E_FAIL;
-}
-
 HRESULT CDSLibBaseAudioRenderer::RemoveRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph)
-        return E_NOINTERFACE;
-    if (!m_renderer)
-        return 1;
-    HRESULT hr = InGraph(m_renderer.Get(), graph) ? graph->RemoveFilter(m_renderer.Get()) : S_OK;
-    m_renderer.Reset();
-    m_keptPin.Reset();
-    return hr;
+    return RemoveRendererLocked();
 }
 
 HRESULT CDSLibBaseAudioRenderer::DetachRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph || !m_renderer || !InGraph(m_renderer.Get(), graph))
+    if (!RendererInGraph())
         return 1;
-    m_keptPin = RendererUpstream(m_renderer.Get());
+    m_keptPin = UpstreamOf(m_renderer.Get());
     SaveLevels();
-    graph->RemoveFilter(m_renderer.Get());
+    Graph()->RemoveFilter(m_renderer.Get());
     m_renderer.Reset();
     return S_OK;
 }
@@ -159,7 +103,7 @@ HRESULT CDSLibBaseAudioRenderer::ReattachRenderer()
         return 1;
     HRESULT hr = CreateRendererLocked();
     if (SUCCEEDED(hr))
-        hr = m_manager->GetFilterGraph()->Connect(m_keptPin.Get(), RendererInput(m_renderer.Get()).Get());
+        hr = Graph()->Connect(m_keptPin.Get(), InputOf(m_renderer.Get()).Get());
     if (SUCCEEDED(hr))
         RestoreLevels();
     m_keptPin.Reset();
@@ -169,17 +113,17 @@ HRESULT CDSLibBaseAudioRenderer::ReattachRenderer()
 HRESULT CDSLibBaseAudioRenderer::ReconnectWithType(const AM_MEDIA_TYPE* mt)
 {
     CAutoLock lock(m_lock);
-    if (!m_renderer || !m_manager || !m_manager->GetFilterGraph())
+    IFilterGraph2* graph = Graph();
+    if (!m_renderer || !graph)
         return E_POINTER;
-    ComPtr<IPin> input = RendererInput(m_renderer.Get());
-    ComPtr<IPin> upstream = RendererUpstream(m_renderer.Get());
+    ComPtr<IPin> input = InputOf(m_renderer.Get());
+    ComPtr<IPin> upstream = UpstreamOf(m_renderer.Get());
     if (!upstream)
         return VFW_E_NOT_CONNECTED;
     CMediaType current;
     HRESULT hr = input->ConnectionMediaType(&current);
     if (FAILED(hr))
         return hr;
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
     if (mt && SUCCEEDED(graph->ReconnectEx(upstream.Get(), mt)))
         return S_OK;
     return graph->ReconnectEx(upstream.Get(), &current);
@@ -188,14 +132,14 @@ HRESULT CDSLibBaseAudioRenderer::ReconnectWithType(const AM_MEDIA_TYPE* mt)
 HRESULT CDSLibBaseAudioRenderer::DisconnectRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph || !m_renderer || !InGraph(m_renderer.Get(), graph))
+    if (!RendererInGraph())
         return 1;
-    m_disconnectedPin = RendererUpstream(m_renderer.Get());
+    m_disconnectedPin = UpstreamOf(m_renderer.Get());
     SaveLevels();
+    IFilterGraph2* graph = Graph();
     if (m_disconnectedPin)
         graph->Disconnect(m_disconnectedPin.Get());
-    graph->Disconnect(RendererInput(m_renderer.Get()).Get());
+    graph->Disconnect(InputOf(m_renderer.Get()).Get());
     if (FAILED(graph->RemoveFilter(m_renderer.Get())))
         m_renderer.Reset();
     return S_OK;
@@ -204,29 +148,16 @@ HRESULT CDSLibBaseAudioRenderer::DisconnectRenderer()
 HRESULT CDSLibBaseAudioRenderer::ConnectRendererAgain()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph || !m_renderer || !m_disconnectedPin || InGraph(m_renderer.Get(), graph) ||
-        RendererUpstream(m_renderer.Get()))
+    if (!Graph() || !m_renderer || !m_disconnectedPin || RendererInGraph() || UpstreamOf(m_renderer.Get()))
         return 1;
-    HRESULT hr = graph->AddFilter(m_renderer.Get(), kRendererName);
-    if (SUCCEEDED(hr))
-        hr = graph->Connect(m_disconnectedPin.Get(), RendererInput(m_renderer.Get()).Get());
+    HRESULT hr = AddAndConnect(m_disconnectedPin.Get());
     if (FAILED(hr)) {
-        DropRenderer();
+        DropRendererAndPin(m_disconnectedPin);
         return hr;
     }
     m_disconnectedPin.Reset();
     RestoreLevels();
     return S_OK;
-}
-
-void CDSLibBaseAudioRenderer::DropRenderer()
-{
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    if (InGraph(m_renderer.Get(), graph))
-        graph->RemoveFilter(m_renderer.Get());
-    m_renderer.Reset();
-    m_disconnectedPin.Reset();
 }
 
 void CDSLibBaseAudioRenderer::SaveLevels()

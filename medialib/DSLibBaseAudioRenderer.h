@@ -4,10 +4,8 @@
 // puts it back with its volume and balance.
 #pragma once
 
-#include "medialib/DSLibBaseObject.h"
-#include "medialib/DSLibGraph.h"
+#include "medialib/DSLibRendererHolder.h"
 #include "platform/dshow/MediaType.h"
-#include "platform/com/ComPtr.h"
 
 // {33294A2A-8EEC-46C1-BF75-ED723F507611}
 constexpr IID IID_IDSLibBaseAudioRenderer = {0x33294a2a, 0x8eec, 0x46c1, {0xbf, 0x75, 0xed, 0x72, 0x3f, 0x50, 0x76, 0x11}};
@@ -21,7 +19,7 @@ struct IDSLibBaseAudioRenderer : IUnknown {
     virtual HRESULT SetBalance(LONG balance) = 0;
 };
 
-class CDSLibBaseAudioRenderer : public CDSLibBaseObject, public IDSLibBaseAudioRenderer {
+class CDSLibBaseAudioRenderer : public CDSLibRendererHolder, public IDSLibBaseAudioRenderer {
 public:
     CDSLibBaseAudioRenderer(IUnknown* outer, const char* name, CDSLibBaseManager* manager, void* ownerData);
     ~CDSLibBaseAudioRenderer() override;
@@ -38,8 +36,6 @@ public:
     virtual HRESULT ConnectAudio(IPin* upstream);
     virtual HRESULT HasRenderer();
     virtual HRESULT UseAsClock();
-    // Every filter upstream of the renderer leaves the graph.
-    virtual HRESULT RemoveChain();
     // 1 without a renderer.
     virtual HRESULT RemoveRenderer();
     // Out of the graph and released, keeping the upstream pin, volume and
@@ -61,20 +57,12 @@ public:
     CLSID GetRendererClsid() const { return m_clsid; }
 
 private:
-    HRESULT CreateRendererLocked();
     void SaveLevels();
     void RestoreLevels();
-    void DropRenderer();
     template <class Call>
     HRESULT WithAudio(Call call);
 
-    CDSLibBaseManager* m_manager;
     void* m_ownerData;
-    CCriticalSection m_lock;
-    ComPtr<IBaseFilter> m_renderer;
-    ComPtr<IPin> m_keptPin;
-    ComPtr<IPin> m_disconnectedPin;
-    CLSID m_clsid;
     LONG m_savedVolume = 0;
     LONG m_savedBalance = 0;
 };

@@ -1,24 +1,15 @@
 #include "medialib/DSLibBaseVideoRenderer.h"
 
-#include "medialib/DSLibRendererPins.h"
 #include "platform/com/GuidText.h"
 #include "platform/dshow/PinList.h"
 #include "platform/win/WideText.h"
 
 #include <random>
 
-using dslib::InGraph;
-using dslib::RendererInput;
-using dslib::RendererUpstream;
-
 namespace {
 
-constexpr const WCHAR* kRendererName = u"VideoRnd";
 constexpr LONG kStyleForZero = 0x46000000;
 constexpr LONG OATRUE = -1;
-
-const CLSID* const kRendererChoices[] = {&CLSID_VideoMixingRenderer, &CLSID_VideoMixingRenderer9,
-                                         &CLSID_VideoRenderer};
 
 std::string FreshCaption()
 {
@@ -39,7 +30,8 @@ std::string FreshCaption()
 } // namespace
 
 CDSLibBaseVideoRenderer::CDSLibBaseVideoRenderer(IUnknown* outer, const char* name, CDSLibBaseManager* manager)
-    : CDSLibBaseObject(outer, name), m_manager(manager)
+    : CDSLibRendererHolder(outer, name, manager, u"VideoRnd",
+                           {CLSID_VideoMixingRenderer, CLSID_VideoMixingRenderer9, CLSID_VideoRenderer})
 {
 }
 
@@ -56,47 +48,16 @@ CDSLibBaseVideoRenderer::~CDSLibBaseVideoRenderer()
 
 HRESULT CDSLibBaseVideoRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)
 {
-    if (!out)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    if (iid == IID_IDSLibBaseVideoRenderer)
-        return GetInterface(static_cast<IDSLibBaseVideoRenderer*>(this), out);
-    return CDSLibBaseObject::NonDelegatingQueryInterface(iid, out);
+    return AnswerInterface(iid, out, IID_IDSLibBaseVideoRenderer, static_cast<IDSLibBaseVideoRenderer*>(this));
 }
 
 HRESULT CDSLibBaseVideoRenderer::CreateRenderer()
 {
     CAutoLock lock(m_lock);
-    return CreateRendererLocked();
-}
-
-HRESULT CDSLibBaseVideoRenderer::CreateRendererLocked()
-{
-    if (!m_manager)
-        return E_POINTER;
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    if (!graph)
-        return E_NOINTERFACE;
-    if (!m_renderer) {
-        HRESULT hr = E_FAIL;
-        m_clsid = GUID_NULL;
-        for (const CLSID* clsid : kRendererChoices) {
-            hr = m_manager->GetFiltersManager().CreateFilter(*clsid, m_renderer.Put());
-            if (SUCCEEDED(hr)) {
-                m_clsid = *clsid;
-                break;
-            }
-        }
-        if (FAILED(hr))
-            return hr;
-        hr = graph->AddFilter(m_renderer.Get(), kRendererName);
-        if (FAILED(hr))
-            return hr;
+    HRESULT hr = CreateRendererLocked();
+    if (hr == S_FALSE)
         m_windowShown = false;
-    }
-    if (!InGraph(m_renderer.Get(), graph))
-        graph->AddFilter(m_renderer.Get(), kRendererName);
-    return S_OK;
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CDSLibBaseVideoRenderer::ApplyWindow()
@@ -104,7 +65,7 @@ HRESULT CDSLibBaseVideoRenderer::ApplyWindow()
     IVideoWindow* window = m_manager ? m_manager->GetVideoWindow() : nullptr;
     if (!window)
         return E_POINTER;
-    ComPtr<IPin> input = RendererInput(m_renderer.Get());
+    ComPtr<IPin> input = InputOf(m_renderer.Get());
     ComPtr<IPin> peer;
     HRESULT hr = input ? input->ConnectedTo(peer.Put()) : E_POINTER;
     if (FAILED(hr))
@@ -131,8 +92,8 @@ void CDSLibBaseVideoRenderer::ReleaseWindow()
 
 void CDSLibBaseVideoRenderer::RemoveInserted(bool release)
 {
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    if (m_inserted && InGraph(m_inserted.Get(), graph))
+    IFilterGraph2* graph = Graph();
+    if (m_inserted && DSLibFilterGraphMembership(m_inserted.Get(), graph) == 0)
         graph->RemoveFilter(m_inserted.Get());
     if (release)
         m_inserted.Reset();
@@ -141,7 +102,7 @@ void CDSLibBaseVideoRenderer::RemoveInserted(bool release)
 HRESULT CDSLibBaseVideoRenderer::ConnectVideo(IPin* upstream, const AM_MEDIA_TYPE* mt)
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
+    IFilterGraph2* graph = Graph();
     if (!graph || !upstream)
         return E_POINTER;
     m_keptPin.Reset();
@@ -149,7 +110,9 @@ HRESULT CDSLibBaseVideoRenderer::ConnectVideo(IPin* upstream, const AM_MEDIA_TYP
     HRESULT hr = CreateRendererLocked();
     if (FAILED(hr))
         return hr;
-    ComPtr<IPin> input = RendererInput(m_renderer.Get());
+    if (hr == S_FALSE)
+        m_windowShown = false;
+    ComPtr<IPin> input = InputOf(m_renderer.Get());
     if (!input)
         return E_FAIL;
     RemoveInserted(true);
@@ -158,79 +121,49 @@ HRESULT CDSLibBaseVideoRenderer::ConnectVideo(IPin* upstream, const AM_MEDIA_TYP
         hr = graph->Connect(upstream, input.Get());
     if (FAILED(hr))
         return hr;
-    ComPtr<IPin> peer = RendererUpstream(m_renderer.Get());
-    if (peer && peer.Get() != upstream)
-        m_inserted = dshow::FilterOfPin(peer.Get());
+    NoteInserted(upstream);
     hr = ApplyWindow();
     if (SUCCEEDED(hr))
         m_windowShown = true;
     return hr;
 }
 
-HRESULT CDSLibBaseVideoRenderer::RemoveChain()
-{
-    CAutoLock lock(m_lock);
-    if (!m_manager || !m_manager->GetFilterGraph() || !m_renderer)
-        return E_FAIL;
-    ComPtr<IPin> input = RendererInput(m_renderer.Get());
-    return input ? m_manager->RemoveUpstream(input.Get()) : E_FAIL;
-}
-
 HRESULT CDSLibBaseVideoRenderer::RemoveRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph)
-        return E_NOINTERFACE;
-    if (!m_renderer)
-        return 1;
-    m_keptPin.Reset();
-    m_disconnectedPin.Reset();
-    ReleaseWindow();
-    HRESULT hr = InGraph(m_renderer.Get(), graph) ? graph->RemoveFilter(m_renderer.Get()) : S_OK;
-    m_renderer.Reset();
-    RemoveInserted(true);
+    if (m_renderer)
+        ReleaseWindow();
+    HRESULT hr = RemoveRendererLocked();
+    if (Graph())
+        RemoveInserted(true);
     return hr;
 }
 
 HRESULT CDSLibBaseVideoRenderer::DetachRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph || !m_renderer || !InGraph(m_renderer.Get(), graph))
+    if (!RendererInGraph())
         return 1;
-    m_keptPin = RendererUpstream(m_renderer.Get());
+    m_keptPin = UpstreamOf(m_renderer.Get());
     if (m_inserted) // the pin before the inserted filter is the one to come back to
-        m_keptPin = RendererUpstream(m_inserted.Get());
+        m_keptPin = UpstreamOf(m_inserted.Get());
     ReleaseWindow();
-    graph->RemoveFilter(m_renderer.Get());
+    Graph()->RemoveFilter(m_renderer.Get());
     RemoveInserted(false);
-    return InGraph(m_renderer.Get(), graph) ? S_OK : 1;
+    return RendererInGraph() ? S_OK : 1;
 }
 
-HRESULT CDSLibBaseVideoRenderer::AddAndConnect(IPin* upstream)
+void CDSLibBaseVideoRenderer::NoteInserted(IPin* upstream)
 {
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    HRESULT hr = graph->AddFilter(m_renderer.Get(), kRendererName);
-    if (SUCCEEDED(hr))
-        hr = graph->Connect(upstream, RendererInput(m_renderer.Get()).Get());
-    return hr;
-}
-
-void CDSLibBaseVideoRenderer::DropRendererAndPin(ComPtr<IPin>& pin)
-{
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    if (InGraph(m_renderer.Get(), graph))
-        graph->RemoveFilter(m_renderer.Get());
-    m_renderer.Reset();
-    pin.Reset();
+    ComPtr<IPin> peer = UpstreamOf(m_renderer.Get());
+    if (peer && peer.Get() != upstream)
+        m_inserted = dshow::FilterOfPin(peer.Get());
 }
 
 HRESULT CDSLibBaseVideoRenderer::ReattachRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
-    if (!graph || !m_renderer || !m_keptPin || InGraph(m_renderer.Get(), graph) || RendererUpstream(m_renderer.Get()))
+    if (!Graph() || !m_renderer || !m_keptPin || RendererInGraph() || UpstreamOf(m_renderer.Get()))
         return 1;
     HRESULT hr = AddAndConnect(m_keptPin.Get());
     if (FAILED(hr)) {
@@ -238,9 +171,7 @@ HRESULT CDSLibBaseVideoRenderer::ReattachRenderer()
         return hr;
     }
     m_inserted.Reset();
-    ComPtr<IPin> peer = RendererUpstream(m_renderer.Get());
-    if (peer && peer.Get() != m_keptPin.Get())
-        m_inserted = dshow::FilterOfPin(peer.Get());
+    NoteInserted(m_keptPin.Get());
     m_keptPin.Reset();
     ApplyWindow();
     return S_OK;
@@ -257,12 +188,11 @@ HRESULT CDSLibBaseVideoRenderer::ApplyWindowSettings()
 HRESULT CDSLibBaseVideoRenderer::ReconnectRenderer()
 {
     CAutoLock lock(m_lock);
-    ComPtr<IPin> upstream = RendererUpstream(m_renderer.Get());
+    ComPtr<IPin> upstream = UpstreamOf(m_renderer.Get());
     if (!upstream)
         return 1;
     ReleaseWindow();
-    IFilterGraph2* graph = m_manager->GetFilterGraph();
-    graph->RemoveFilter(m_renderer.Get());
+    Graph()->RemoveFilter(m_renderer.Get());
     HRESULT hr = AddAndConnect(upstream.Get());
     return FAILED(hr) ? hr : ApplyWindow();
 }
@@ -270,13 +200,13 @@ HRESULT CDSLibBaseVideoRenderer::ReconnectRenderer()
 HRESULT CDSLibBaseVideoRenderer::DisconnectRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
+    IFilterGraph2* graph = Graph();
     if (!graph || !m_renderer)
         return 1;
-    m_disconnectedPin = RendererUpstream(m_renderer.Get());
+    m_disconnectedPin = UpstreamOf(m_renderer.Get());
     if (m_disconnectedPin)
         graph->Disconnect(m_disconnectedPin.Get());
-    graph->Disconnect(RendererInput(m_renderer.Get()).Get());
+    graph->Disconnect(InputOf(m_renderer.Get()).Get());
     if (FAILED(graph->RemoveFilter(m_renderer.Get()))) {
         m_renderer.Reset();
         m_disconnectedPin.Reset();
@@ -287,7 +217,7 @@ HRESULT CDSLibBaseVideoRenderer::DisconnectRenderer()
 HRESULT CDSLibBaseVideoRenderer::ConnectRendererAgain()
 {
     CAutoLock lock(m_lock);
-    if (!m_renderer || !m_disconnectedPin || RendererUpstream(m_renderer.Get()))
+    if (!m_renderer || !m_disconnectedPin || UpstreamOf(m_renderer.Get()))
         return 1;
     HRESULT hr = AddAndConnect(m_disconnectedPin.Get());
     if (FAILED(hr)) {
@@ -392,7 +322,7 @@ HRESULT CDSLibBaseVideoRenderer::GetVideoWindowHandle(HWND* out)
 HRESULT CDSLibBaseVideoRenderer::GetCurrentImage(LONG* size, LONG* buffer)
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = m_manager ? m_manager->GetFilterGraph() : nullptr;
+    IFilterGraph2* graph = Graph();
     if (!graph || !size)
         return E_POINTER;
     ComPtr<IBasicVideo> video;

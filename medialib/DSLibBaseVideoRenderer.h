@@ -4,9 +4,7 @@
 // snapshots, and takes the renderer out of the graph and puts it back.
 #pragma once
 
-#include "medialib/DSLibBaseObject.h"
-#include "medialib/DSLibGraph.h"
-#include "platform/com/ComPtr.h"
+#include "medialib/DSLibRendererHolder.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/ui/Window.h"
 
@@ -29,7 +27,7 @@ struct IDSLibBaseVideoRenderer : IUnknown {
     virtual HRESULT GetCurrentImage(LONG* size, LONG* buffer) = 0;
 };
 
-class CDSLibBaseVideoRenderer : public CDSLibBaseObject, public IDSLibBaseVideoRenderer {
+class CDSLibBaseVideoRenderer : public CDSLibRendererHolder, public IDSLibBaseVideoRenderer {
 public:
     static constexpr LONG kDefaultStyle = 0x44000000; // WS_CHILD | WS_CLIPSIBLINGS
 
@@ -46,7 +44,6 @@ public:
     // fails) the intelligent connection. A filter the graph put between
     // the pin and the renderer is kept and leaves with the renderer.
     virtual HRESULT ConnectVideo(IPin* upstream, const AM_MEDIA_TYPE* mt);
-    virtual HRESULT RemoveChain();
     virtual HRESULT RemoveRenderer();
     virtual HRESULT DetachRenderer();
     virtual HRESULT ReattachRenderer();
@@ -66,27 +63,20 @@ public:
     IBaseFilter* GetInsertedFilter() const { return m_inserted.Get(); }
 
 private:
-    HRESULT CreateRendererLocked();
     HRESULT ApplyWindow();
     // Hides the window and takes it from its owner.
     void ReleaseWindow();
     void RemoveInserted(bool release);
-    HRESULT AddAndConnect(IPin* upstream);
-    void DropRendererAndPin(ComPtr<IPin>& pin);
+    // The filter between the renderer and the pin it was connected to.
+    void NoteInserted(IPin* upstream);
 
-    CDSLibBaseManager* m_manager;
-    CCriticalSection m_lock;
-    CLSID m_clsid = GUID_NULL;
     HWND m_owner = nullptr;
     LONG m_style = kDefaultStyle;
     LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0;
-    ComPtr<IBaseFilter> m_renderer;
     ComPtr<IBaseFilter> m_inserted;
     OAHWND m_savedDrain = 0;
     bool m_drainSaved = false;
     OAHWND m_fullScreenDrain = 0;
     std::string m_caption;
     bool m_windowShown = false;
-    ComPtr<IPin> m_keptPin;
-    ComPtr<IPin> m_disconnectedPin;
 };
