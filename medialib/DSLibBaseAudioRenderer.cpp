@@ -134,27 +134,17 @@ HRESULT CDSLibBaseAudioRenderer::DisconnectRenderer()
     CAutoLock lock(m_lock);
     if (!RendererInGraph())
         return 1;
-    m_disconnectedPin = UpstreamOf(m_renderer.Get());
     SaveLevels();
-    IFilterGraph2* graph = Graph();
-    if (m_disconnectedPin)
-        graph->Disconnect(m_disconnectedPin.Get());
-    graph->Disconnect(InputOf(m_renderer.Get()).Get());
-    if (FAILED(graph->RemoveFilter(m_renderer.Get())))
-        m_renderer.Reset();
+    DisconnectKeepingPin();
     return S_OK;
 }
 
 HRESULT CDSLibBaseAudioRenderer::ConnectRendererAgain()
 {
     CAutoLock lock(m_lock);
-    if (!Graph() || !m_renderer || !m_disconnectedPin || RendererInGraph() || UpstreamOf(m_renderer.Get()))
-        return 1;
-    HRESULT hr = AddAndConnect(m_disconnectedPin.Get());
-    if (FAILED(hr)) {
-        DropRendererAndPin(m_disconnectedPin);
+    HRESULT hr = ConnectKeptPin(m_disconnectedPin);
+    if (hr != S_OK)
         return hr;
-    }
     m_disconnectedPin.Reset();
     RestoreLevels();
     return S_OK;

@@ -163,13 +163,9 @@ void CDSLibBaseVideoRenderer::NoteInserted(IPin* upstream)
 HRESULT CDSLibBaseVideoRenderer::ReattachRenderer()
 {
     CAutoLock lock(m_lock);
-    if (!Graph() || !m_renderer || !m_keptPin || RendererInGraph() || UpstreamOf(m_renderer.Get()))
-        return 1;
-    HRESULT hr = AddAndConnect(m_keptPin.Get());
-    if (FAILED(hr)) {
-        DropRendererAndPin(m_keptPin);
+    HRESULT hr = ConnectKeptPin(m_keptPin);
+    if (hr != S_OK)
         return hr;
-    }
     m_inserted.Reset();
     NoteInserted(m_keptPin.Get());
     m_keptPin.Reset();
@@ -200,32 +196,20 @@ HRESULT CDSLibBaseVideoRenderer::ReconnectRenderer()
 HRESULT CDSLibBaseVideoRenderer::DisconnectRenderer()
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = Graph();
-    if (!graph || !m_renderer)
+    if (!Graph() || !m_renderer)
         return 1;
-    m_disconnectedPin = UpstreamOf(m_renderer.Get());
-    if (m_disconnectedPin)
-        graph->Disconnect(m_disconnectedPin.Get());
-    graph->Disconnect(InputOf(m_renderer.Get()).Get());
-    if (FAILED(graph->RemoveFilter(m_renderer.Get()))) {
-        m_renderer.Reset();
-        m_disconnectedPin.Reset();
-    }
+    DisconnectKeepingPin();
     return S_OK;
 }
 
 HRESULT CDSLibBaseVideoRenderer::ConnectRendererAgain()
 {
     CAutoLock lock(m_lock);
-    if (!m_renderer || !m_disconnectedPin || UpstreamOf(m_renderer.Get()))
-        return 1;
-    HRESULT hr = AddAndConnect(m_disconnectedPin.Get());
-    if (FAILED(hr)) {
-        DropRendererAndPin(m_disconnectedPin);
+    HRESULT hr = ConnectKeptPin(m_disconnectedPin);
+    if (hr != S_OK)
         return hr;
-    }
     m_disconnectedPin.Reset();
-    ApplyWindow();
+    ApplyWindowSettings();
     return S_OK;
 }
 

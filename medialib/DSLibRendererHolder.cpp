@@ -82,6 +82,27 @@ void CDSLibRendererHolder::DropRendererAndPin(ComPtr<IPin>& pin)
     pin.Reset();
 }
 
+HRESULT CDSLibRendererHolder::ConnectKeptPin(ComPtr<IPin>& pin)
+{
+    if (!Graph() || !m_renderer || !pin || RendererInGraph() || UpstreamOf(m_renderer.Get()))
+        return 1;
+    HRESULT hr = AddAndConnect(pin.Get());
+    if (FAILED(hr))
+        DropRendererAndPin(pin);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+void CDSLibRendererHolder::DisconnectKeepingPin()
+{
+    IFilterGraph2* graph = Graph();
+    m_disconnectedPin = UpstreamOf(m_renderer.Get());
+    if (m_disconnectedPin)
+        graph->Disconnect(m_disconnectedPin.Get());
+    graph->Disconnect(InputOf(m_renderer.Get()).Get());
+    if (FAILED(graph->RemoveFilter(m_renderer.Get())))
+        DropRendererAndPin(m_disconnectedPin);
+}
+
 bool CDSLibRendererHolder::RendererInGraph() const
 {
     return m_renderer && DSLibFilterGraphMembership(m_renderer.Get(), Graph()) == 0;

@@ -36,6 +36,13 @@ protected:
     HRESULT AddAndConnect(IPin* upstream);
     // The renderer leaves the graph and is released, with the pin.
     void DropRendererAndPin(ComPtr<IPin>& pin);
+    // A renderer out of the graph with an unconnected input goes back in,
+    // connected to the kept pin (the pin stays for the caller): S_OK; 1
+    // when there is nothing to put back; a failed connection drops both.
+    HRESULT ConnectKeptPin(ComPtr<IPin>& pin);
+    // Keeps the pin connected to the renderer in m_disconnectedPin,
+    // disconnects both and takes the renderer out (released when that fails).
+    void DisconnectKeepingPin();
     bool RendererInGraph() const;
 
     static ComPtr<IPin> InputOf(IBaseFilter* filter);
