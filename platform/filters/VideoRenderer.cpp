@@ -146,7 +146,6 @@ bool CVideoRenderer::Convert(const BYTE* data, LONG length, VideoFrame& frame)
     frame.width = header.biWidth;
     frame.height = std::abs(header.biHeight);
     frame.pixels.resize(std::size_t(frame.width) * frame.height);
-    std::lock_guard<std::mutex> lock(m_scaleMutex);
     m_scaler = sws_getCachedContext(m_scaler, frame.width, frame.height, layout->format, frame.width, frame.height,
                                     AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_scaler)
@@ -163,9 +162,38 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample)
     if (FAILED(sample->GetPointer(&data)))
         return S_OK;
     VideoFrame frame;
-    if (Convert(data, sample->GetActualDataLength(), frame))
-        m_window->SetFrame(std::move(frame)); // a short or foreign sample is skipped
+    {
+        std::lock_guard<std::mutex> lock(m_renderMutex);
+        if (!m_streaming || !Convert(data, sample->GetActualDataLength(), frame))
+            return S_OK; // stopped meanwhile, or a short sample: skipped
+    }
+    m_window->SetFrame(std::move(frame));
     return S_OK;
+}
+
+void CVideoRenderer::SetStreaming(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_renderMutex);
+    m_streaming = on;
+}
+
+HRESULT CVideoRenderer::Stop()
+{
+    HRESULT hr = CBaseRenderer::Stop();
+    SetStreaming(false);
+    return hr;
+}
+
+HRESULT CVideoRenderer::Pause()
+{
+    SetStreaming(true);
+    return CBaseRenderer::Pause();
+}
+
+HRESULT CVideoRenderer::Run(REFERENCE_TIME start)
+{
+    SetStreaming(true);
+    return CBaseRenderer::Run(start);
 }
 
 template <class Change>

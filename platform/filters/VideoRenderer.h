@@ -30,6 +30,11 @@ public:
 
     HRESULT CheckMediaType(const CMediaType* mt) override;
     HRESULT DoRenderSample(IMediaSample* sample) override;
+    // Stop returns once no frame is being converted, so the connection
+    // can go while the stream still arrives.
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME start) override;
 
     HRESULT put_Caption(const WCHAR* caption) override;
     HRESULT get_Caption(WCHAR** caption) override;
@@ -60,6 +65,9 @@ private:
     std::mutex m_settingsMutex;
     VideoWindowSettings m_settings;
     std::shared_ptr<CVideoWindow> m_window;
-    std::mutex m_scaleMutex;
+    void SetStreaming(bool on);
+
+    std::mutex m_renderMutex;
+    bool m_streaming = false;
     SwsContext* m_scaler = nullptr;
 };
