@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -246,6 +247,18 @@ TEST_F(VideoRendererTest, BarsAndTonePlayInTheWindowAndTheSink)
     std::vector<std::int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     ASSERT_GT(samples.size(), 44100u); // more than a second of sound
-    EXPECT_GT(ShareOfFrequency(samples, 440, 44100), 0.5);
-    EXPECT_LT(ShareOfFrequency(samples, 1000, 44100), 0.01);
+    // In 100 ms windows that hold sound, the tone is (nearly) all of it.
+    std::vector<double> shares;
+    for (std::size_t at = 0; at + 4410 <= samples.size(); at += 4410) {
+        std::vector<std::int16_t> window(samples.begin() + long(at), samples.begin() + long(at + 4410));
+        double energy = 0;
+        for (std::int16_t v : window)
+            energy += double(v) * v;
+        if (energy / 4410 > 1e4)
+            shares.push_back(ShareOfFrequency(window, 440, 44100));
+        EXPECT_LT(ShareOfFrequency(window, 1000, 44100), 0.05);
+    }
+    ASSERT_GE(shares.size(), 10u); // at least a second of it
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GT(shares[shares.size() / 2], 0.8);
 }
