@@ -4,6 +4,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/StockClasses.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct FilterTable {
     CCriticalSection lock;
     std::vector<std::unique_ptr<FilterTableRow>> rows;
     std::string programFolder;
+    std::vector<CLSID> missing;
     unsigned long long managers = 0;
 };
 
@@ -185,6 +187,12 @@ void CDSLibFiltersManager::SetProgramFolder(const std::string& folder)
     table().programFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+void CDSLibFiltersManager::SetMissingClasses(std::vector<CLSID> classes)
+{
+    CAutoLock shared(table().lock);
+    table().missing = std::move(classes);
+}
+
 std::string CDSLibFiltersManager::GetProgramFolder()
 {
     CAutoLock shared(table().lock);
@@ -228,6 +236,8 @@ HRESULT CDSLibFiltersManager::CreateFilter(REFCLSID clsid, IBaseFilter** filter)
     CAutoLock lock(m_lock);
     FilterTable& t = table();
     CAutoLock shared(t.lock);
+    if (std::find(t.missing.begin(), t.missing.end(), clsid) != t.missing.end())
+        return REGDB_E_CLASSNOTREG;
     FilterTableRow* row = FindRow(clsid);
     if (!row)
         return CreateThroughRegistry(clsid, filter);

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // One row of the table.
 struct FilterTableRow {
@@ -51,6 +52,9 @@ public:
     // folder unless set here first (tools and tests hosted elsewhere).
     static void SetProgramFolder(const std::string& folder);
     static std::string GetProgramFolder();
+    // Tests of fallbacks: these class ids are created by no manager of the
+    // process (REGDB_E_CLASSNOTREG) until the list is replaced.
+    static void SetMissingClasses(std::vector<CLSID> classes);
 
 private:
     HRESULT CreateFromModule(HMODULE module, REFCLSID clsid, IBaseFilter** filter);

@@ -97,10 +97,9 @@ IMediaSeeking* CDSLibBaseManager::GetSeeking()
 
 IVideoWindow* CDSLibBaseManager::GetVideoWindow()
 {
-    if (!m_videoWindowAsked && m_graphBuilder) {
-        m_videoWindowAsked = true;
+    // Asked again while the graph has no video renderer: one may come.
+    if (!m_videoWindow && m_graphBuilder)
         Query(m_graphBuilder, IID_IVideoWindow, &m_videoWindow);
-    }
     return m_videoWindow;
 }
 

@@ -60,7 +60,6 @@ protected:
     DSLibLog m_log;
 
 private:
-    bool m_videoWindowAsked = false;
     bool m_basicAudioAsked = false;
 };
 

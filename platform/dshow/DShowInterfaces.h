@@ -254,6 +254,15 @@ struct IVideoWindow : IUnknown {
     virtual HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) = 0;
 };
 
+// The picture of a video renderer: only its size and a copy of the frame
+// shown (a packed DIB: BITMAPINFOHEADER, then 32-bit rows bottom up).
+struct IBasicVideo : IUnknown {
+    virtual HRESULT GetVideoSize(LONG* width, LONG* height) = 0;
+    // Null dib: *bufferSize gets the size needed. E_OUTOFMEMORY when the
+    // buffer is too small, VFW_E_WRONG_STATE before the first frame.
+    virtual HRESULT GetCurrentImage(LONG* bufferSize, LONG* dib) = 0;
+};
+
 struct ICaptureGraphBuilder2 : IUnknown {
     virtual HRESULT SetFiltergraph(IGraphBuilder* graph) = 0;
     virtual HRESULT GetFiltergraph(IGraphBuilder** graph) = 0;

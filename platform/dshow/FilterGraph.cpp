@@ -42,6 +42,10 @@ HRESULT CFilterGraph::NonDelegatingQueryInterface(REFIID iid, void** out)
         return GetInterface(static_cast<IMediaFilter*>(this), out);
     if (iid == IID_IBasicAudio)
         return GetInterface(static_cast<IBasicAudio*>(this), out);
+    if (iid == IID_IVideoWindow && AnyFilterHas(iid))
+        return GetInterface(static_cast<IVideoWindow*>(this), out);
+    if (iid == IID_IBasicVideo && AnyFilterHas(iid))
+        return GetInterface(static_cast<IBasicVideo*>(this), out);
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
@@ -150,34 +154,27 @@ HRESULT CFilterGraph::FindFilterByName(const WCHAR* name, IBaseFilter** filter)
 
 // ---- IBasicAudio -----------------------------------------------------------------
 
-template <class Call>
-HRESULT CFilterGraph::FirstAudio(Call call)
+bool CFilterGraph::AnyFilterHas(REFIID iid)
 {
-    CAutoLock lock(m_lock);
-    for (auto& e : m_filters) {
-        ComPtr<IBasicAudio> audio;
-        if (SUCCEEDED(e.filter.As(IID_IBasicAudio, audio)))
-            return call(audio.Get());
-    }
-    return E_NOTIMPL;
+    return FirstWith<IUnknown>(iid, [](IUnknown*) { return S_OK; }) == S_OK;
 }
 
 HRESULT CFilterGraph::put_Volume(LONG volume)
 {
-    return FirstAudio([&](IBasicAudio* a) { return a->put_Volume(volume); });
+    return FirstWith<IBasicAudio>(IID_IBasicAudio, [&](IBasicAudio* a) { return a->put_Volume(volume); });
 }
 
 HRESULT CFilterGraph::get_Volume(LONG* volume)
 {
-    return FirstAudio([&](IBasicAudio* a) { return a->get_Volume(volume); });
+    return FirstWith<IBasicAudio>(IID_IBasicAudio, [&](IBasicAudio* a) { return a->get_Volume(volume); });
 }
 
 HRESULT CFilterGraph::put_Balance(LONG balance)
 {
-    return FirstAudio([&](IBasicAudio* a) { return a->put_Balance(balance); });
+    return FirstWith<IBasicAudio>(IID_IBasicAudio, [&](IBasicAudio* a) { return a->put_Balance(balance); });
 }
 
 HRESULT CFilterGraph::get_Balance(LONG* balance)
 {
-    return FirstAudio([&](IBasicAudio* a) { return a->get_Balance(balance); });
+    return FirstWith<IBasicAudio>(IID_IBasicAudio, [&](IBasicAudio* a) { return a->get_Balance(balance); });
 }

@@ -3,8 +3,8 @@
 // through stopped, paused and running (downstream filters first), keeps a
 // clock, passes seeking to its renderers and queues their events. Its
 // members are kept in files by role: FilterGraph (filters, audio),
-// FilterGraphConnection, FilterGraphState, FilterGraphEvents and
-// FilterGraphSeeking.
+// FilterGraphVideo (video window and picture), FilterGraphConnection,
+// FilterGraphState, FilterGraphEvents and FilterGraphSeeking.
 #pragma once
 
 #include "platform/com/ComPtr.h"
@@ -51,7 +51,9 @@ class CFilterGraph : public CUnknown,
                      public CMediaTimeSeeking,
                      public IMediaPosition,
                      public IMediaFilter,
-                     public IBasicAudio {
+                     public IBasicAudio,
+                     public IVideoWindow,
+                     public IBasicVideo {
 public:
     explicit CFilterGraph(IUnknown* outer = nullptr);
     ~CFilterGraph() override;
@@ -137,6 +139,25 @@ public:
     HRESULT put_Balance(LONG balance) override;
     HRESULT get_Balance(LONG* balance) override;
 
+    // IVideoWindow and IBasicVideo: the first filter that has them (the
+    // graph answers them only while one does).
+    HRESULT put_Caption(const WCHAR* caption) override;
+    HRESULT get_Caption(WCHAR** caption) override;
+    HRESULT put_WindowStyle(LONG style) override;
+    HRESULT get_WindowStyle(LONG* style) override;
+    HRESULT put_Visible(LONG visible) override;
+    HRESULT get_Visible(LONG* visible) override;
+    HRESULT put_Owner(OAHWND owner) override;
+    HRESULT get_Owner(OAHWND* owner) override;
+    HRESULT put_MessageDrain(OAHWND drain) override;
+    HRESULT get_MessageDrain(OAHWND* drain) override;
+    HRESULT get_FullScreenMode(LONG* mode) override;
+    HRESULT put_FullScreenMode(LONG mode) override;
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) override;
+    HRESULT GetVideoSize(LONG* width, LONG* height) override;
+    HRESULT GetCurrentImage(LONG* bufferSize, LONG* dib) override;
+
 private:
     struct Entry {
         ComPtr<IBaseFilter> filter;
@@ -177,8 +198,11 @@ private:
     HRESULT FirstSeeker(Call call);
     // OATRUE (-1) in *can when the seekers have the capability.
     HRESULT HasCapability(DWORD capability, LONG* can);
-    template <class Call>
-    HRESULT FirstAudio(Call call);
+    // The call on the first filter that has the interface; E_NOTIMPL
+    // when none has.
+    template <class I, class Call>
+    HRESULT FirstWith(REFIID iid, Call call);
+    bool AnyFilterHas(REFIID iid);
 
     CCriticalSection m_lock;
     std::vector<Entry> m_filters;
@@ -204,3 +228,15 @@ private:
     LONG_PTR m_notifyInstance = 0;
     LONG m_noNotify = 0;
 };
+
+template <class I, class Call>
+HRESULT CFilterGraph::FirstWith(REFIID iid, Call call)
+{
+    CAutoLock lock(m_lock);
+    for (auto& e : m_filters) {
+        ComPtr<I> face;
+        if (SUCCEEDED(e.filter.As(iid, face)))
+            return call(face.Get());
+    }
+    return E_NOTIMPL;
+}

@@ -29,7 +29,7 @@ double GainOf(LONG hundredthsOfDb)
 
 } // namespace
 
-CPulseAudioRenderer::CPulseAudioRenderer(IUnknown* outer) : CBaseRenderer(CLSID_DSoundRender, outer) {}
+CPulseAudioRenderer::CPulseAudioRenderer(IUnknown* outer, REFCLSID clsid) : CBaseRenderer(clsid, outer) {}
 
 CPulseAudioRenderer::~CPulseAudioRenderer()
 {
@@ -39,6 +39,11 @@ CPulseAudioRenderer::~CPulseAudioRenderer()
 HRESULT CPulseAudioRenderer::Create(IUnknown* outer, REFIID iid, void** out)
 {
     return CreateInstanceOf(new CPulseAudioRenderer(outer), iid, out);
+}
+
+HRESULT CPulseAudioRenderer::CreateWaveOut(IUnknown* outer, REFIID iid, void** out)
+{
+    return CreateInstanceOf(new CPulseAudioRenderer(outer, CLSID_AudioRender), iid, out);
 }
 
 HRESULT CPulseAudioRenderer::NonDelegatingQueryInterface(REFIID iid, void** out)

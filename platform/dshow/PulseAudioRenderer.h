@@ -1,4 +1,4 @@
-// The audio renderer (class id of the DirectSound renderer) on PulseAudio:
+// The audio renderer (class ids of the DirectSound and waveOut renderers) on PulseAudio:
 // 16-bit PCM goes to the default sink, scaled by the IBasicAudio volume
 // (hundredths of a dB, -10000 silence) and balance. Without a sound server
 // the samples are consumed at their time on the graph's clock, so the graph
@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/dshow/BaseRenderer.h"
+#include "platform/dshow/DShowGuids.h"
 
 #include <atomic>
 #include <mutex>
@@ -15,7 +16,7 @@ struct pa_simple;
 
 class CPulseAudioRenderer : public CBaseRenderer, public IBasicAudio {
 public:
-    explicit CPulseAudioRenderer(IUnknown* outer = nullptr);
+    explicit CPulseAudioRenderer(IUnknown* outer = nullptr, REFCLSID clsid = CLSID_DSoundRender);
     ~CPulseAudioRenderer() override;
     DECLARE_IUNKNOWN
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
@@ -30,6 +31,8 @@ public:
     HRESULT get_Balance(LONG* balance) override;
 
     static HRESULT Create(IUnknown* outer, REFIID iid, void** out);
+    // The same renderer under the waveOut renderer's class id.
+    static HRESULT CreateWaveOut(IUnknown* outer, REFIID iid, void** out);
 
 private:
     // Opens the stream for the connection's format on first use.

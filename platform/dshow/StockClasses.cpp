@@ -58,6 +58,7 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_NullRenderer, &CNullRenderer::Create);
         com::RegisterClass(CLSID_SampleGrabber, &CSampleGrabber::Create);
         com::RegisterClass(CLSID_DSoundRender, &CPulseAudioRenderer::Create);
+        com::RegisterClass(CLSID_AudioRender, &CPulseAudioRenderer::CreateWaveOut);
         com::RegisterClass(CLSID_AsyncReader, &CAsyncReader::Create);
         com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
         CFFmpegDemux::RegisterClasses();
