@@ -23,7 +23,6 @@ struct CVrxBrowsedFile {
 
     std::string path;
     bool isFolder = false;
-    int icon = -1;
     ULONGLONG size = 0;
     CVRXTime modified = 0;
 };
