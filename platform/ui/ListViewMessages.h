@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
 
 constexpr UINT LVM_GETITEMA = LVM_FIRST + 5;
 constexpr UINT LVM_SETBKCOLOR = LVM_FIRST + 1;
@@ -11,6 +12,46 @@ constexpr UINT LVM_GETSTRINGWIDTHA = LVM_FIRST + 17;
 constexpr UINT LVM_GETITEMTEXTA = LVM_FIRST + 45;
 constexpr UINT LVM_GETTOPINDEX = LVM_FIRST + 39;
 constexpr UINT LVM_GETCOUNTPERPAGE = LVM_FIRST + 40;
+// Item states: wParam the row (-1: every row), lParam an LVITEMA with the
+// state and its mask; LVM_GETNEXTITEM gives the next row after wParam (-1:
+// from the start) with the lParam flags, -1 when none.
+constexpr UINT LVM_GETNEXTITEM = LVM_FIRST + 12;
+// The row's whole rectangle in client coordinates (lParam a RECT whose
+// left is LVIR_BOUNDS).
+constexpr UINT LVM_GETITEMRECT = LVM_FIRST + 14;
+constexpr int LVIR_BOUNDS = 0;
+constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
+constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
+constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr UINT LVNI_ALL = 0x0;
+constexpr UINT LVNI_SELECTED = 0x2;
+
+// Notifications to the parent (WM_NOTIFY): a row activated (double-click
+// or Return), a key pressed in the list, a drag of rows begun with the
+// left button (sent while the toolkit handles the pointer's move, so the
+// parent may start a drag there).
+constexpr UINT LVN_ITEMACTIVATE = static_cast<UINT>(-114);
+constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
+constexpr UINT LVN_BEGINDRAG = static_cast<UINT>(-109);
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
 
 constexpr int LVSIL_SMALL = 1;
 constexpr UINT LVIF_IMAGE = 0x2;

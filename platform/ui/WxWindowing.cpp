@@ -655,7 +655,23 @@ wxListColumnFormat columnFormat(const LVCOLUMNA& col)
 
 class ListViewPeer : public ControlPeer<wxListCtrl> {
 public:
-    using ControlPeer::ControlPeer;
+    ListViewPeer(HWND hwnd, wxListCtrl* list) : ControlPeer(hwnd, list)
+    {
+        list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [hwnd](wxListEvent& e) {
+            NMLISTVIEW info{header(hwnd, LVN_ITEMACTIVATE), static_cast<int>(e.GetIndex()), 0, 0, 0, 0, {}, 0};
+            tellParent(hwnd, info.hdr);
+        });
+        list->Bind(wxEVT_LIST_KEY_DOWN, [hwnd](wxListEvent& e) {
+            NMLVKEYDOWN info{header(hwnd, LVN_KEYDOWN), static_cast<WORD>(virtualKey(e.GetKeyCode())), 0};
+            tellParent(hwnd, info.hdr);
+            e.Skip();
+        });
+        list->Bind(wxEVT_LIST_BEGIN_DRAG, [hwnd](wxListEvent& e) {
+            NMLISTVIEW info{header(hwnd, LVN_BEGINDRAG), static_cast<int>(e.GetIndex()), 0, 0, 0, 0,
+                            POINT{e.GetPoint().x, e.GetPoint().y}, 0};
+            tellParent(hwnd, info.hdr);
+        });
+    }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
     {
         handled = true;
@@ -713,12 +729,51 @@ public:
             return m_control->GetTopItem();
         case LVM_GETCOUNTPERPAGE:
             return m_control->GetCountPerPage();
+        case LVM_SETITEMSTATE:
+            return setItemState(static_cast<long>(wParam), *reinterpret_cast<const LVITEMA*>(lParam));
+        case LVM_GETITEMSTATE:
+            return fromWxState(m_control->GetItemState(static_cast<long>(wParam), toWxState(static_cast<UINT>(lParam))));
+        case LVM_GETNEXTITEM:
+            return m_control->GetNextItem(static_cast<long>(wParam), wxLIST_NEXT_ALL,
+                                          (lParam & LVNI_SELECTED) ? wxLIST_STATE_SELECTED : wxLIST_STATE_DONTCARE);
+        case LVM_GETSELECTEDCOUNT:
+            return m_control->GetSelectedItemCount();
+        case LVM_GETITEMRECT: {
+            wxRect r;
+            if (!m_control->GetItemRect(static_cast<long>(wParam), r, wxLIST_RECT_BOUNDS))
+                return FALSE;
+            *reinterpret_cast<RECT*>(lParam) = RECT{r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
+            return TRUE;
+        }
         }
         handled = false;
         return 0;
     }
 
 private:
+    static NMHDR header(HWND hwnd, UINT code) { return NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), code}; }
+    static void tellParent(HWND hwnd, NMHDR& info)
+    {
+        if (HWND parent = GetParent(hwnd))
+            SendMessage(parent, WM_NOTIFY, info.idFrom, reinterpret_cast<LPARAM>(&info));
+    }
+    static long toWxState(UINT state)
+    {
+        return ((state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0) | ((state & LVIS_FOCUSED) ? wxLIST_STATE_FOCUSED : 0);
+    }
+    static UINT fromWxState(long state)
+    {
+        return ((state & wxLIST_STATE_SELECTED) ? LVIS_SELECTED : 0) | ((state & wxLIST_STATE_FOCUSED) ? LVIS_FOCUSED : 0);
+    }
+    BOOL setItemState(long row, const LVITEMA& item)
+    {
+        if (row >= m_control->GetItemCount() || row < -1)
+            return FALSE;
+        long first = row < 0 ? 0 : row, last = row < 0 ? m_control->GetItemCount() - 1 : row;
+        for (long r = first; r <= last; ++r)
+            m_control->SetItemState(r, toWxState(item.state), toWxState(item.stateMask));
+        return TRUE;
+    }
     // The list places its rows by the size the toolkit last gave it, which
     // may still change while events are pending: the row is brought into
     // view again once they have run.

@@ -9,6 +9,7 @@
 #include "vrx/controls/VRXTextProgressCtrl.h"
 #include "vrx/controls/VrxAboutDialog.h"
 #include "vrx/controls/VrxAboutLogos.h"
+#include "vrx/controls/VrxAnalysingFiles.h"
 #include "vrx/controls/VrxMediaLevelCtrl.h"
 
 #include <mutex>
@@ -117,6 +118,21 @@ void registerAboutTemplate()
         }});
 }
 
+void registerAnalysingFilesTemplate()
+{
+    using D = CVrxAnalysingFiles;
+    RegisterDialogTemplate(DialogTemplate{
+        D::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 252, 85, "Progreso",
+        {
+            {D::IDC_TITLE, "Static", "", SS_LEFT, 35, 5, 210, 12},
+            {D::IDC_ITEM, "Static", "", SS_LEFT, 35, 20, 210, 12},
+            {D::IDC_RESULTS, "XListCtrl", "", LVS_REPORT | LVS_NOCOLUMNHEADER | WS_TABSTOP, 35, 20, 210, 35},
+            {D::IDC_PROGRESS, CVRXTextProgressCtrl::kClassName, "", 0, 35, 40, 210, 12},
+            {D::IDC_SEPARATOR, "Static", "", SS_ETCHEDHORZ, 10, 60, 235, 1},
+            {IDOK, "Button", "&Cancelar", BS_DEFPUSHBUTTON | WS_TABSTOP, 170, 65, 75, 14},
+        }});
+}
+
 } // namespace
 
 void RegisterControlResources()
@@ -169,6 +185,10 @@ void RegisterControlResources()
             {30240, "CD x"},
             {30241, "DVD x"},
             {30304, "%1.1f GB"},
+            {30185, "&Cancelar"},
+            {30285, "&Aceptar"},
+            {30325, "Analizando ficheros"},
+            {30326, "Los siguientes ficheros no están soportados:"},
             {30305, "%d MB"},
             {CVrxAboutDialog::IDS_PRODUCT_SITE, "https://www.melodara.com"},
             {CVrxAboutDialog::IDS_DEVELOPER_SITE, "https://www.varnholt-media.com"},
@@ -182,5 +202,6 @@ void RegisterControlResources()
         CVrxMediaLevelCtrl::RegisterClass();
         registerTaskProgressTemplate();
         registerAboutTemplate();
+        registerAnalysingFilesTemplate();
     });
 }

@@ -375,7 +375,7 @@ int CXListCtrl::RowHeight() const
 
 int CXListCtrl::HeaderHeight() const
 {
-    return m_columns.empty() ? 0 : RowHeight() + 4;
+    return m_columns.empty() || (GetStyle() & LVS_NOCOLUMNHEADER) ? 0 : RowHeight() + 4;
 }
 
 RECT CXListCtrl::GetHeaderRect(int column) const

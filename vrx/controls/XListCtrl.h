@@ -28,6 +28,7 @@ extern const UINT WM_XLISTCTRL_END_LABEL_EDIT;
 // List styles the control reads (the list-view values).
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
+constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 // Column alignment (header item format).
