@@ -133,6 +133,7 @@ constexpr UINT WM_PRINT = 0x0317;
 constexpr UINT WM_PRINTCLIENT = 0x0318;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_PARENTNOTIFY = 0x0210;
 
 // WM_SIZE types.
 constexpr WPARAM SIZE_RESTORED = 0;
