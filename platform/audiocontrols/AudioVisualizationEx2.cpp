@@ -8,6 +8,8 @@
 CAudioVisualizationEx2::CAudioVisualizationEx2() : CAudioControlObject<IAudioVisualizationEx2>(IID_IAudioVisualizationEx2)
 {
     m_background = 0x000000;
+    // The program feeds it frames of 1024 samples a channel.
+    SetSamplesPerFrame(1024);
 }
 
 int CAudioVisualizationEx2::BandCount() const

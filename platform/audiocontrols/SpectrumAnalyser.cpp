@@ -1,6 +1,7 @@
 #include "platform/audiocontrols/SpectrumAnalyser.h"
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/tx.h>
 }
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr float kFloorDb = -140.0f;
 constexpr double kLowestHz = 30.0;
+// Blocks are padded to this many samples: bins narrower than the narrowest
+// bands of a short block.
+constexpr int kPaddedSize = 8192;
 
 int powerOfTwoBelow(size_t n)
 {
@@ -22,6 +26,11 @@ int powerOfTwoBelow(size_t n)
 
 } // namespace
 
+void CSpectrumAnalyser::AlignedFree::operator()(float* p) const
+{
+    av_free(p);
+}
+
 CSpectrumAnalyser::~CSpectrumAnalyser()
 {
     av_tx_uninit(&m_tx);
@@ -29,21 +38,23 @@ CSpectrumAnalyser::~CSpectrumAnalyser()
 
 void CSpectrumAnalyser::Prepare(int size)
 {
-    if (size == m_size && m_tx)
+    if (!m_tx) {
+        float scale = 1.0f;
+        av_tx_fn fn = nullptr;
+        if (av_tx_init(&m_tx, &fn, AV_TX_FLOAT_RDFT, 0, kPaddedSize, &scale, 0) < 0)
+            return;
+        m_fn = reinterpret_cast<void (*)(AVTXContext*, void*, void*, long)>(fn);
+        m_in.reset(static_cast<float*>(av_malloc((kPaddedSize + 2) * sizeof(float))));
+        m_out.reset(static_cast<float*>(av_malloc((kPaddedSize + 2) * sizeof(float))));
+        if (!m_in || !m_out)
+            av_tx_uninit(&m_tx);
+    }
+    if (size == m_size)
         return;
-    av_tx_uninit(&m_tx);
-    float scale = 1.0f;
-    av_tx_fn fn = nullptr;
-    m_size = 0;
-    if (av_tx_init(&m_tx, &fn, AV_TX_FLOAT_RDFT, 0, size, &scale, 0) < 0)
-        return;
-    m_fn = reinterpret_cast<void (*)(AVTXContext*, void*, void*, long)>(fn);
     m_size = size;
     m_window.resize(size);
     for (int i = 0; i < size; ++i)
         m_window[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / (size - 1)));
-    m_in.resize(size + 2);
-    m_out.resize(size + 2);
 }
 
 void CSpectrumAnalyser::Analyse(const std::vector<float>& samples, int sampleRate)
@@ -55,21 +66,36 @@ void CSpectrumAnalyser::Analyse(const std::vector<float>& samples, int sampleRat
         return;
     }
     Prepare(size);
-    if (!m_size)
+    if (!m_tx)
         return;
     // The newest samples are at the end of the block.
     const size_t start = samples.size() - size;
     for (int i = 0; i < size; ++i)
         m_in[i] = samples[start + i] * m_window[i];
-    m_fn(m_tx, m_out.data(), m_in.data(), sizeof(float));
-    m_db.resize(size / 2 + 1);
+    std::fill(m_in.get() + size, m_in.get() + kPaddedSize + 2, 0.0f);
+    m_fn(m_tx, m_out.get(), m_in.get(), sizeof(float));
+    m_db.resize(kPaddedSize / 2 + 1);
     // The Hann window halves the amplitude: a full-scale sine gives 0 dB.
     const float norm = 4.0f / size;
-    for (int k = 0; k <= size / 2; ++k) {
+    for (int k = 0; k <= kPaddedSize / 2; ++k) {
         float magnitude = std::hypot(m_out[2 * k], m_out[2 * k + 1]) * norm;
         m_db[k] = magnitude > 1e-7f ? std::max(20.0f * std::log10(magnitude), kFloorDb) : kFloorDb;
     }
-    m_binHz = static_cast<double>(m_rate) / size;
+    m_binHz = static_cast<double>(m_rate) / kPaddedSize;
+    FindPeaks();
+}
+
+void CSpectrumAnalyser::FindPeaks()
+{
+    m_peaks.clear();
+    for (size_t k = 1; k + 1 < m_db.size(); ++k) {
+        const float a = m_db[k - 1], b = m_db[k], c = m_db[k + 1];
+        if (b <= kFloorDb || b < a || b <= c)
+            continue;
+        const float bend = a - 2 * b + c;
+        const float offset = bend < 0 ? 0.5f * (a - c) / bend : 0.0f;
+        m_peaks.push_back({(k + offset) * m_binHz, b - 0.25f * (a - c) * offset});
+    }
 }
 
 double CSpectrumAnalyser::BandEdge(int band, int count, bool logScale) const
@@ -81,10 +107,10 @@ double CSpectrumAnalyser::BandEdge(int band, int count, bool logScale) const
 
 int CSpectrumAnalyser::BandOf(double hz, int count, bool logScale) const
 {
-    for (int b = 0; b < count; ++b)
-        if (hz < BandEdge(b + 1, count, logScale))
-            return b;
-    return count - 1;
+    const double top = m_rate / 2.0;
+    const double t = hz <= kLowestHz ? 0 : logScale ? std::log(hz / kLowestHz) / std::log(top / kLowestHz)
+                                                    : (hz - kLowestHz) / (top - kLowestHz);
+    return std::clamp(static_cast<int>(std::floor(t * count)), 0, std::max(count - 1, 0));
 }
 
 std::vector<float> CSpectrumAnalyser::Bands(int count, bool logScale, float topDb, float bottomDb) const
@@ -107,7 +133,13 @@ std::vector<float> CSpectrumAnalyser::Bands(int count, bool logScale, float topD
         float loudest = kFloorDb;
         for (int k = first; k <= last; ++k)
             loudest = std::max(loudest, m_db[k]);
-        levels[b] = std::clamp((loudest - bottomDb) / range, 0.0f, 1.0f);
+        levels[b] = loudest;
     }
+    for (const Peak& peak : m_peaks) {
+        float& level = levels[BandOf(peak.hz, count, logScale)];
+        level = std::max(level, peak.db);
+    }
+    for (float& level : levels)
+        level = std::clamp((level - bottomDb) / range, 0.0f, 1.0f);
     return levels;
 }
