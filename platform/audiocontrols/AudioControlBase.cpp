@@ -127,8 +127,9 @@ BOOL CAudioControlBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
             *result = TRUE;
         return TRUE;
     case WM_CONTEXTMENU:
+    case WM_KEYDOWN:
         if (HWND parent = ::GetParent(m_hWnd))
-            ::SendMessage(parent, WM_CONTEXTMENU, wParam, lParam);
+            ::SendMessage(parent, message, wParam, lParam);
         return TRUE;
     case WM_LBUTTONDOWN:
         if (HWND parent = ::GetParent(m_hWnd)) {

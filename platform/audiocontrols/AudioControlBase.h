@@ -1,8 +1,8 @@
 // What the three visualisation controls share: the format and the newest
 // sample frame, the window, and drawing double buffered with
 // wxGraphicsContext (into an image, then onto the window in one step).
-// The window forwards its context menu and a left press to its parent, as
-// child windows do.
+// The window forwards its context menu, its keys and a left press to its
+// parent.
 #pragma once
 
 #include "platform/com/SafeArray.h"

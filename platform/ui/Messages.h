@@ -78,6 +78,7 @@ constexpr WPARAM VK_BACK = 0x08;
 constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_PRIOR = 0x21;
 constexpr WPARAM VK_NEXT = 0x22;
 constexpr WPARAM VK_END = 0x23;
@@ -322,6 +323,7 @@ constexpr UINT GW_CHILD = 5;
 
 // Parent of message-only windows.
 inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3));
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 // Command ids of the standard buttons.
 constexpr int IDOK = 1;
