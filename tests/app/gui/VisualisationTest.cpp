@@ -502,6 +502,8 @@ TEST_F(VisualisationInTheMainWindow, ScreenShotOfSeveralTypes)
     music.samples = musicLikeSignal(dir);
     ASSERT_GT(music.samples.size(), 44100u * 2) << "sox made no signal";
     music.rolling = true;
+    RegisterDialogTemplate(DialogTemplate{IDD_IRADIO_FORM, WS_CHILD, 0, 0, 300, 200, "",
+                                          {{IDC_FORM_TITLE, "Static", "Radio", 0, 150, 6, 140, 12}}});
     RegisterTaskForm(TASK_RADIO, [&] { return std::make_unique<SourceRadio>(&music); });
     QuietApp app;
     ASSERT_TRUE(app.InitInstance());
