@@ -36,6 +36,17 @@ bool CPopupMenu::LoadMenu(UINT id)
     return true;
 }
 
+BOOL CPopupMenu::AppendMenu(UINT flags, UINT id, const char* text)
+{
+    if (flags & MF_SEPARATOR)
+        m_items.push_back(Item{});
+    else if (id && text)
+        m_items.push_back(Item{id, text, (flags & MF_CHECKED) != 0});
+    else
+        return FALSE;
+    return TRUE;
+}
+
 BOOL CPopupMenu::CheckMenuItem(UINT id, UINT flags)
 {
     for (Item& item : m_items)

@@ -11,6 +11,8 @@
 constexpr UINT MF_BYCOMMAND = 0x0000;
 constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_CHECKED = 0x0008;
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 
 struct MenuItemTemplate {
@@ -31,6 +33,9 @@ public:
 
     // The first popup of the menu resource; false when there is none.
     bool LoadMenu(UINT id);
+    // Adds an item (MF_STRING, with MF_CHECKED a check mark) or a
+    // separator (MF_SEPARATOR) at the end.
+    BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
     BOOL CheckMenuItem(UINT id, UINT flags);
     // Removes the item with the command id; FALSE when there is none.
     BOOL DeleteMenu(UINT id, UINT flags = MF_BYCOMMAND);

@@ -79,6 +79,7 @@ constexpr WPARAM VK_BACK = 0x08;
 constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_PRIOR = 0x21;
 constexpr WPARAM VK_NEXT = 0x22;
 constexpr WPARAM VK_END = 0x23;
@@ -135,6 +136,7 @@ constexpr UINT WM_PRINT = 0x0317;
 constexpr UINT WM_PRINTCLIENT = 0x0318;
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_PARENTNOTIFY = 0x0210;
 
 // WM_SIZE types.
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -323,6 +325,7 @@ constexpr UINT GW_CHILD = 5;
 
 // Parent of message-only windows.
 inline HWND const HWND_MESSAGE = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-3));
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(static_cast<LONG_PTR>(-1));
 
 // Command ids of the standard buttons.
 constexpr int IDOK = 1;

@@ -467,6 +467,33 @@ HWND GetParent(HWND hwnd)
     return r ? r->parent : nullptr;
 }
 
+HWND SetParent(HWND hwnd, HWND newParent)
+{
+    Table& t = table();
+    HWND previous = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(t.mutex);
+        Record* r = find(hwnd);
+        if (!r || (newParent && !find(newParent)) || newParent == hwnd)
+            return nullptr;
+        for (HWND up = newParent; up; up = find(up)->parent)
+            if (up == hwnd)
+                return nullptr; // not under itself
+        previous = r->parent;
+        if (Record* old = find(previous))
+            old->children.erase(std::remove(old->children.begin(), old->children.end(), hwnd), old->children.end());
+        r->parent = newParent;
+        if (Record* p = find(newParent))
+            p->children.insert(p->children.begin(), hwnd);
+    }
+    Record* r = find(hwnd);
+    if (r->peer) {
+        r->peer->Reparent(newParent);
+        r->peer->SetBounds(r->rect);
+    }
+    return previous;
+}
+
 HWND GetWindow(HWND hwnd, UINT relation)
 {
     Record* r = find(hwnd);

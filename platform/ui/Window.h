@@ -86,6 +86,9 @@ public:
     virtual void Raise() {}
     // Takes (true) or gives back the toolkit's mouse grab.
     virtual void SetCapture(bool /*on*/) {}
+    // The window moved under another parent (none: it stands alone on the
+    // screen, undecorated).
+    virtual void Reparent(HWND /*newParent*/) {}
 };
 
 using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(HWND hwnd);
@@ -121,6 +124,10 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
 
 HWND GetParent(HWND hwnd);
+// Moves the window under another parent (none: a window of its own on the
+// screen); its rectangle is kept as coordinates of the new parent. Returns
+// the previous parent, null on failure.
+HWND SetParent(HWND hwnd, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT relation);
 HWND GetDlgItem(HWND parent, int id);
 int GetDlgCtrlID(HWND hwnd);

@@ -19,6 +19,7 @@
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/imaglist.h>
@@ -39,6 +40,7 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <utility>
 #include <strings.h>
 
 namespace {
@@ -134,17 +136,47 @@ public:
             m_widget->SetClientData(nullptr);
             m_widget->Destroy();
         }
+        if (m_holder)
+            m_holder->Destroy();
     }
     wxWindow* Widget() const { return m_widget; }
 
+    // A child that stands alone goes into an undecorated frame of its own
+    // (the toolkit's child widgets cannot be top-level windows).
+    void Reparent(HWND newParent) override
+    {
+        wxWindow* parent = newParent ? WxWidgetOf(newParent) : nullptr;
+        if (parent) {
+            m_widget->Reparent(parent);
+            if (m_holder)
+                std::exchange(m_holder, nullptr)->Destroy();
+        } else if (!m_widget->IsTopLevel() && !m_holder) {
+            m_holder = new wxFrame(nullptr, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP);
+            m_widget->Reparent(m_holder);
+            m_holder->Show(m_widget->IsShown());
+        }
+    }
+
     void SetBounds(const RECT& r) override
     {
-        if (m_widget->IsTopLevel())
+        if (m_holder) {
+            m_holder->SetSize(r.left, r.top, RectWidth(r), RectHeight(r));
+            m_widget->SetSize(0, 0, RectWidth(r), RectHeight(r));
+        } else if (m_widget->IsTopLevel())
             m_widget->SetClientSize(RectWidth(r), RectHeight(r)), m_widget->Move(r.left, r.top);
         else
             m_widget->SetSize(r.left, r.top, RectWidth(r), RectHeight(r));
     }
-    void Show(bool show) override { m_widget->Show(show); }
+    void Show(bool show) override
+    {
+        m_widget->Show(show);
+        if (m_holder) {
+            m_holder->Show(show);
+            if (show)
+                m_holder->Raise();
+        }
+    }
     void Enable(bool enable) override
     {
         m_widget->Enable(enable);
@@ -186,6 +218,7 @@ public:
 protected:
     HWND m_hwnd;
     wxWindow* m_widget;
+    wxFrame* m_holder = nullptr; // while a child stands alone
 };
 
 wxWindow* parentWidget(HWND hwnd)
