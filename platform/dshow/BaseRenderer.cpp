@@ -208,6 +208,7 @@ void CBaseRenderer::SendCompleteLocked(std::unique_lock<std::mutex>& lock)
 
 void CBaseRenderer::BeginFlush()
 {
+    OnBeginFlush();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_holding = m_endOfStream = m_completeSent = false;

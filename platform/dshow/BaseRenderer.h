@@ -41,6 +41,8 @@ public:
     // Called on the streaming thread at the end of the stream, before the
     // graph hears of it.
     virtual void OnEndOfStream() {}
+    // Called when a flush begins, before the streaming thread is released.
+    virtual void OnBeginFlush() {}
 
     HRESULT Stop() override;
     HRESULT Pause() override;
@@ -48,6 +50,7 @@ public:
     // VFW_S_STATE_INTERMEDIATE while paused without a sample or the end.
     HRESULT GetState(DWORD milliseconds, FILTER_STATE* state) override;
 
+    bool IsFlushing() const { return m_pin->IsFlushing(); }
     // Segment start plus the end time of the last sample shown.
     REFERENCE_TIME CurrentPosition();
 

@@ -2,7 +2,9 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/dshow/PinList.h"
+#include "support/PrivateSoundServer.h"
 #include "support/SyntheticFilters.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,7 @@ TEST_F(AudioRendererTest, UsesTheWaveOutRendererWhenDirectSoundIsMissing)
 
 TEST_F(AudioRendererTest, DetachAndReattachKeepVolumeAndBalance)
 {
+    PrivateSoundServer server;
     ASSERT_EQ(S_OK, audio.ConnectAudio(first));
     EXPECT_EQ(CLSID_DSoundRender, audio.GetRendererClsid());
     ASSERT_EQ(S_OK, audio.SetVolume(-1500));
@@ -88,6 +91,12 @@ TEST_F(AudioRendererTest, DetachAndReattachKeepVolumeAndBalance)
     EXPECT_EQ(2500, balance);
     EXPECT_EQ(1, audio.ReattachRenderer()); // the kept pin was used
     EXPECT_EQ(E_POINTER, audio.GetVolume(nullptr));
+    if (!server.Started())
+        return;
+    ASSERT_EQ(S_OK, graph.GetMediaControl()->Run()); // the sink input has them too
+    EXPECT_TRUE(WaitUntil([] { return PrivateSoundServer::SinkInputDbs() == "-40.00 -15.00"; }))
+        << PrivateSoundServer::SinkInputDbs();
+    graph.GetMediaControl()->Stop();
 }
 
 TEST_F(AudioRendererTest, DisconnectAndConnectAgainKeepTheRendererAndItsLevels)

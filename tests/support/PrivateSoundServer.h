@@ -1,6 +1,6 @@
 // A sound server of one test's own (the test environment's null sink
-// "ci_sink" as default), so that changing its volume disturbs no other
-// test; and pactl run against it.
+// "ci_sink" as default), so that changing its volume or suspending it
+// disturbs no other test; and pactl run against it.
 #pragma once
 
 #include "support/TempDir.h"
@@ -55,6 +55,25 @@ public:
             percents += (percents.empty() ? "" : " ") + out.substr(start, at - start + 1);
         }
         return percents;
+    }
+
+    // The channel volumes in dB of the program's sink input ("Melodara"), as
+    // pactl lists them ("-40.00 -15.00"); empty without one.
+    static std::string SinkInputDbs()
+    {
+        std::string out = Pactl("list sink-inputs");
+        std::size_t app = out.find("application.name = \"Melodara\"");
+        if (app == std::string::npos)
+            return {};
+        std::size_t begin = out.rfind("Sink Input #", app);
+        std::size_t line = out.find("Volume:", begin == std::string::npos ? 0 : begin);
+        std::string volume = out.substr(line, out.find('\n', line) - line);
+        std::string dbs;
+        for (std::size_t at = volume.find(" dB"); at != std::string::npos; at = volume.find(" dB", at + 1)) {
+            std::size_t start = volume.find_last_of(' ', at - 1) + 1;
+            dbs += (dbs.empty() ? "" : " ") + volume.substr(start, at - start);
+        }
+        return dbs;
     }
 
 private:
