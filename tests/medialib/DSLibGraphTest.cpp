@@ -4,6 +4,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/dshow/FilterGraph.h"
 #include "platform/dshow/PinList.h"
 #include "support/SyntheticFilters.h"
 
@@ -88,6 +89,8 @@ TEST(DSLibGraph, FailedConstructionReportsItsCode)
     EXPECT_EQ(E_POINTER, graph.AddFilterByClsid(nullptr, CLSID_NullRenderer, nullptr));
     EXPECT_EQ(E_POINTER, graph.ClearGraph());
     CoUninitialize();
+    // The tests after this one in the same process need the class.
+    com::RegisterClass(CLSID_FilterGraph, &CFilterGraph::Create);
 }
 
 TEST_F(DSLibGraphTest, FilterNamesComeFromCallerTableFilterOrAddress)
