@@ -6,6 +6,8 @@
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/MediaType.h"
 
+#include <atomic>
+
 class CBasePin : public IPin {
 public:
     CBasePin(CBaseFilter* filter, const WideString& name, PIN_DIRECTION dir);
@@ -48,7 +50,7 @@ public:
     const WideString& Name() const { return m_name; }
     PIN_DIRECTION Direction() const { return m_dir; }
     CBaseFilter* Filter() const { return m_filter; }
-    REFERENCE_TIME SegmentStart() const { return m_segmentStart; }
+    REFERENCE_TIME SegmentStart() const { return m_segmentStart.load(); }
 
 protected:
     // Further interfaces of a derived pin (IMemInputPin, IMediaSeeking...).
@@ -56,8 +58,9 @@ protected:
 
     CBaseFilter* m_filter;
     CMediaType m_mt;
-    REFERENCE_TIME m_segmentStart = 0;
-    REFERENCE_TIME m_segmentStop = 0;
+    // Set by the streaming thread, read by position queries of others.
+    std::atomic<REFERENCE_TIME> m_segmentStart{0};
+    std::atomic<REFERENCE_TIME> m_segmentStop{0};
     double m_rate = 1.0;
 
 private:
