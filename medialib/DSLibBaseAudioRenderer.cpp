@@ -129,27 +129,6 @@ HRESULT CDSLibBaseAudioRenderer::ReconnectWithType(const AM_MEDIA_TYPE* mt)
     return graph->ReconnectEx(upstream.Get(), &current);
 }
 
-HRESULT CDSLibBaseAudioRenderer::DisconnectRenderer()
-{
-    CAutoLock lock(m_lock);
-    if (!RendererInGraph())
-        return 1;
-    SaveLevels();
-    DisconnectKeepingPin();
-    return S_OK;
-}
-
-HRESULT CDSLibBaseAudioRenderer::ConnectRendererAgain()
-{
-    CAutoLock lock(m_lock);
-    HRESULT hr = ConnectKeptPin(m_disconnectedPin);
-    if (hr != S_OK)
-        return hr;
-    m_disconnectedPin.Reset();
-    RestoreLevels();
-    return S_OK;
-}
-
 void CDSLibBaseAudioRenderer::SaveLevels()
 {
     ComPtr<IBasicAudio> audio;

@@ -44,9 +44,6 @@ public:
     // 1 without a kept pin.
     virtual HRESULT ReattachRenderer();
     virtual HRESULT ReconnectWithType(const AM_MEDIA_TYPE* mt);
-    // Like Detach, but the renderer is kept for ConnectRendererAgain.
-    virtual HRESULT DisconnectRenderer();
-    virtual HRESULT ConnectRendererAgain();
 
     HRESULT GetVolume(LONG* volume) override;
     HRESULT SetVolume(LONG volume) override;
@@ -57,6 +54,8 @@ public:
     CLSID GetRendererClsid() const { return m_clsid; }
 
 private:
+    void OnDisconnecting() override { SaveLevels(); }
+    void OnConnectedAgain() override { RestoreLevels(); }
     void SaveLevels();
     void RestoreLevels();
     template <class Call>

@@ -193,26 +193,6 @@ HRESULT CDSLibBaseVideoRenderer::ReconnectRenderer()
     return FAILED(hr) ? hr : ApplyWindow();
 }
 
-HRESULT CDSLibBaseVideoRenderer::DisconnectRenderer()
-{
-    CAutoLock lock(m_lock);
-    if (!Graph() || !m_renderer)
-        return 1;
-    DisconnectKeepingPin();
-    return S_OK;
-}
-
-HRESULT CDSLibBaseVideoRenderer::ConnectRendererAgain()
-{
-    CAutoLock lock(m_lock);
-    HRESULT hr = ConnectKeptPin(m_disconnectedPin);
-    if (hr != S_OK)
-        return hr;
-    m_disconnectedPin.Reset();
-    ApplyWindowSettings();
-    return S_OK;
-}
-
 HRESULT CDSLibBaseVideoRenderer::GetRendererClsid(CLSID* clsid)
 {
     if (!clsid)

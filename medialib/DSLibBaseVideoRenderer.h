@@ -49,8 +49,6 @@ public:
     virtual HRESULT ReattachRenderer();
     virtual HRESULT ApplyWindowSettings();
     virtual HRESULT ReconnectRenderer();
-    virtual HRESULT DisconnectRenderer();
-    virtual HRESULT ConnectRendererAgain();
 
     HRESULT GetRendererClsid(CLSID* clsid) override;
     HRESULT SetVideoWindow(HWND owner, LONG style, LONG left, LONG top, LONG width, LONG height) override;
@@ -63,6 +61,8 @@ public:
     IBaseFilter* GetInsertedFilter() const { return m_inserted.Get(); }
 
 private:
+    bool CanDisconnect() const override { return Graph() && m_renderer; }
+    void OnConnectedAgain() override { ApplyWindowSettings(); }
     HRESULT ApplyWindow();
     // Hides the window and takes it from its owner.
     void ReleaseWindow();

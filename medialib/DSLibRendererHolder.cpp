@@ -103,6 +103,27 @@ void CDSLibRendererHolder::DisconnectKeepingPin()
         DropRendererAndPin(m_disconnectedPin);
 }
 
+HRESULT CDSLibRendererHolder::DisconnectRenderer()
+{
+    CAutoLock lock(m_lock);
+    if (!CanDisconnect())
+        return 1;
+    OnDisconnecting();
+    DisconnectKeepingPin();
+    return S_OK;
+}
+
+HRESULT CDSLibRendererHolder::ConnectRendererAgain()
+{
+    CAutoLock lock(m_lock);
+    HRESULT hr = ConnectKeptPin(m_disconnectedPin);
+    if (hr != S_OK)
+        return hr;
+    m_disconnectedPin.Reset();
+    OnConnectedAgain();
+    return S_OK;
+}
+
 bool CDSLibRendererHolder::RendererInGraph() const
 {
     return m_renderer && DSLibFilterGraphMembership(m_renderer.Get(), Graph()) == 0;

@@ -18,8 +18,18 @@ public:
     // Every filter upstream of the renderer leaves the graph; the renderer
     // stays. E_FAIL without graph or renderer.
     virtual HRESULT RemoveChain();
+    // Like a detach, but the renderer is kept for ConnectRendererAgain; 1
+    // when there is nothing to disconnect.
+    virtual HRESULT DisconnectRenderer();
+    virtual HRESULT ConnectRendererAgain();
 
 protected:
+    // Whether there is a renderer to disconnect. Lock held.
+    virtual bool CanDisconnect() const { return RendererInGraph(); }
+    // What a holder keeps over a disconnect, and gives the renderer back
+    // once it is connected again. Lock held.
+    virtual void OnDisconnecting() {}
+    virtual void OnConnectedAgain() {}
     // Null without a manager or graph.
     IFilterGraph2* Graph() const;
     // The interface of the holder (under the lock), else the base's.
