@@ -47,27 +47,31 @@ HRESULT CreateAudioControl(CWnd* parent, UINT placeholderId, HWND& host, REFCLSI
     return control->QueryInterface(iid, out);
 }
 
-HRESULT ConnectEventSink(IUnknown* control, IUnknown* sink, REFIID events, DWORD* cookie)
+namespace {
+
+// The control's connection point of the event interface.
+HRESULT FindEventPoint(IUnknown* control, REFIID events, ComPtr<IConnectionPoint>& point)
 {
     if (!control)
         return E_INVALIDARG;
     ComPtr<IConnectionPointContainer> container;
-    ComPtr<IConnectionPoint> point;
     HRESULT hr = control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = container->FindConnectionPoint(events, point.Put());
+    return SUCCEEDED(hr) ? container->FindConnectionPoint(events, point.Put()) : hr;
+}
+
+} // namespace
+
+HRESULT ConnectEventSink(IUnknown* control, IUnknown* sink, REFIID events, DWORD* cookie)
+{
+    ComPtr<IConnectionPoint> point;
+    HRESULT hr = FindEventPoint(control, events, point);
     return SUCCEEDED(hr) ? point->Advise(sink, cookie) : hr;
 }
 
 HRESULT DisconnectEventSink(IUnknown* control, REFIID events, DWORD cookie)
 {
-    if (!control)
-        return E_INVALIDARG;
-    ComPtr<IConnectionPointContainer> container;
     ComPtr<IConnectionPoint> point;
-    HRESULT hr = control->QueryInterface(IID_IConnectionPointContainer, container.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = container->FindConnectionPoint(events, point.Put());
+    HRESULT hr = FindEventPoint(control, events, point);
     return SUCCEEDED(hr) ? point->Unadvise(cookie) : hr;
 }
 

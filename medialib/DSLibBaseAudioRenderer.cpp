@@ -32,17 +32,11 @@ HRESULT CDSLibBaseAudioRenderer::CreateRenderer()
 HRESULT CDSLibBaseAudioRenderer::ConnectAudio(IPin* upstream)
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = Graph();
-    if (!graph || !upstream)
-        return E_POINTER;
-    m_keptPin.Reset();
-    m_disconnectedPin.Reset();
-    HRESULT hr = CreateRendererLocked();
+    ComPtr<IPin> input;
+    HRESULT hr = PrepareConnectLocked(upstream, input);
     if (FAILED(hr))
         return hr;
-    ComPtr<IPin> input = InputOf(m_renderer.Get());
-    if (!input)
-        return E_FAIL;
+    IFilterGraph2* graph = Graph();
     ComPtr<IPin> peer = UpstreamOf(m_renderer.Get());
     if (peer.Get() == upstream)
         return graph->Reconnect(upstream);

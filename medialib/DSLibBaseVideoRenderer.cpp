@@ -102,19 +102,13 @@ void CDSLibBaseVideoRenderer::RemoveInserted(bool release)
 HRESULT CDSLibBaseVideoRenderer::ConnectVideo(IPin* upstream, const AM_MEDIA_TYPE* mt)
 {
     CAutoLock lock(m_lock);
-    IFilterGraph2* graph = Graph();
-    if (!graph || !upstream)
-        return E_POINTER;
-    m_keptPin.Reset();
-    m_disconnectedPin.Reset();
-    HRESULT hr = CreateRendererLocked();
+    ComPtr<IPin> input;
+    HRESULT hr = PrepareConnectLocked(upstream, input);
     if (FAILED(hr))
         return hr;
     if (hr == S_FALSE)
         m_windowShown = false;
-    ComPtr<IPin> input = InputOf(m_renderer.Get());
-    if (!input)
-        return E_FAIL;
+    IFilterGraph2* graph = Graph();
     RemoveInserted(true);
     hr = mt ? graph->ConnectDirect(upstream, input.Get(), mt) : E_FAIL;
     if (FAILED(hr))

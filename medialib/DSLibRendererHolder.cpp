@@ -103,6 +103,19 @@ void CDSLibRendererHolder::DisconnectKeepingPin()
         DropRendererAndPin(m_disconnectedPin);
 }
 
+HRESULT CDSLibRendererHolder::PrepareConnectLocked(IPin* upstream, ComPtr<IPin>& input)
+{
+    if (!Graph() || !upstream)
+        return E_POINTER;
+    m_keptPin.Reset();
+    m_disconnectedPin.Reset();
+    HRESULT hr = CreateRendererLocked();
+    if (FAILED(hr))
+        return hr;
+    input = InputOf(m_renderer.Get());
+    return input ? hr : E_FAIL;
+}
+
 HRESULT CDSLibRendererHolder::DisconnectRenderer()
 {
     CAutoLock lock(m_lock);

@@ -42,6 +42,11 @@ protected:
     // The renderer leaves the graph and is released, the kept pins are
     // dropped; E_NOINTERFACE without graph, 1 without renderer. Lock held.
     HRESULT RemoveRendererLocked();
+    // Before a connection of upstream: the kept pins are forgotten and a
+    // renderer made (CreateRendererLocked); input is its input pin. E_POINTER
+    // without graph or pin, E_FAIL without input; S_FALSE when the renderer
+    // is new. Lock held.
+    HRESULT PrepareConnectLocked(IPin* upstream, ComPtr<IPin>& input);
     // Adds the renderer under its name and connects the pin to its input.
     HRESULT AddAndConnect(IPin* upstream);
     // The renderer leaves the graph and is released, with the pin.
