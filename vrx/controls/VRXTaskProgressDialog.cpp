@@ -3,9 +3,11 @@
 #include "platform/ui/ScreenSaver.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXTrace.h"
 #include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWndTools.h"
 #include "vrx/controls/VRXControlResources.h"
+#include "vrx/controls/VRXGetFilenameDlg.h"
 #include "vrx/discdevice/BurnerGrabber.h"
 
 #include <algorithm>
@@ -30,6 +32,7 @@ constexpr UINT IDS_MBS = 30224;
 constexpr UINT IDS_CHART_CAPTION = 30225;
 constexpr UINT IDS_CD_X = 30240;
 constexpr UINT IDS_DVD_X = 30241;
+constexpr UINT IDS_LOG_FILTER = 30332;
 
 std::uint32_t g_screenSaverCookie = 0;
 
@@ -390,6 +393,15 @@ void CVRXTaskProgressDialog::OnCancelOrClose()
         m_runState = Cancelled;
 }
 
+// Asks for the log file; a file that cannot be written is only traced.
+void CVRXTaskProgressDialog::OnSaveLog()
+{
+    CVRXGetFilenameDlg dialog(FALSE, "log", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                              LoadStringResource(IDS_LOG_FILTER).c_str(), this);
+    if (dialog.DoModal() == IDOK && !SaveLog(dialog.GetPathName()))
+        theTrace.Trace(0xFFFFFFFF, "CVRXTaskProgressDialog::OnSaveLog: can't write %s\n", dialog.GetPathName().c_str());
+}
+
 void CVRXTaskProgressDialog::ScaleSpeedSample(double& value)
 {
     if (!m_bSpeedAsMultiple) {
@@ -471,6 +483,12 @@ BOOL CVRXTaskProgressDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam
     // Cancel, Escape and the close box.
     if ((message == WM_COMMAND && LOWORD(static_cast<DWORD>(wParam)) == IDCANCEL) || message == WM_CLOSE) {
         OnCancelOrClose();
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
+    if (message == WM_COMMAND && LOWORD(static_cast<DWORD>(wParam)) == IDC_SAVE_LOG) {
+        OnSaveLog();
         if (result)
             *result = 0;
         return TRUE;

@@ -86,6 +86,7 @@ private:
     void EndRun(RunState state);
     void SetCloseCaption();
     void OnCancelOrClose();
+    void OnSaveLog();
     void CloseFinished(RunState state);
     void LayoutSingleTask();
     void SetUpButtonsAndLabels();

@@ -1,5 +1,6 @@
 #include "vrx/controls/VRXTaskProgressDialog.h"
 
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/UiDispatcher.h"
 #include "vrx/DeviceChangeHandler.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 
 using namespace Dravix;
 using namespace discfixtures;
@@ -69,6 +72,32 @@ public:
 
 private:
     HRESULT m_result;
+};
+
+// Reports one line and succeeds.
+class ReportTask : public DravixTask {
+public:
+    HRESULT Run() override
+    {
+        Report("Leyendo las pistas", VRX::ReportInformation);
+        return S_OK;
+    }
+};
+
+// The dialog run modally; act gets it once its run has ended.
+struct ModalDialog : CVRXTaskProgressDialog {
+    using CVRXTaskProgressDialog::CVRXTaskProgressDialog;
+    std::function<void(ModalDialog&)> act;
+    BOOL OnInitDialog() override
+    {
+        BOOL r = CVRXTaskProgressDialog::OnInitDialog();
+        wxTheApp->CallAfter([this] {
+            if (!waitUntil([this] { return GetRunState() != Running; }))
+                return EndDialog(-2);
+            act(*this);
+        });
+        return r;
+    }
 };
 
 struct Questions {
@@ -283,4 +312,41 @@ TEST(TaskProgressDialog, DeviceChangesAreIgnoredWhileADialogExists)
     }
     handler.OnDeviceChange(DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume));
     EXPECT_EQ(watcher.arrivals, 1);
+}
+
+TEST(TaskProgressDialog, AModalRunSavesItsLogAndClosesWithOk)
+{
+    TempDir dir;
+    Owner owner;
+    ModalDialog dialog(&owner);
+    dialog.m_bSingleTask = true;
+    dialog.m_bNoHeader = true;
+    dialog.AddTask(new ReportTask, 100, "Copiar", "Copiar disco");
+    std::string chosen = dir.file("registro");
+    FileDialogRequest asked;
+    ui::SetFileDialogHook([&](ui::FileDialogDriver& chooser) {
+        asked = chooser.Request();
+        chooser.Choose(chosen);
+    });
+    LRESULT rows = 0;
+    dialog.act = [&](ModalDialog& d) {
+        rows = d.Log().SendMessage(LVM_GETITEMCOUNT);
+        d.SendMessage(WM_COMMAND, CVRXTaskProgressDialog::IDC_SAVE_LOG, 0);
+        press(d);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ui::SetFileDialogHook({});
+    EXPECT_EQ(dialog.GetRunState(), CVRXTaskProgressDialog::Done);
+    EXPECT_FALSE(asked.mustExist) << "a save chooser";
+    EXPECT_EQ(asked.filter, "Log Files|*.log||");
+
+    std::ifstream saved(chosen + ".log");
+    ASSERT_TRUE(saved) << "the default extension is added";
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(saved, line);)
+        lines.push_back(line);
+    ASSERT_EQ(static_cast<LRESULT>(lines.size()), rows) << "one line per log entry";
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.size() > 20 && l.ends_with(" Leyendo las pistas"); }),
+              lines.end());
 }
