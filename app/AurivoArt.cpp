@@ -1,5 +1,6 @@
 #include "app/AurivoArt.h"
 
+#include "app/ArtCell.h"
 #include "platform/gdiplus/Bitmap.h"
 #include "platform/gdiplus/Graphics.h"
 
@@ -10,74 +11,19 @@ using namespace Gdiplus;
 
 namespace {
 
-constexpr ARGB kKey = 0xFFFF00FF;
-
-// Pixel painting on one 16 x 16 cell of a strip.
-class Cell {
-public:
-    Cell(Bitmap& b, int index) : m_b(b), m_x0(index * 16) {}
-    void Dot(int x, int y, ARGB c)
-    {
-        if (x >= 0 && x < 16 && y >= 0 && y < 16)
-            m_b.SetPixel(m_x0 + x, y, c);
-    }
-    void Disc(double cx, double cy, double r, ARGB c, double inner = 0)
-    {
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-                if (d <= r && d >= inner)
-                    Dot(x, y, c);
-            }
-    }
-    void Box(int x, int y, int w, int h, ARGB c)
-    {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i)
-                Dot(i, j, c);
-    }
-    void Line(int x1, int y1, int x2, int y2, ARGB c)
-    {
-        int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            Dot(x1, y1, c);
-            if (x1 == x2 && y1 == y2)
-                break;
-            int e2 = 2 * err;
-            if (e2 >= dy)
-                err += dy, x1 += sx;
-            if (e2 <= dx)
-                err += dx, y1 += sy;
-        }
-    }
-    // An optical disc with its hole.
-    void OpticalDisc(double cx, double cy, double r, ARGB c)
-    {
-        Disc(cx, cy, r, 0xFF5A6470);
-        Disc(cx, cy, r - 1, c);
-        Disc(cx, cy, r * 0.45, 0xFFE8EEF4);
-        Disc(cx, cy, 1.6, kKey);
-    }
-
-private:
-    Bitmap& m_b;
-    int m_x0;
-};
-
-void DrawIcon(Cell& c, int task)
+void DrawIcon(ArtCell& c, int task)
 {
     const ARGB blue = 0xFF2F6FC0, dark = 0xFF2B2B2B, red = 0xFFD23C32, green = 0xFF3E8E5A, amber = 0xFFE0A020;
     switch (task) {
     case 0: // internet radio: a mast sending waves
         c.Line(7, 6, 4, 15, dark), c.Line(8, 6, 11, 15, dark), c.Line(5, 12, 10, 12, dark);
         c.Disc(7.5, 5.5, 1.8, red);
-        c.Disc(7.5, 5.5, 5.2, blue, 4.3), c.Box(2, 6, 12, 6, kKey), c.Disc(7.5, 5.5, 1.8, red);
+        c.Disc(7.5, 5.5, 5.2, blue, 4.3), c.Box(2, 6, 12, 6, kArtKey), c.Disc(7.5, 5.5, 1.8, red);
         c.Line(7, 6, 4, 15, dark), c.Line(8, 6, 11, 15, dark);
         break;
     case 1: // capture: a microphone
         c.Box(6, 1, 4, 8, dark), c.Box(7, 2, 2, 6, 0xFF7A7A7A);
-        c.Disc(8, 7.5, 4.6, dark, 3.8), c.Box(3, 2, 10, 6, kKey), c.Box(6, 1, 4, 8, dark), c.Box(7, 2, 2, 6, 0xFF9A9A9A);
+        c.Disc(8, 7.5, 4.6, dark, 3.8), c.Box(3, 2, 10, 6, kArtKey), c.Box(6, 1, 4, 8, dark), c.Box(7, 2, 2, 6, 0xFF9A9A9A);
         c.Box(7, 12, 2, 2, dark), c.Box(5, 14, 6, 1, dark);
         break;
     case 2: // audio editor: a waveform
@@ -120,7 +66,7 @@ void DrawIcon(Cell& c, int task)
         c.Box(11, 7, 2, 6, green), c.Line(9, 11, 12, 14, green), c.Line(14, 11, 11, 14, green);
         break;
     case 13: // general settings: a gear
-        c.Disc(8, 8, 6.2, 0xFF6A6A6A), c.Disc(8, 8, 2.2, kKey);
+        c.Disc(8, 8, 6.2, 0xFF6A6A6A), c.Disc(8, 8, 2.2, kArtKey);
         for (int k = 0; k < 8; ++k) {
             double a = k * 3.14159 / 4;
             c.Disc(8 + std::cos(a) * 6.4, 8 + std::sin(a) * 6.4, 1.5, 0xFF6A6A6A);
@@ -134,7 +80,7 @@ void DrawIcon(Cell& c, int task)
         c.Box(7, 12, 2, 2, 0xFFFFFFFF);
         break;
     case 16: // update: a circling arrow
-        c.Disc(8, 8, 6.5, green, 4.8), c.Box(8, 0, 8, 7, kKey);
+        c.Disc(8, 8, 6.5, green, 4.8), c.Box(8, 0, 8, 7, kArtKey);
         c.Box(9, 1, 5, 2, green), c.Box(12, 1, 2, 5, green);
         break;
     case 19: // information
@@ -145,20 +91,13 @@ void DrawIcon(Cell& c, int task)
     }
 }
 
-ImagePixels PixelsOf(const Bitmap& b)
-{
-    ImagePixels out{static_cast<int>(b.GetWidth()), static_cast<int>(b.GetHeight()), {}};
-    out.pixels.assign(b.Pixels(), b.Pixels() + static_cast<std::size_t>(out.width) * out.height);
-    return out;
-}
-
 } // namespace
 
 ImagePixels DrawTaskIcons()
 {
-    Bitmap strip(20 * 16, 16, kKey);
+    Bitmap strip(20 * 16, 16, kArtKey);
     for (int task = 0; task < 20; ++task) {
-        Cell cell(strip, task);
+        ArtCell cell(strip, task);
         DrawIcon(cell, task);
     }
     return PixelsOf(strip);

@@ -3,6 +3,7 @@
 #include "app/Aurivo.h"
 #include "app/AurivoAbout.h"
 #include "app/AurivoArt.h"
+#include "app/AurivoToolBars.h"
 #include "app/TasksPaneView.h"
 
 #include "platform/win/StringTable.h"
@@ -32,4 +33,5 @@ void RegisterAurivoImages()
     RegisterGeneratedImage(IDI_TRAY_RECORDING, RT_PNG_NAME, &DrawRecordingIcon);
     RegisterGeneratedImage(IDB_FORM_ABOUT_LOGO, RT_BITMAP_NAME, &DrawProductLogo);
     RegisterStringTable({{IDB_AURIVO_BUTTON_SKIN, kButtonSkinLayout}});
+    RegisterAurivoToolBars();
 }

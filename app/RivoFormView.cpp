@@ -65,3 +65,46 @@ BOOL CRivoFormView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     }
     return CStackedFormView::OnWndMsg(message, wParam, lParam, result);
 }
+
+namespace {
+
+constexpr DWORD kToolBarStyle = 0x50402808;
+
+int alignedStart(int start, int extent, int size, int alignment)
+{
+    switch (alignment) {
+    case 0:
+        return start;
+    case 1:
+        return start + (extent - size) / 2;
+    case 2:
+        return start + extent - size;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+BOOL CreateToolBarAtPlaceholder(CToolBar& bar, CWnd* parent, UINT placeholderId, UINT resourceId, int horizontal,
+                                int vertical)
+{
+    CWnd* placeholder = parent ? parent->GetDlgItem(static_cast<int>(placeholderId)) : nullptr;
+    if (!placeholder || !bar.Create(parent, kToolBarStyle, placeholderId))
+        return FALSE;
+    if (!bar.LoadToolBar(resourceId)) {
+        bar.DestroyWindow();
+        return FALSE;
+    }
+    bar.SetBarStyle((bar.GetBarStyle() & ~(CBRS_BORDER_ANY | CBRS_GRIPPER)) | CBRS_TOOLTIPS | CBRS_FLYBY);
+    SIZE size = bar.CalcFixedLayout(FALSE, TRUE);
+    RECT r;
+    placeholder->GetWindowRect(&r);
+    parent->ScreenToClient(&r);
+    placeholder->DestroyWindow();
+    int x = alignedStart(r.left, RectWidth(r), size.cx, horizontal);
+    int y = alignedStart(r.top, RectHeight(r), size.cy, vertical);
+    bar.SetWindowPos(nullptr, x, y, size.cx, size.cy, SWP_NOACTIVATE);
+    bar.SetOwner(parent);
+    return TRUE;
+}

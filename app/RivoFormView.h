@@ -4,6 +4,7 @@
 // commands.
 #pragma once
 
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "vrx/StackedFormView.h"
 #include "vrx/VRXLabel.h"
@@ -35,3 +36,11 @@ protected:
     CVRXLabel m_title;
     CToolTipCtrl m_toolTip;
 };
+
+// Puts a tool bar made from the resource where the parent's placeholder
+// control is (the placeholder goes), aligned 0 left / 1 centre / 2 right
+// and 0 top / 1 middle / 2 bottom; its commands go to the parent. False,
+// with the placeholder kept, when the placeholder or the resource is
+// missing.
+BOOL CreateToolBarAtPlaceholder(CToolBar& bar, CWnd* parent, UINT placeholderId, UINT resourceId, int horizontal,
+                                int vertical);

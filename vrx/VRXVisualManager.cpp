@@ -1,13 +1,18 @@
 #include "vrx/VRXVisualManager.h"
 
 #include "platform/ui/SysColors.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/Window.h"
 #include "vrx/VRXFontTool.h"
 #include "vrx/VRXWinAppBase.h"
 
 using namespace Gdiplus;
 
-CVRXVisualManager::CVRXVisualManager() = default;
+CVRXVisualManager::CVRXVisualManager()
+{
+    SetToolBarBackgroundFill([](HDC hdc, const RECT& rect) { GetInstance().OnFillBarBackground(hdc, rect); });
+}
+
 CVRXVisualManager::~CVRXVisualManager()
 {
     if (m_taskGroupImages)

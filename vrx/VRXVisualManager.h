@@ -52,6 +52,8 @@ public:
     void OnDrawTask(HDC hdc, const RECT& rect, const std::string& caption, HIMAGELIST images, int icon,
                     bool highlighted);
     void OnDrawScrollButtons(HDC hdc, const RECT& rect, bool up, bool highlighted);
+    // Tool bars: the tool bar pair's gradient once its second colour is set.
+    void OnFillBarBackground(HDC hdc, const RECT& rect);
 
     COLORREF m_taskPaneFace = NotSet;
     COLORREF m_groupCaptionText = NotSet, m_specialGroupCaptionText = NotSet, m_taskText = NotSet;

@@ -1,7 +1,7 @@
 // The visual manager's drawing of the task pane: background, group
 // captions with their collapse buttons, group interiors and borders, tasks
-// and scroll buttons, in the colours of its settings (a setting left at
-// NotSet gives the built-in look).
+// and scroll buttons; and the tool bars' background. The colours are its
+// settings' (a setting left at NotSet gives the built-in look).
 #include "vrx/VRXVisualManager.h"
 
 #include "platform/gdiplus/Bitmap.h"
@@ -172,4 +172,13 @@ void CVRXVisualManager::OnDrawScrollButtons(HDC hdc, const RECT& r, bool up, boo
         int y = up ? cy - 2 + i : cy + 1 - i;
         FillSolidRect(hdc, RECT{cx - i, y, cx + i + 1, y + 1}, 0x000000);
     }
+}
+
+void CVRXVisualManager::OnFillBarBackground(HDC hdc, const RECT& rect)
+{
+    COLORREF face = GetSysColor(COLOR_BTNFACE);
+    if (m_toolbar2 == NotSet)
+        FillSolidRect(hdc, rect, face);
+    else
+        VerticalGradient(hdc, rect, Or(m_toolbar1, face), m_toolbar2);
 }

@@ -1,5 +1,7 @@
 #include "app/radio/DlgRadioFilter.h"
 
+#include "app/AurivoToolBars.h"
+#include "app/RivoFormView.h"
 #include "app/radio/RadioFilterList.h"
 #include "platform/ui/Window.h"
 #include "vrx/VRXWndTools.h"
@@ -16,10 +18,8 @@ void RegisterRadioFilterDialog()
                             "Editar configuración del filtro",
                             {
                                 {IDC_FILTER_LIST, "Static", "", SS_LEFT, 7, 7, 286, 118},
-                                // The tool bar: add and delete at the right bottom.
-                                {ID_FILTER_ADD, "Button", "+", BS_PUSHBUTTON | WS_TABSTOP, 255, 128, 18, 16},
-                                {ID_FILTER_DELETE, "Button", "\xE2\x88\x92", BS_PUSHBUTTON | WS_TABSTOP, 275, 128, 18,
-                                 16},
+                                // Where the tool bar goes: add and delete at the right bottom.
+                                {IDC_FILTER_TOOLBAR, "Static", "", SS_LEFT, 233, 128, 60, 16},
                                 {IDC_FILTER_ENABLED, "Button", "Filtro activado", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 131,
                                  150, 12},
                                 {IDOK, "Button", "&Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, 189, 150, 50, 14},
@@ -41,11 +41,12 @@ BOOL CDlgRadioFilter::OnInitDialog()
     for (const RadioFilterEntry& entry : m_filter.GetEntries())
         AddRow(entry.tag, entry.excludes, entry.text);
     ::SendMessage(::GetDlgItem(m_hWnd, IDC_FILTER_ENABLED), BM_SETCHECK, m_filter.IsEnabled() ? 1 : 0, 0);
+    CreateToolBarAtPlaceholder(m_toolBar, this, IDC_FILTER_TOOLBAR, IDR_DIALOG_TOOLBAR, 2, 2);
     CreateChildToolTips(this, &m_toolTip, -1, 10000);
     std::vector<double> thirds{1.0 / 3, 1.0 / 3, 1.0 / 3};
     BindCtl(IDC_FILTER_LIST, thirds, 0, 0, 1, 1);
     BindCtl(IDC_FILTER_ENABLED, 0, 1, 0, 0);
-    for (int id : {int(ID_FILTER_ADD), int(ID_FILTER_DELETE), IDOK, IDCANCEL})
+    for (int id : {int(IDC_FILTER_TOOLBAR), IDOK, IDCANCEL})
         BindCtl(id, 1, 1, 0, 0);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 // OK replaces the filter's entries; Cancel leaves them.
 #pragma once
 
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "vrx/VRXResizeableDialog.h"
 #include "vrx/controls/XListCtrl.h"
@@ -15,6 +16,7 @@ class RadioFilterList;
 
 constexpr UINT IDD_RADIO_FILTER = 147;
 constexpr UINT IDC_FILTER_LIST = 1200;
+constexpr UINT IDC_FILTER_TOOLBAR = 1201;
 constexpr UINT IDC_FILTER_ENABLED = 1202;
 constexpr UINT ID_FILTER_ADD = 32817;
 constexpr UINT ID_FILTER_DELETE = 32818;
@@ -31,6 +33,7 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     CXListCtrl& GetList() { return m_list; }
+    CToolBar& GetToolBar() { return m_toolBar; }
     // Appends a row (tag "Artista", relation "Contenidos", an empty text).
     int AddRow(LONG tag = 0, LONG excludes = 0, const std::string& text = {});
     void DeleteSelectedRows();
@@ -40,6 +43,7 @@ private:
 
     RadioFilterList& m_filter;
     CXListCtrl m_list;
+    CToolBar m_toolBar;
     CToolTipCtrl m_toolTip;
     std::vector<std::string> m_tagNames;
     std::vector<std::string> m_relationNames;

@@ -1,3 +1,4 @@
+#include "app/AurivoToolBars.h"
 #include "app/radio/DlgRadioFilter.h"
 #include "app/radio/RadioFilterList.h"
 #include "app/radio/RadioTestEnv.h"
@@ -13,6 +14,7 @@ protected:
     void SetUp() override
     {
         RegisterRadioFilterDialog();
+        RegisterAurivoToolBars();
         m_filter = std::make_unique<RadioFilterList>(m_env.File("Filter.wrf"));
         m_filter->Replace({{0, 0, "Bach"}}, true);
         m_dialog = std::make_unique<CDlgRadioFilter>(nullptr, *m_filter);
@@ -57,6 +59,14 @@ protected:
         ASSERT_TRUE(waitFor([&] { return List().GetItemText(row, 2) == text; }));
     }
     void Click(UINT id) { clickOn(::GetDlgItem(m_dialog->m_hWnd, static_cast<int>(id))); }
+    void ClickTool(UINT command)
+    {
+        CToolBar& bar = m_dialog->GetToolBar();
+        RECT r;
+        bar.GetItemRect(bar.CommandToIndex(command), &r);
+        ASSERT_GT(RectWidth(r), 0);
+        clickOn(bar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
 
     RadioTestEnv m_env;
     std::unique_ptr<RadioFilterList> m_filter;
@@ -69,8 +79,8 @@ TEST_F(DlgRadioFilterTest, AddsAndEditsRowsAndOkReplacesTheFilter)
 {
     ASSERT_EQ(List().GetItemCount(), 1);
     EXPECT_EQ(List().GetItemText(0, 0), "Artista");
-    Click(ID_FILTER_ADD);
-    Click(ID_FILTER_ADD);
+    ClickTool(ID_FILTER_ADD);
+    ClickTool(ID_FILTER_ADD);
     ASSERT_TRUE(waitFor([&] { return List().GetItemCount() == 3; }));
     EXPECT_EQ(List().GetItemText(2, 0), "Artista");
     EXPECT_EQ(List().GetItemText(2, 1), "Contenidos");
@@ -96,10 +106,10 @@ TEST_F(DlgRadioFilterTest, AddsAndEditsRowsAndOkReplacesTheFilter)
 
 TEST_F(DlgRadioFilterTest, DeleteAndCancelKeepTheFilter)
 {
-    Click(ID_FILTER_ADD);
+    ClickTool(ID_FILTER_ADD);
     ASSERT_TRUE(waitFor([&] { return List().GetItemCount() == 2; }));
     List().SelectRow(0, TRUE);
-    Click(ID_FILTER_DELETE);
+    ClickTool(ID_FILTER_DELETE);
     ASSERT_TRUE(waitFor([&] { return List().GetItemCount() == 1; }));
     Click(IDC_FILTER_ENABLED);
     Click(IDCANCEL);
