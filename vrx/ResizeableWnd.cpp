@@ -5,6 +5,8 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/UxTheme.h"
+#include "vrx/VRXTrace.h"
+#include "vrx/VrxBmpCaptionMgr.h"
 #include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWinAppBase.h"
 #include "vrx/VRXWndTools.h"
@@ -48,7 +50,33 @@ CResizeableWnd::CResizeableWnd(CWnd* owner, BOOL sizeGrip)
 
 CResizeableWnd::~CResizeableWnd()
 {
+    m_background.m_caption = nullptr;
+    m_caption.reset();
     DeleteObject(m_ctlBkBrush);
+}
+
+HRESULT CResizeableWnd::EnableBmpCaption(bool minimize, bool maximize, bool help, bool close, int iconMode,
+                                         NOTIFYICONDATA* trayIcon, CWnd* frame, bool shiftControls)
+{
+    if (m_caption)
+        return ReportError(theTrace, "VRXResizeableWnd", 534, E_UNEXPECTED);
+    m_frameCaption = frame ? 1 : 0;
+    if (!CVRXVisualManager::GetInstance().GetCaptionBitmapId(m_frameCaption != 0))
+        return S_OK;
+    m_caption = std::make_unique<CVrxBmpCaptionMgr>(frame ? frame : m_owner, m_owner, m_frameCaption != 0);
+    if (!m_background.m_caption)
+        m_background.m_caption = m_caption.get();
+    HRESULT hr = m_caption->Init(minimize, maximize, help, close, iconMode, trayIcon, true, shiftControls);
+    m_background.ResetCache();
+    return hr;
+}
+
+HRESULT CResizeableWnd::SetBmpCaptionTitle(const std::string& title)
+{
+    if (!m_caption)
+        return ReportError(theTrace, "VRXResizeableWnd", 578, E_FAIL);
+    m_caption->SetTitle(title);
+    return S_OK;
 }
 
 void CResizeableWnd::Init()

@@ -5,16 +5,21 @@
 #pragma once
 
 #include "platform/ui/Brush.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/ui/Wnd.h"
 #include "vrx/ResizeCtlList.h"
 #include "vrx/VrxDlgBackgroundMgr.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Gdiplus {
 class Graphics;
 struct Rect;
 }
+
+class CVrxBmpCaptionMgr;
 
 namespace VRXResizeableWnd {
 
@@ -55,6 +60,15 @@ public:
     virtual bool OnDrawBackgroundImages(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect);
     virtual bool OnDrawBackgroundEnd(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect);
 
+    // The bitmap caption, when the visual manager has a caption skin for
+    // the variant (a frame window given: the frame's); S_OK and nothing
+    // else without one, E_UNEXPECTED for a second one.
+    HRESULT EnableBmpCaption(bool minimize, bool maximize, bool help, bool close, int iconMode,
+                             NOTIFYICONDATA* trayIcon, CWnd* frame, bool shiftControls);
+    // E_FAIL without a bitmap caption.
+    HRESULT SetBmpCaptionTitle(const std::string& title);
+    CVrxBmpCaptionMgr* GetBmpCaption() const { return m_caption.get(); }
+
     CVrxDlgBackgroundMgr& Background() { return m_background; }
     const RECT& TemplateRect() const { return m_templateRect; }
 
@@ -94,6 +108,7 @@ private:
     void BindGeometryBoxes();
     CVrxDlgBackgroundMgr m_background;
     HBRUSH m_ctlBkBrush = nullptr;
+    std::unique_ptr<CVrxBmpCaptionMgr> m_caption;
 };
 
 } // namespace VRXResizeableWnd

@@ -86,12 +86,25 @@ public:
 
     // Bitmap-caption settings, per variant (0 dialog, 1 frame); no variant
     // has a caption bitmap in this program.
+    // The caption skin: bitmaps bitmapId, +1 and +2 are the top pieces
+    // (left, middle, right; the middle one's height is the caption's), and
+    // bottomBitmapId, +1, +2 the optional bottom pieces. The inactive look
+    // greys the top pieces with the luminance change (tenths of it, as
+    // ColorAdjustLuma takes them).
     struct CaptionSettings {
         UINT bitmapId = 0;
+        UINT bottomBitmapId = 0;
+        double luminanceChange = 0;
         int textOffset = -1; // automatic
         COLORREF textColour = 0xFFFFFF;
+        COLORREF inactiveTextColour = 0xC0C0C0;
+        BYTE showIcon = 1;
         double greyBrightness = 0; // percent added to greyed skin buttons
     } m_caption[2];
+    // Skins of the caption buttons: close, minimise, maximise, restore, to
+    // the notification area, help (0: the button is not shown).
+    UINT m_captionButtonSkins[6] = {0, 0, 0, 0, 0, 0};
+    const CaptionSettings& GetCaptionSettings(bool frame) const { return m_caption[frame ? 1 : 0]; }
     UINT GetCaptionBitmapId(bool frame) const { return m_caption[frame ? 1 : 0].bitmapId; }
     double GetGreyBrightness(bool frame) const { return m_caption[frame ? 1 : 0].greyBrightness; }
     // The variant's caption font: the application's default font 12 high

@@ -5,6 +5,7 @@
 #include "vrx/GdiPlusTools.h"
 #include "vrx/UxTheme.h"
 #include "vrx/VRXVisualManager.h"
+#include "vrx/VrxBmpCaptionMgr.h"
 
 #include <algorithm>
 
@@ -201,6 +202,9 @@ void CVrxDlgBackgroundMgr::Attach(bool isForm)
 
 LRESULT CVrxDlgBackgroundMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (m_caption && m_caption->HandleMessage(message, wParam, lParam, &result))
+        return result;
     if (message == WM_SIZE)
         ResetCache();
     return CVRXSubclassWnd::WindowProc(message, wParam, lParam);
@@ -322,7 +326,8 @@ void CVrxDlgBackgroundMgr::Paint(HDC hdc)
         m_cache = std::make_unique<Bitmap>(RectWidth(client), RectHeight(client));
         {
             Graphics g(m_cache.get());
-            Draw(g, Rect{0, 0, RectWidth(client), RectHeight(client)});
+            int strip = m_caption ? m_caption->GetCaptionHeight() : 0;
+            Draw(g, Rect{0, strip, RectWidth(client), RectHeight(client) - strip});
         }
         m_cached = std::make_unique<CachedBitmap>(m_cache.get(), &target);
     };
@@ -334,6 +339,8 @@ void CVrxDlgBackgroundMgr::Paint(HDC hdc)
         build();
         target.DrawCachedBitmap(m_cached.get(), 0, 0);
     }
+    if (m_caption)
+        m_caption->PaintCaption(hdc);
 }
 
 int CVrxDlgBackgroundMgr::GetBannerHeight(int* yOffset)

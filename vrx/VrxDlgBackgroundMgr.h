@@ -11,6 +11,7 @@
 #include <vector>
 
 class CVrxDlgBackgroundMgr;
+class CVrxBmpCaptionMgr;
 struct DlgBackgroundInfo;
 
 struct DlgBackgroundLayer {
@@ -89,6 +90,9 @@ public:
     DrawHook m_layersHook = nullptr;
     DrawHook m_endHook = nullptr;
     void* m_hookContext = nullptr;
+    // The window's bitmap caption: it sees every message first and paints
+    // its strip over the background, which starts below the strip.
+    CVrxBmpCaptionMgr* m_caption = nullptr;
     bool m_resizeable = false;
     bool m_sizeGrip;
     bool m_rightToLeft = false;

@@ -1,38 +1,39 @@
-// Watches one registry key on a thread of its own and calls OnChange for
-// every change of its values (and, when the subtree is watched, of the
-// names below it).
+// A watcher of one registry key: a thread that waits for changes of the
+// key's values (and its sub-key names when the subtree is watched) and
+// calls OnChange on that thread for each. Stopping closes the key, which
+// wakes the thread, and waits for it.
 #pragma once
 
 #include "platform/win/Registry.h"
 
-#include <memory>
+#include <atomic>
+#include <string>
 #include <thread>
 
 class CVrxRegKeyMonitor {
 public:
     CVrxRegKeyMonitor() = default;
-    // Stops the watcher.
+    // A derived class stops the monitor in its own destructor, before its
+    // members go; this one stops it again (harmless).
     virtual ~CVrxRegKeyMonitor();
     CVrxRegKeyMonitor(const CVrxRegKeyMonitor&) = delete;
     CVrxRegKeyMonitor& operator=(const CVrxRegKeyMonitor&) = delete;
 
-    // Opens the key for watching (with create, making it when missing) and
-    // starts the watcher; a watcher already running is stopped first.
-    // E_FAIL, traced, when the key cannot be opened or made.
-    HRESULT StartMonitor(HKEY root, const char* subKey, bool create, bool watchSubtree);
-    // Wakes the watcher by closing the key and waits up to 1000 ms for it;
-    // one that still runs is traced and left detached, never killed.
+    // Opens the key (creating it with create when missing) and starts the
+    // thread; E_FAIL, traced, when the key cannot be had.
+    HRESULT StartMonitor(HKEY root, const std::string& subKey, bool create, bool watchSubtree);
     void StopMonitor();
     bool IsMonitoring() const { return m_thread.joinable(); }
 
 protected:
-    // On the watcher thread, once per change.
+    // Runs on the watcher thread.
     virtual void OnChange() = 0;
 
 private:
-    struct State;
-    static void Watch(std::shared_ptr<State> state);
+    void Watch();
 
-    std::shared_ptr<State> m_state;
     std::thread m_thread;
+    std::atomic<HKEY> m_key{nullptr};
+    bool m_watchSubtree = false;
+    std::atomic<bool> m_stop{false};
 };

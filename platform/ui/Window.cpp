@@ -193,6 +193,15 @@ void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
         renewPeer(r);
 }
 
+// A top-level window given or losing its caption.
+void decorateOnCaptionChange(Record* r, DWORD oldStyle)
+{
+    bool caption = (r->style & WS_CAPTION) == WS_CAPTION;
+    if (!(r->style & WS_CHILD) && caption != ((oldStyle & WS_CAPTION) == WS_CAPTION))
+        if (WindowPeer* peer = GetWindowPeer(r->hwnd))
+            peer->SetDecorated(caption);
+}
+
 } // namespace
 
 void SetWindowPaintsItself(HWND hwnd)
@@ -448,6 +457,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
     case GWL_STYLE:
         r->style = static_cast<DWORD>(value);
         renewPeerOnOwnerDraw(r, static_cast<DWORD>(old));
+        decorateOnCaptionChange(r, static_cast<DWORD>(old));
         break;
     case GWL_EXSTYLE:
         r->exStyle = static_cast<DWORD>(value);
@@ -780,6 +790,16 @@ BOOL SetForegroundWindow(HWND hwnd)
         return FALSE;
     if (r->peer)
         r->peer->Raise();
+    return TRUE;
+}
+
+BOOL BeginWindowMoveDrag(HWND hwnd, POINT screen)
+{
+    Record* r = find(hwnd);
+    if (!r || (r->style & WS_CHILD))
+        return FALSE;
+    if (r->peer)
+        r->peer->BeginMoveDrag(screen);
     return TRUE;
 }
 

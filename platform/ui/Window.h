@@ -89,6 +89,11 @@ public:
     // The window moved under another parent (none: it stands alone on the
     // screen, undecorated).
     virtual void Reparent(HWND /*newParent*/) {}
+    // Top-level windows: the window manager's caption and frame on or off
+    // (the style's WS_CAPTION), and a move by the mouse from a press at a
+    // screen point, as a drag on the caption does.
+    virtual void SetDecorated(bool /*on*/) {}
+    virtual void BeginMoveDrag(POINT /*screen*/) {}
 };
 
 using WindowPeerFactory = std::unique_ptr<WindowPeer> (*)(HWND hwnd);
@@ -205,6 +210,10 @@ BOOL InflateRect(RECT* rect, int dx, int dy);
 // The point of a mouse message.
 inline int GET_X_LPARAM(LPARAM lParam) { return static_cast<short>(lParam & 0xFFFF); }
 inline int GET_Y_LPARAM(LPARAM lParam) { return static_cast<short>((lParam >> 16) & 0xFFFF); }
+
+// Moves a top-level window with the mouse from a press at that screen
+// point until the button is released; FALSE for no such window.
+BOOL BeginWindowMoveDrag(HWND hwnd, POINT screen);
 
 // Window classes of the program's own windows: the procedure that new
 // windows of the class start with. Built-in control classes ("Button",

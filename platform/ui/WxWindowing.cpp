@@ -39,6 +39,8 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 
+#include <gtk/gtk.h>
+
 #include <cstring>
 #include <utility>
 #include <strings.h>
@@ -381,6 +383,11 @@ public:
             dialog()->Restore();
     }
     void Raise() override { m_widget->Raise(); }
+    void SetDecorated(bool on) override { gtk_window_set_decorated(GTK_WINDOW(m_widget->GetHandle()), on); }
+    void BeginMoveDrag(POINT screen) override
+    {
+        gtk_window_begin_move_drag(GTK_WINDOW(m_widget->GetHandle()), 1, screen.x, screen.y, GDK_CURRENT_TIME);
+    }
 
 private:
     wxDialog* dialog() const { return static_cast<wxDialog*>(m_widget); }

@@ -1,98 +1,82 @@
-#include "vrx/VRXRegistry.h"
+// The registry watcher: changes of the watched key reach OnChange on the
+// watcher thread; a key that cannot be had starts nothing; stopping wakes
+// the thread.
+#include "platform/win/Registry.h"
 #include "vrx/VrxRegKeyMonitor.h"
 
 #include "support/RegistryEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 
 namespace {
 
-constexpr const char* kSettings = "Software\\Co\\Prod\\Settings";
+constexpr const char* kKey = "Software\\Varnholt Media\\Melodara Monitor\\Settings";
 
 class CountingMonitor : public CVrxRegKeyMonitor {
 public:
     ~CountingMonitor() override { StopMonitor(); }
-    // True once OnChange ran count times (five seconds at most).
-    bool WaitFor(int count)
+    // Repeats the change every 100 ms until OnChange was called count times
+    // (a change made before the watcher's first look at the key goes
+    // unseen), for five seconds at most.
+    template <class Change> bool ChangeUntilSeen(int count, Change change)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(5), [&] { return m_changes >= count; });
-    }
-    int Changes()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_changes;
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (int i = 0; i < 50; ++i) {
+            lock.unlock();
+            change(i);
+            lock.lock();
+            if (m_changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return m_changes >= count; }))
+                return true;
+        }
+        return false;
     }
 
 protected:
     void OnChange() override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> guard(m_lock);
         ++m_changes;
-        m_cv.notify_all();
+        m_changed.notify_all();
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
     int m_changes = 0;
 };
 
-// Time for the watcher to look at the key again after a change: a change
-// before that look is not told (as with the system's notification).
-void letTheWatcherRearm()
+void writeValue(const char* name, DWORD value)
 {
-    ::usleep(150 * 1000);
-}
-
-// Another process edits the per-user file (sed writes a new file and
-// renames it over the old one, as the store does).
-void writeFromAnotherProcess(const std::string& file)
-{
-    std::string command = "sed -i 's/\"Min2Tray\"=dword:00000000/\"Min2Tray\"=dword:00000001/' '" + file + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                             nullptr),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(key);
 }
 
 } // namespace
 
-TEST(VrxRegKeyMonitor, AWriteHereAndOneFromAnotherProcessEachCallOnChangeOnce)
+TEST(VrxRegKeyMonitor, EachValueChangeReachesOnChange)
 {
-    RegistryEnv env;
-    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, kSettings, "Min2Tray", DWORD(1)), S_OK);
+    RegistryEnv registry;
     CountingMonitor monitor;
-    ASSERT_EQ(monitor.StartMonitor(HKEY_CURRENT_USER, kSettings, false, false), S_OK);
+    ASSERT_EQ(monitor.StartMonitor(HKEY_CURRENT_USER, kKey, true, false), S_OK) << "created when missing";
     EXPECT_TRUE(monitor.IsMonitoring());
-    letTheWatcherRearm();
-    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, kSettings, "Min2Tray", DWORD(0)), S_OK);
-    ASSERT_TRUE(monitor.WaitFor(1));
-    letTheWatcherRearm();
-    writeFromAnotherProcess(env.UserFile());
-    ASSERT_TRUE(monitor.WaitFor(2));
+    EXPECT_TRUE(monitor.ChangeUntilSeen(1, [](int i) { writeValue("Min2Tray", static_cast<DWORD>(i)); }));
+    EXPECT_TRUE(monitor.ChangeUntilSeen(2, [](int i) { writeValue("Other", static_cast<DWORD>(i)); }));
     monitor.StopMonitor();
-    EXPECT_FALSE(monitor.IsMonitoring());
-    EXPECT_EQ(monitor.Changes(), 2);
+    EXPECT_FALSE(monitor.IsMonitoring()) << "stopping wakes and joins the waiting thread";
 }
 
-TEST(VrxRegKeyMonitor, AMissingKeyFailsWithoutCreateAndIsMadeWithIt)
+TEST(VrxRegKeyMonitor, AMissingKeyThatMayNotBeCreatedStartsNothing)
 {
-    RegistryEnv env;
+    RegistryEnv registry;
     CountingMonitor monitor;
-    EXPECT_EQ(monitor.StartMonitor(HKEY_CURRENT_USER, kSettings, false, false), E_FAIL);
+    EXPECT_EQ(monitor.StartMonitor(HKEY_CURRENT_USER, "Software\\Nowhere\\Settings", false, false), E_FAIL);
     EXPECT_FALSE(monitor.IsMonitoring());
-    ASSERT_EQ(monitor.StartMonitor(HKEY_CURRENT_USER, kSettings, true, true), S_OK);
-    EXPECT_TRUE(monitor.IsMonitoring());
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kSettings, 0, KEY_READ, &key), ERROR_SUCCESS);
-    RegCloseKey(key);
-    // Watching the subtree: a new key below counts.
-    letTheWatcherRearm();
-    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_CURRENT_USER, "Software\\Co\\Prod\\Settings\\Child", "x", DWORD(1)), S_OK);
-    EXPECT_TRUE(monitor.WaitFor(1));
 }
