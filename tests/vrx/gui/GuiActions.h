@@ -32,6 +32,10 @@ inline void clickOn(HWND hwnd, int x = -1, int y = -1)
     // Windows of tests running at the same time may lie over this one.
     wxGetTopLevelParent(widget)->Raise();
     pump(30);
+    // Raising may have closed a window that goes with the focus.
+    widget = WxWidgetOf(hwnd);
+    if (!widget)
+        return;
     wxSize size = widget->GetClientSize();
     wxPoint at = widget->ClientToScreen(wxPoint(x < 0 ? size.x / 2 : x, y < 0 ? size.y / 2 : y));
     wxUIActionSimulator sim;
