@@ -527,7 +527,16 @@ private:
         if (HWND parent = GetParent(m_hwnd))
             SendMessage(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
     }
-    void Click() { notifyParent(m_hwnd, BN_CLICKED); }
+    // The click may close the dialog and destroy this widget, which the
+    // toolkit still uses while its handler runs: it is told afterwards.
+    void Click()
+    {
+        HWND hwnd = m_hwnd;
+        m_widget->CallAfter([hwnd] {
+            if (IsWindow(hwnd))
+                notifyParent(hwnd, BN_CLICKED);
+        });
+    }
 
     bool m_pressed = false;
 };
