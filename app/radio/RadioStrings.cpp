@@ -19,11 +19,14 @@ void RegisterRadioStrings()
         {2284, "Parado"},
         {2296, "Inicialización fallo.\nPor favor, chequear la tarjeta de sonido y la instalación de DirectX"},
         {2325, "Fecha final anterior a fecha de inicio:\nPor favor, revise su configuración"},
+        {2329, "antes"},
+        {2330, "después"},
         {2342, "%s\\Emisora\\Artista – Pista de Audio"},
         {2343, "%s\\Emisora\\Artista\\Pista de Audio"},
         {2362, "Dispositivo:"},
         {2406, "Filtro instalado de DirectShow erróneo!\nPor favor reinstalar la aplicación."},
         {32817, "Añadir una entrada"},
         {32818, "Borrar las entradas seleccionadas"},
+        {61716, "Por favor, introduzca un número entero entre %1 y %2."},
     });
 }
