@@ -19,11 +19,6 @@ constexpr LONGLONG kHour = 3600;
 constexpr DWORD kDatePicker = DTS_SHORTDATEFORMAT | WS_TABSTOP;
 constexpr DWORD kTimePicker = DTS_TIMEFORMAT | WS_TABSTOP;
 
-LONGLONG TimeOfDay(const SYSTEMTIME& time)
-{
-    return time.wHour * kHour + time.wMinute * 60 + time.wSecond;
-}
-
 std::string ComboText(HWND combo, int index)
 {
     LRESULT length = ::SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
@@ -106,7 +101,7 @@ BOOL CScheduleDlg::OnInitDialog()
 {
     HWND duration = ::GetDlgItem(m_hWnd, IDC_SCHEDULE_DURATION);
     DateTime_SetFormat(duration, "HH:mm:ss");
-    SYSTEMTIME length = CScheduleData::FromSeconds(m_schedule.m_duration);
+    SYSTEMTIME length = TimeOfDayToSystemTime(m_schedule.m_duration);
     DateTime_SetSystemtime(duration, &length);
     for (auto [id, value] : {std::pair{IDC_SCHEDULE_START_DATE, &m_start}, std::pair{IDC_SCHEDULE_START_TIME, &m_start},
                              std::pair{IDC_SCHEDULE_END_DATE, &m_end}, std::pair{IDC_SCHEDULE_END_TIME, &m_end}})
@@ -212,7 +207,7 @@ void CScheduleDlg::OnOK()
     SYSTEMTIME length{};
     DateTime_GetSystemtime(::GetDlgItem(m_hWnd, IDC_SCHEDULE_DURATION), &length);
     m_schedule.m_mode = m_mode;
-    m_schedule.m_duration = TimeOfDay(length);
+    m_schedule.m_duration = SystemTimeOfDay(length);
     m_schedule.m_start = m_start;
     m_schedule.m_end = m_end;
     m_schedule.Save();

@@ -24,7 +24,6 @@ constexpr UINT kBefore = 2329;
 constexpr UINT kAfter = 2330;
 constexpr UINT kIntegerRange = 61716;
 constexpr LONG kMaxSeconds = 300;
-constexpr LONG kDay = 24 * 3600;
 
 constexpr UINT kModeButtons[] = {IDC_SPLIT_NONE, IDC_SPLIT_TIME, IDC_SPLIT_SIZE, IDC_SPLIT_TRACK};
 constexpr UINT kTrackControls[] = {IDC_TRACK_OFFSET, IDC_TRACK_OFFSET_SIGN, IDC_TRACK_OVERLAP, IDC_TRACK_IGNORE};
@@ -34,19 +33,6 @@ bool EndsWithNoCase(const std::string& text, const std::string& end)
     return text.size() >= end.size() &&
            std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
                       [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
-}
-
-SYSTEMTIME SecondsAsTime(LONG seconds)
-{
-    seconds = std::clamp<LONG>(seconds, 0, kDay - 1);
-    SYSTEMTIME time{};
-    time.wYear = 2000;
-    time.wMonth = 1;
-    time.wDay = 1;
-    time.wHour = static_cast<WORD>(seconds / 3600);
-    time.wMinute = static_cast<WORD>(seconds / 60 % 60);
-    time.wSecond = static_cast<WORD>(seconds % 60);
-    return time;
 }
 
 // The list's lines, without empty ones, with "|" between them.
@@ -145,7 +131,7 @@ BOOL CStationPropertyDlg::OnInitDialog()
         SetChecked(this, kModeButtons[mode], mode == m_station.splitMode);
     HWND duration = ::GetDlgItem(m_hWnd, IDC_SPLIT_DURATION);
     DateTime_SetFormat(duration, "HH:mm:ss");
-    SYSTEMTIME time = SecondsAsTime(m_station.splitMode == 1 ? m_station.splitSize : 0);
+    SYSTEMTIME time = TimeOfDayToSystemTime(m_station.splitMode == 1 ? m_station.splitSize : 0);
     DateTime_SetSystemtime(duration, &time);
     if (m_sizes.SubclassDlgItem(IDC_SPLIT_SIZES, this))
         m_sizes.FillSizes(IDS_DRIVE_SIZES,
@@ -216,7 +202,7 @@ void CStationPropertyDlg::OnOK()
     if (mode == 1) {
         SYSTEMTIME time{};
         DateTime_GetSystemtime(::GetDlgItem(m_hWnd, IDC_SPLIT_DURATION), &time);
-        m_station.splitSize = time.wHour * 3600 + time.wMinute * 60 + time.wSecond;
+        m_station.splitSize = static_cast<LONG>(SystemTimeOfDay(time));
     } else if (mode == 2) {
         m_station.splitSize = static_cast<LONG>(m_sizes.GetSelectedSize() / 1024);
     }
