@@ -13,20 +13,6 @@ namespace {
 constexpr LONGLONG kDay = 24 * 3600;
 constexpr LONGLONG kFileTimeSecond = 10000000;
 
-// The date written with the quick recording's time of day.
-SYSTEMTIME DurationAsTime(LONGLONG seconds)
-{
-    seconds %= kDay;
-    SYSTEMTIME time{};
-    time.wYear = 2000;
-    time.wMonth = 1;
-    time.wDay = 1;
-    time.wHour = static_cast<WORD>(seconds / 3600);
-    time.wMinute = static_cast<WORD>(seconds / 60 % 60);
-    time.wSecond = static_cast<WORD>(seconds % 60);
-    return time;
-}
-
 } // namespace
 
 CScheduleData::CScheduleData(int kind) : m_kind(kind), m_section(kind == Capture ? "SchedulerCapture" : "Scheduler")
@@ -35,8 +21,8 @@ CScheduleData::CScheduleData(int kind) : m_kind(kind), m_section(kind == Capture
     SYSTEMTIME now = Now();
     m_start = GetProfileDateTime(section, "StartDateTime", now);
     m_end = GetProfileDateTime(section, "EndDateTime", now);
-    SYSTEMTIME duration = GetProfileDateTime(section, "QuickRecordDuration", DurationAsTime(3600));
-    m_duration = duration.wHour * 3600 + duration.wMinute * 60 + duration.wSecond;
+    SYSTEMTIME duration = GetProfileDateTime(section, "QuickRecordDuration", TimeOfDayToSystemTime(3600));
+    m_duration = SystemTimeOfDay(duration);
     m_recHours = std::clamp(static_cast<int>(GetProfileInt(section, "RecHours", 0)), 0, 999);
     m_recMinutes = std::clamp(static_cast<int>(GetProfileInt(section, "RecMinutes", 30)), 0, 59);
     m_mode = static_cast<int>(GetProfileInt(section, "Mode", Off));
@@ -53,7 +39,7 @@ void CScheduleData::Save() const
     const char* section = m_section.c_str();
     WriteProfileDateTime(section, "StartDateTime", m_start);
     WriteProfileDateTime(section, "EndDateTime", m_end);
-    WriteProfileDateTime(section, "QuickRecordDuration", DurationAsTime(m_duration));
+    WriteProfileDateTime(section, "QuickRecordDuration", TimeOfDayToSystemTime(m_duration));
     WriteProfileInt(section, "RecHours", m_recHours);
     WriteProfileInt(section, "RecMinutes", m_recMinutes);
     WriteProfileInt(section, "Mode", m_mode);

@@ -53,13 +53,9 @@ BOOL CDlgRadioFilter::OnInitDialog()
 
 void CDlgRadioFilter::CreateList()
 {
-    HWND placeholder = ::GetDlgItem(m_hWnd, IDC_FILTER_LIST);
+    m_list.CreateOverPlaceholder(WS_VISIBLE | WS_TABSTOP, this, IDC_FILTER_LIST);
     RECT r{};
-    ::GetWindowRect(placeholder, &r);
-    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.left));
-    ::ScreenToClient(m_hWnd, reinterpret_cast<POINT*>(&r.right));
-    ::DestroyWindow(placeholder);
-    m_list.Create(WS_VISIBLE | WS_TABSTOP, r, this, IDC_FILTER_LIST);
+    m_list.GetWindowRect(&r);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     int width = (r.right - r.left) / 3;
     for (auto [column, text] : {std::pair{0, 2273u}, std::pair{1, 2274u}, std::pair{2, 2279u}})

@@ -10,6 +10,10 @@ constexpr UINT CB_GETLBTEXT = 0x0148;
 constexpr UINT CB_GETLBTEXTLEN = 0x0149;
 constexpr UINT CB_INSERTSTRING = 0x014A;
 constexpr DWORD CBS_AUTOHSCROLL = 0x40;
+constexpr DWORD CBS_SORT = 0x100;
+// The entry's user value (lParam); CB_ERR for an index out of range.
+constexpr UINT CB_GETITEMDATA = 0x0150;
+constexpr UINT CB_SETITEMDATA = 0x0151;
 
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;

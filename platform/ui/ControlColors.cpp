@@ -1,5 +1,7 @@
 #include "platform/ui/ControlColors.h"
 
+#include "platform/ui/Gdi.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WxDc.h"
 
@@ -15,6 +17,18 @@ bool isClass(HWND hwnd, const char* name)
 }
 
 } // namespace
+
+void FillParentBackground(HWND control, HDC hdc)
+{
+    RECT client;
+    GetClientRect(control, &client);
+    HWND parent = GetParent(control);
+    auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
+                                                               reinterpret_cast<LPARAM>(control)))
+                        : nullptr;
+    if (!brush || !FillRect(hdc, client, brush))
+        FillSolidRect(hdc, client, GetSysColor(COLOR_BTNFACE));
+}
 
 UINT CtlColorMessage(HWND control)
 {

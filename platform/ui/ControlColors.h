@@ -27,6 +27,11 @@ struct ControlColors {
 // control asks nothing or has no parent. The DC's attributes start afresh.
 bool AskControlColors(HWND control, HDC hdc, ControlColors& colours);
 
+// Fills the control's client area with the brush its parent answers to
+// WM_CTLCOLORSTATIC, else with the button face colour (how the controls the
+// window layer draws itself erase their background).
+void FillParentBackground(HWND control, HDC hdc);
+
 // Tab controls show this source's brush around and behind their tabs, lined
 // up with their parent window; a null brush keeps the theme's look. A brush
 // that cannot be painted removes the source for the rest of the run.

@@ -189,19 +189,6 @@ void paint(HWND hwnd, TrackBar& bar)
     EndPaint(hwnd, &ps);
 }
 
-void erase(HWND hwnd, HDC hdc)
-{
-    RECT client;
-    GetClientRect(hwnd, &client);
-    HWND parent = GetParent(hwnd);
-    auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessage(parent, WM_CTLCOLORSTATIC,
-                                                               reinterpret_cast<WPARAM>(hdc),
-                                                               reinterpret_cast<LPARAM>(hwnd)))
-                        : nullptr;
-    if (!brush || !FillRect(hdc, client, brush))
-        FillSolidRect(hdc, client, GetSysColor(COLOR_BTNFACE));
-}
-
 int axisOf(HWND hwnd, LPARAM lParam)
 {
     int x = static_cast<short>(LOWORD(static_cast<DWORD>(lParam)));
@@ -292,7 +279,7 @@ LRESULT TrackBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         paint(hwnd, bar);
         return 0;
     case WM_ERASEBKGND:
-        erase(hwnd, reinterpret_cast<HDC>(wParam));
+        FillParentBackground(hwnd, reinterpret_cast<HDC>(wParam));
         return TRUE;
     case WM_LBUTTONDOWN:
         press(hwnd, bar, lParam);

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ControlColors.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ListViewMessages.h"
@@ -533,7 +534,16 @@ private:
         if (HWND parent = GetParent(m_hwnd))
             SendMessage(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&item));
     }
-    void Click() { notifyParent(m_hwnd, BN_CLICKED); }
+    // The click may close the dialog and destroy this widget, which the
+    // toolkit still uses while its handler runs: it is told afterwards.
+    void Click()
+    {
+        HWND hwnd = m_hwnd;
+        m_widget->CallAfter([hwnd] {
+            if (IsWindow(hwnd))
+                notifyParent(hwnd, BN_CLICKED);
+        });
+    }
 
     bool m_pressed = false;
 };
@@ -667,6 +677,14 @@ private:
             if (message == CB_GETLBTEXT)
                 std::memcpy(reinterpret_cast<char*>(lParam), text.c_str(), text.size() + 1);
             return static_cast<LRESULT>(text.size());
+        }
+        if (message == CB_GETITEMDATA || message == CB_SETITEMDATA) {
+            if (!inside)
+                return CB_ERR;
+            if (message == CB_GETITEMDATA)
+                return reinterpret_cast<LRESULT>(items.GetClientData(static_cast<unsigned>(index)));
+            items.SetClientData(static_cast<unsigned>(index), reinterpret_cast<void*>(lParam));
+            return TRUE;
         }
         handled = false;
         return 0;
@@ -955,11 +973,13 @@ std::unique_ptr<WindowPeer> makeControlPeer(HWND hwnd, const std::string& cls, w
     }
     if (sameClass(cls, "ComboBox")) {
         wxSize box(size.x, wxDefaultCoord);
+        long sorted = (style & CBS_SORT) ? wxCB_SORT : 0;
         if ((style & 0x3) == CBS_DROPDOWNLIST)
-            return std::make_unique<ItemsPeer<wxChoice>>(hwnd, new wxChoice(parent, wxID_ANY, pos, box),
-                                                         wxEVT_CHOICE, CB_ADDSTRING);
-        return std::make_unique<ItemsPeer<wxComboBox>>(hwnd, new wxComboBox(parent, wxID_ANY, text, pos, box),
-                                                       wxEVT_COMBOBOX, CB_ADDSTRING);
+            return std::make_unique<ItemsPeer<wxChoice>>(
+                hwnd, new wxChoice(parent, wxID_ANY, pos, box, wxArrayString(), sorted), wxEVT_CHOICE, CB_ADDSTRING);
+        return std::make_unique<ItemsPeer<wxComboBox>>(
+            hwnd, new wxComboBox(parent, wxID_ANY, text, pos, box, wxArrayString(), sorted), wxEVT_COMBOBOX,
+            CB_ADDSTRING);
     }
     if (sameClass(cls, "ListBox"))
         return std::make_unique<ItemsPeer<wxListBox>>(hwnd, new wxListBox(parent, wxID_ANY, pos, size),
@@ -1034,6 +1054,7 @@ void InstallWxWindowing()
     SetUiThread();
     SetWindowPeerFactory(&makePeer);
     RegisterWindowClass("msctls_trackbar32", &TrackBarProc);
+    RegisterWindowClass(DATETIMEPICK_CLASS, &DateTimePickerProc);
     if (!g_clock)
         g_clock = new TimerClock;
     SetTimerScheduleHandler(&scheduleClock);

@@ -188,3 +188,23 @@ BOOL UtcToLocalTimeByLibc(const SYSTEMTIME& utc, SYSTEMTIME& local)
     long offset = OffsetAt(t, dst);
     return FileTimeToSystemTime(ft + offset * kUnitsPerSecond, local);
 }
+
+SYSTEMTIME TimeOfDayToSystemTime(LONGLONG seconds)
+{
+    constexpr LONGLONG day = 24 * 3600;
+    seconds = seconds < 0 ? 0 : seconds % day;
+    SYSTEMTIME time{};
+    time.wYear = 2000;
+    time.wMonth = 1;
+    time.wDay = 1;
+    time.wDayOfWeek = 6;
+    time.wHour = static_cast<WORD>(seconds / 3600);
+    time.wMinute = static_cast<WORD>(seconds / 60 % 60);
+    time.wSecond = static_cast<WORD>(seconds % 60);
+    return time;
+}
+
+LONGLONG SystemTimeOfDay(const SYSTEMTIME& time)
+{
+    return time.wHour * 3600LL + time.wMinute * 60 + time.wSecond;
+}

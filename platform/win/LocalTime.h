@@ -45,3 +45,10 @@ DWORD GetTimeZoneInformation(TIME_ZONE_INFORMATION& tz);
 
 // UTC to local time by libc's zone rules (historic rules included).
 BOOL UtcToLocalTimeByLibc(const SYSTEMTIME& utc, SYSTEMTIME& local);
+
+// A length below one day as a time of day (hours, minutes, seconds) on
+// 1 January 2000, the form in which pickers and the profile keep lengths;
+// whole days are dropped, a negative length counts as 0.
+SYSTEMTIME TimeOfDayToSystemTime(LONGLONG seconds);
+// The seconds of the time of day (hours, minutes, seconds).
+LONGLONG SystemTimeOfDay(const SYSTEMTIME& time);

@@ -89,6 +89,18 @@ BOOL CXListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CWnd::CreateEx(WS_EX_CLIENTEDGE, kClassName, "", style | WS_CHILD, rect, parent, id);
 }
 
+BOOL CXListCtrl::CreateOverPlaceholder(DWORD style, CWnd* parent, UINT id)
+{
+    HWND placeholder = ::GetDlgItem(parent->m_hWnd, static_cast<int>(id));
+    if (!placeholder)
+        return FALSE;
+    RECT r{};
+    ::GetWindowRect(placeholder, &r);
+    ::MapWindowPoints(nullptr, parent->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::DestroyWindow(placeholder);
+    return Create(style, r, parent, id);
+}
+
 // --- columns and rows ---------------------------------------------------
 
 int CXListCtrl::InsertColumn(int column, const std::string& heading, int format, int width)
@@ -330,6 +342,9 @@ int CXListCtrl::SelectRow(int row, BOOL makeVisible)
 {
     if (row < 0 || row >= GetItemCount())
         return 0;
+    // An open editor keeps its own row: its text goes there first.
+    if (m_edit.IsWindow() && m_nEditItem != row)
+        EndEdit(true);
     int old = m_nSelected;
     m_nSelected = row;
     m_nEditItem = row;
@@ -731,6 +746,16 @@ void CXListCtrl::DestroyComboList()
 }
 
 // --- in-place edit --------------------------------------------------------
+
+void CXListCtrl::EditCell(int row, int column)
+{
+    const XLISTCTRLDATA* cell = Cell(row, column);
+    if (!cell || !cell->bEditable)
+        return;
+    EndEdit(true);
+    m_bEditDigitsOnly = cell->bDigitsOnly;
+    BeginEdit(row, column);
+}
 
 void CXListCtrl::BeginEdit(int row, int column)
 {

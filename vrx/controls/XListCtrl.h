@@ -68,6 +68,9 @@ public:
     ~CXListCtrl() override;
 
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // Takes the place and id of the parent's placeholder control, which is
+    // destroyed.
+    BOOL CreateOverPlaceholder(DWORD style, CWnd* parent, UINT id);
     void SetExtendedStyle(DWORD exStyle) { m_exStyle = exStyle; }
     DWORD GetExtendedStyle() const { return m_exStyle; }
     // Cell tooltips show only once enabled.
@@ -91,6 +94,9 @@ public:
     int SetCellDropList(int row, int column, BOOL enable, const std::vector<std::string>* strings, int listHeight,
                         int initialSel, COLORREF textColour = 0, COLORREF backColour = 0xFFFFFF, int reserved = 0);
     int SetCellEditable(int row, int column, BOOL enable, BOOL digitsOnly);
+    // Opens the in-place editor on an editable cell (an open one is
+    // closed first, its text taken).
+    void EditCell(int row, int column);
     int SetCellPathEllipsis(int row, int column, BOOL on);
     int SetCellToolTip(int row, int column, const std::string& text);
     std::string GetCellToolTip(int row, int column) const;

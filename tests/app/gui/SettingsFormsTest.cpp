@@ -19,6 +19,7 @@
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
 #include "vrx/VrxMessageBox.h"
+#include "vrx/gui/BoxAnswerer.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -406,29 +407,6 @@ TEST_F(SettingsForms, UpdateCheckAgainstTheServer)
     EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "nor in the temporary folder";
     unsetenv("TMPDIR");
 }
-
-// Answers the framework's next message box with its first button and keeps
-// its text.
-class BoxAnswerer : public wxTimer {
-public:
-    BoxAnswerer() { Start(50); }
-    void Notify() override
-    {
-        for (wxWindow* top : wxTopLevelWindows) {
-            HWND box = WindowOfWidget(top);
-            HWND label = box ? ::GetDlgItem(box, IDC_VRXMB_TEXT) : nullptr;
-            if (!label || !top->IsShownOnScreen())
-                continue;
-            Stop();
-            char buffer[512] = {};
-            ::GetWindowText(label, buffer, sizeof buffer);
-            text = buffer;
-            clickOn(::GetDlgItem(box, IDC_VRXMB_BUTTON1));
-            return;
-        }
-    }
-    std::string text;
-};
 
 TEST_F(SettingsForms, UpdateCheckAtStartAndFromTheForm)
 {
