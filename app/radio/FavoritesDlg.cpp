@@ -1,7 +1,9 @@
 #include "app/radio/FavoritesDlg.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoToolBars.h"
 #include "app/FormLook.h"
+#include "app/RivoFormView.h"
 #include "app/radio/StationList.h"
 #include "platform/ui/WindowIcon.h"
 #include "vrx/VRXTrace.h"
@@ -37,10 +39,8 @@ void RegisterFavoritesDialog()
                             "Organizar los favoritos",
                             {
                                 {IDC_FAVORITES_LIST, "Static", "", SS_LEFT, 7, 7, 226, 118},
-                                // The tool bar: new and delete at the right bottom.
-                                {ID_FAVORITE_NEW, "Button", "+", BS_PUSHBUTTON | WS_TABSTOP, 195, 128, 18, 16},
-                                {ID_FAVORITE_DELETE, "Button", "\xE2\x88\x92", BS_PUSHBUTTON | WS_TABSTOP, 215, 128, 18,
-                                 16},
+                                // Where the tool bar goes: new and delete at the right bottom.
+                                {IDC_FAVORITES_TOOLBAR, "Static", "", SS_LEFT, 173, 128, 60, 16},
                                 {IDOK, "Button", "&Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, 129, 150, 50, 14},
                                 {IDCANCEL, "Button", "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 183, 150, 50, 14},
                             }});
@@ -67,10 +67,11 @@ BOOL CFavoritesDlg::OnInitDialog()
     const CPlsFile& file = m_stations.GetPlsFile();
     for (int group = 1; group <= file.GetFavoriteCount(); ++group)
         AddRow(file.GetFavoriteName(group), GroupBit(group), m_stations.IsFavoriteInUse(GroupBit(group)) != 0);
+    CreateToolBarAtPlaceholder(m_toolBar, this, IDC_FAVORITES_TOOLBAR, IDR_DIALOG_TOOLBAR, 2, 2);
     CreateChildToolTips(this, &m_toolTip, -1, 10000);
     std::vector<double> columns{0.7, 0.3};
     BindCtl(IDC_FAVORITES_LIST, columns, 0, 0, 1, 1);
-    for (int id : {int(ID_FAVORITE_NEW), int(ID_FAVORITE_DELETE), IDOK, IDCANCEL})
+    for (int id : {int(IDC_FAVORITES_TOOLBAR), IDOK, IDCANCEL})
         BindCtl(id, 1, 1, 0, 0);
     if (m_newGroup)
         AddGroupRow();

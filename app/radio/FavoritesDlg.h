@@ -5,6 +5,7 @@
 // stations keep their groups by name) and creates the new rows' groups.
 #pragma once
 
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "vrx/VRXResizeableDialog.h"
 #include "vrx/VRXSkinButton.h"
@@ -16,6 +17,7 @@ class CStationList;
 
 constexpr UINT IDD_FAVORITES = 150;
 constexpr UINT IDC_FAVORITES_LIST = 1259;
+constexpr UINT IDC_FAVORITES_TOOLBAR = 1260;
 constexpr UINT ID_FAVORITE_NEW = 32817;
 constexpr UINT ID_FAVORITE_DELETE = 32818;
 
@@ -32,6 +34,7 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     CXListCtrl& GetList() { return m_list; }
+    CToolBar& GetToolBar() { return m_toolBar; }
     // A row for a new group, last, selected and in name editing; -1 when
     // the list holds the most groups there can be.
     int AddGroupRow();
@@ -47,6 +50,7 @@ private:
     bool m_newGroup;
     DWORD m_created = 0;
     CXListCtrl m_list;
+    CToolBar m_toolBar;
     CToolTipCtrl m_toolTip;
     CVRXSkinButton m_ok;
     CVRXSkinButton m_cancel;

@@ -2,6 +2,7 @@
 // server, and bounded waits for what they cause.
 #pragma once
 
+#include "platform/ui/ToolBar.h"
 #include "vrx/gui/ScreenShots.h"
 
 #include <wx/choice.h>
@@ -43,6 +44,18 @@ inline void clickOn(HWND hwnd, int x = -1, int y = -1)
     pump(60);
     sim.MouseClick();
     pump(60);
+}
+
+// Clicks the middle of a tool bar's button; false when the bar has none
+// for the command.
+inline bool clickToolButton(CToolBar& bar, UINT command)
+{
+    RECT r;
+    bar.GetItemRect(bar.CommandToIndex(command), &r);
+    if (RectWidth(r) <= 0)
+        return false;
+    clickOn(bar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    return true;
 }
 
 inline void pressKey(int key, int modifiers = wxMOD_NONE)

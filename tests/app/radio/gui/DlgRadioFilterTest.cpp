@@ -59,14 +59,7 @@ protected:
         ASSERT_TRUE(waitFor([&] { return List().GetItemText(row, 2) == text; }));
     }
     void Click(UINT id) { clickOn(::GetDlgItem(m_dialog->m_hWnd, static_cast<int>(id))); }
-    void ClickTool(UINT command)
-    {
-        CToolBar& bar = m_dialog->GetToolBar();
-        RECT r;
-        bar.GetItemRect(bar.CommandToIndex(command), &r);
-        ASSERT_GT(RectWidth(r), 0);
-        clickOn(bar.m_hWnd, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
+    void ClickTool(UINT command) { ASSERT_TRUE(clickToolButton(m_dialog->GetToolBar(), command)); }
 
     RadioTestEnv m_env;
     std::unique_ptr<RadioFilterList> m_filter;

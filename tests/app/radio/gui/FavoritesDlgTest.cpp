@@ -1,3 +1,4 @@
+#include "app/AurivoToolBars.h"
 #include "app/radio/FavoritesDlg.h"
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
@@ -16,6 +17,7 @@ protected:
     {
         RegisterFrameworkImages();
         RegisterFavoritesDialog();
+        RegisterAurivoToolBars();
         m_stations = std::make_unique<CStationList>(m_env.File("Station.pls"));
     }
     void TearDown() override
@@ -48,6 +50,7 @@ protected:
     }
     CXListCtrl& List() { return m_dialog->GetList(); }
     void Click(UINT id) { clickOn(::GetDlgItem(m_dialog->m_hWnd, static_cast<int>(id))); }
+    void ClickTool(UINT command) { ASSERT_TRUE(clickToolButton(m_dialog->GetToolBar(), command)); }
     void Ok()
     {
         Click(IDOK);
@@ -71,7 +74,7 @@ TEST_F(FavoritesDlgTest, NewGroupsGetNamesNoRowHas)
     ASSERT_EQ(List().GetItemCount(), 1);
     EXPECT_EQ(List().GetItemText(0, 1), "Sí");
     for (int i = 0; i < 3; ++i)
-        Click(ID_FAVORITE_NEW);
+        ClickTool(ID_FAVORITE_NEW);
     ASSERT_TRUE(waitFor([&] { return List().GetItemCount() == 4; }));
     EXPECT_TRUE(List().GetEdit().IsWindow()) << "the last new row's name is edited";
     EXPECT_EQ(List().GetItemText(1, 0), "Siguiente favorito");
@@ -99,7 +102,7 @@ TEST_F(FavoritesDlgTest, DeletingAMiddleGroupKeepsTheOthersStations)
     Groups({"Jazz", "Pop", "Rock"});
     Open();
     List().SelectRow(1, TRUE);
-    Click(ID_FAVORITE_DELETE);
+    ClickTool(ID_FAVORITE_DELETE);
     ASSERT_TRUE(waitFor([&] { return List().GetItemCount() == 2; }));
     Ok();
     ASSERT_EQ(m_stations->GetPlsFile().GetFavoriteCount(), 2);
