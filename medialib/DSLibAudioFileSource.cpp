@@ -89,7 +89,7 @@ HRESULT CDSLibAudioFileSource::Open(const WCHAR* path, int reserved)
     else if (type == MEDIASUBTYPE_Asf || type == kWindowsMediaFile)
         hr = BuildWindowsMediaChain();
     else if (type == MEDIASUBTYPE_Ogg)
-        hr = S_OK;
+        return DescribeByDetector(); // only the detector describes Ogg; a file without audio fails
     else
         return E_FAIL;
     if (SUCCEEDED(hr))

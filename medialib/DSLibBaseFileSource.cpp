@@ -5,6 +5,7 @@
 #include "medialib/DSLibSourceType.h"
 #include "platform/dshow/GuidNames.h"
 #include "platform/dshow/PinList.h"
+#include "platform/filters/DiscSourceInterfaces.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,13 +104,7 @@ void ResetRecord(Record* record)
 
 void CopyRecordText(char* target, std::size_t chars, const std::string& text)
 {
-    std::size_t n = std::min(chars, text.size());
-    // Step back over continuation bytes so that no character is split.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-            --n;
-    std::memcpy(target, text.data(), n);
-    target[n] = '\0';
+    discsource::CopyText(text, target, chars + 1);
 }
 
 void FillAudioFromWave(const WAVEFORMATEX& wave, AudioStreamInfo* info)

@@ -3,6 +3,10 @@
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/StreamSubtype.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -41,7 +45,12 @@ void FillBitmap(const AVCodecParameters* p, BITMAPINFOHEADER* b)
 WORD WaveTagOf(const AVCodecParameters* p)
 {
     const AVCodecTag* tags[] = {avformat_get_riff_audio_tags(), nullptr};
-    return WORD(av_codec_get_tag(tags, p->codec_id));
+    WORD tag = WORD(av_codec_get_tag(tags, p->codec_id));
+    // PCM of any byte order or sign is PCM to a wave format (floats are 3).
+    const AVCodecDescriptor* codec = avcodec_descriptor_get(p->codec_id);
+    if (!tag && codec && std::strncmp(codec->name, "pcm_", 4) == 0)
+        tag = std::strncmp(codec->name, "pcm_f", 5) == 0 ? 0x0003 : WAVE_FORMAT_PCM;
+    return tag;
 }
 
 CMediaType WaveTypeOf(const AVCodecParameters* p, WORD tag, REFGUID subtype)
