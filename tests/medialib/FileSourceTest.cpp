@@ -235,15 +235,15 @@ TEST_F(FileSourceTest, AudioFilesAreDescribedAsFfprobeSeesThem)
             EXPECT_EQ(ProbeNumber(path, "a:0", "channels"), info.channels);
             EXPECT_EQ(ProbeNumber(path, "a:0", "sample_rate"), info.samplesPerSec);
             EXPECT_NEAR(ProbeNumber(path, "a:0", "duration"), info.duration, 0.05);
-            if (c.tag == 1)
+            if (c.tag == 1 || c.tag == 0x674F) {
                 EXPECT_EQ(16u, info.bitsPerSample);
-            if (c.tag == 0x674F)
-                EXPECT_EQ(16u, info.bitsPerSample);
+            }
             EXPECT_EQ(c.filters, FilterCount());
             EXPECT_EQ(c.tag != 1 && c.filters > 0, HasFilter(u"ACM Wrapper") || HasFilter(u"MP3 Decoder") ||
                                                      HasFilter(u"MPeg1/2 Decoder") || HasFilter(u"WMF Audio Decoder"));
-            if (c.decoder)
+            if (c.decoder) {
                 EXPECT_TRUE(HasFilter(c.decoder));
+            }
             if (c.tagged) {
                 BSTR title = nullptr, author = nullptr;
                 ASSERT_EQ(S_OK, source.get_Title(&title));
@@ -276,10 +276,11 @@ TEST_F(FileSourceTest, DamagedFilesGiveAClearFailure)
         HRESULT hr = source.Open(ToWideText(DetectorFile(file)).c_str(), 0);
         AudioStreamInfo info;
         ASSERT_EQ(S_OK, source.GetAudioStreamInfo(0, &info));
-        if (SUCCEEDED(hr))
+        if (SUCCEEDED(hr)) {
             EXPECT_NE(0, info.formatTag) << "a success describes some audio";
-        else
+        } else {
             EXPECT_EQ(0, info.formatTag);
+        }
     }
     EXPECT_EQ(0, FilterCount());
 }
