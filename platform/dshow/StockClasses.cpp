@@ -4,6 +4,7 @@
 #include "platform/dshow/AsfReader.h"
 #include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/DeviceEnumerator.h"
 #include "platform/dshow/DmoWrapper.h"
 #include "platform/dshow/FFmpegAudioDecoder.h"
 #include "platform/dshow/FFmpegDemux.h"
@@ -70,6 +71,7 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_MediaDet, &CreateMediaDet);
         com::RegisterClass(CLSID_WMAsfReader, &CreateAsfReader);
         com::RegisterClass(CLSID_DMOWrapperFilter, &CreateDmoWrapper);
+        com::RegisterClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumerator);
         RegisterErrorTexts();
         SetConnectCandidates(StockConnectCandidates());
     });
