@@ -215,6 +215,7 @@ TEST_F(FileSourceTest, AudioFilesAreDescribedAsFfprobeSeesThem)
         {"tagged.wav", 1, nullptr, true, 2},
         {"tagged-adpcm.wav", 0x11, u"ACM Wrapper", true, 3},
         {"tagged.mp3", 0x55, u"MP3 Decoder", true, 3},
+        {"id3v1.mp3", 0x55, u"MP3 Decoder", true, 3},
         {"tagged.mp2", 0x50, u"MPeg1/2 Decoder", false, 3},
         {"tagged.ogg", 0x674F, nullptr, false, 0},
         {"tagged.wma", 0x161, u"WMF Audio Decoder", true, 2},

@@ -161,7 +161,7 @@ TEST_F(MediaDetectorTest, ReadsTheCdTracksAsCdInfoDoes)
         LONGLONG duration = 0;
         ASSERT_EQ(S_OK, m_detector->GetChapterDuration(0, c, 0, &duration));
         double expected = double(starts[std::size_t(c) + 1] - starts[std::size_t(c)]) / 75.0;
-        EXPECT_NEAR(expected, double(duration) * 1e-7, 1.01) << "track " << c + 1;
+        EXPECT_NEAR(expected, double(duration) * 1e-7, 0.01) << "track " << c + 1;
     }
 }
 
