@@ -7,11 +7,9 @@
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
-#include "platform/com/SafeArray.h"
-#include "platform/com/TaskMemory.h"
+#include "platform/com/HandOut.h"
 #include "platform/win/WideText.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,31 +23,6 @@ constexpr LONG kFramesPerUnit = 100;
 HRESULT ResultOf(long code)
 {
     return code == kAudioFileOk ? S_OK : static_cast<HRESULT>(0x80040300u | unsigned(-code));
-}
-
-HRESULT HandOutText(const std::string& text, WCHAR** out)
-{
-    if (!out)
-        return E_POINTER;
-    WideString wide = ToWideText(text);
-    auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-    if (!copy)
-        return E_OUTOFMEMORY;
-    std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-    *out = copy;
-    return S_OK;
-}
-
-HRESULT HandOutSamples(const std::vector<int16_t>& samples, SAFEARRAY** out)
-{
-    SAFEARRAYBOUND bound{ULONG(samples.size()), 0};
-    SAFEARRAY* array = SafeArrayCreate(VT_I2, 1, &bound);
-    if (!array)
-        return E_OUTOFMEMORY;
-    if (!samples.empty())
-        std::memcpy(array->pvData, samples.data(), samples.size() * sizeof(int16_t));
-    *out = array;
-    return S_OK;
 }
 
 class CAudioFile : public CDispatchObject<IAudioFile> {
@@ -102,7 +75,7 @@ public:
         if (long error = m_reader.Read(std::size_t(count), &read))
             return Fail(error);
         m_lastError = kAudioFileOk;
-        return HandOutSamples(read, samples);
+        return HandOutSamples(read.begin(), read.end(), samples);
     }
 
     HRESULT IsMp3FormatPossible(LONG rate, LONG kbits, LONG channels, VARIANT_BOOL* possible) override
