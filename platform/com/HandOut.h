@@ -39,3 +39,11 @@ HRESULT HandOutSamples(Iterator begin, Iterator end, SAFEARRAY** out)
     *out = array;
     return S_OK;
 }
+
+// The caller's side: the text as UTF-8, freed.
+inline std::string TakeHandedText(WCHAR* text)
+{
+    std::string narrow = ToNarrowText(text);
+    CoTaskMemFree(text);
+    return narrow;
+}

@@ -3,15 +3,14 @@
 // while a tone plays into the sink, events on the UI thread, and no device
 // without a server.
 #include "platform/audiocontrols/AudioRecord2.h"
+#include "platform/audiocontrols/AudioRecord2Ptr.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/StandaloneObject.h"
-#include "platform/com/TaskMemory.h"
 #include "platform/ui/UiDispatcher.h"
-#include "platform/win/WideText.h"
 #include "support/CommandOutput.h"
 #include "support/MethodSlot.h"
 #include "support/PrivateSoundServer.h"
@@ -63,13 +62,6 @@ private:
     IAudioRecord2* m_recorder;
 };
 
-std::string TakeText(WCHAR* text)
-{
-    std::string narrow = ToNarrowText(text);
-    CoTaskMemFree(text);
-    return narrow;
-}
-
 // The strongest frequency among whole hertz from 100 to 5,000 of the left
 // channel of a window (a plain DFT of a second).
 int DominantFrequency(const std::vector<short>& stereo, std::size_t firstFrame, int rate)
@@ -111,19 +103,15 @@ protected:
         return made;
     }
 
-    // The index of the device whose input is the null sink's monitor.
-    static LONG MonitorDevice(IAudioRecord2* recorder)
+    // The index of the device whose input is the null sink's monitor, selected.
+    static LONG MonitorDevice(IAudioRecord2* raw)
     {
-        LONG last = -1;
-        EXPECT_EQ(recorder->get_DeviceCount(&last), S_OK);
-        for (LONG d = 0; d <= last; ++d) {
-            recorder->SelectDevice(d);
-            LONG inputs = -1;
-            recorder->get_InputCount(&inputs);
-            for (LONG s = 0; s <= inputs; ++s) {
-                WCHAR* name = nullptr;
-                recorder->SelectInput(s);
-                if (recorder->get_InputName(&name) == S_OK && TakeText(name) == "ci_sink.monitor")
+        CAudioRecord2Ptr recorder(raw);
+        for (LONG d = 0; d <= recorder.DeviceCount(); ++d) {
+            recorder.SelectDevice(d);
+            for (LONG s = 0; s <= recorder.InputCount(); ++s) {
+                recorder.SelectInput(s);
+                if (recorder.InputName() == "ci_sink.monitor")
                     return d;
             }
         }
@@ -157,7 +145,7 @@ TEST_F(AudioRecordTest, NoSoundServerMeansNoDevice)
     LONG last = 0, started = 0;
     EXPECT_EQ(recorder->get_DeviceCount(&last), S_OK);
     EXPECT_EQ(last, -1);
-    EXPECT_NE(recorder->SelectDevice(0), S_OK);
+    EXPECT_THROW(CAudioRecord2Ptr(recorder.Get()).SelectDevice(0), ComError);
     EXPECT_NE(recorder->OpenCapture(), S_OK);
     EXPECT_EQ(recorder->Start(&started), S_OK);
     EXPECT_NE(started, 0);
@@ -183,9 +171,7 @@ TEST_F(AudioRecordServerTest, TheNullSinksMonitorIsAnInput)
     ComPtr<IAudioRecord2> recorder = Make();
     LONG device = MonitorDevice(recorder.Get());
     ASSERT_GE(device, 0);
-    WCHAR* name = nullptr;
-    ASSERT_EQ(recorder->get_DeviceName(&name), S_OK);
-    EXPECT_FALSE(TakeText(name).empty());
+    EXPECT_FALSE(CAudioRecord2Ptr(recorder.Get()).DeviceName().empty());
     VARIANT_BOOL enabled = 0, selectable = 0, selected = 0;
     EXPECT_EQ(recorder->get_DeviceEnabled(&enabled), S_OK);
     EXPECT_EQ(recorder->get_InputSelectable(&selectable), S_OK);

@@ -2,6 +2,7 @@
 // methods at fixed places, what it writes read back by ffprobe, ogginfo and
 // the bytes of the file, what it reads made by ffmpeg, sox and lame.
 #include "platform/audiofile/AudioFile.h"
+#include "platform/audiofile/AudioFilePtr.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -398,6 +399,27 @@ TEST_F(AudioFileTest, DamagedFilesGiveErrors)
     EXPECT_LT(frames, 44100);
     EXPECT_NE(file->Create(ToWideText(dir.path() + "/no/such/folder/x.wav").c_str(), 0), S_OK);
     EXPECT_EQ(LastError(), kAudioFileCannotOpen);
+}
+
+TEST_F(AudioFileTest, FailingCallsThrowTheirCode)
+{
+    CAudioFilePtr reader;
+    reader.CreateInstance();
+    try {
+        reader.OpenRead(dir.file("missing.mp3"), 0, 1);
+        FAIL() << "no error";
+    } catch (const ComError& error) {
+        EXPECT_EQ(error.Error(), static_cast<HRESULT>(0x80040301)); // the code -1
+    }
+    EXPECT_EQ(reader.LastError(), kAudioFileCannotOpen);
+    EXPECT_THROW(reader.Divisor(), ComError);
+    EXPECT_THROW(reader.SelectWmaProfile(51), ComError);
+    reader.SelectWmaProfile(50);
+    EXPECT_EQ(reader.FormatName(), "Windows Media Audio 2, 8000 Hz, 24 kbit/s, mono");
+    EXPECT_EQ(reader.Mp3Encoder(), kMp3EncoderLame);
+    reader.SetMp3Encoder(kMp3EncoderAcm);
+    EXPECT_EQ(reader.Mp3Encoder(), kMp3EncoderAcm);
+    EXPECT_THROW(reader.SetMp3Encoder(3), ComError);
 }
 
 } // namespace
