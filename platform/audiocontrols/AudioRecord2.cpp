@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -286,10 +287,11 @@ private:
         m_ticker = std::thread([this] {
             std::unique_lock<std::mutex> lock(m_tickMutex);
             while (!m_tickerStop.wait_for(lock, std::chrono::milliseconds(m_interval), [this] { return !m_ticking; }))
-                if (!m_roundQueued.exchange(true)) {
-                    AddRef();
-                    ui::Post([this] { RaiseEvents(); });
-                }
+                if (!m_roundQueued.exchange(true))
+                    ui::Post([self = std::weak_ptr<CAudioRecord2*>(m_self)] {
+                        if (auto alive = self.lock())
+                            (*alive)->RaiseEvents();
+                    });
         });
     }
 
@@ -304,7 +306,7 @@ private:
             m_ticker.join();
     }
 
-    // On the UI thread, holding the reference the ticker took.
+    // On the UI thread, while the object lives.
     void RaiseEvents()
     {
         m_roundQueued = false;
@@ -317,7 +319,6 @@ private:
                                                     MakeLongVariant(m_channels)});
             }
         }
-        Release();
     }
 
     std::unique_ptr<CaptureBackend> m_backend;
@@ -337,6 +338,8 @@ private:
     bool m_ticking = false;
     std::atomic<bool> m_roundQueued{false};
     std::thread m_ticker;
+    // What a queued round finds the object by; gone with the object.
+    std::shared_ptr<CAudioRecord2*> m_self = std::make_shared<CAudioRecord2*>(this);
 };
 
 } // namespace

@@ -16,7 +16,7 @@ namespace {
 
 using namespace audiofile;
 
-// Samples a frame hundreds: the divisor is channels times this.
+// Frames in a unit of the total: the divisor is channels times this.
 constexpr LONG kFramesPerUnit = 100;
 
 // The HRESULT of an error code: an interface error numbered by the code.

@@ -129,7 +129,10 @@ public:
         const auto* in = reinterpret_cast<const uint8_t*>(samples);
         if (long error = Queue(frames ? &in : nullptr, frames))
             return error;
-        return Encode(false);
+        long error = Encode(false);
+        // A block goes to the disk at once, so that a full disk fails its write.
+        avio_flush(m_muxer->pb);
+        return error ? error : m_muxer->pb->error < 0 ? kAudioFileWriteFailed : kAudioFileOk;
     }
 
     long Close()

@@ -69,6 +69,8 @@ public:
 
     long Read(std::size_t count, std::vector<int16_t>* out)
     {
+        if (count < std::size_t(m_channels))
+            return kAudioFileBadArgument; // an empty answer means the end
         count -= count % std::size_t(m_channels);
         m_started = true;
         while (m_pending.size() < count && !m_finished)

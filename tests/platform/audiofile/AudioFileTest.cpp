@@ -397,8 +397,22 @@ TEST_F(AudioFileTest, DamagedFilesGiveErrors)
     long frames = ReadAll(2);
     EXPECT_GT(frames, 10000);
     EXPECT_LT(frames, 44100);
+    SAFEARRAY* none = nullptr;
+    EXPECT_NE(file->ReadSamples(1, &none), S_OK); // less than a frame
     EXPECT_NE(file->Create(ToWideText(dir.path() + "/no/such/folder/x.wav").c_str(), 0), S_OK);
     EXPECT_EQ(LastError(), kAudioFileCannotOpen);
+}
+
+TEST_F(AudioFileTest, AFullDiskFailsTheWrite)
+{
+    ASSERT_EQ(file->SetWavFormat(44100, 2, 16), S_OK);
+    ASSERT_EQ(file->Create(u"/dev/full", 0), S_OK);
+    SAFEARRAYBOUND bound{44100 * 2, 0};
+    SAFEARRAY* second = SafeArrayCreate(VT_I2, 1, &bound);
+    EXPECT_NE(file->WriteSamples(&second), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileWriteFailed);
+    SafeArrayDestroy(second);
+    EXPECT_NE(file->Close(), S_OK);
 }
 
 TEST_F(AudioFileTest, FailingCallsThrowTheirCode)
