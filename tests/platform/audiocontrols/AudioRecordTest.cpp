@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -192,7 +194,7 @@ TEST_F(AudioRecordServerTest, CapturesTheToneOnTheSinkAtTheEventInterval)
 {
     TempDir dir;
     std::string tone = dir.file("tone.wav");
-    CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 4 sine 1000 gain -6 2>&1");
+    CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 8 sine 1000 gain -6 2>&1");
     ComPtr<IAudioRecord2> recorder = Make();
     ASSERT_GE(MonitorDevice(recorder.Get()), 0);
     auto* sink = new RecordSink(recorder.Get());
@@ -210,19 +212,32 @@ TEST_F(AudioRecordServerTest, CapturesTheToneOnTheSinkAtTheEventInterval)
     LONG started = 1;
     ASSERT_EQ(recorder->Start(&started), S_OK);
     ASSERT_EQ(started, 0);
+    auto start = std::chrono::steady_clock::now();
     CommandOutput("paplay --device=ci_sink '" + tone + "' >/dev/null 2>&1 &");
-    // Three seconds of capture, taken event by event.
-    EXPECT_TRUE(PumpUntil([&] { return sink->samples.size() >= 3u * 44100 * 2; }) ||
-                PumpUntil([&] { return sink->samples.size() >= 3u * 44100 * 2; }));
+    // At least three seconds of capture, taken event by event, the last
+    // tenth of a second of them loud (the player has connected).
+    auto toneHeard = [&] {
+        const auto& got = sink->samples;
+        if (got.size() < 3u * 44100 * 2)
+            return false;
+        int peak = 0;
+        for (std::size_t i = got.size() - 8820; i < got.size(); ++i)
+            peak = std::max(peak, std::abs(int(got[i])));
+        return peak > 4000;
+    };
+    EXPECT_TRUE(PumpUntil(toneHeard) || PumpUntil(toneHeard));
     recorder->CloseCapture();
+    auto intervals = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) /
+                     std::chrono::milliseconds(50);
     int fileEvents = sink->fileEvents;
     ui::DispatchPending();
 
     EXPECT_EQ(sink->offUiThread, 0);
     EXPECT_GT(sink->displayEvents, 20);
     EXPECT_EQ(sink->displayed, 2048u);
-    EXPECT_GT(fileEvents, 20); // about one each 50 ms
-    EXPECT_LE(fileEvents, 3 * 20 + 40);
+    // One round an interval at most, and most intervals get theirs.
+    EXPECT_LE(fileEvents, intervals + 1);
+    EXPECT_GT(fileEvents, intervals / 2);
     ASSERT_GE(sink->samples.size(), 3u * 44100 * 2);
     // The capture starts with silence until the player connects: a later window.
     std::size_t frames = sink->samples.size() / 2;
