@@ -8,6 +8,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/StandaloneObject.h"
 #include "platform/ui/Input.h"
+#include "support/MethodSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -18,17 +19,6 @@
 #include <cstring>
 
 namespace {
-
-// The place of a virtual method in its table (the Itanium ABI keeps
-// 1 + byte offset in the member pointer).
-template <class Method>
-size_t slotOf(Method method)
-{
-    std::uintptr_t raw;
-    static_assert(sizeof(method) >= sizeof(raw));
-    std::memcpy(&raw, &method, sizeof(raw));
-    return (raw - 1) / sizeof(void*);
-}
 
 // Interleaved 16-bit frames: a sine, or a square wave at full scale.
 std::vector<short> signal(double hz, int frames, int channels, bool square = false, double amplitude = 0.5)

@@ -1,0 +1,39 @@
+// Writing: interleaved 16-bit samples in the transfer format, brought by
+// libswresample to the encoder's sample format, encoded by libavcodec and
+// muxed by libavformat into the file. The MP3 file gets no ID3 tag.
+#pragma once
+
+#include "platform/audiofile/AudioFileFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace audiofile {
+
+class AudioFileEncoder {
+public:
+    AudioFileEncoder();
+    ~AudioFileEncoder();
+    AudioFileEncoder(const AudioFileEncoder&) = delete;
+    AudioFileEncoder& operator=(const AudioFileEncoder&) = delete;
+
+    // Whether an encoder takes the format (nothing is written).
+    static bool CanEncode(const FileFormat& format);
+    // An AudioFileError code (0 when the file is open).
+    long Create(const std::string& path, const FileFormat& format);
+    long SetTransferFormat(int rate, int channels);
+    long Write(const int16_t* samples, std::size_t count);
+    // Writes the encoder's last frames and the trailer; an error code.
+    long Close();
+    bool IsOpen() const { return m_output != nullptr; }
+
+private:
+    class Output;
+    std::unique_ptr<Output> m_output;
+};
+
+// The test switch behind audiofile::HideMp3Encoder.
+void SetMp3EncoderHidden(bool hidden);
+
+} // namespace audiofile

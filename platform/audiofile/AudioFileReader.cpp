@@ -1,0 +1,212 @@
+#include "platform/audiofile/AudioFileReader.h"
+
+#include "platform/audiofile/AudioFile.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+
+namespace audiofile {
+
+// The open file: demuxer, decoder, converter and the samples converted
+// but not yet read.
+class AudioFileReader::Decoder {
+public:
+    ~Decoder()
+    {
+        swr_free(&m_convert);
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_codec);
+        avformat_close_input(&m_format);
+    }
+
+    long Open(const std::string& path)
+    {
+        av_log_set_level(AV_LOG_QUIET);
+        if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
+            return kAudioFileCannotOpen;
+        if (avformat_find_stream_info(m_format, nullptr) < 0)
+            return kAudioFileBadData;
+        const AVCodec* codec = nullptr;
+        m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (m_stream < 0 || !codec)
+            return m_stream == AVERROR_DECODER_NOT_FOUND ? kAudioFileNoCodec : kAudioFileBadData;
+        m_codec = avcodec_alloc_context3(codec);
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+        if (!m_codec || !m_packet || !m_frame ||
+            avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) < 0 ||
+            avcodec_open2(m_codec, codec, nullptr) < 0 || m_codec->sample_rate <= 0 ||
+            m_codec->ch_layout.nb_channels <= 0)
+            return kAudioFileBadData;
+        return SetTransferFormat(FileRate(), FileChannels());
+    }
+
+    long SetTransferFormat(int rate, int channels)
+    {
+        if (rate <= 0 || channels <= 0 || channels > 8)
+            return kAudioFileBadArgument;
+        if (m_started && (rate != m_rate || channels != m_channels))
+            return kAudioFileBadArgument; // samples of the old format are queued
+        AVChannelLayout out;
+        av_channel_layout_default(&out, channels);
+        swr_free(&m_convert);
+        int made = swr_alloc_set_opts2(&m_convert, &out, AV_SAMPLE_FMT_S16, rate, &m_codec->ch_layout,
+                                       m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&out);
+        if (made < 0 || swr_init(m_convert) < 0)
+            return kAudioFileBadArgument;
+        m_rate = rate;
+        m_channels = channels;
+        return kAudioFileOk;
+    }
+
+    long Read(std::size_t count, std::vector<int16_t>* out)
+    {
+        if (count < std::size_t(m_channels))
+            return kAudioFileBadArgument; // an empty answer means the end
+        count -= count % std::size_t(m_channels);
+        m_started = true;
+        while (m_pending.size() < count && !m_finished)
+            if (long error = DecodeMore())
+                return error;
+        std::size_t take = std::min(count, m_pending.size());
+        out->insert(out->end(), m_pending.begin(), m_pending.begin() + long(take));
+        m_pending.erase(m_pending.begin(), m_pending.begin() + long(take));
+        return kAudioFileOk;
+    }
+
+    int64_t Frames() const
+    {
+        const AVStream* s = m_format->streams[m_stream];
+        int64_t units = s->duration;
+        AVRational base = s->time_base;
+        if (units == AV_NOPTS_VALUE || units <= 0) {
+            units = m_format->duration;
+            base = AV_TIME_BASE_Q;
+        }
+        return units == AV_NOPTS_VALUE || units <= 0 ? 0 : av_rescale_q(units, base, AVRational{1, m_rate});
+    }
+
+    std::string FormatName() const
+    {
+        const AVCodecDescriptor* d = avcodec_descriptor_get(m_codec->codec_id);
+        std::string name = d && d->long_name ? d->long_name : "audio";
+        name += ", " + std::to_string(m_codec->sample_rate) + " Hz";
+        if (m_format->bit_rate > 0)
+            name += ", " + std::to_string(m_format->bit_rate / 1000) + " kbit/s";
+        return name + ", " + std::to_string(m_codec->ch_layout.nb_channels) + " channels";
+    }
+
+    int FileRate() const { return m_codec->sample_rate; }
+    int FileChannels() const { return m_codec->ch_layout.nb_channels; }
+
+private:
+    // Reads one packet of the stream (or drains at the end) and converts
+    // what the decoder gives. A damaged packet is skipped.
+    long DecodeMore()
+    {
+        int read = av_read_frame(m_format, m_packet);
+        if (read < 0 && read != AVERROR_EOF)
+            return Finish();
+        if (read == 0 && m_packet->stream_index != m_stream) {
+            av_packet_unref(m_packet);
+            return kAudioFileOk;
+        }
+        int sent = avcodec_send_packet(m_codec, read == 0 ? m_packet : nullptr);
+        av_packet_unref(m_packet);
+        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
+            return kAudioFileBadData;
+        while (avcodec_receive_frame(m_codec, m_frame) == 0) {
+            Convert(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
+            av_frame_unref(m_frame);
+        }
+        return read == 0 ? kAudioFileOk : Finish();
+    }
+
+    long Finish()
+    {
+        Convert(nullptr, 0);
+        m_finished = true;
+        return kAudioFileOk;
+    }
+
+    void Convert(const uint8_t** in, int frames)
+    {
+        int room = swr_get_out_samples(m_convert, frames);
+        if (room <= 0)
+            return;
+        std::size_t at = m_pending.size();
+        m_pending.resize(at + std::size_t(room) * std::size_t(m_channels));
+        auto* dest = reinterpret_cast<uint8_t*>(m_pending.data() + at);
+        int made = swr_convert(m_convert, &dest, room, in, frames);
+        m_pending.resize(at + std::size_t(std::max(made, 0)) * std::size_t(m_channels));
+    }
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_codec = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwrContext* m_convert = nullptr;
+    int m_stream = -1;
+    int m_rate = 0;     // the transfer format
+    int m_channels = 0;
+    bool m_started = false;
+    bool m_finished = false;
+    std::vector<int16_t> m_pending;
+};
+
+AudioFileReader::AudioFileReader() = default;
+AudioFileReader::~AudioFileReader() = default;
+
+long AudioFileReader::Open(const std::string& path)
+{
+    m_decoder = std::make_unique<Decoder>();
+    long error = m_decoder->Open(path);
+    if (error)
+        m_decoder.reset();
+    return error;
+}
+
+void AudioFileReader::Close()
+{
+    m_decoder.reset();
+}
+
+int AudioFileReader::Rate() const
+{
+    return m_decoder ? m_decoder->FileRate() : 0;
+}
+
+int AudioFileReader::Channels() const
+{
+    return m_decoder ? m_decoder->FileChannels() : 0;
+}
+
+int64_t AudioFileReader::Frames() const
+{
+    return m_decoder ? m_decoder->Frames() : 0;
+}
+
+std::string AudioFileReader::FormatName() const
+{
+    return m_decoder ? m_decoder->FormatName() : std::string();
+}
+
+long AudioFileReader::SetTransferFormat(int rate, int channels)
+{
+    return m_decoder ? m_decoder->SetTransferFormat(rate, channels) : kAudioFileNotOpen;
+}
+
+long AudioFileReader::Read(std::size_t count, std::vector<int16_t>* out)
+{
+    return m_decoder ? m_decoder->Read(count, out) : kAudioFileNotOpen;
+}
+
+} // namespace audiofile

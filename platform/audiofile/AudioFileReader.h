@@ -1,0 +1,39 @@
+// Reading: the first audio stream of a file, demuxed by libavformat,
+// decoded by libavcodec and brought by libswresample to interleaved 16-bit
+// samples in the transfer format.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audiofile {
+
+class AudioFileReader {
+public:
+    AudioFileReader();
+    ~AudioFileReader();
+    AudioFileReader(const AudioFileReader&) = delete;
+    AudioFileReader& operator=(const AudioFileReader&) = delete;
+
+    // An AudioFileError code (0 when open).
+    long Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_decoder != nullptr; }
+    // The file's own rate and channels.
+    int Rate() const;
+    int Channels() const;
+    // The length in frames at the transfer rate, 0 when unknown.
+    int64_t Frames() const;
+    std::string FormatName() const;
+    long SetTransferFormat(int rate, int channels);
+    // Appends up to count samples (whole frames); none at the end.
+    long Read(std::size_t count, std::vector<int16_t>* out);
+
+private:
+    class Decoder;
+    std::unique_ptr<Decoder> m_decoder;
+};
+
+} // namespace audiofile

@@ -1,0 +1,439 @@
+// The audio-file component as the program meets it: made by class id, its
+// methods at fixed places, what it writes read back by ffprobe, ogginfo and
+// the bytes of the file, what it reads made by ffmpeg, sox and lame.
+#include "platform/audiofile/AudioFile.h"
+#include "platform/audiofile/AudioFilePtr.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/win/WideText.h"
+#include "support/CommandOutput.h"
+#include "support/MethodSlot.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+std::string Probe(const std::string& path, const std::string& entry)
+{
+    std::string out = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries " + entry +
+                                    " -of default=nw=1:nk=1 '" + path + "'");
+    return out.substr(0, out.find('\n'));
+}
+
+// The length ffprobe gives, less the encoder delay it reports as the start.
+double ProbedDuration(const std::string& path)
+{
+    std::string start = Probe(path, "stream=start_time");
+    return std::stod(Probe(path, "format=duration")) - (start == "N/A" ? 0.0 : std::stod(start));
+}
+
+// Frames that ffmpeg decodes from a file, at its own rate and channels.
+long PeerFrames(const std::string& path, int channels)
+{
+    std::string pcm = CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le - 2>/dev/null");
+    return long(pcm.size() / (2 * std::size_t(channels)));
+}
+
+class AudioFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        audiofile::RegisterAudioFile();
+        file = Make();
+        ASSERT_TRUE(file);
+    }
+    void TearDown() override
+    {
+        audiofile::HideMp3Encoder(false);
+        file.Reset();
+        CoUninitialize();
+    }
+
+    static ComPtr<IAudioFile> Make()
+    {
+        ComPtr<IAudioFile> made;
+        EXPECT_EQ(CoCreateInstance(CLSID_AudioFile, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioFile, made.PutVoid()),
+                  S_OK);
+        return made;
+    }
+
+    LONG LastError()
+    {
+        LONG error = 1;
+        file->get_LastError(&error);
+        return error;
+    }
+
+    std::string Name()
+    {
+        WCHAR* text = nullptr;
+        EXPECT_EQ(file->get_FormatName(&text), S_OK);
+        std::string name = ToNarrowText(text);
+        CoTaskMemFree(text);
+        return name;
+    }
+
+    // Writes seconds of a 1 kHz sine, one second a block.
+    void WriteSine(int rate, int channels, double seconds)
+    {
+        long frames = std::lround(rate * seconds);
+        for (long at = 0; at < frames; at += rate) {
+            long block = std::min<long>(rate, frames - at);
+            SAFEARRAYBOUND bound{ULONG(block * channels), 0};
+            SAFEARRAY* array = SafeArrayCreate(VT_I2, 1, &bound);
+            auto* data = static_cast<short*>(array->pvData);
+            for (long i = 0; i < block; ++i)
+                for (int c = 0; c < channels; ++c)
+                    data[i * channels + c] = short(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * double(at + i) / rate)));
+            ASSERT_EQ(file->WriteSamples(&array), S_OK);
+            SafeArrayDestroy(array);
+        }
+    }
+
+    // Reads the open file to its end in blocks of a second; the frames read.
+    long ReadAll(int channels)
+    {
+        LONG rate = 0;
+        file->get_SampleRate(&rate);
+        long samples = 0;
+        for (int guard = 0; guard < 100000; ++guard) {
+            SAFEARRAY* array = nullptr;
+            EXPECT_EQ(file->ReadSamples(rate * channels, &array), S_OK);
+            if (!array)
+                break;
+            long got = long(array->rgsabound[0].cElements);
+            SafeArrayDestroy(array);
+            if (!got)
+                break;
+            samples += got;
+        }
+        return samples / channels;
+    }
+
+    TempDir dir;
+    ComPtr<IAudioFile> file;
+};
+
+TEST_F(AudioFileTest, MethodsKeepTheirPlaces)
+{
+    EXPECT_EQ(slotOf(&IAudioFile::OpenRead), 7u);
+    EXPECT_EQ(slotOf(&IAudioFile::Create), 9u);
+    EXPECT_EQ(slotOf(&IAudioFile::ReadSamples), 11u);
+    EXPECT_EQ(slotOf(&IAudioFile::IsOggFormatPossible), 14u);
+    EXPECT_EQ(slotOf(&IAudioFile::ClearFormat), 17u);
+    EXPECT_EQ(slotOf(&IAudioFile::SetWavFormat), 19u);
+    EXPECT_EQ(slotOf(&IAudioFile::SetMp2Format), 27u);
+    EXPECT_EQ(slotOf(&IAudioFile::SetOggFormat), 30u);
+    EXPECT_EQ(slotOf(&IAudioFile::SelectWmaProfile), 31u);
+    EXPECT_EQ(slotOf(&IAudioFile::get_Total), 35u);
+    EXPECT_EQ(slotOf(&IAudioFile::get_Divisor), 38u);
+    EXPECT_EQ(slotOf(&IAudioFile::get_FormatName), 39u);
+    EXPECT_EQ(slotOf(&IAudioFile::get_LastError), 43u);
+    EXPECT_EQ(slotOf(&IAudioFile::get_SampleRate), 45u);
+    EXPECT_EQ(slotOf(&IAudioFile::put_ConvertFormat), 48u);
+    EXPECT_EQ(slotOf(&IAudioFile::put_Mp3Encoder), 50u);
+}
+
+struct WriteCase {
+    const char* ext;
+    HRESULT (*set)(IAudioFile*, LONG rate, LONG channels, LONG kbits);
+    LONG rate, channels, kbits;
+    const char* codec;
+    double frameSeconds; // one codec frame
+};
+
+HRESULT SetWav(IAudioFile* f, LONG rate, LONG channels, LONG) { return f->SetWavFormat(rate, channels, 16); }
+HRESULT SetMp2(IAudioFile* f, LONG rate, LONG channels, LONG kbits) { return f->SetMp2Format(rate, kbits, channels); }
+HRESULT SetMp3(IAudioFile* f, LONG rate, LONG channels, LONG kbits) { return f->SetMp3Format(rate, kbits, channels); }
+HRESULT SetOgg(IAudioFile* f, LONG rate, LONG channels, LONG kbits)
+{
+    return f->SetOggFormat(rate, channels, kbits, 0, 0, -1);
+}
+// kbits carries the profile.
+HRESULT SetWma(IAudioFile* f, LONG, LONG, LONG profile) { return f->SelectWmaProfile(profile); }
+
+TEST_F(AudioFileTest, WrittenFilesAreWhatWasSet)
+{
+    const WriteCase cases[] = {
+        {".wav", SetWav, 44100, 2, 0, "pcm_s16le", 0.001},
+        {".wav", SetWav, 22050, 1, 0, "pcm_s16le", 0.001},
+        {".mp3", SetMp3, 44100, 2, 192, "mp3", 1152 / 44100.0},
+        {".mp3", SetMp3, 22050, 1, 64, "mp3", 576 / 22050.0},
+        {".mp2", SetMp2, 48000, 2, 256, "mp2", 1152 / 48000.0},
+        {".mp2", SetMp2, 32000, 1, 96, "mp2", 1152 / 32000.0},
+        {".ogg", SetOgg, 44100, 2, 128, "vorbis", 2048 / 44100.0},
+        {".ogg", SetOgg, 22050, 1, 64, "vorbis", 2048 / 22050.0},
+        {".wma", SetWma, 44100, 2, 15, "wmav2", 2048 / 44100.0},
+        {".wma", SetWma, 16000, 1, 44, "wmav2", 2048 / 16000.0},
+    };
+    int n = 0;
+    for (const WriteCase& c : cases) {
+        std::string path = dir.file("out" + std::to_string(n++) + c.ext);
+        SCOPED_TRACE(path);
+        ASSERT_EQ(c.set(file.Get(), c.rate, c.channels, c.kbits), S_OK);
+        ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+        LONG rate = 0, channels = 0;
+        file->get_SampleRate(&rate);
+        file->get_Channels(&channels);
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(channels, c.channels);
+        WriteSine(rate, channels, 2.5);
+        ASSERT_EQ(file->Close(), S_OK);
+        EXPECT_EQ(Probe(path, "stream=codec_name"), c.codec);
+        EXPECT_EQ(Probe(path, "stream=sample_rate"), std::to_string(c.rate));
+        EXPECT_EQ(Probe(path, "stream=channels"), std::to_string(c.channels));
+        if (c.kbits && c.set != SetWma && c.set != SetOgg) {
+            EXPECT_EQ(Probe(path, "stream=bit_rate"), std::to_string(c.kbits * 1000));
+        }
+        double duration = ProbedDuration(path);
+        if (c.set == SetWma) {
+            EXPECT_TRUE(duration > 2.5 - c.frameSeconds && duration <= 2.5 + c.frameSeconds) << duration;
+        } else {
+            EXPECT_NEAR(duration, 2.5, c.frameSeconds) << duration;
+        }
+    }
+}
+
+TEST_F(AudioFileTest, TransferFormatIsConvertedWhenAllowed)
+{
+    std::string path = dir.file("mono.mp3");
+    ASSERT_EQ(file->SetMp3Format(22050, 64, 1), S_OK);
+    ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+    EXPECT_NE(file->SetTransferFormat(48000, 2), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileBadArgument);
+    ASSERT_EQ(file->put_ConvertFormat(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(file->SetTransferFormat(48000, 2), S_OK);
+    WriteSine(48000, 2, 3.0);
+    ASSERT_EQ(file->Close(), S_OK);
+    EXPECT_EQ(Probe(path, "stream=sample_rate"), "22050");
+    EXPECT_EQ(Probe(path, "stream=channels"), "1");
+    EXPECT_NEAR(ProbedDuration(path), 3.0, 576 / 22050.0);
+}
+
+TEST_F(AudioFileTest, Mp3FileHasNoId3Tag)
+{
+    std::string path = dir.file("plain.mp3");
+    ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK); // the extension's defaults
+    WriteSine(44100, 2, 1.0);
+    ASSERT_EQ(file->Close(), S_OK);
+    std::string bytes = ReadWholeFile(path);
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_NE(bytes.substr(0, 3), "ID3");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF); // a frame sync first
+    EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG");
+    EXPECT_EQ(Probe(path, "stream=bit_rate"), "192000");
+}
+
+TEST_F(AudioFileTest, OggManagedLimitsReachTheStream)
+{
+    std::string path = dir.file("managed.ogg");
+    ASSERT_EQ(file->SetOggFormat(44100, 2, 128, 96, 160, -1), S_OK);
+    ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+    WriteSine(44100, 2, 2.0);
+    ASSERT_EQ(file->Close(), S_OK);
+    std::string info = CommandOutput("ogginfo '" + path + "'");
+    EXPECT_NE(info.find("Upper bitrate: 160"), std::string::npos) << info;
+    EXPECT_NE(info.find("Lower bitrate: 96"), std::string::npos) << info;
+    EXPECT_NE(info.find("Nominal bitrate: 128"), std::string::npos) << info;
+    EXPECT_NE(file->SetOggFormat(44100, 2, 128, 0, 0, 0), S_OK); // only the rates given
+}
+
+TEST_F(AudioFileTest, Mp2JointStereoIsInTheFrameHeaders)
+{
+    for (LONG channels : {2, 3}) {
+        std::string path = dir.file("mode" + std::to_string(channels) + ".mp2");
+        ASSERT_EQ(file->SetMp2Format(44100, 192, channels), S_OK);
+        EXPECT_NE(Name().find(channels == 3 ? "joint stereo" : "stereo"), std::string::npos);
+        ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+        WriteSine(44100, 2, 1.0);
+        ASSERT_EQ(file->Close(), S_OK);
+        std::string bytes = ReadWholeFile(path);
+        ASSERT_GT(bytes.size(), 4u);
+        ASSERT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
+        int mode = static_cast<unsigned char>(bytes[3]) >> 6; // 0 stereo, 1 joint stereo
+        EXPECT_EQ(mode, channels == 3 ? 1 : 0);
+        EXPECT_EQ(Probe(path, "stream=channels"), "2");
+    }
+}
+
+TEST_F(AudioFileTest, EveryWmaProfileHasItsOwnNameAndEncodes)
+{
+    std::set<std::string> names;
+    for (LONG p = 1; p <= 50; ++p) {
+        ASSERT_EQ(file->SelectWmaProfile(p), S_OK);
+        names.insert(Name());
+        std::string path = dir.file("p" + std::to_string(p) + ".wma");
+        EXPECT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK) << p << " " << Name();
+        EXPECT_EQ(file->Close(), S_OK);
+    }
+    EXPECT_EQ(names.size(), 50u);
+    EXPECT_NE(file->SelectWmaProfile(0), S_OK);
+    EXPECT_NE(file->SelectWmaProfile(51), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileBadArgument);
+}
+
+TEST_F(AudioFileTest, FormatChecksAskTheEncoders)
+{
+    VARIANT_BOOL possible = VARIANT_FALSE;
+    ASSERT_EQ(file->IsMp3FormatPossible(44100, 192, 2, &possible), S_OK);
+    EXPECT_EQ(possible, VARIANT_TRUE);
+    ASSERT_EQ(file->IsMp3FormatPossible(6000, 32, 1, &possible), S_OK);
+    EXPECT_EQ(possible, VARIANT_FALSE);
+    ASSERT_EQ(file->IsOggFormatPossible(44100, 2, 192, 0, 0, &possible), S_OK);
+    EXPECT_EQ(possible, VARIANT_TRUE);
+    ASSERT_EQ(file->IsOggFormatPossible(8000, 2, 350, 0, 0, &possible), S_OK);
+    EXPECT_EQ(possible, VARIANT_FALSE);
+}
+
+TEST_F(AudioFileTest, HiddenMp3EncoderGivesNoCodec)
+{
+    audiofile::HideMp3Encoder(true);
+    VARIANT_BOOL possible = VARIANT_TRUE;
+    ASSERT_EQ(file->IsMp3FormatPossible(44100, 192, 2, &possible), S_OK);
+    EXPECT_EQ(possible, VARIANT_FALSE);
+    ASSERT_EQ(file->SetMp3Format(44100, 192, 2), S_OK);
+    EXPECT_NE(file->Create(ToWideText(dir.file("none.mp3")).c_str(), 0), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileNoCodec);
+    audiofile::HideMp3Encoder(false);
+    ASSERT_EQ(file->ClearFormat(), S_OK);
+    EXPECT_NE(file->Create(ToWideText(dir.file("what.xyz")).c_str(), 0), S_OK); // no format for the extension
+    EXPECT_EQ(LastError(), kAudioFileNoCodec);
+    EXPECT_EQ(file->Create(ToWideText(dir.file("some.mp3")).c_str(), 0), S_OK);
+    EXPECT_EQ(LastError(), 0);
+}
+
+struct PeerCase {
+    const char* name;
+    const char* command; // makes OUT from IN (a sox-made WAV, 44.1 kHz stereo)
+    int channels;
+};
+
+TEST_F(AudioFileTest, ReadsWhatPeersWriteToTheLastSample)
+{
+    std::string in = dir.file("in.wav");
+    CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + in + "' synth 3.0123 sine 440 gain -6 2>&1");
+    const long kFrames = std::stol(CommandOutput("soxi -s '" + in + "'"));
+    const PeerCase cases[] = {
+        {"sox.wav", "sox IN -r 22050 -c 1 OUT", 1},
+        {"ffmpeg.mp3", "ffmpeg -v error -i IN -c:a libmp3lame -b:a 128k OUT", 2},
+        {"lame.mp3", "lame --quiet -b 160 IN OUT", 2},
+        {"ffmpeg.mp2", "ffmpeg -v error -i IN -c:a mp2 -b:a 192k OUT", 2},
+        {"oggenc.ogg", "oggenc -Q -b 128 -o OUT IN", 2},
+        {"sox.ogg", "sox IN OUT", 2},
+        {"ffmpeg.wma", "ffmpeg -v error -i IN -c:a wmav2 -b:a 128k OUT", 2},
+        {"ffmpeg.avi", "ffmpeg -v error -i IN -c:a pcm_s16le OUT", 2},
+    };
+    for (const PeerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = dir.file(c.name);
+        std::string command = c.command;
+        command.replace(command.find("IN"), 2, "'" + in + "'");
+        command.replace(command.find("OUT"), 3, "'" + out + "'");
+        CommandOutput(command + " 2>&1");
+        ASSERT_EQ(file->OpenRead(ToWideText(out).c_str(), 0, 1), S_OK);
+        EXPECT_EQ(LastError(), 0);
+        LONG rate = 0, channels = 0, total = 0, divisor = 0;
+        file->get_SampleRate(&rate);
+        file->get_Channels(&channels);
+        EXPECT_EQ(channels, c.channels);
+        ASSERT_EQ(file->SetTransferFormat(rate, channels), S_OK);
+        ASSERT_EQ(file->get_Divisor(&divisor), S_OK);
+        ASSERT_EQ(file->get_Total(&total), S_OK);
+        ASSERT_GT(divisor, 0);
+        long frames = ReadAll(channels);
+        EXPECT_EQ(frames, PeerFrames(out, channels));
+        if (std::string(c.name) == "ffmpeg.avi") {
+            EXPECT_EQ(frames, kFrames);
+        }
+        // The progress count: samples read / divisor comes to the total
+        // (which the container's duration gives, within a few percent).
+        EXPECT_NEAR(double(frames * channels / divisor), double(total), 0.03 * total);
+        EXPECT_EQ(file->Close(), S_OK);
+    }
+}
+
+TEST_F(AudioFileTest, ReadingConvertsToTheTransferFormat)
+{
+    std::string in = dir.file("in.wav");
+    CommandOutput("sox -n -r 48000 -c 1 -b 16 '" + in + "' synth 2 sine 440 2>&1");
+    ASSERT_EQ(file->OpenRead(ToWideText(in).c_str(), 0, 1), S_OK);
+    ASSERT_EQ(file->SetTransferFormat(44100, 2), S_OK);
+    EXPECT_NEAR(double(ReadAll(2)), 88200.0, 64.0);
+}
+
+TEST_F(AudioFileTest, DamagedFilesGiveErrors)
+{
+    std::string garbage = dir.file("garbage.mp3");
+    CommandOutput("head -c 20000 /dev/urandom > '" + garbage + "'");
+    std::string wav = dir.file("whole.wav");
+    CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 1 sine 440 2>&1");
+    std::string cut = dir.file("cut.wav");
+    CommandOutput("head -c 30 '" + wav + "' > '" + cut + "'");
+    for (const std::string& path : {garbage, cut, dir.file("missing.wav")}) {
+        SCOPED_TRACE(path);
+        EXPECT_NE(file->OpenRead(ToWideText(path).c_str(), 0, 1), S_OK);
+        EXPECT_NE(LastError(), 0);
+        SAFEARRAY* array = nullptr;
+        EXPECT_NE(file->ReadSamples(1000, &array), S_OK);
+        EXPECT_EQ(array, nullptr);
+        LONG divisor = 0;
+        EXPECT_NE(file->get_Divisor(&divisor), S_OK);
+    }
+    // An MP3 cut in the middle reads up to the cut.
+    std::string mp3 = dir.file("whole.mp3"), half = dir.file("half.mp3");
+    CommandOutput("lame --quiet '" + wav + "' '" + mp3 + "' && head -c 9000 '" + mp3 + "' > '" + half + "'");
+    ASSERT_EQ(file->OpenRead(ToWideText(half).c_str(), 0, 1), S_OK);
+    long frames = ReadAll(2);
+    EXPECT_GT(frames, 10000);
+    EXPECT_LT(frames, 44100);
+    SAFEARRAY* none = nullptr;
+    EXPECT_NE(file->ReadSamples(1, &none), S_OK); // less than a frame
+    EXPECT_NE(file->Create(ToWideText(dir.path() + "/no/such/folder/x.wav").c_str(), 0), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileCannotOpen);
+}
+
+TEST_F(AudioFileTest, AFullDiskFailsTheWrite)
+{
+    ASSERT_EQ(file->SetWavFormat(44100, 2, 16), S_OK);
+    ASSERT_EQ(file->Create(u"/dev/full", 0), S_OK);
+    SAFEARRAYBOUND bound{44100 * 2, 0};
+    SAFEARRAY* second = SafeArrayCreate(VT_I2, 1, &bound);
+    EXPECT_NE(file->WriteSamples(&second), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileWriteFailed);
+    SafeArrayDestroy(second);
+    EXPECT_NE(file->Close(), S_OK);
+}
+
+TEST_F(AudioFileTest, FailingCallsThrowTheirCode)
+{
+    CAudioFilePtr reader;
+    reader.CreateInstance();
+    try {
+        reader.OpenRead(dir.file("missing.mp3"), 0, 1);
+        FAIL() << "no error";
+    } catch (const ComError& error) {
+        EXPECT_EQ(error.Error(), static_cast<HRESULT>(0x80040301)); // the code -1
+    }
+    EXPECT_EQ(reader.LastError(), kAudioFileCannotOpen);
+    EXPECT_THROW(reader.Divisor(), ComError);
+    EXPECT_THROW(reader.SelectWmaProfile(51), ComError);
+    reader.SelectWmaProfile(50);
+    EXPECT_EQ(reader.FormatName(), "Windows Media Audio 2, 8000 Hz, 24 kbit/s, mono");
+    EXPECT_EQ(reader.Mp3Encoder(), kMp3EncoderLame);
+    reader.SetMp3Encoder(kMp3EncoderAcm);
+    EXPECT_EQ(reader.Mp3Encoder(), kMp3EncoderAcm);
+    EXPECT_THROW(reader.SetMp3Encoder(3), ComError);
+}
+
+} // namespace
