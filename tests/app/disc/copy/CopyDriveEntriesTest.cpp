@@ -1,5 +1,5 @@
 #include "app/disc/CopyDriveEntries.h"
-#include "support/MediaFixtures.h"
+#include "CopyDrives.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +21,8 @@ struct TestDevice : CopyDevice {
 class CopyDriveEntriesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        source = DiscFile("plain.cue");
+        source = UseCopyDrives(dir.path());
         if (source.empty()) GTEST_SKIP() << "no disc fixtures";
-        std::string drives = "noscan;reader:" + source + ";writer:" + dir.file("w.img");
-        setenv("MELODARA_IMAGE_DRIVES", drives.c_str(), 1);
         devices = Dravix::Devices::Create();
     }
     void Rebuild(std::vector<CopyDevice*> list) {

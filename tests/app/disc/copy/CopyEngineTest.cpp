@@ -1,7 +1,7 @@
 #include "app/disc/CopyDriveEntries.h"
 #include "app/disc/CopyEngineModule.h"
 #include "platform/cdcopy/XmfFile.h"
-#include "support/MediaFixtures.h"
+#include "CopyDrives.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,11 +46,9 @@ std::string Toc(const std::string& cue) {
 class CopyEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        source = DiscFile("plain.cue");
+        source = UseCopyDrives(dir.path());
         if (source.empty() || Output("command -v cd-paranoia").empty()) GTEST_SKIP() << "no disc fixtures or cd-paranoia";
-        writerDisc = dir.file("writer.img");
-        std::string drives = "noscan;reader:" + source + ";writer:" + writerDisc;
-        setenv("MELODARA_IMAGE_DRIVES", drives.c_str(), 1);
+        writerDisc = dir.file("w.img");
         ASSERT_TRUE(engine.Load(MXPARSER_PATH));
         manager = engine.Call().InitDeviceManager();
         ASSERT_NE(manager, nullptr);
@@ -93,7 +91,7 @@ TEST_F(CopyEngineTest, ACopyThroughTheImageRipsBackByteForByteWithTheSameTableOf
     EXPECT_EQ(toc.tracks[1].index1, 5u * 75);
 
     ASSERT_EQ(Procedure(1, image), 0);
-    const std::string written = dir.file("writer.cue");
+    const std::string written = dir.file("w.cue");
     ASSERT_TRUE(std::filesystem::exists(written));
     std::string ripped = Rip(written, dir.file("ours.raw"));
     EXPECT_FALSE(ripped.empty());
@@ -110,7 +108,7 @@ TEST_F(CopyEngineTest, AnImageWithoutItsTableOfContentsIsNotWritten) {
     const std::string image = dir.file("lone.xmd");
     std::ofstream(image, std::ios::binary) << std::string(2352 * 75, '\0');
     EXPECT_EQ(Procedure(1, image), 1);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("writer.cue")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.cue")));
     EXPECT_EQ(engine.Call().GetImageInfoList(image.c_str(), nullptr, 0), -1);
 }
 
@@ -118,9 +116,9 @@ TEST_F(CopyEngineTest, EraseEmptiesTheWrittenDisc) {
     const std::string image = dir.file("copy.xmd");
     ASSERT_EQ(Procedure(0, image), 0);
     ASSERT_EQ(Procedure(1, image), 0);
-    ASSERT_TRUE(std::filesystem::exists(dir.file("writer.cue")));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("w.cue")));
     EXPECT_EQ(writer->EraseDisc(1, 1), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("writer.cue")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.cue")));
     // The reader cannot be erased.
     EXPECT_NE(reader->EraseDisc(1, 1), 0);
 }
