@@ -23,6 +23,7 @@ struct OperateWindow::Window : wxDialog {
     Window() : wxDialog(nullptr, wxID_ANY, "Copiar Audio CD", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         title = new wxStaticText(this, wxID_ANY, "");
+        title->SetFont(title->GetFont().Bold());
         gauge = new wxGauge(this, wxID_ANY, 1000, wxDefaultPosition, wxSize(420, -1));
         status = new wxStaticText(this, wxID_ANY, "");
         button = new wxButton(this, wxID_CANCEL, wxString::FromUTF8(kCancel));
@@ -51,9 +52,9 @@ struct OperateWindow::Window : wxDialog {
 
 OperateWindow::OperateWindow() = default;
 
-OperateWindow::~OperateWindow() {
-    if (m_window) m_window.release()->Destroy();
-}
+// Deleted at once, not at the next idle time: the module that holds the
+// window's code may be unloaded right after.
+OperateWindow::~OperateWindow() = default;
 
 bool OperateWindow::Run(const std::string& title, const Procedure& procedure) {
     Job job;
@@ -71,6 +72,8 @@ bool OperateWindow::Run(const std::string& title, const Procedure& procedure) {
         w.running = true;
         w.closeCaption = false;
         w.SetCaption(false);
+        w.Fit();
+        w.CentreOnScreen();
         w.Show();
         std::atomic<bool> done{false};
         std::thread worker([&] {
@@ -88,7 +91,10 @@ bool OperateWindow::Run(const std::string& title, const Procedure& procedure) {
         w.job = nullptr;
     }
     m_status = ok ? "Completado" : job.cancel ? "Cancelado" : "Error: " + error;
-    if (m_window) m_window->status->SetLabel(wxString::FromUTF8(m_status));
+    if (m_window) {
+        m_window->status->SetLabel(wxString::FromUTF8(m_status));
+        m_window->Fit();
+    }
     else if (!ok) std::fprintf(stderr, "mxparser: %s: %s\n", title.c_str(), m_status.c_str());
     return ok;
 }
