@@ -2,6 +2,7 @@
 #include "app/disc/CopyEngineModule.h"
 #include "platform/cdcopy/XmfFile.h"
 #include "CopyDrives.h"
+#include "platform/discdevice/DiscFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,9 @@
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using discfixtures::Quote;
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = fread(buffer, 1, sizeof buffer, p)) out.append(buffer, n);
-        pclose(p);
-    }
-    return out;
-}
+std::string Output(const std::string& command) { return discfixtures::Run(command).output; }
 
 // The whole disc ripped by cd-paranoia as raw little-endian samples.
 std::string Rip(const std::string& cue, const std::string& out) {
@@ -36,8 +25,7 @@ std::string Rip(const std::string& cue, const std::string& out) {
 
 // The track lines of cd-info's table of contents.
 std::string Toc(const std::string& cue) {
-    std::string all = Output("cd-info --no-header --no-device-info --no-cddb --no-disc-mode --no-analyze --cue-file " + Quote(cue)),
-                lines;
+    std::string all = Output("cd-info --no-header --no-device-info --no-cddb --no-disc-mode --no-analyze --cue-file " + Quote(cue));
     size_t start = all.find("CD-ROM Track List");
     size_t end = all.find("\n\n", start);
     return start == std::string::npos ? "" : all.substr(start, end - start);
