@@ -237,6 +237,12 @@ void SetTaskMessageBox(TaskMessageBox box)
     InstalledMessageBox() = std::move(box);
 }
 
+TaskMessageBox GetTaskMessageBox()
+{
+    std::lock_guard<std::mutex> lock(MessageBoxLock());
+    return InstalledMessageBox();
+}
+
 TaskManager::TaskManager(HWND owner, const std::string& name, int comMode)
     : m_strName(name), m_pOwner(owner), m_nComMode(comMode)
 {
@@ -304,11 +310,7 @@ int TaskManager::ShowMessageId(UINT id, UINT type)
 
 int TaskManager::ShowMessage(const std::string& text, UINT type)
 {
-    TaskMessageBox box;
-    {
-        std::lock_guard<std::mutex> lock(MessageBoxLock());
-        box = InstalledMessageBox();
-    }
+    TaskMessageBox box = GetTaskMessageBox();
     if (!box) {
         theTrace.Trace(0xFFFFFFFF, "TaskManager::ShowMessage(): no message box for '%s'\n", text.c_str());
         return IDCANCEL_ANSWER;

@@ -147,6 +147,8 @@ private:
 // questions are answered IDCANCEL.
 using TaskMessageBox = std::function<int(HWND owner, const std::string& text, UINT type)>;
 void SetTaskMessageBox(TaskMessageBox box);
+// The installed one, empty when none is.
+TaskMessageBox GetTaskMessageBox();
 
 struct WorkerDone;
 

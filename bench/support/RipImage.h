@@ -11,14 +11,14 @@
 #include <functional>
 #include <string>
 
-// The folder of the image (build/bench-cache/rip_wav), made when missing;
-// empty when it could not be made.
-inline std::string LongImageFolder(const char* source)
+// The folder of the image (build/bench-cache/NAME, one track per minute of
+// the seconds), made when missing; empty when it could not be made.
+inline std::string LongImageFolder(const char* source, const std::string& name = "rip_wav", int seconds = 600)
 {
-    std::string folder = com::ProgramFolder() + "../bench-cache/rip_wav";
+    std::string folder = com::ProgramFolder() + "../bench-cache/" + name;
     std::string script = std::string(source) + "/tests/fixtures/make_disc_fixtures.sh";
     if (!std::filesystem::exists(folder + "/long.cue") &&
-        std::system(("'" + script + "' '" + folder + "' --long 600").c_str()) != 0)
+        std::system(("'" + script + "' '" + folder + "' --long " + std::to_string(seconds)).c_str()) != 0)
         return std::string();
     return folder;
 }

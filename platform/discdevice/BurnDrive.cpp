@@ -222,7 +222,7 @@ int BurnDrive::Burn(burn_disc* disc, int blockBytes, bool closeDisc, DravixResul
 
 int BurnDrive::WriteTree(IsoTree& tree, DravixResult& r) {
     uint64_t size = 0;
-    burn_source* source = tree.CreateSource(size, r);
+    burn_source* source = tree.CreateWriteSource(size, r);
     if (!source) return EN_FAILURE;
     burn_disc* disc = BurnWriter::DataDisc(source);
     burn_source_free(source);

@@ -167,7 +167,7 @@ int ImageDrive::BurnData(burn_source* source, DravixResult& r) {
 int ImageDrive::WriteTree(IsoTree& tree, DravixResult& r) {
     if (int en = NeedBlank(r)) return en;
     uint64_t size = 0;
-    burn::burn_source* source = tree.CreateSource(size, r);
+    burn::burn_source* source = tree.CreateWriteSource(size, r);
     if (!source) return EN_FAILURE;
     return BurnData(source, r);
 }

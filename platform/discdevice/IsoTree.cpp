@@ -158,12 +158,19 @@ int IsoTree::BuildImage(const std::string& volume, const std::string& text1, con
     FreeSource();
     m_source = CreateSource(m_size, r);
     m_readPos = 0;
+    m_built = m_source != nullptr;
     return m_source ? EN_SUCCESS : EN_FAILURE;
 }
 
+burn::burn_source* IsoTree::CreateWriteSource(uint64_t& size, DravixResult& r) {
+    FreeSource();
+    m_readPos = 0;
+    return CreateSource(size, r);
+}
+
 int IsoTree::ResetImageRead(DravixResult& r) {
-    if (!m_source) return r.Fail(EN_INVALID_STATE, "the image has not been built");
-    if (m_readPos == 0) return EN_SUCCESS;
+    if (!m_built) return r.Fail(EN_INVALID_STATE, "the image has not been built");
+    if (m_source && m_readPos == 0) return EN_SUCCESS;
     FreeSource();
     m_source = CreateSource(m_size, r);
     m_readPos = 0;
@@ -171,7 +178,8 @@ int IsoTree::ResetImageRead(DravixResult& r) {
 }
 
 int IsoTree::ReadImageData(uint32_t count, void* buffer, DravixResult& r) {
-    if (!m_source) return r.Fail(EN_INVALID_STATE, "the image has not been built");
+    if (!m_source)
+        return r.Fail(EN_INVALID_STATE, m_built ? "the image went to a writer; reset the read first" : "the image has not been built");
     if (m_readPos + count > m_size) return r.Fail(EN_RANGE, "read beyond the end of the image");
     uint8_t* out = static_cast<uint8_t*>(buffer);
     uint32_t got = 0;

@@ -32,9 +32,12 @@ public:
     void Abort() override;
 
     // A fresh image stream for a writer (the caller frees it); null on failure.
-    burn::burn_source* CreateSource(uint64_t& size, DravixResult& r);
+    // A built image's read stream is given up first (libisofs streams one
+    // image once at a time); ResetImageRead starts it again.
+    burn::burn_source* CreateWriteSource(uint64_t& size, DravixResult& r);
 
 private:
+    burn::burn_source* CreateSource(uint64_t& size, DravixResult& r);
     struct Item {
         uint32_t parent;
         std::string name;
@@ -58,4 +61,5 @@ private:
     burn::burn_source* m_source = nullptr;
     uint64_t m_size = 0;
     uint64_t m_readPos = 0;
+    bool m_built = false;
 };

@@ -1,10 +1,10 @@
 #include "vrx/discdevice/BurnerGrabberEx.h"
 
 #include "platform/ui/Messages.h"
-#include "platform/ui/UiDispatcher.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/discdevice/Devices.h"
+#include "vrx/discdevice/UiQuestion.h"
 
 #include <mutex>
 
@@ -30,7 +30,8 @@ void SetDiscMessageBox(DiscMessageBox box) {
     g_box = std::move(box);
 }
 
-// On the UI thread; dropped (IDCANCEL) when the task's run is abandoned first.
+// On the UI thread; IDCANCEL when the task is cancelled or its run abandoned
+// before the answer comes.
 int BurnerGrabberEx::ShowMessage(UINT id, UINT type) const {
     DiscMessageBox box;
     {
@@ -38,9 +39,7 @@ int BurnerGrabberEx::ShowMessage(UINT id, UINT type) const {
         box = g_box;
     }
     if (!box) return IDCANCEL;
-    int answer = IDCANCEL;
-    ui::Send([&] { answer = box(id, type); }, m_pAbortContext ? m_pAbortContext->GetAbandonFlag() : nullptr);
-    return answer;
+    return AskOnUiThread([box, id, type] { return box(id, type); }, m_pAbortContext);
 }
 
 HRESULT BurnerGrabberEx::Init(const DeviceAddress& address) {

@@ -145,11 +145,11 @@ ULONGLONG FileTree::GetImageSize() {
 
 bool FileTree::GetItemInfo(const TreeItem& item, std::string& sourcePath, std::string& text2, std::string& text3) {
     char a[260] = {}, b[260] = {}, c[260] = {};
-    bool open = Call([&] { Dravix_FileTree_GetItemInfo(m_hHandle, item.id, a, b, c); return int(EN_SUCCESS); });
+    bool ok = Call([&] { return Dravix_FileTree_GetItemInfo(m_hHandle, item.id, a, b, c); });
     sourcePath = a;
     text2 = b;
     text3 = c;
-    return open;
+    return ok;
 }
 
 bool FileTree::Abort() {

@@ -35,6 +35,8 @@ public:
     TreeItem GetFirstItem(const TreeItem& item);
     TreeItem GetNextItem(const TreeItem& root, const TreeItem& item);
     ULONGLONG GetImageSize();
+    // False with the library's error for an unknown item or a source path
+    // that does not fit the 260-byte field (it is then cut).
     bool GetItemInfo(const TreeItem& item, std::string& sourcePath, std::string& text2, std::string& text3);
     bool Abort();
 

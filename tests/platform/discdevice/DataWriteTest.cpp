@@ -34,6 +34,15 @@ int BurnTree(TestDrive& drive, TestTree& tree) {
     return Dravix_CdvdBurnerGrabber_BurnTreeTrackAtOnce(drive.h, drive.et, 1024, &drive.se, &drive.fail, tree.h, 1, 0, 0, 1, 5);
 }
 
+// The image on the writer's disc lists and extracts the data tree.
+void CheckWrittenTree(const TempDir& dir, const DataTree& data) {
+    EXPECT_EQ(XorrisoPaths(dir.file("disc.iso")), AllPaths(data));
+    EXPECT_EQ(JolietPaths(dir.file("disc.iso")), AllPaths(data));
+    ASSERT_TRUE(ExtractIso(dir.file("disc.iso"), dir.file("out")));
+    for (const auto& [rel, bytes] : data.files) EXPECT_EQ(ReadWholeFile(dir.file("out/" + rel)), bytes) << rel;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out/empty")));
+}
+
 }  // namespace
 
 TEST(DataWrite, TreeBurntToAStdioWriterReadsBackIdentically) {
@@ -45,12 +54,7 @@ TEST(DataWrite, TreeBurntToAStdioWriterReadsBackIdentically) {
     EXPECT_EQ(Dravix_FileTree_GetDepth(tree.h), 4);
     TestDrive writer(0);
     ASSERT_EQ(BurnTree(writer, tree), EN_SUCCESS) << writer.et;
-
-    EXPECT_EQ(XorrisoPaths(dir.file("disc.iso")), AllPaths(data));
-    EXPECT_EQ(JolietPaths(dir.file("disc.iso")), AllPaths(data));
-    ASSERT_TRUE(ExtractIso(dir.file("disc.iso"), dir.file("out")));
-    for (const auto& [rel, bytes] : data.files) EXPECT_EQ(ReadWholeFile(dir.file("out/" + rel)), bytes) << rel;
-    EXPECT_TRUE(std::filesystem::is_empty(dir.file("out/empty")));
+    CheckWrittenTree(dir, data);
 
     auto progress = writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS);
     ASSERT_FALSE(progress.empty());
@@ -67,6 +71,22 @@ TEST(DataWrite, TreeBurntToAStdioWriterReadsBackIdentically) {
     EXPECT_EQ(info.erasable, 1);
     // A written disc takes no second write until it is erased.
     EXPECT_EQ(BurnTree(writer, tree), EN_INVALID_STATE);
+}
+
+TEST(DataWrite, ATreeLaidOutBeforeItIsBurntKeepsItsFileContents) {
+    TempDir dir;
+    DataTree data = MakeDataTree(dir.file("src"));
+    UseImageDrives("writer:" + dir.file("disc.iso"));
+    TestTree tree(dir.file("src"));
+    ASSERT_EQ(Dravix_FileTree_BuildImage(tree.h, tree.et, 1024, &tree.se, 0, 4, 1, "VOL", "app", "app"), EN_SUCCESS) << tree.et;
+    TestDrive writer(0);
+    ASSERT_EQ(BurnTree(writer, tree), EN_SUCCESS) << writer.et;
+    CheckWrittenTree(dir, data);
+    // The read stream starts again after the write.
+    char sector[2048];
+    EXPECT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 2048, sector), EN_INVALID_STATE);
+    ASSERT_EQ(Dravix_FileTree_ResetImageRead(tree.h, tree.et, 1024, &tree.se), EN_SUCCESS) << tree.et;
+    EXPECT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 2048, sector), EN_SUCCESS) << tree.et;
 }
 
 TEST(DataWrite, EraseBlanksAndEjectRemovesTheDisc) {

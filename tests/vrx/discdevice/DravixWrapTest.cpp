@@ -1,5 +1,6 @@
 #include "vrx/discdevice/BurnerGrabber.h"
 #include "vrx/discdevice/DravixWrap.h"
+#include "vrx/discdevice/SessionLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,30 @@ TEST(DravixWrap, TrackListHoldsAHundredTracksAndRefusesPathsThatDoNotFit) {
     for (int i = 1; i < 100; ++i) ASSERT_EQ(list.AddTrack("t", false, true), i);
     EXPECT_EQ(list.AddTrack("one too many", false, false), TrackList::ListFull);
     EXPECT_EQ(list.GetCount(), 100);
+}
+
+TEST(DravixWrap, SessionLayoutHoldsNinetyNineTracksWithTheirPregaps) {
+    SessionLayout layout;
+    EXPECT_EQ(layout.AddTrack(std::string(260, 'p'), 0), SessionLayout::PathTooLong);
+    ASSERT_EQ(layout.AddTrack(std::string(259, 'p'), 0), 0);
+    const uint8_t* bytes = static_cast<const uint8_t*>(layout.GetData());
+    auto at32 = [&](size_t offset) { uint32_t v; std::memcpy(&v, bytes + offset, 4); return v; };
+    EXPECT_EQ(bytes[4], 1);
+    EXPECT_EQ(bytes[19], 'p');
+    EXPECT_EQ(bytes[19 + 258], 'p');
+    EXPECT_EQ(bytes[19 + 259], 0);
+    EXPECT_EQ(at32(28420), 2u);  // one track
+    ASSERT_EQ(layout.AddTrack("b", 150), 1);
+    EXPECT_EQ(at32(11), 0u);
+    EXPECT_EQ(at32(11 + 287), 150u);
+    EXPECT_EQ(bytes[4 + 287], 1);
+    EXPECT_EQ(bytes[28419], 0);
+    EXPECT_EQ(at32(28420), 0u);
+    for (int i = 2; i < 99; ++i) ASSERT_EQ(layout.AddTrack("t", 150), i);
+    EXPECT_EQ(layout.AddTrack("one too many", 150), SessionLayout::LayoutFull);
+    EXPECT_EQ(layout.GetCount(), 99);
+    EXPECT_EQ(at32(28704), 0u);
+    EXPECT_EQ(at32(28708), 0u);
 }
 
 TEST(CallbackObject, ReceiversChangingOnOtherThreadsNeverMissTheDispatch) {

@@ -1,0 +1,131 @@
+#include "app/disc/CopyJob.h"
+
+#include "platform/cdcopy/XmfFile.h"
+#include "platform/ui/Messages.h"
+#include "platform/win/StringTable.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+constexpr UINT kOk = 0x0, kOkCancel = 0x1;
+
+const bool kStrings = (RegisterStringTable({
+    {2074, "Borrar CD/DVD RW"},
+    {2111, "¡Por favor, finalice antes el actual proceso"},
+    {2115, "Por favor, comprobar si la unidad esta encendida y cerrada, y si un disco valido esta insertado.\n"
+           "Desea volver a realizar el test de la unidad?"},
+    {2117, "Por favor, insertar un disco vacío en la unidad:"},
+    {2124, "¡Error! ¡La unidad no esta preparada!"},
+    {2341, "’El fichero podría no estar accesible"},
+}), true);
+
+// An existing companion must open for writing as it is (never created here).
+bool CompanionWritable(const std::string& image) {
+    struct stat st{};
+    if (stat(image.c_str(), &st) != 0) return true;
+    int fd = open(XmfFile::CompanionOf(image).c_str(), O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+}  // namespace
+
+CopyJob::Result CopyJob::Run(const CopyDriveEntry& source, const CopyDriveEntry& target, const std::string& image, bool busy) {
+    (void)kStrings;
+    m_operations = 0;
+    if (busy) {
+        Ask(LoadStringResource(2111), kOk);
+        return Refused;
+    }
+    // No check runs without a drive handle.
+    if (!target.device) {
+        Ask(target.name + " - " + LoadStringResource(2124), kOk);
+        return Refused;
+    }
+    m_operation = CopyOperation{};
+    m_operation.source = source.device;
+    m_operation.target = target.device;
+    Dravix::GrabberHolder targetHolder;
+    if (!m_devices.GetGrabber(AddressOf(*target.device), targetHolder, nullptr, nullptr)) {
+        Ask(target.name + " - " + LoadStringResource(2124), kOk);
+        return Refused;
+    }
+    if (source.device) {
+        Dravix::GrabberHolder sourceHolder;
+        if (!m_devices.GetGrabber(AddressOf(*source.device), sourceHolder, nullptr, nullptr)) {
+            Ask(source.name + " - " + LoadStringResource(2124), kOk);
+            return Refused;
+        }
+        Result read = Read(source, *sourceHolder.Get(), image);
+        if (read != Copied) return read;
+        if (source.device == target.device) Ask(LoadStringResource(2117) + "\n" + target.name, kOk);
+    }
+    if (MakeTargetReady(target, *targetHolder.Get()) == Target::Cancelled) return Cancelled;
+    return Write(image);
+}
+
+CopyJob::Result CopyJob::Read(const CopyDriveEntry& source, Dravix::BurnerGrabberEx& grabber, const std::string& image) {
+    if (!grabber.TestUnitReady() || grabber.IsDiscEmpty()) {
+        Ask(source.name + " - " + LoadStringResource(2124), kOk);
+        ++m_operations;
+        return Failed;
+    }
+    if (!CompanionWritable(image)) {
+        Ask(LoadStringResource(2341), kOk);
+        ++m_operations;
+        return Failed;
+    }
+    if (!RunProcedure(0, image, m_engine.Call().DumpingProcedure)) return Failed;
+    m_engine.Call().BringToTop();
+    return Copied;
+}
+
+CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::BurnerGrabberEx& grabber) {
+    for (;;) {
+        if (!grabber.TestUnitReady()) {
+            if (Ask(target.name + " - " + LoadStringResource(2115), kOkCancel) != IDOK) return Target::Cancelled;
+            continue;
+        }
+        if (grabber.IsDiscEmpty()) return Target::Write;
+        DRAVIX_DISC_INFO disc{};
+        bool erasable = grabber.GetDiscInfo(reinterpret_cast<BYTE*>(&disc)) && disc.erasable;
+        if (erasable && Ask(LoadStringResource(2074), kOkCancel) == IDOK) {
+            target.device->EraseDisc(1, 1);
+            if (WaitUntilReady(grabber)) return Target::Write;
+            continue;
+        }
+        if (Ask(LoadStringResource(2117) + " " + target.name, kOkCancel) != IDOK) return Target::Cancelled;
+    }
+}
+
+// Tests the target every 100 ms until it is ready, for at most the erase wait.
+bool CopyJob::WaitUntilReady(Dravix::BurnerGrabberEx& grabber) {
+    auto until = std::chrono::steady_clock::now() + m_eraseWait;
+    while (!grabber.TestUnitReady()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+CopyJob::Result CopyJob::Write(const std::string& image) {
+    return RunProcedure(1, image, m_engine.Call().RecordingProcedure) ? Copied : Failed;
+}
+
+bool CopyJob::RunProcedure(int mode, const std::string& image, CopyProcedure procedure) {
+    std::string path = image;
+    m_operation.mode = uint8_t(mode);
+    m_operation.imagePath = path.c_str();
+    bool ran = m_engine.Call().InitOperateDialog(&m_operation) == 1;
+    if (ran) procedure();
+    m_engine.Call().ToggleCancelClose();
+    m_operation.imagePath = nullptr;
+    ++m_operations;
+    return ran && m_engine.Call().GetFailedCount() == 0;
+}

@@ -1,0 +1,39 @@
+// The engine's operate window: a dialog with the procedure's title, a
+// progress bar, a status line and a Cancel button, shown while a procedure
+// runs on a worker thread. The calling thread keeps the window's events
+// going (the other windows of the program are disabled) until the worker
+// ends; the window then stays until it is closed or deleted. Without a wx
+// application the procedure simply runs on the calling thread, and a
+// failure goes to standard error.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+class OperateWindow {
+public:
+    struct Job {
+        std::atomic<double> percent{0};
+        std::atomic<bool> cancel{false};
+    };
+    // The procedure fills error when it fails.
+    using Procedure = std::function<bool(Job& job, std::string& error)>;
+
+    OperateWindow();
+    ~OperateWindow();
+
+    // True when the procedure succeeded.
+    bool Run(const std::string& title, const Procedure& procedure);
+    // Cancel while a procedure runs becomes Close after it, and back.
+    void ToggleCancelClose();
+    void BringToTop();
+    // The status line: the last procedure's outcome.
+    std::string Status() const;
+
+private:
+    struct Window;
+    std::unique_ptr<Window> m_window;
+    std::string m_status;
+};

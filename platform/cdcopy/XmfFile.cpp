@@ -1,0 +1,72 @@
+#include "platform/cdcopy/XmfFile.h"
+
+#include "platform/win/AtomicFile.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+
+namespace XmfFile {
+
+namespace {
+
+constexpr const char* kMagic = "XMF 1";
+constexpr size_t kMaxTracks = 99;
+
+}  // namespace
+
+std::string CompanionOf(const std::string& image) {
+    size_t n = image.size();
+    if (n >= 4 && strcasecmp(image.c_str() + n - 4, ".xmd") == 0) return image.substr(0, n - 4) + ".xmf";
+    return image + ".xmf";
+}
+
+std::string Format(const XmfToc& toc) {
+    std::ostringstream out;
+    out << kMagic << "\nsectors " << toc.sectors << "\n";
+    for (const CopyImageTrack& t : toc.tracks)
+        out << "track " << t.number << " " << t.index0 << " " << t.index1 << " " << t.sectors << "\n";
+    return out.str();
+}
+
+bool Parse(const std::string& text, XmfToc& toc, std::string& error) {
+    std::istringstream in(text);
+    std::string line, word;
+    if (!std::getline(in, line) || line != kMagic) { error = "not a table of contents (no \"XMF 1\" line)"; return false; }
+    toc = XmfToc{};
+    if (!(in >> word >> toc.sectors) || word != "sectors") { error = "no sector count"; return false; }
+    uint32_t next = 0;
+    while (in >> word) {
+        CopyImageTrack t{};
+        if (word != "track" || !(in >> t.number >> t.index0 >> t.index1 >> t.sectors)) { error = "a damaged track line"; return false; }
+        bool fits = t.number == toc.tracks.size() + 1 && t.index0 >= next && t.index0 <= t.index1 &&
+                    uint64_t(t.index1) + t.sectors <= toc.sectors && toc.tracks.size() < kMaxTracks;
+        if (!fits) { error = "track " + std::to_string(t.number) + " lies outside the image or out of order"; return false; }
+        next = t.index1 + t.sectors;
+        toc.tracks.push_back(t);
+    }
+    if (toc.tracks.empty()) { error = "no tracks"; return false; }
+    return true;
+}
+
+bool Read(const std::string& path, XmfToc& toc, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) { error = path + ": " + std::strerror(errno); return false; }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!Parse(text.str(), toc, error)) { error = path + ": " + error; return false; }
+    return true;
+}
+
+bool Write(const std::string& path, const XmfToc& toc, std::string& error) {
+    CAtomicFile file;
+    std::string text = Format(toc);
+    if (FAILED(file.Open(path)) || !file.Write(text.data(), text.size()) || FAILED(file.Commit())) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace XmfFile

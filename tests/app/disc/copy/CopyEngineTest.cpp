@@ -1,0 +1,161 @@
+#include "app/disc/CopyDriveEntries.h"
+#include "app/disc/CopyEngineModule.h"
+#include "platform/cdcopy/XmfFile.h"
+#include "CopyDrives.h"
+#include "platform/discdevice/DiscFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using discfixtures::Quote;
+
+std::string Output(const std::string& command) { return discfixtures::Run(command).output; }
+
+// The whole disc ripped by cd-paranoia as raw little-endian samples.
+std::string Rip(const std::string& cue, const std::string& out) {
+    Output("cd-paranoia -d " + Quote(cue) + " -r 1- " + Quote(out));
+    return ReadWholeFile(out);
+}
+
+// The track lines of cd-info's table of contents.
+std::string Toc(const std::string& cue) {
+    std::string all = Output("cd-info --no-header --no-device-info --no-cddb --no-disc-mode --no-analyze --cue-file " + Quote(cue));
+    size_t start = all.find("CD-ROM Track List");
+    size_t end = all.find("\n\n", start);
+    return start == std::string::npos ? "" : all.substr(start, end - start);
+}
+
+class CopyEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = UseCopyDrives(dir.path());
+        if (source.empty() || Output("command -v cd-paranoia").empty()) GTEST_SKIP() << "no disc fixtures or cd-paranoia";
+        writerDisc = dir.file("w.img");
+        ASSERT_TRUE(engine.Load(MXPARSER_PATH));
+        manager = engine.Call().InitDeviceManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(manager->list.count, 2u);
+        reader = manager->list.devices[0];
+        writer = manager->list.devices[1];
+    }
+    // One procedure of the engine, as the copy form runs it; its failure count.
+    int Procedure(int mode, const std::string& image) {
+        CopyOperation op;
+        op.mode = uint8_t(mode);
+        op.source = reader;
+        op.target = writer;
+        std::string copy = image;
+        op.imagePath = copy.c_str();
+        EXPECT_EQ(engine.Call().InitOperateDialog(&op), 1);
+        mode == 0 ? engine.Call().DumpingProcedure() : engine.Call().RecordingProcedure();
+        engine.Call().ToggleCancelClose();
+        return engine.Call().GetFailedCount();
+    }
+
+    TempDir dir;
+    std::string source, writerDisc;
+    CopyEngineModule engine;
+    CopyDeviceManager* manager = nullptr;
+    CopyDevice* reader = nullptr;
+    CopyDevice* writer = nullptr;
+};
+
+TEST_F(CopyEngineTest, ACopyThroughTheImageRipsBackByteForByteWithTheSameTableOfContents) {
+    const std::string image = dir.file("copy.xmd");
+    ASSERT_EQ(Procedure(0, image), 0);
+    // The image holds the disc's sectors as they stand, pregap included.
+    EXPECT_EQ(ReadWholeFile(image), ReadWholeFile(std::filesystem::path(source).replace_extension(".bin").string()));
+    XmfToc toc;
+    std::string error;
+    ASSERT_TRUE(XmfFile::Read(dir.file("copy.xmf"), toc, error)) << error;
+    ASSERT_EQ(toc.tracks.size(), 3u);
+    EXPECT_EQ(toc.tracks[1].index0, 4u * 75);
+    EXPECT_EQ(toc.tracks[1].index1, 5u * 75);
+
+    ASSERT_EQ(Procedure(1, image), 0);
+    const std::string written = dir.file("w.cue");
+    ASSERT_TRUE(std::filesystem::exists(written));
+    std::string ripped = Rip(written, dir.file("ours.raw"));
+    EXPECT_FALSE(ripped.empty());
+    EXPECT_EQ(ripped, Rip(source, dir.file("theirs.raw")));
+    EXPECT_EQ(Toc(written), Toc(source));
+    EXPECT_NE(Toc(source), "");
+    CopyImageTrack tracks[4] = {};
+    EXPECT_EQ(engine.Call().GetImageInfoList(image.c_str(), tracks, 4), 3);
+    EXPECT_EQ(tracks[2].number, 3u);
+    EXPECT_TRUE(std::filesystem::exists(image));  // the image stays
+}
+
+TEST_F(CopyEngineTest, AnImageWithoutItsTableOfContentsIsNotWritten) {
+    const std::string image = dir.file("lone.xmd");
+    std::ofstream(image, std::ios::binary) << std::string(2352 * 75, '\0');
+    EXPECT_EQ(Procedure(1, image), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.cue")));
+    EXPECT_EQ(engine.Call().GetImageInfoList(image.c_str(), nullptr, 0), -1);
+}
+
+TEST_F(CopyEngineTest, EraseEmptiesTheWrittenDisc) {
+    const std::string image = dir.file("copy.xmd");
+    ASSERT_EQ(Procedure(0, image), 0);
+    ASSERT_EQ(Procedure(1, image), 0);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("w.cue")));
+    EXPECT_EQ(writer->EraseDisc(1, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.cue")));
+    // The reader cannot be erased.
+    EXPECT_NE(reader->EraseDisc(1, 1), 0);
+}
+
+TEST_F(CopyEngineTest, DeviceNamesAndCapabilitiesComeFromTheDiscDeviceLayer) {
+    char name[255] = {};
+    ASSERT_EQ(engine.Call().GetDeviceName(writer, 1, 1, name), 1);
+    EXPECT_EQ(std::string(name), "(" + writerDisc + ") Melodara Image Writer");
+    EXPECT_TRUE(writer->capsCd & 0x04);
+    EXPECT_FALSE(reader->capsCd & 0x04);
+    EXPECT_NE(engine.Call().SupportedWritingMode(writer) & 0x02, 0);
+}
+
+TEST(CopyEngineModuleLoad, AModuleThatLacksAFunctionIsNotUsed) {
+    CopyEngineModule engine;
+    EXPECT_FALSE(engine.Load("/nonexistent/mxparser.so"));
+    // A module with none of the fourteen functions.
+    EXPECT_FALSE(engine.Load(LACKING_MODULE_PATH));
+    EXPECT_FALSE(engine.IsLoaded());
+}
+
+TEST(CopyOperationRecord, HoldsTheCopyFormsValues) {
+    CopyOperation op;
+    const uint8_t head[10] = {1, 0, 0, 0, 1, 1, 0, 1, 1, 0};
+    EXPECT_EQ(std::memcmp(op.flags, head, 10), 0);
+    EXPECT_EQ(op.flag37, 1);
+    EXPECT_EQ(op.writeSpeed, 0xFFFF);
+    EXPECT_EQ(op.mask56, 0x00FFFFFFu);
+    for (uint32_t m : op.masks60) EXPECT_EQ(m, 0x00FF00FFu);
+    EXPECT_EQ(op.value76, 5u);
+    EXPECT_EQ(op.source, nullptr);
+    EXPECT_EQ(op.imagePath, nullptr);
+}
+
+TEST(XmfFileFormat, RoundTripsAndRefusesDamagedTables) {
+    XmfToc toc;
+    toc.sectors = 750;
+    toc.tracks = {{1, 0, 0, 300}, {2, 300, 375, 375}};
+    XmfToc back;
+    std::string error;
+    ASSERT_TRUE(XmfFile::Parse(XmfFile::Format(toc), back, error)) << error;
+    EXPECT_EQ(back.sectors, 750u);
+    ASSERT_EQ(back.tracks.size(), 2u);
+    EXPECT_EQ(back.tracks[1].index0, 300u);
+    for (const char* bad : {"", "XMF 2\nsectors 1\n", "XMF 1\nsectors 10\n", "XMF 1\nsectors 10\ntrack 1 0 0 11\n",
+                            "XMF 1\nsectors 10\ntrack 2 0 0 5\n", "XMF 1\nsectors 10\ntrack 1 0 0 5\ntrack 2 3 4 1\n"})
+        EXPECT_FALSE(XmfFile::Parse(bad, back, error)) << bad;
+    EXPECT_EQ(XmfFile::CompanionOf("/Data/Disc.XMD"), "/Data/Disc.xmf");
+    EXPECT_EQ(XmfFile::CompanionOf("/data/disc"), "/data/disc.xmf");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "app/disc/CopyJob.h"
+#include "platform/ui/Messages.h"
+#include "platform/win/StringTable.h"
+#include "CopyDrives.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class CopyJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        source = UseCopyDrives(dir.path());
+        if (source.empty()) GTEST_SKIP() << "no disc fixtures";
+        ASSERT_TRUE(engine.Load(MXPARSER_PATH));
+        devices = Dravix::Devices::Create();
+        entries.Rebuild(*engine.Call().InitDeviceManager(), *devices);
+        ASSERT_EQ(entries.Entries().size(), 2u);
+        reader = entries.Entries()[0];
+        writer = entries.Entries()[1];
+    }
+    CopyJob::Result Copy(const std::string& image, bool busy = false) {
+        CopyJob job(engine, *devices, [this](const std::string& text, UINT) {
+            asked.push_back(text);
+            int answer = answers.empty() ? IDCANCEL : answers.front();
+            if (!answers.empty()) answers.pop_front();
+            return answer;
+        });
+        return job.Run(reader, writer, image, busy);
+    }
+    std::string Written() const { return ReadWholeFile(dir.file("w.bin")); }
+
+    TempDir dir;
+    std::string source;
+    CopyEngineModule engine;
+    std::shared_ptr<Dravix::Devices> devices;
+    CopyDriveEntries entries;
+    CopyDriveEntry reader, writer;
+    std::vector<std::string> asked;
+    std::deque<int> answers;
+};
+
+TEST_F(CopyJobTest, ACopyToABlankDiscAsksNothing) {
+    EXPECT_EQ(Copy(dir.file("a.xmd")), CopyJob::Copied);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(Written(), ReadWholeFile(std::filesystem::path(source).replace_extension(".bin").string()));
+}
+
+TEST_F(CopyJobTest, ACopyIsRefusedDuringADiscJobOrWithoutATargetDevice) {
+    EXPECT_EQ(Copy(dir.file("a.xmd"), true), CopyJob::Refused);
+    EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2111)});
+    writer = entries.Find("gone");
+    asked.clear();
+    EXPECT_EQ(Copy(dir.file("a.xmd")), CopyJob::Refused);
+    EXPECT_EQ(asked, std::vector<std::string>{"No hay unidad - " + LoadStringResource(2124)});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.xmd")));
+}
+
+TEST_F(CopyJobTest, AnExistingImageWithoutItsCompanionIsRefused) {
+    std::ofstream(dir.file("old.xmd")) << "x";
+    EXPECT_EQ(Copy(dir.file("old.xmd")), CopyJob::Failed);
+    EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2341)});
+    EXPECT_EQ(ReadWholeFile(dir.file("old.xmd")), "x");
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(CopyJobTest, CancelAtTheTargetQuestionsWritesNothingAndKeepsTheImage) {
+    ASSERT_EQ(Copy(dir.file("first.xmd")), CopyJob::Copied);
+    const std::string before = Written();
+    ASSERT_FALSE(before.empty());
+    answers = {IDCANCEL, IDCANCEL};
+    EXPECT_EQ(Copy(dir.file("second.xmd")), CopyJob::Cancelled);
+    EXPECT_EQ(asked, (std::vector<std::string>{LoadStringResource(2074), LoadStringResource(2117) + " " + writer.name}));
+    EXPECT_EQ(Written(), before);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("second.xmd")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("second.xmf")));
+}
+
+TEST_F(CopyJobTest, AWrittenRewritableDiscIsErasedOnRequestAndWritten) {
+    ASSERT_EQ(Copy(dir.file("first.xmd")), CopyJob::Copied);
+    answers = {IDOK};
+    EXPECT_EQ(Copy(dir.file("second.xmd")), CopyJob::Copied);
+    EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2074)});
+    EXPECT_EQ(Written(), ReadWholeFile(dir.file("second.xmd")));
+}
+
+}  // namespace
