@@ -8,6 +8,7 @@
 #include "medialib/DSLibOutsideFilters.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
+#include "platform/dshow/DmoWrapper.h"
 #include "platform/dshow/PinList.h"
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/filters/VxTestRenderer.h"
@@ -23,11 +24,6 @@ using dshow::MakeFourCC;
 
 namespace {
 
-// {52D6F586-9F0F-4824-8FC8-E32CA04930C2}
-constexpr IID IID_IDMOWrapperFilter = {0x52D6F586, 0x9F0F, 0x4824, {0x8F, 0xC8, 0xE3, 0x2C, 0xA0, 0x49, 0x30, 0xC2}};
-struct IDMOWrapperFilter : IUnknown {
-    virtual HRESULT Init(REFCLSID dmo, REFCLSID category) = 0;
-};
 // The video-decoder DMO category and the Microsoft MPEG-4 decoder DMOs.
 constexpr GUID kDmoVideoDecoder = {0x4A69B442, 0x28BE, 0x4991, {0x96, 0x9C, 0xB5, 0x00, 0xAD, 0xF5, 0xD8, 0xA8}};
 constexpr CLSID kMpeg4V2Dmo = {0xF371728A, 0x6052, 0x4D47, {0x82, 0x7C, 0xD0, 0x39, 0x33, 0x5D, 0xFE, 0x0A}};

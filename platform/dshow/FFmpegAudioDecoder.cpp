@@ -231,14 +231,14 @@ public:
     {
         if (!m_decoder->m_codec)
             return S_FALSE;
-        return *mt == m_decoder->m_codec->OutputType() || (m_decoder->m_variant.convertsOutput && IsPcm16(*mt)) ? S_OK
+        return *mt == m_decoder->m_codec->OutputType() || (m_decoder->m_variant->convertsOutput && IsPcm16(*mt)) ? S_OK
                                                                                                               : S_FALSE;
     }
     HRESULT SetMediaType(const CMediaType* mt) override
     {
         HRESULT hr = CBaseOutputPin::SetMediaType(mt);
         std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
-        if (SUCCEEDED(hr) && m_decoder->m_codec && m_decoder->m_variant.convertsOutput)
+        if (SUCCEEDED(hr) && m_decoder->m_codec && m_decoder->m_variant->convertsOutput)
             m_decoder->m_codec->SetOutputType(*mt);
         return hr;
     }
@@ -260,10 +260,10 @@ public:
     HRESULT CheckMediaType(const CMediaType* mt) override
     {
         const WAVEFORMATEX* wf = WaveOf(*mt);
-        if (!wf || !m_decoder->m_variant.accepts(*mt, wf->wFormatTag))
+        if (!wf || !m_decoder->m_variant->accepts(*mt, wf->wFormatTag))
             return S_FALSE;
         Codec trial;
-        return trial.Open(*mt, m_decoder->m_variant) == S_OK ? S_OK : S_FALSE;
+        return trial.Open(*mt, *m_decoder->m_variant) == S_OK ? S_OK : S_FALSE;
     }
     HRESULT CompleteConnect(IPin* peer) override
     {
@@ -271,10 +271,10 @@ public:
         if (FAILED(hr))
             return hr;
         auto codec = std::make_unique<Codec>();
-        hr = codec->Open(CurrentMediaType(), m_decoder->m_variant);
+        hr = codec->Open(CurrentMediaType(), *m_decoder->m_variant);
         if (FAILED(hr))
             return hr;
-        if (m_decoder->m_variant.convertsOutput && m_decoder->m_output->IsConnected())
+        if (m_decoder->m_variant->convertsOutput && m_decoder->m_output->IsConnected())
             codec->SetOutputType(m_decoder->m_output->CurrentMediaType());
         std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
         m_decoder->m_codec = std::move(codec);
@@ -328,7 +328,7 @@ private:
 };
 
 CFFmpegAudioDecoder::CFFmpegAudioDecoder(const AudioDecoderVariant& variant, IUnknown* outer)
-    : CBaseFilter(variant.clsid, outer), m_variant(variant)
+    : CBaseFilter(variant.clsid, outer), m_variant(&variant)
 {
     m_input = std::make_unique<InputPin>(this);
     m_output = std::make_unique<OutputPin>(this, m_input.get());

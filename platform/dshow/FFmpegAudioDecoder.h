@@ -42,6 +42,11 @@ public:
     int GetPinCount() override { return 2; }
     CBasePin* GetPin(int index) override;
 
+protected:
+    // Another variant for a filter that learns what it decodes after its
+    // creation (the DMO wrapper); only while the input is not connected.
+    void SetVariant(const AudioDecoderVariant& variant) { m_variant = &variant; }
+
 private:
     // Decodes the data (null: drains the decoder) and delivers the PCM.
     HRESULT DecodeAndDeliver(const BYTE* data, int size, REFERENCE_TIME start, REFERENCE_TIME end);
@@ -49,7 +54,7 @@ private:
     class Codec;
     class InputPin;
     class OutputPin;
-    const AudioDecoderVariant& m_variant;
+    const AudioDecoderVariant* m_variant;
     std::unique_ptr<InputPin> m_input;
     std::unique_ptr<OutputPin> m_output;
     std::unique_ptr<Codec> m_codec;

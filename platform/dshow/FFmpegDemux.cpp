@@ -1,7 +1,10 @@
 #include "platform/dshow/FFmpegDemux.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/dshow/FFmpegMediaTypes.h"
 #include "platform/dshow/FFmpegStreams.h"
+#include "platform/dshow/ReaderBytes.h"
 #include "platform/dshow/StreamSubtype.h"
 
 #include <vector>
@@ -11,6 +14,8 @@ struct DemuxVariant {
     std::vector<std::pair<GUID, const char*>> demuxers; // input subtype, libavformat demuxer
     std::vector<AVCodecID> codecs;                      // the streams it offers
     HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
+    CMediaType (*typeOf)(const AVStream* s);            // the media type of an output
+    bool streamSelect;                                  // answers IAMStreamSelect
 };
 
 using ffmpegstreams::ToUnits;
@@ -20,13 +25,33 @@ namespace {
 template <const DemuxVariant& V>
 HRESULT CreateVariant(IUnknown* outer, REFIID iid, void** out);
 
-extern const DemuxVariant kMpeg1Splitter;
+CMediaType Mpeg1SplitterType(const AVStream* s);
+CMediaType Mpeg2SplitterType(const AVStream* s);
+
+extern const DemuxVariant kMpeg1Splitter, kMpeg2Splitter;
 
 const DemuxVariant kMpeg1Splitter = {
     CLSID_MPEG1Splitter,
     {{MEDIASUBTYPE_MPEG1System, "mpeg"}, {MEDIASUBTYPE_MPEG1Audio, "mp3"}, {MEDIASUBTYPE_MPEG1Video, "mpegvideo"}},
     {AV_CODEC_ID_MP1, AV_CODEC_ID_MP2, AV_CODEC_ID_MP3, AV_CODEC_ID_MPEG1VIDEO},
     &CreateVariant<kMpeg1Splitter>,
+    &Mpeg1SplitterType,
+    false,
+};
+
+// {3AE86B20-7BE8-11D1-ABE6-00A0C905F375}
+constexpr CLSID kMpeg2SplitterClsid = {0x3AE86B20, 0x7BE8, 0x11D1, {0xAB, 0xE6, 0x00, 0xA0, 0xC9, 0x05, 0xF3, 0x75}};
+
+const DemuxVariant kMpeg2Splitter = {
+    kMpeg2SplitterClsid,
+    {{MEDIASUBTYPE_MPEG2_PROGRAM, "mpeg"}, {MEDIASUBTYPE_MPEG2_TRANSPORT, "mpegts"},
+     {MEDIASUBTYPE_MPEG2_VIDEO, "mpegvideo"}, {MEDIASUBTYPE_MPEG1Video, "mpegvideo"},
+     {MEDIASUBTYPE_MPEG1System, "mpeg"}},
+    {AV_CODEC_ID_MP1, AV_CODEC_ID_MP2, AV_CODEC_ID_MP3, AV_CODEC_ID_AC3, AV_CODEC_ID_MPEG1VIDEO,
+     AV_CODEC_ID_MPEG2VIDEO},
+    &CreateVariant<kMpeg2Splitter>,
+    &Mpeg2SplitterType,
+    true,
 };
 
 template <const DemuxVariant& V>
@@ -75,23 +100,34 @@ CMediaType AudioType(const AVCodecParameters* p)
     return mt;
 }
 
-// The upstream reader as the demuxer's byte source.
-class CAsyncReaderBytes : public CByteSource {
-public:
-    explicit CAsyncReaderBytes(IAsyncReader* reader) : m_reader(reader) {}
-    LONGLONG Size() override
-    {
-        LONGLONG total = 0, available = 0;
-        return SUCCEEDED(m_reader->Length(&total, &available)) ? total : 0;
-    }
-    HRESULT ReadBytes(LONGLONG position, LONG length, BYTE* buffer) override
-    {
-        return m_reader->SyncRead(position, length, buffer);
-    }
+CMediaType Mpeg1SplitterType(const AVStream* s)
+{
+    return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? Mpeg1VideoType(s) : AudioType(s->codecpar);
+}
 
-private:
-    ComPtr<IAsyncReader> m_reader;
-};
+CMediaType Mpeg2SplitterType(const AVStream* s)
+{
+    switch (s->codecpar->codec_id) {
+    case AV_CODEC_ID_MPEG2VIDEO: return dshow::Mpeg2VideoTypeOf(s);
+    case AV_CODEC_ID_AC3: return dshow::WaveTypeOf(s->codecpar, 0x2000, MEDIASUBTYPE_DOLBY_AC3);
+    default: return Mpeg1SplitterType(s);
+    }
+}
+
+// The content texts of the file's tags (ID3v2, ID3v1, ...).
+ContentTexts TextsOf(const AVDictionary* metadata)
+{
+    struct Key {
+        ContentText text;
+        const char* key;
+    };
+    ContentTexts texts;
+    for (Key k : {Key{ContentText::Author, "artist"}, Key{ContentText::Title, "title"},
+                  Key{ContentText::Description, "comment"}, Key{ContentText::Copyright, "copyright"}})
+        if (const AVDictionaryEntry* e = av_dict_get(metadata, k.key, nullptr, 0))
+            texts[static_cast<std::size_t>(k.text)] = ToWideText(e->value);
+    return texts;
+}
 
 } // namespace
 
@@ -104,7 +140,64 @@ CFFmpegDemux::~CFFmpegDemux() = default;
 
 void CFFmpegDemux::RegisterClasses()
 {
-    com::RegisterClass(kMpeg1Splitter.clsid, kMpeg1Splitter.create);
+    for (const DemuxVariant* v : {&kMpeg1Splitter, &kMpeg2Splitter})
+        com::RegisterClass(v->clsid, v->create);
+}
+
+HRESULT CFFmpegDemux::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    if (out && iid == IID_IAMMediaContent)
+        return GetInterface(static_cast<IAMMediaContent*>(this), out);
+    if (out && iid == IID_IAMStreamSelect && m_variant.streamSelect)
+        return GetInterface(static_cast<IAMStreamSelect*>(this), out);
+    return CPullParser::NonDelegatingQueryInterface(iid, out);
+}
+
+HRESULT CFFmpegDemux::Count(DWORD* streams)
+{
+    if (!streams)
+        return E_POINTER;
+    CAutoLock lock(m_lock);
+    *streams = DWORD(GetPinCount() - 1);
+    return S_OK;
+}
+
+HRESULT CFFmpegDemux::Info(LONG index, AM_MEDIA_TYPE** mt, DWORD* flags, LCID* lcid, DWORD* group, WCHAR** name,
+                           IUnknown** object, IUnknown** unk)
+{
+    CAutoLock lock(m_lock);
+    auto* pin = index >= 0 ? dynamic_cast<CFFmpegStream*>(GetPin(int(index) + 1)) : nullptr;
+    if (!pin)
+        return E_INVALIDARG;
+    if (mt && !(*mt = CreateMediaType(&pin->Type())))
+        return E_OUTOFMEMORY;
+    if (flags)
+        *flags = AMSTREAMSELECTINFO_ENABLED;
+    if (lcid)
+        *lcid = 0;
+    if (group)
+        *group = pin->Type().majortype == MEDIATYPE_Video ? 0 : 1;
+    if (name) {
+        PIN_INFO info{};
+        pin->QueryPinInfo(&info);
+        if (info.pFilter)
+            info.pFilter->Release();
+        std::size_t bytes = (WideLength(info.achName) + 1) * sizeof(WCHAR);
+        *name = static_cast<WCHAR*>(CoTaskMemAlloc(bytes));
+        if (*name)
+            std::memcpy(*name, info.achName, bytes);
+    }
+    if (object)
+        *object = nullptr;
+    if (unk)
+        *unk = nullptr;
+    return S_OK;
+}
+
+HRESULT CFFmpegDemux::Enable(LONG index, DWORD)
+{
+    CAutoLock lock(m_lock);
+    return index >= 0 && index < GetPinCount() - 1 ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CFFmpegDemux::CheckStream(const CMediaType* mt)
@@ -136,16 +229,18 @@ HRESULT CFFmpegDemux::Open(IAsyncReader* reader, Outputs* outputs)
             continue;
         char name[32];
         std::snprintf(name, sizeof(name), isVideo ? "Video %d" : "Audio %d", isVideo ? video++ : audio++);
-        CMediaType type = isVideo ? Mpeg1VideoType(context->streams[i]) : AudioType(p);
+        CMediaType type = m_variant.typeOf(context->streams[i]);
         outputs->push_back(std::make_unique<CFFmpegStream>(this, input, int(i), std::move(type), ToWideText(name)));
     }
     if (outputs->empty())
         return VFW_E_INVALID_FILE_FORMAT;
+    SetContentTexts(TextsOf(context->metadata));
     m_input = std::move(input);
     return S_OK;
 }
 
 void CFFmpegDemux::Close()
 {
+    SetContentTexts(ContentTexts{});
     m_input.reset();
 }

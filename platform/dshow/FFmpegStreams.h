@@ -28,13 +28,13 @@ constexpr REFERENCE_TIME kNoTime = std::numeric_limits<REFERENCE_TIME>::min();
 constexpr LONG kAudioBuffer = 64 * 1024;
 constexpr LONG kVideoBuffer = 512 * 1024;
 
-REFERENCE_TIME ToUnits(int64_t value, AVRational base)
+inline REFERENCE_TIME ToUnits(int64_t value, AVRational base)
 {
     return av_rescale_q(value, base, AVRational{1, int(kUnitsPerSecond)});
 }
 
 // The encoder padding at the end of an audio packet, in 100-ns units.
-REFERENCE_TIME PaddingOf(const AVPacket* packet, const AVStream* s)
+inline REFERENCE_TIME PaddingOf(const AVPacket* packet, const AVStream* s)
 {
     size_t size = 0;
     const uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);

@@ -1,11 +1,15 @@
 #include "platform/dshow/StockClasses.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/AsfReader.h"
 #include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
+#include "platform/dshow/DeviceEnumerator.h"
+#include "platform/dshow/DmoWrapper.h"
 #include "platform/dshow/FFmpegAudioDecoder.h"
 #include "platform/dshow/FFmpegDemux.h"
 #include "platform/dshow/FilterGraph.h"
+#include "platform/dshow/MediaDet.h"
 #include "platform/dshow/MemAllocator.h"
 #include "platform/dshow/NullRenderer.h"
 #include "platform/dshow/PulseAudioRenderer.h"
@@ -63,6 +67,11 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
         CFFmpegDemux::RegisterClasses();
         CFFmpegAudioDecoder::RegisterClasses();
+        // The media detector, the ASF reader and the DMO wrapper.
+        com::RegisterClass(CLSID_MediaDet, &CreateMediaDet);
+        com::RegisterClass(CLSID_WMAsfReader, &CreateAsfReader);
+        com::RegisterClass(CLSID_DMOWrapperFilter, &CreateDmoWrapper);
+        com::RegisterClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumerator);
         RegisterErrorTexts();
         SetConnectCandidates(StockConnectCandidates());
     });

@@ -1,7 +1,8 @@
 // Registers the runtime's own classes (filter graph, capture graph builder,
 // system clock, memory allocator, null renderer, sample grabber, audio
 // renderer, async file reader, wave
-// parser, MPEG-1 splitter, audio decoders) with
+// parser, MPEG-1 and MPEG-2 splitters, audio decoders, media detector, ASF
+// reader, DMO wrapper, device enumerator) with
 // the class registry.
 #pragma once
 

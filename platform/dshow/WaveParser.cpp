@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +192,49 @@ HRESULT ParseAiff(const Reader& r, WaveLayout* layout)
     return hr;
 }
 
+constexpr LONGLONG kMaxInfoList = 64 * 1024;
+
+// The texts of a LIST "INFO" chunk body: INAM title, IART author, ICMT
+// comment, ICOP copyright.
+void ReadInfoTexts(const std::vector<BYTE>& list, ContentTexts* texts)
+{
+    struct Tag {
+        const char* id;
+        ContentText text;
+    };
+    std::size_t position = 4;
+    while (position + 8 <= list.size()) {
+        const BYTE* chunk = list.data() + position;
+        std::size_t size = Le32(chunk + 4);
+        if (size > list.size() - position - 8)
+            break;
+        std::string value(reinterpret_cast<const char*>(chunk + 8), size);
+        value.resize(std::strlen(value.c_str()));
+        for (Tag tag : {Tag{"INAM", ContentText::Title}, Tag{"IART", ContentText::Author},
+                        Tag{"ICMT", ContentText::Description}, Tag{"ICOP", ContentText::Copyright}})
+            if (!std::memcmp(chunk, tag.id, 4))
+                (*texts)[static_cast<std::size_t>(tag.text)] = ToWideText(value);
+        position += 8 + size + (size & 1);
+    }
+}
+
+// The RIFF INFO texts of a WAVE file, wherever the list lies.
+ContentTexts ReadRiffInfo(const Reader& r)
+{
+    ContentTexts texts;
+    BYTE chunk[12];
+    for (LONGLONG position = 12; r.Read(position, 12, chunk);) {
+        LONGLONG size = Le32(chunk + 4);
+        if (!std::memcmp(chunk, "LIST", 4) && !std::memcmp(chunk + 8, "INFO", 4) && size >= 4 && size <= kMaxInfoList) {
+            std::vector<BYTE> list(static_cast<std::size_t>(size));
+            if (r.Read(position + 8, LONG(size), list.data()))
+                ReadInfoTexts(list, &texts);
+        }
+        position += 8 + size + (size & 1);
+    }
+    return texts;
+}
+
 const WAVEFORMATEX& WaveOf(const WaveLayout& layout)
 {
     return *reinterpret_cast<const WAVEFORMATEX*>(layout.type.pbFormat);
@@ -207,8 +252,10 @@ HRESULT ParseWaveHeader(IAsyncReader* reader, REFGUID subtype, WaveLayout* layou
         return hr;
     *layout = WaveLayout{};
     Reader r{reader, total};
-    if (subtype == MEDIASUBTYPE_WAVE)
+    if (subtype == MEDIASUBTYPE_WAVE) {
         hr = ParseWave(r, layout);
+        layout->texts = ReadRiffInfo(r);
+    }
     else if (subtype == MEDIASUBTYPE_AU)
         hr = ParseAu(r, layout);
     else if (subtype == MEDIASUBTYPE_AIFF)
@@ -327,11 +374,20 @@ HRESULT CWaveParser::Open(IAsyncReader* reader, Outputs* outputs)
     if (FAILED(hr))
         return hr;
     m_reader = ComPtr<IAsyncReader>(reader);
+    SetContentTexts(m_layout.texts);
     outputs->push_back(std::make_unique<Stream>(this));
     return S_OK;
 }
 
 void CWaveParser::Close()
 {
+    SetContentTexts(ContentTexts{});
     m_reader.Reset();
+}
+
+HRESULT CWaveParser::NonDelegatingQueryInterface(REFIID iid, void** out)
+{
+    if (out && iid == IID_IAMMediaContent)
+        return GetInterface(static_cast<IAMMediaContent*>(this), out);
+    return CPullParser::NonDelegatingQueryInterface(iid, out);
 }

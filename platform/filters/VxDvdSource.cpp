@@ -5,6 +5,7 @@
 // pin describing its stream. A selection takes effect at Apply, while no
 // output is connected; it stays across removal from a graph.
 #include "platform/dshow/DShowGuids.h"
+#include "platform/dshow/FFmpegMediaTypes.h"
 #include "platform/dshow/FFmpegStreams.h"
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/filters/DiscSourceBase.h"
@@ -15,37 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-// MPEG2VIDEOINFO: a VIDEOINFOHEADER2, the start time code, the sequence
-// header's size, profile, level and flags, and the sequence header.
-CMediaType Mpeg2VideoType(const AVStream* s)
-{
-    const AVCodecParameters* p = s->codecpar;
-    constexpr std::size_t kFixed = sizeof(VIDEOINFOHEADER2) + 5 * sizeof(DWORD);
-    std::vector<BYTE> block(kFixed + std::size_t(std::max(p->extradata_size, 0)) + 4);
-    auto* v = reinterpret_cast<VIDEOINFOHEADER2*>(block.data());
-    v->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    v->bmiHeader.biWidth = p->width;
-    v->bmiHeader.biHeight = p->height;
-    v->dwBitRate = DWORD(p->bit_rate);
-    if (s->avg_frame_rate.num > 0)
-        v->AvgTimePerFrame = ffmpegstreams::ToUnits(1, av_inv_q(s->avg_frame_rate));
-    AVRational aspect = av_mul_q(p->sample_aspect_ratio.num > 0 ? p->sample_aspect_ratio : AVRational{1, 1},
-                                 AVRational{p->width, std::max(p->height, 1)});
-    av_reduce(&aspect.num, &aspect.den, aspect.num, aspect.den, 1 << 16);
-    v->dwPictAspectRatioX = DWORD(aspect.num);
-    v->dwPictAspectRatioY = DWORD(aspect.den);
-    DWORD sequence = DWORD(std::max(p->extradata_size, 0));
-    std::memcpy(block.data() + sizeof(VIDEOINFOHEADER2) + sizeof(DWORD), &sequence, sizeof(DWORD));
-    if (sequence)
-        std::memcpy(block.data() + kFixed, p->extradata, sequence);
-    CMediaType mt;
-    mt.SetType(MEDIATYPE_Video);
-    mt.SetSubtype(MEDIASUBTYPE_MPEG2_VIDEO);
-    mt.SetFormatType(FORMAT_MPEG2Video);
-    mt.SetFormat(block.data(), ULONG(kFixed + sequence));
-    return mt;
-}
 
 CMediaType AudioType(const CDvdDisc::AudioStream& a)
 {
@@ -256,7 +226,7 @@ private:
         if (video < 0)
             return VFW_E_INVALID_FILE_FORMAT;
         std::vector<std::unique_ptr<CDvdStreamPin>> pins;
-        pins.push_back(std::make_unique<CDvdStreamPin>(this, input, video, Mpeg2VideoType(context->streams[video]),
+        pins.push_back(std::make_unique<CDvdStreamPin>(this, input, video, dshow::Mpeg2VideoTypeOf(context->streams[video]),
                                                        u"Video", duration, CDvdStreamPin::Description{0, nullptr, nullptr}));
         // MPEG audio streams are 0x1C0.. in libavformat, the others by their sub-stream id.
         auto byId = [&find](LONG id, AVMediaType kind) {
