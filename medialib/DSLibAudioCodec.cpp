@@ -3,6 +3,8 @@
 #include "medialib/DSLibAudioLameMp3Settings.h"
 #include "medialib/DSLibAudioMpeg1Settings.h"
 #include "medialib/DSLibGraphTools.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/dshow/DeviceEnumerator.h"
 #include "platform/filters/AudioWriterInterfaces.h"
 
 #include <mutex>
@@ -59,7 +61,20 @@ HRESULT CDSLibAudioCodec::Enumerate()
         codec.clsid = entry.clsid;
         m_codecs.push_back(codec);
     }
-    return S_OK;
+    return AddSystemCodecs();
+}
+
+HRESULT CDSLibAudioCodec::AddSystemCodecs()
+{
+    ComPtr<ICreateDevEnum> devices;
+    HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                                  devices.PutVoid());
+    if (FAILED(hr))
+        return hr;
+    // The platform has no audio compressors: the category is always empty.
+    IEnumMoniker* monikers = nullptr;
+    hr = devices->CreateClassEnumerator(CLSID_CAcmCoClassManager, &monikers, 0);
+    return FAILED(hr) ? hr : S_FALSE;
 }
 
 HRESULT CDSLibAudioCodec::GetCount(LONG* count)

@@ -66,6 +66,8 @@ public:
     LONG GetNumber() const { return m_number; }
 
 private:
+    // The system's audio-compressor category; S_FALSE when it is empty.
+    HRESULT AddSystemCodecs();
     HRESULT CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<IBaseFilter>& filter);
     HRESULT InsertCodec(LONG index);
     // The codec filter leaves the graph; the format selector is detached.

@@ -139,7 +139,9 @@ TEST_F(AudioCodecTest, ListOpensWithTheBuiltInEncoders)
     EXPECT_EQ(hr, S_OK);
     LONG count = 0;
     ASSERT_EQ(codec.GetCount(&count), S_OK);
-    ASSERT_GE(count, 3);
+    // The system's audio-compressor category is empty here.
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(codec.Enumerate(), S_FALSE);
     const char16_t* names[] = {u"VX AMR Encoder", u"Lame Mp3 Encoder", u"MPEG1 Audio Encoder"};
     const CLSID classes[] = {CLSID_VxAmrEncoder, CLSID_VxMp3Encoder, CLSID_VxMpeg1AudioEncoder};
     for (int i = 0; i < 3; ++i) {
