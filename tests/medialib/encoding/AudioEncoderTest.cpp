@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -186,12 +188,14 @@ TEST_F(AudioEncoderTest, DamagedFilesGiveAnError)
         HRESULT hr = E_FAIL;
         CDSLibAudioEncoder encoder(&hr, nullptr, nullptr);
         const HRESULT loaded = encoder.SetSourceFile(ToWideText(path).c_str());
-        if (FAILED(loaded))
-            continue;
         ComPtr<IDSLibSourceMediaInfo> info;
         ASSERT_EQ(encoder.GetOwner()->QueryInterface(IID_IDSLibSourceMediaInfo, info.PutVoid()), S_OK);
         AudioStreamInfo stream{};
+        EXPECT_TRUE(FAILED(loaded)) << path;
+        // Nothing of the damaged file is described.
         info->GetAudioStreamInfo(0, &stream);
+        EXPECT_EQ(stream.formatTag, 0) << path;
+        EXPECT_EQ(stream.samplesPerSec, 0u) << path;
     }
 }
 
