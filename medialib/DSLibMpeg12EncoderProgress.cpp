@@ -16,15 +16,20 @@ HRESULT CDSLibMpeg12EncoderProgress::Start()
 {
     if (!m_encoder.ProgressCallback() && !m_encoder.ProgressWindow())
         return E_FAIL;
+    std::lock_guard control(m_control);
     if (m_thread.joinable())
         return S_OK;
-    m_stop = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = false;
+    }
     m_thread = std::thread([this] { Loop(); });
     return S_OK;
 }
 
 void CDSLibMpeg12EncoderProgress::Stop()
 {
+    std::lock_guard control(m_control);
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;

@@ -23,14 +23,14 @@ public:
     HRESULT Start();
     // Wakes the wait and joins the thread.
     void Stop();
-    bool IsRunning() const { return m_thread.joinable(); }
 
 private:
     void Loop();
 
     CDSLibBaseEncoder& m_encoder;
+    std::mutex m_control; // starting and stopping the thread
     std::thread m_thread;
-    std::mutex m_mutex;
+    std::mutex m_mutex; // the stop flag and the wait
     std::condition_variable m_wake;
     bool m_stop = false;
 };
