@@ -8,6 +8,7 @@
 #include "platform/dshow/StockClasses.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -163,10 +164,16 @@ TEST_F(AudioEncoderTest, DestroyingAStartedEncoderReturnsAtOnce)
     encoder->SetCompletionCallback([](EncoderCompletionInfo*, void* c) { ++static_cast<Seen*>(c)->completions; },
                                    &seen);
     EXPECT_EQ(encoder->StartEncoding(), S_OK);
+    // The worker runs the graph and the poller reports.
+    EXPECT_TRUE(WaitUntil([&] {
+        LONG state = 0;
+        encoder->GetState(&state);
+        return state == CDSLibBaseEncoder::kStateRunning && seen.progress.load() > 0;
+    }));
     const auto start = std::chrono::steady_clock::now();
     encoder.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_LE(seen.completions.load(), 1);
+    EXPECT_EQ(seen.completions.load(), 1) << "the stopped run completes once";
 }
 
 TEST_F(AudioEncoderTest, DamagedFilesGiveAnError)
