@@ -1,0 +1,87 @@
+// Lists the audio encoders a writer can use (the built-in encoder filters,
+// then the system's audio compressors) and puts the chosen one into the
+// writer's graph, with a format selector on its output pin and a settings
+// adapter when the library knows the encoder's configuration.
+#pragma once
+
+#include "medialib/DSLibAudioFormatSelector.h"
+#include "medialib/DSLibBaseSettings.h"
+#include "medialib/DSLibCatalogue.h"
+#include "medialib/DSLibDvdAudioTask.h"
+
+#include <memory>
+#include <vector>
+
+// {83DE8DB3-8846-46AE-9BA1-A2629533DE10}
+constexpr IID IID_IDSLibAudioCodecSelector =
+    {0x83DE8DB3, 0x8846, 0x46AE, {0x9B, 0xA1, 0xA2, 0x62, 0x95, 0x33, 0xDE, 0x10}};
+
+constexpr CLSID CLSID_VxAmrEncoder = {0xBCEB672C, 0x1F69, 0x4DBF, {0xBC, 0xBF, 0x19, 0x40, 0xA3, 0x5E, 0x86, 0x29}};
+constexpr CLSID CLSID_VxMpeg1AudioEncoder =
+    {0xA38905D0, 0xE067, 0x4102, {0x87, 0xA6, 0x04, 0x68, 0xF3, 0xCB, 0x87, 0x67}};
+
+struct IDSLibAudioCodecSelector : IUnknown {
+    // Rebuilds the list: the built-in encoders, then the system's audio
+    // compressors; S_FALSE when that category cannot be enumerated.
+    virtual HRESULT Enumerate() = 0;
+    // Enumerates first when the list is empty.
+    virtual HRESULT GetCount(LONG* count) = 0;
+    // E_INVALIDARG outside the list.
+    virtual HRESULT GetCodec(LONG index, AudioCodecInfo* codec) = 0;
+    virtual HRESULT Reserved4() = 0; // E_FAIL
+    virtual HRESULT Reserved5() = 0; // E_FAIL
+    // -1 when none is selected.
+    virtual HRESULT GetSelected(LONG* index) = 0;
+    // S_OK when already selected; a negative index takes the codec out of
+    // the graph; E_INVALIDARG at or past the count, E_POINTER without a graph.
+    virtual HRESULT Select(LONG index) = 0;
+};
+
+class CDSLibAudioCodec : public CDSLibBaseObject, public IDSLibAudioCodecSelector {
+public:
+    // hr receives the format selector's construction result; number is kept.
+    CDSLibAudioCodec(IUnknown* outer, HRESULT* hr, CDSLibBaseManager* graph, DSLibLog* log, LONG number);
+    ~CDSLibAudioCodec() override;
+
+    // Its own interface; the format selector's two; IUnknown; else E_NOINTERFACE.
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
+    HRESULT QueryInterface(REFIID iid, void** out) override { return GetOwner()->QueryInterface(iid, out); }
+    ULONG AddRef() override { return GetOwner()->AddRef(); }
+    ULONG Release() override { return GetOwner()->Release(); }
+
+    HRESULT Enumerate() override;
+    HRESULT GetCount(LONG* count) override;
+    HRESULT GetCodec(LONG index, AudioCodecInfo* codec) override;
+    HRESULT Reserved4() override { return E_FAIL; }
+    HRESULT Reserved5() override { return E_FAIL; }
+    HRESULT GetSelected(LONG* index) override;
+    HRESULT Select(LONG index) override;
+
+    static const CDSLibCatalogue& BuiltInEncoders();
+
+    // The selected encoder filter and its settings adapter, or null.
+    IBaseFilter* GetCodecFilter() const { return m_codecFilter.Get(); }
+    CDSLibBaseSettings* GetSettings() const { return m_settings.get(); }
+    CDSLibAudioFormatSelector& GetFormatSelector() { return m_formatSelector; }
+    LONG GetNumber() const { return m_number; }
+
+private:
+    // The system's audio-compressor category; S_FALSE when it is empty.
+    HRESULT AddSystemCodecs();
+    HRESULT CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<IBaseFilter>& filter);
+    HRESULT InsertCodec(LONG index);
+    // The codec filter leaves the graph; the format selector is detached.
+    void RemoveCodec();
+    std::unique_ptr<CDSLibBaseSettings> MakeSettings(REFCLSID clsid, IBaseFilter* filter) const;
+
+    CCriticalSection m_lock;
+    CDSLibBaseManager* m_graph;
+    DSLibLog* m_log;
+    LONG m_number;
+    std::vector<AudioCodecInfo> m_codecs;
+    LONG m_selected = -1;
+    AudioCodecInfo m_selectedCodec;
+    ComPtr<IBaseFilter> m_codecFilter;
+    CDSLibAudioFormatSelector m_formatSelector;
+    std::unique_ptr<CDSLibBaseSettings> m_settings;
+};

@@ -1,0 +1,223 @@
+// The codec selector on the writer's graph (built-in encoders created from
+// the filter table) and the format selector over pins offering fixed
+// lists of types.
+#include "medialib/DSLibAudioCodec.h"
+#include "medialib/DSLibAudioLameMp3Settings.h"
+#include "medialib/DSLibFiltersManager.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Module.h"
+#include "platform/dshow/PinList.h"
+#include "support/OfferingFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using synthetic::COfferingFilter;
+using synthetic::MakeType;
+
+namespace {
+
+WAVEFORMATEX Wave(WORD tag, WORD channels, DWORD rate, WORD extra)
+{
+    WAVEFORMATEX format{tag, channels, rate, rate * channels * 2, static_cast<WORD>(channels * 2), 16, extra};
+    return format;
+}
+
+// An audio wave type whose block is the format and, when extra is given, that many further bytes.
+CMediaType WaveType(const WAVEFORMATEX& format)
+{
+    std::vector<BYTE> block(sizeof format + format.cbSize, 0x5A);
+    std::memcpy(block.data(), &format, sizeof format);
+    return MakeType(MEDIATYPE_Audio, MEDIASUBTYPE_PCM, FORMAT_WaveFormatEx, block.data(),
+                    static_cast<ULONG>(block.size()));
+}
+
+// The filter graph with the two filters added and connected through their first pins.
+struct TwoFilters {
+    CDSLibGraph graph;
+    ComPtr<IBaseFilter> source;
+    ComPtr<IBaseFilter> sink;
+    IPin* output = nullptr;
+    IPin* input = nullptr;
+
+    explicit TwoFilters(std::vector<CMediaType> offered)
+    {
+        source = COfferingFilter::WithOutput(std::move(offered), &output);
+        auto* receiving = new COfferingFilter();
+        input = receiving->AddPin(PINDIR_INPUT, {});
+        receiving->NonDelegatingQueryInterface(IID_IBaseFilter, sink.PutVoid());
+        graph.GetGraphBuilder()->AddFilter(source.Get(), u"Source");
+        graph.GetGraphBuilder()->AddFilter(sink.Get(), u"Sink");
+    }
+};
+
+TEST(AudioFormatSelector, ListsTheWaveTypesOfThePeerOfAnInputPin)
+{
+    const WAVEFORMATEX first = Wave(1, 2, 44100, 0);
+    const WAVEFORMATEX second = Wave(1, 1, 22050, 4);
+    TwoFilters filters({WaveType(first), MakeType(MEDIATYPE_Video, GUID_NULL), WaveType(second)});
+    ASSERT_EQ(filters.graph.GetGraphBuilder()->Connect(filters.output, filters.input), S_OK);
+
+    HRESULT hr = E_FAIL;
+    CDSLibAudioFormatSelector selector(nullptr, &hr, &filters.graph);
+    EXPECT_EQ(hr, S_OK);
+    LONG count = -1;
+    EXPECT_EQ(selector.GetCount(&count), E_INVALIDARG) << "no pin";
+    EXPECT_EQ(selector.Refresh(), E_INVALIDARG);
+
+    selector.AttachPin(filters.input);
+    EXPECT_EQ(selector.GetPin(), filters.output);
+    LONG current = 0;
+    selector.GetCurrent(&current);
+    EXPECT_EQ(current, -1);
+    ASSERT_EQ(selector.Refresh(), S_OK);
+    ASSERT_EQ(selector.GetCount(&count), S_OK);
+    ASSERT_EQ(count, 2);
+
+    // Exactly 18 bytes are copied, whatever follows the block's header.
+    BYTE record[sizeof(WAVEFORMATEX) + 8];
+    std::memset(record, 0xEE, sizeof record);
+    ASSERT_EQ(selector.GetFormat(1, reinterpret_cast<WAVEFORMATEX*>(record)), S_OK);
+    EXPECT_EQ(std::memcmp(record, &second, sizeof second), 0);
+    EXPECT_EQ(record[sizeof(WAVEFORMATEX)], 0xEE);
+    EXPECT_EQ(selector.GetFormat(2, reinterpret_cast<WAVEFORMATEX*>(record)), E_FAIL);
+    EXPECT_EQ(selector.GetFormat(0, nullptr), E_POINTER);
+
+    // Choosing reconnects the two pins.
+    EXPECT_EQ(selector.SetFormat(1), S_FALSE);
+    selector.GetCurrent(&current);
+    EXPECT_EQ(current, 1);
+    ComPtr<IPin> peer;
+    ASSERT_EQ(filters.output->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), filters.input);
+    EXPECT_EQ(selector.SetFormat(5), E_FAIL);
+}
+
+TEST(AudioFormatSelector, OutputPinUsedAsItIs)
+{
+    TwoFilters filters({WaveType(Wave(1, 2, 48000, 0))});
+    CDSLibAudioFormatSelector selector(nullptr, nullptr, &filters.graph);
+    selector.AttachPin(filters.output);
+    LONG current = -1;
+    selector.GetCurrent(&current);
+    EXPECT_EQ(current, 0);
+    ASSERT_EQ(selector.Refresh(), S_OK);
+    // Not connected: nothing to reconnect.
+    EXPECT_EQ(selector.SetFormat(0), VFW_E_NOT_CONNECTED);
+    void* config = nullptr;
+    EXPECT_EQ(selector.NonDelegatingQueryInterface(IID_IDSLibPinStreamConfig, &config), E_NOINTERFACE);
+    EXPECT_EQ(selector.NonDelegatingQueryInterface(IID_IDSLibAudioFormatSelector, &config), S_OK);
+    EXPECT_EQ(selector.NonDelegatingQueryInterface(IID_IBaseFilter, &config), E_NOINTERFACE);
+    selector.AttachPin(nullptr);
+    EXPECT_EQ(selector.NonDelegatingQueryInterface(IID_IDSLibPinStreamConfig, &config), E_POINTER);
+}
+
+class AudioCodecTest : public ::testing::Test {
+protected:
+    void SetUp() override { CDSLibFiltersManager::SetProgramFolder(com::ProgramFolder() + "../app/"); }
+
+    // The filters of the graph, in order.
+    std::vector<ComPtr<IBaseFilter>> GraphFilters()
+    {
+        std::vector<ComPtr<IBaseFilter>> filters;
+        ComPtr<IEnumFilters> list;
+        graph.GetFilterGraph()->EnumFilters(list.Put());
+        IBaseFilter* filter = nullptr;
+        while (list->Next(1, &filter, nullptr) == S_OK)
+            filters.push_back(ComPtr<IBaseFilter>::Adopt(filter));
+        return filters;
+    }
+
+    CDSLibGraph graph;
+};
+
+TEST_F(AudioCodecTest, ListOpensWithTheBuiltInEncoders)
+{
+    HRESULT hr = E_FAIL;
+    CDSLibAudioCodec codec(nullptr, &hr, &graph, &graph.GetLog(), 7);
+    EXPECT_EQ(hr, S_OK);
+    LONG count = 0;
+    ASSERT_EQ(codec.GetCount(&count), S_OK);
+    // The system's audio-compressor category is empty here.
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(codec.Enumerate(), S_FALSE);
+    const char16_t* names[] = {u"VX AMR Encoder", u"Lame Mp3 Encoder", u"MPEG1 Audio Encoder"};
+    const CLSID classes[] = {CLSID_VxAmrEncoder, CLSID_VxMp3Encoder, CLSID_VxMpeg1AudioEncoder};
+    for (int i = 0; i < 3; ++i) {
+        AudioCodecInfo info;
+        ASSERT_EQ(codec.GetCodec(i, &info), S_OK);
+        EXPECT_EQ(std::u16string(info.name), names[i]);
+        EXPECT_EQ(info.kind, 3);
+        EXPECT_EQ(info.clsid, classes[i]);
+    }
+    AudioCodecInfo info;
+    EXPECT_EQ(codec.GetCodec(count, &info), E_INVALIDARG);
+    EXPECT_EQ(codec.GetCodec(0, nullptr), E_POINTER);
+    EXPECT_EQ(codec.Reserved4(), E_FAIL);
+    LONG selected = 0;
+    codec.GetSelected(&selected);
+    EXPECT_EQ(selected, -1);
+}
+
+TEST_F(AudioCodecTest, SelectInsertsAndRemovesTheEncoder)
+{
+    CDSLibAudioCodec codec(nullptr, nullptr, &graph, &graph.GetLog(), 0);
+    LONG count = 0;
+    codec.GetCount(&count);
+    EXPECT_EQ(codec.Select(count), E_INVALIDARG);
+
+    ASSERT_EQ(codec.Select(1), S_OK);
+    ASSERT_EQ(GraphFilters().size(), 1u);
+    IBaseFilter* encoder = codec.GetCodecFilter();
+    ASSERT_NE(encoder, nullptr);
+    EXPECT_EQ(GraphFilters()[0].Get(), encoder);
+    FILTER_INFO info{};
+    encoder->QueryFilterInfo(&info);
+    EXPECT_EQ(std::u16string(info.achName), u"Lame Mp3 Encoder");
+    SafeRelease(info.pGraph);
+    EXPECT_NE(dynamic_cast<CDSLibAudioLameMp3Settings*>(codec.GetSettings()), nullptr);
+    EXPECT_NE(codec.GetFormatSelector().GetPin(), nullptr) << "the encoder's output pin";
+
+    // The selected index again changes nothing.
+    EXPECT_EQ(codec.Select(1), S_OK);
+    EXPECT_EQ(codec.GetCodecFilter(), encoder);
+    EXPECT_EQ(GraphFilters().size(), 1u);
+
+    EXPECT_EQ(codec.Select(-1), S_OK);
+    EXPECT_TRUE(GraphFilters().empty());
+    EXPECT_EQ(codec.GetCodecFilter(), nullptr);
+    EXPECT_EQ(codec.GetSettings(), nullptr);
+    EXPECT_EQ(codec.GetFormatSelector().GetPin(), nullptr);
+}
+
+TEST_F(AudioCodecTest, AnEncoderThatCannotBeMadeIsNotSelected)
+{
+    CDSLibAudioCodec codec(nullptr, nullptr, &graph, &graph.GetLog(), 0);
+    LONG count = 0;
+    codec.GetCount(&count);
+    // The MPEG-1 audio encoder is not among the program's filters.
+    EXPECT_TRUE(FAILED(codec.Select(2)));
+    LONG selected = 0;
+    codec.GetSelected(&selected);
+    EXPECT_EQ(selected, -1);
+    EXPECT_TRUE(GraphFilters().empty());
+}
+
+TEST_F(AudioCodecTest, InterfacesOfTheSelector)
+{
+    CDSLibAudioCodec codec(nullptr, nullptr, &graph, &graph.GetLog(), 0);
+    void* out = nullptr;
+    EXPECT_EQ(codec.NonDelegatingQueryInterface(IID_IDSLibAudioCodecSelector, &out), S_OK);
+    EXPECT_EQ(out, static_cast<IDSLibAudioCodecSelector*>(&codec));
+    EXPECT_EQ(codec.NonDelegatingQueryInterface(IID_IDSLibAudioFormatSelector, &out), S_OK);
+    EXPECT_EQ(out, static_cast<IDSLibAudioFormatSelector*>(&codec.GetFormatSelector()));
+    EXPECT_EQ(codec.NonDelegatingQueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(codec.NonDelegatingQueryInterface(IID_IBaseFilter, &out), E_NOINTERFACE);
+    EXPECT_EQ(codec.NonDelegatingQueryInterface(IID_IUnknown, nullptr), E_POINTER);
+    // Through the format selector's face the owner answers.
+    IDSLibAudioFormatSelector* formats = &codec.GetFormatSelector();
+    EXPECT_EQ(formats->QueryInterface(IID_IDSLibAudioCodecSelector, &out), S_OK);
+}
+
+} // namespace
