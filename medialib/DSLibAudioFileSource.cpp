@@ -287,16 +287,9 @@ HRESULT CDSLibAudioFileSource::CompleteDurationAndFormat()
 
 HRESULT CDSLibAudioFileSource::DescribeByDetector()
 {
-    dshow::RegisterStockClasses();
     ComPtr<IMediaDet> detector;
-    HRESULT hr = CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, detector.PutVoid());
-    BSTR name = SUCCEEDED(hr) ? SysAllocStringLen(m_path.data(), UINT(m_path.size())) : nullptr;
-    if (SUCCEEDED(hr))
-        hr = name ? detector->put_Filename(name) : E_OUTOFMEMORY;
-    SysFreeString(name);
     LONG streams = 0;
-    if (SUCCEEDED(hr))
-        hr = detector->get_OutputStreams(&streams);
+    HRESULT hr = dshow::OpenMediaDet(m_path, detector, &streams);
     if (FAILED(hr))
         return hr;
     bool seen = false;

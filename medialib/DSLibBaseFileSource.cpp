@@ -331,40 +331,42 @@ HRESULT CDSLibBaseFileSource::SourcePinOfKind(int kind, int index, IPin** pin, s
     return S_OK;
 }
 
-HRESULT CDSLibBaseFileSource::GetSourceAudioStreamInfo(int index, AudioStreamInfo* info)
+template <class Info, class Fill>
+HRESULT CDSLibBaseFileSource::SourceStreamInfo(int kind, int index, Info* info, Fill fill)
 {
     if (!info)
         return E_POINTER;
     CAutoLock lock(m_lock);
     IPin* pin = nullptr;
     std::string description;
-    HRESULT hr = SourcePinOfKind(kStreamAudio, index, &pin, &description);
+    HRESULT hr = SourcePinOfKind(kind, index, &pin, &description);
     if (FAILED(hr))
         return hr;
     ResetRecord(info);
     CopyRecordText(info->description, sizeof(info->description) - 1, description);
-    if (FAILED(hr = FillAudioStreamInfo(pin, info)))
-        return hr;
-    info->duration = GraphDuration(nullptr);
-    return S_OK;
+    return fill(pin, info);
+}
+
+HRESULT CDSLibBaseFileSource::GetSourceAudioStreamInfo(int index, AudioStreamInfo* info)
+{
+    return SourceStreamInfo(kStreamAudio, index, info, [this](IPin* pin, AudioStreamInfo* record) {
+        HRESULT hr = FillAudioStreamInfo(pin, record);
+        if (FAILED(hr))
+            return hr;
+        record->duration = GraphDuration(nullptr);
+        return S_OK;
+    });
 }
 
 HRESULT CDSLibBaseFileSource::GetSourceVideoStreamInfo(int index, VideoStreamInfo* info)
 {
-    if (!info)
-        return E_POINTER;
-    CAutoLock lock(m_lock);
-    IPin* pin = nullptr;
-    std::string description;
-    HRESULT hr = SourcePinOfKind(kStreamVideo, index, &pin, &description);
-    if (FAILED(hr))
-        return hr;
-    ResetRecord(info);
-    CopyRecordText(info->description, sizeof(info->description) - 1, description);
-    if (FAILED(hr = FillVideoStreamInfo(pin, info)))
-        return hr;
-    info->duration = GraphDuration(&info->duration100ns);
-    return S_OK;
+    return SourceStreamInfo(kStreamVideo, index, info, [this](IPin* pin, VideoStreamInfo* record) {
+        HRESULT hr = FillVideoStreamInfo(pin, record);
+        if (FAILED(hr))
+            return hr;
+        record->duration = GraphDuration(&record->duration100ns);
+        return S_OK;
+    });
 }
 
 HRESULT CDSLibBaseFileSource::GetTypeInfoCount(UINT* count)

@@ -151,4 +151,7 @@ protected:
 private:
     // Slots 8 and 9: the index-th pin of the kind in the source list, described.
     HRESULT SourcePinOfKind(int kind, int index, IPin** pin, std::string* description);
+    // The record of source pin index of the kind: reset, described, then
+    // filled by fill (pin, record).
+    template <class Info, class Fill> HRESULT SourceStreamInfo(int kind, int index, Info* info, Fill fill);
 };

@@ -6,11 +6,12 @@
 
 #include "platform/audiocontrols/AudioControlBase.h"
 #include "platform/audiocontrols/AudioControls.h"
+#include "platform/com/DispatchObject.h"
 
 #include <atomic>
 
 template <class Interface>
-class CAudioControlObject : public Interface, public IAudioControlWindow, public CAudioControlBase {
+class CAudioControlObject : public CEmptyDispatch<Interface>, public IAudioControlWindow, public CAudioControlBase {
 public:
     explicit CAudioControlObject(REFIID iid) : m_iid(iid) {}
 
@@ -32,25 +33,6 @@ public:
         if (!left)
             delete this;
         return left;
-    }
-
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, void** typeInfo) override
-    {
-        if (typeInfo)
-            *typeInfo = nullptr;
-        return DISP_E_BADINDEX;
-    }
-    HRESULT GetIDsOfNames(REFIID, WCHAR**, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override
-    {
-        return DISP_E_MEMBERNOTFOUND;
     }
 
     HRESULT CreateControlWindow(HWND parent, const RECT* rect, UINT id, DWORD style, HWND* window) override

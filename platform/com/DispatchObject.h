@@ -6,17 +6,12 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/StandaloneObject.h"
 
-template <class Interface>
-class CDispatchObject : public CStandaloneObject<Interface> {
+// The dispatch face of an interface without names or type information,
+// over the interface (or a base that derives from it).
+template <class Base>
+class CEmptyDispatch : public Base {
 public:
-    explicit CDispatchObject(REFIID iid) : CStandaloneObject<Interface>(iid) {}
-
-    HRESULT QueryInterface(REFIID iid, void** out) override
-    {
-        if (out && iid == IID_IDispatch)
-            return GetInterface(static_cast<Interface*>(this), out);
-        return CStandaloneObject<Interface>::QueryInterface(iid, out);
-    }
+    using Base::Base;
     HRESULT GetTypeInfoCount(UINT* count) override
     {
         if (!count)
@@ -34,6 +29,19 @@ public:
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, void*, UINT*) override
     {
         return DISP_E_MEMBERNOTFOUND;
+    }
+};
+
+template <class Interface>
+class CDispatchObject : public CEmptyDispatch<CStandaloneObject<Interface>> {
+public:
+    explicit CDispatchObject(REFIID iid) : CEmptyDispatch<CStandaloneObject<Interface>>(iid) {}
+
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (out && iid == IID_IDispatch)
+            return GetInterface(static_cast<Interface*>(this), out);
+        return CStandaloneObject<Interface>::QueryInterface(iid, out);
     }
 };
 

@@ -10,18 +10,23 @@
 #include <cstring>
 #include <string>
 
-// The UTF-8 text as wide text; the caller frees it with CoTaskMemFree.
-inline HRESULT HandOutText(const std::string& text, WCHAR** out)
+// A copy of the wide text; the caller frees it with CoTaskMemFree.
+inline HRESULT HandOutWideText(const WideString& wide, WCHAR** out)
 {
     if (!out)
         return E_POINTER;
-    WideString wide = ToWideText(text);
     auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
     if (!copy)
         return E_OUTOFMEMORY;
     std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
     *out = copy;
     return S_OK;
+}
+
+// The UTF-8 text as wide text; the caller frees it with CoTaskMemFree.
+inline HRESULT HandOutText(const std::string& text, WCHAR** out)
+{
+    return HandOutWideText(ToWideText(text), out);
 }
 
 // The samples in a new array (empty for none: its upper bound is -1);

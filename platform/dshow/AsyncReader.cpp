@@ -1,6 +1,7 @@
 #include "platform/dshow/AsyncReader.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/HandOut.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/MemAllocator.h"
 #include "platform/dshow/StreamSubtype.h"
@@ -248,10 +249,6 @@ HRESULT CAsyncReader::GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt)
     *fileName = nullptr;
     if (m_fd < 0)
         return E_FAIL;
-    std::size_t bytes = (m_fileName.size() + 1) * sizeof(WCHAR);
-    *fileName = static_cast<WCHAR*>(CoTaskMemAlloc(bytes));
-    if (!*fileName)
-        return E_OUTOFMEMORY;
-    std::memcpy(*fileName, m_fileName.c_str(), bytes);
-    return mt ? CopyMediaType(mt, &m_type) : S_OK;
+    HRESULT hr = HandOutWideText(m_fileName, fileName);
+    return SUCCEEDED(hr) && mt ? CopyMediaType(mt, &m_type) : hr;
 }

@@ -1,5 +1,6 @@
 #include "platform/dshow/FFmpegFileSource.h"
 
+#include "platform/com/HandOut.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/FFmpegMediaTypes.h"
@@ -111,12 +112,8 @@ HRESULT CFFmpegFileSource::GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt)
     *fileName = nullptr;
     if (!m_input)
         return E_FAIL;
-    auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((m_fileName.size() + 1) * sizeof(WCHAR)));
-    if (!copy)
-        return E_OUTOFMEMORY;
-    std::memcpy(copy, m_fileName.c_str(), (m_fileName.size() + 1) * sizeof(WCHAR));
-    *fileName = copy;
-    if (mt)
+    HRESULT hr = HandOutWideText(m_fileName, fileName);
+    if (SUCCEEDED(hr) && mt)
         *mt = AM_MEDIA_TYPE{};
-    return S_OK;
+    return hr;
 }

@@ -1,10 +1,12 @@
 #include "platform/dshow/MediaDet.h"
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/com/UnknownObject.h"
 #include "platform/dshow/DShowErrors.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/FFmpegMediaTypes.h"
 #include "platform/dshow/MediaType.h"
+#include "platform/dshow/StockClasses.h"
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/win/Sync.h"
 #include "platform/win/WideText.h"
@@ -114,27 +116,29 @@ public:
         m_current = index;
         return S_OK;
     }
-    HRESULT get_StreamType(GUID* major) override
+    // What the current stream answers into out: E_POINTER for no out,
+    // E_INVALIDARG without a current stream.
+    template <class T, class Read> HRESULT FromCurrent(T* out, Read read)
     {
-        if (!major)
+        if (!out)
             return E_POINTER;
         CAutoLock lock(m_lock);
         const DetectedStream* s = Current();
-        if (!s)
-            return E_INVALIDARG;
-        *major = s->type.majortype;
-        return S_OK;
+        return s ? read(*s, *out) : E_INVALIDARG;
+    }
+    HRESULT get_StreamType(GUID* major) override
+    {
+        return FromCurrent(major, [](const DetectedStream& s, GUID& out) -> HRESULT {
+            out = s.type.majortype;
+            return S_OK;
+        });
     }
     HRESULT get_StreamLength(double* seconds) override
     {
-        if (!seconds)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        const DetectedStream* s = Current();
-        if (!s)
-            return E_INVALIDARG;
-        *seconds = s->length;
-        return S_OK;
+        return FromCurrent(seconds, [](const DetectedStream& s, double& out) -> HRESULT {
+            out = s.length;
+            return S_OK;
+        });
     }
     HRESULT get_Filename(BSTR* name) override
     {
@@ -161,26 +165,16 @@ public:
     }
     HRESULT get_StreamMediaType(AM_MEDIA_TYPE* mt) override
     {
-        if (!mt)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        const DetectedStream* s = Current();
-        if (!s)
-            return E_INVALIDARG;
-        return CopyMediaType(mt, &s->type);
+        return FromCurrent(mt, [](const DetectedStream& s, AM_MEDIA_TYPE& out) -> HRESULT { return CopyMediaType(&out, &s.type); });
     }
     HRESULT get_FrameRate(double* rate) override
     {
-        if (!rate)
-            return E_POINTER;
-        CAutoLock lock(m_lock);
-        const DetectedStream* s = Current();
-        if (!s)
-            return E_INVALIDARG;
-        if (s->type.majortype != MEDIATYPE_Video)
-            return VFW_E_INVALIDMEDIATYPE;
-        *rate = s->frameRate;
-        return S_OK;
+        return FromCurrent(rate, [](const DetectedStream& s, double& out) -> HRESULT {
+            if (s.type.majortype != MEDIATYPE_Video)
+                return VFW_E_INVALIDMEDIATYPE;
+            out = s.frameRate;
+            return S_OK;
+        });
     }
 
 private:
@@ -201,5 +195,17 @@ namespace dshow {
 HRESULT CreateMediaDet(IUnknown* outer, REFIID iid, void** out)
 {
     return CreateInstanceOf(new CMediaDet(outer), iid, out);
+}
+
+HRESULT OpenMediaDet(const WideString& path, ComPtr<IMediaDet>& detector, LONG* streams)
+{
+    RegisterStockClasses();
+    HRESULT hr = CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, detector.PutVoid());
+    BSTR name = SUCCEEDED(hr) ? SysAllocStringLen(path.data(), UINT(path.size())) : nullptr;
+    if (SUCCEEDED(hr))
+        hr = name ? detector->put_Filename(name) : E_OUTOFMEMORY;
+    SysFreeString(name);
+    *streams = 0;
+    return FAILED(hr) ? hr : detector->get_OutputStreams(streams);
 }
 } // namespace dshow

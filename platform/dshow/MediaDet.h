@@ -6,7 +6,9 @@
 #pragma once
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/dshow/DShowTypes.h"
+#include "platform/win/WideText.h"
 
 // {65BD0711-24D2-4FF7-9324-ED2E5D3ABAFA}
 constexpr CLSID CLSID_MediaDet = {0x65BD0711, 0x24D2, 0x4FF7, {0x93, 0x24, 0xED, 0x2E, 0x5D, 0x3A, 0xBA, 0xFA}};
@@ -39,4 +41,6 @@ struct IMediaDet : IUnknown {
 
 namespace dshow {
 HRESULT CreateMediaDet(IUnknown* outer, REFIID iid, void** out);
+// A media detector on the file, with its number of streams.
+HRESULT OpenMediaDet(const WideString& path, ComPtr<IMediaDet>& detector, LONG* streams);
 } // namespace dshow

@@ -1,6 +1,7 @@
 #include "platform/filters/DiscSourceBase.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/HandOut.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/BasePin.h"
 
@@ -27,14 +28,10 @@ HRESULT CDiscSourceBase::GetCurFile(WCHAR** fileName, AM_MEDIA_TYPE* mt)
     *fileName = nullptr;
     if (m_fileName.empty())
         return E_FAIL;
-    std::size_t bytes = (m_fileName.size() + 1) * sizeof(WCHAR);
-    *fileName = static_cast<WCHAR*>(CoTaskMemAlloc(bytes));
-    if (!*fileName)
-        return E_OUTOFMEMORY;
-    std::memcpy(*fileName, m_fileName.c_str(), bytes);
-    if (mt)
-        std::memset(mt, 0, sizeof(*mt));
-    return S_OK;
+    HRESULT hr = HandOutWideText(m_fileName, fileName);
+    if (SUCCEEDED(hr) && mt)
+        *mt = AM_MEDIA_TYPE{};
+    return hr;
 }
 
 HRESULT CDiscSourceBase::GetNumber(LONG* number)

@@ -1,6 +1,7 @@
 // The DVD-VR source ("VXMvrSource.ax"): loads a DVD-VR recording given
 // by its VR_MANGR.IFO or a folder holding one (names in any case); it
 // offers no output pins.
+#include "platform/com/HandOut.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/BaseFilter.h"
 #include "platform/dshow/DShowErrors.h"
@@ -69,14 +70,10 @@ public:
         *fileName = nullptr;
         if (m_fileName.empty())
             return E_FAIL;
-        std::size_t bytes = (m_fileName.size() + 1) * sizeof(WCHAR);
-        *fileName = static_cast<WCHAR*>(CoTaskMemAlloc(bytes));
-        if (!*fileName)
-            return E_OUTOFMEMORY;
-        std::memcpy(*fileName, m_fileName.c_str(), bytes);
-        if (mt)
+        HRESULT hr = HandOutWideText(m_fileName, fileName);
+        if (SUCCEEDED(hr) && mt)
             *mt = AM_MEDIA_TYPE{};
-        return S_OK;
+        return hr;
     }
 
 private:
