@@ -256,6 +256,9 @@ LSTATUS RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFil
     bool names = (dwNotifyFilter & REG_NOTIFY_CHANGE_NAME) != 0;
     bool values = (dwNotifyFilter & REG_NOTIFY_CHANGE_LAST_SET) != 0;
     RegistryChangeWaiter waiter(ref.store->FilePath());
+    // A close between Use and the waiter's start woke no one.
+    if (!StillOpen(hKey, ref))
+        return ERROR_INVALID_HANDLE;
     std::string before, now;
     result = KeyResult(ref, ref.store->DescribeKey(ref.path, bWatchSubtree, names, values, before));
     while (result == ERROR_SUCCESS) {
