@@ -27,6 +27,18 @@ const AVCodec* FindEncoder(const char* name)
     return avcodec_find_encoder_by_name(name);
 }
 
+// 16-bit samples when the encoder takes them, as they come from the
+// caller: no widening pass before the encoder.
+AVSampleFormat PreferredSampleFormat(const AVCodec* codec)
+{
+    if (!codec->sample_fmts)
+        return AV_SAMPLE_FMT_S16;
+    for (const AVSampleFormat* f = codec->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == AV_SAMPLE_FMT_S16 || *f == AV_SAMPLE_FMT_S16P)
+            return *f;
+    return codec->sample_fmts[0];
+}
+
 // The encoder opened for the format, null when none takes it.
 AVCodecContext* OpenEncoder(const FileFormat& format)
 {
@@ -40,7 +52,7 @@ AVCodecContext* OpenEncoder(const FileFormat& format)
         if (!context)
             continue;
         context->sample_rate = format.rate;
-        context->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        context->sample_fmt = PreferredSampleFormat(codec);
         context->bit_rate = format.bitRate;
         context->rc_min_rate = format.minRate;
         context->rc_max_rate = format.maxRate;
