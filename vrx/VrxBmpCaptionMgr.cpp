@@ -11,6 +11,7 @@
 #include "platform/ui/WindowIcon.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
+#include "vrx/GdiPlusTools.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWinAppBase.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -68,23 +70,16 @@ HBITMAP greyCopy(HBITMAP bitmap, const SIZE& size, double luminanceChange)
     return CreateBitmap(size.cx, size.cy, 1, 32, pixels.data());
 }
 
-// The pixels of the bitmap that are not the key, as rectangles moved to
-// (x, y), one run of a row each.
-void addShape(std::vector<RECT>& rects, HBITMAP bitmap, const SIZE& size, int x, int y)
+// The pixels of the bitmap that are not the key, moved to (x, y).
+void addShape(std::vector<RECT>& rects, HBITMAP bitmap, int x, int y)
 {
-    std::vector<std::uint32_t> pixels = pixelsOf(bitmap, size);
-    for (int row = 0; row < size.cy; ++row)
-        for (int col = 0; col < size.cx;) {
-            auto keyAt = [&](int c) { return (pixels[static_cast<size_t>(row) * size.cx + c] & 0xFFFFFF) == kKey; };
-            if (keyAt(col)) {
-                ++col;
-                continue;
-            }
-            int start = col;
-            while (col < size.cx && !keyAt(col))
-                ++col;
-            rects.push_back(RECT{x + start, y + row, x + col, y + row + 1});
-        }
+    std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr));
+    PixelRegion shape;
+    if (!image || image->GetLastStatus() != Gdiplus::Ok ||
+        BuildColorKeyRegion(shape, *image, 0xFF000000 | kKey, false) != Gdiplus::Ok)
+        return;
+    for (const Gdiplus::Rect& r : shape.rects)
+        rects.push_back(RECT{x + r.X, y + r.Y, x + r.X + r.Width, y + r.Y + r.Height});
 }
 
 } // namespace
@@ -351,14 +346,14 @@ void CVrxBmpCaptionMgr::ApplyOwnBorderRegion()
     const Piece* corners[4] = {&m_top[0], &m_top[2], &m_bottom[0], &m_bottom[2]};
     int top = static_cast<int>(m_top[1].size.cy);
     int bottom = m_bottom[0].normal ? h - static_cast<int>(m_bottom[1].size.cy) : h;
-    addShape(rects, corners[0]->normal, corners[0]->size, 0, 0);
+    addShape(rects, corners[0]->normal, 0, 0);
     rects.push_back(RECT{static_cast<LONG>(corners[0]->size.cx), 0, static_cast<LONG>(w - corners[1]->size.cx), top});
-    addShape(rects, corners[1]->normal, corners[1]->size, w - static_cast<int>(corners[1]->size.cx), 0);
+    addShape(rects, corners[1]->normal, w - static_cast<int>(corners[1]->size.cx), 0);
     rects.push_back(RECT{0, top, w, bottom});
     if (m_bottom[0].normal) {
-        addShape(rects, corners[2]->normal, corners[2]->size, 0, bottom);
+        addShape(rects, corners[2]->normal, 0, bottom);
         rects.push_back(RECT{static_cast<LONG>(corners[2]->size.cx), bottom, static_cast<LONG>(w - corners[3]->size.cx), h});
-        addShape(rects, corners[3]->normal, corners[3]->size, w - static_cast<int>(corners[3]->size.cx), bottom);
+        addShape(rects, corners[3]->normal, w - static_cast<int>(corners[3]->size.cx), bottom);
     }
     SetWindowRgn(m_window->m_hWnd, ExtCreateRegion(rects), TRUE);
 }

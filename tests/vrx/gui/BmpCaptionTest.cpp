@@ -2,6 +2,7 @@
 // where they stand, and the minimise place following "Min2Tray" in the
 // settings while the dialog is open.
 #include "platform/gdiplus/Graphics.h"
+#include "platform/ui/Region.h"
 #include "platform/win/Profile.h"
 #include "vrx/VRXImages.h"
 #include "vrx/VRXResizeableDialog.h"
@@ -30,6 +31,15 @@ void drawPiece(void* graphics, int w, int h)
 }
 ImagePixels edgePiece() { return DrawImagePixels(10, kCaptionHeight, &drawPiece); }
 ImagePixels middlePiece() { return DrawImagePixels(4, kCaptionHeight, &drawPiece); }
+// The left piece with a rounded corner: key pixels in its top-left 3 x 3.
+ImagePixels roundedPiece()
+{
+    ImagePixels piece = edgePiece();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3 - y; ++x)
+            piece.pixels[static_cast<size_t>(y) * piece.width + x] = 0xFFFF00FF;
+    return piece;
+}
 
 // Three states of an 18 x 18 button with a glyph per button kind.
 template <int Kind> void drawButton(void* graphics, int, int h)
@@ -77,6 +87,7 @@ protected:
     {
         CVRXVisualManager& look = CVRXVisualManager::GetInstance();
         look.m_caption[0] = CVRXVisualManager::CaptionSettings{};
+        look.m_border[0].ownSizingBorder = 0;
         for (UINT& skin : look.m_captionButtonSkins)
             skin = 0;
     }
@@ -171,4 +182,24 @@ TEST_F(BmpCaption, WithoutACaptionSkinNothingChanges)
     EXPECT_FALSE(dialog->GetBmpCaption());
     EXPECT_EQ(dialog->GetStyle() & WS_CAPTION, WS_CAPTION);
     EXPECT_EQ(dialog->SetBmpCaptionTitle("x"), E_FAIL);
+}
+
+TEST_F(BmpCaption, AnOwnBorderCutsTheKeyCornersOutOfTheWindow)
+{
+    RegisterGeneratedImage(IDB_CAPTION, RT_PNG_NAME, &roundedPiece);
+    CVRXVisualManager::GetInstance().m_border[0].ownSizingBorder = 1;
+    auto dialog = Open();
+    ASSERT_EQ(dialog->EnableBmpCaption(false, false, false, true, 0, nullptr, nullptr, false), S_OK);
+    EXPECT_EQ(dialog->GetStyle() & WS_THICKFRAME, 0u) << "the skin draws the sizing border";
+    RECT client;
+    dialog->GetClientRect(&client);
+    dialog->SetWindowPos(nullptr, 0, 0, RectWidth(client) + 10, RectHeight(client), SWP_NOMOVE | SWP_NOZORDER);
+    CRgn shape;
+    ASSERT_TRUE(shape.CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetWindowRgn(dialog->m_hWnd, shape), RGN_ERROR);
+    EXPECT_FALSE(shape.PtInRegion(0, 0)) << "a key pixel of the corner";
+    EXPECT_TRUE(shape.PtInRegion(3, 0));
+    EXPECT_TRUE(shape.PtInRegion(5, 5));
+    EXPECT_TRUE(shape.PtInRegion(RectWidth(client) + 5, 40)) << "below the strip the client is whole";
+    RegisterGeneratedImage(IDB_CAPTION, RT_PNG_NAME, &edgePiece);
 }
