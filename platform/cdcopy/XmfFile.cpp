@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kMagic = "XMF 1";
 constexpr size_t kMaxTracks = 99;
+constexpr size_t kMaxFileBytes = 64 * 1024;
 
 }  // namespace
 
@@ -53,9 +54,12 @@ bool Parse(const std::string& text, XmfToc& toc, std::string& error) {
 bool Read(const std::string& path, XmfToc& toc, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) { error = path + ": " + std::strerror(errno); return false; }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (!Parse(text.str(), toc, error)) { error = path + ": " + error; return false; }
+    // 99 track lines fit in a few kilobytes: a larger file is no table of contents.
+    std::string text(kMaxFileBytes + 1, '\0');
+    file.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(file.gcount()));
+    if (text.size() > kMaxFileBytes) { error = path + ": too large for a table of contents"; return false; }
+    if (!Parse(text, toc, error)) { error = path + ": " + error; return false; }
     return true;
 }
 

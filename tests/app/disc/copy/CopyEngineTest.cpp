@@ -158,4 +158,17 @@ TEST(XmfFileFormat, RoundTripsAndRefusesDamagedTables) {
     EXPECT_EQ(XmfFile::CompanionOf("/data/disc"), "/data/disc.xmf");
 }
 
+TEST(XmfFileFormat, AFileTooLargeForATableIsRefusedUnread) {
+    TempDir dir;
+    std::string path = dir.file("big.xmf");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << XmfFile::Format(XmfToc{750, {{1, 0, 0, 750}}}) << std::string(1 << 20, ' ');
+    }
+    XmfToc toc;
+    std::string error;
+    EXPECT_FALSE(XmfFile::Read(path, toc, error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
 }  // namespace
