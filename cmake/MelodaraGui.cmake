@@ -1,6 +1,7 @@
 # melodara_gui_test(NAME SOURCES... [DEPS targets...]): a window test with
 # its own main (the toolkit must start before the tests run); run under Xvfb.
 # SERIAL: the tests run alone (real mouse and keyboard input).
+find_package(X11 REQUIRED)
 function(melodara_gui_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   set(serial)
@@ -9,7 +10,7 @@ function(melodara_gui_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest X11::X11)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_precompile_headers(${name} PRIVATE <wx/wx.h>)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
