@@ -5,6 +5,7 @@
 #include "vrx/controls/VRXExtendedHtmlView.h"
 
 #include "support/RegistryEnv.h"
+#include "support/UserRegistryValues.h"
 
 #include <gtest/gtest.h>
 
@@ -18,35 +19,6 @@ const std::string kOption = std::string(kRoot) + "WebBrowserControl";
 const std::string kViewKey = kOption + "\\PageSetup";
 const std::string kBackupKey = kOption + "\\IE\\PageSetup";
 constexpr const char* kBrowserKey = CVRXExtendedHtmlView::kBrowserPageSetupKey;
-
-using Values = std::map<std::string, std::string>;
-
-void write(const std::string& key, const Values& values)
-{
-    HKEY h = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr),
-              ERROR_SUCCESS);
-    for (const auto& [name, value] : values)
-        RegSetValueEx(h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                      static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(h);
-}
-
-std::optional<std::string> read(const std::string& key, const char* name)
-{
-    HKEY h = nullptr;
-    if (RegOpenKeyEx(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-        return std::nullopt;
-    char buffer[1024];
-    DWORD type = 0, size = sizeof buffer;
-    LSTATUS s = RegQueryValueEx(h, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
-    RegCloseKey(h);
-    if (s != ERROR_SUCCESS)
-        return std::nullopt;
-    if (type == REG_DWORD)
-        return std::to_string(*reinterpret_cast<DWORD*>(buffer));
-    return std::string(buffer);
-}
 
 void setEditMode(DWORD value)
 {
@@ -65,11 +37,11 @@ struct HtmlPageSetup : ::testing::Test {
     {
         app.m_pszRegistryKey = "Varnholt Media";
         app.m_pszProfileName = "Melodara Audio Studio";
-        write(kBrowserKey, {{"header", "&w&bPágina &p de &P"}, {"footer", "&u&b&d"}, {"margin_top", "0.750000"},
+        WriteUserStrings(kBrowserKey, {{"header", "&w&bPágina &p de &P"}, {"footer", "&u&b&d"}, {"margin_top", "0.750000"},
                             {"orientation", "1"}, {"paper_size", "9"}});
     }
-    std::optional<std::string> view(const char* name) { return read(kViewKey, name); }
-    std::optional<std::string> browser(const char* name) { return read(kBrowserKey, name); }
+    std::optional<std::string> view(const char* name) { return ReadUserValue(kViewKey, name); }
+    std::optional<std::string> browser(const char* name) { return ReadUserValue(kBrowserKey, name); }
 };
 
 TEST_F(HtmlPageSetup, EnterAppliesTheViewsSetupAndLeaveKeepsWhatChangedInBetween)
@@ -78,16 +50,16 @@ TEST_F(HtmlPageSetup, EnterAppliesTheViewsSetupAndLeaveKeepsWhatChangedInBetween
     // Construction seeded the view's own setup from the browser's.
     EXPECT_EQ(view("header"), "&w&bPágina &p de &P");
     EXPECT_EQ(view("paper_size"), "9");
-    write(kViewKey, {{"orientation", "2"}, {"margin_left", "0.250000"}});
+    WriteUserStrings(kViewKey, {{"orientation", "2"}, {"margin_left", "0.250000"}});
 
     ASSERT_EQ(v.SwapPageSetup(CVRXExtendedHtmlView::PS_ENTER), S_OK);
     EXPECT_EQ(view("_InParaEditMode"), "1");
     EXPECT_EQ(browser("orientation"), "2");
     EXPECT_EQ(browser("margin_left"), "0.250000");
-    EXPECT_EQ(read(kBackupKey, "orientation"), "1");
+    EXPECT_EQ(ReadUserValue(kBackupKey, "orientation"), "1");
 
     // What the user changes in the browser's dialog meanwhile.
-    write(kBrowserKey, {{"margin_top", "1.000000"}});
+    WriteUserStrings(kBrowserKey, {{"margin_top", "1.000000"}});
     ASSERT_EQ(v.SwapPageSetup(CVRXExtendedHtmlView::PS_LEAVE), S_OK);
     EXPECT_EQ(view("_InParaEditMode"), "0");
     EXPECT_EQ(view("margin_top"), "1.000000");
@@ -101,15 +73,15 @@ TEST_F(HtmlPageSetup, EnterAppliesTheViewsSetupAndLeaveKeepsWhatChangedInBetween
     EXPECT_EQ(browser("margin_left"), "0.250000");
 
     // A second construction finds the option key and seeds nothing.
-    write(kBrowserKey, {{"paper_size", "1"}});
+    WriteUserStrings(kBrowserKey, {{"paper_size", "1"}});
     CVRXExtendedHtmlView again;
     EXPECT_EQ(view("paper_size"), "9");
 }
 
 TEST_F(HtmlPageSetup, LongValuesAreSkippedAndMissingOnesKeepTheDestinations)
 {
-    write(kBrowserKey, {{"printer", std::string(256, 'p')}, {"paper_source", std::string(255, 's')}});
-    write(kViewKey, {{"printer", "Impresora del salón"}, {"margin_bottom", "0.500000"}});
+    WriteUserStrings(kBrowserKey, {{"printer", std::string(256, 'p')}, {"paper_source", std::string(255, 's')}});
+    WriteUserStrings(kViewKey, {{"printer", "Impresora del salón"}, {"margin_bottom", "0.500000"}});
     CVRXExtendedHtmlView v; // the option key exists: no seeding
     ASSERT_EQ(v.SwapPageSetup(CVRXExtendedHtmlView::PS_SEED), S_OK);
     EXPECT_EQ(view("printer"), "Impresora del salón");
@@ -121,15 +93,15 @@ TEST_F(HtmlPageSetup, LongValuesAreSkippedAndMissingOnesKeepTheDestinations)
 TEST_F(HtmlPageSetup, AFlagLeftByAnInterruptedRunIsRecovered)
 {
     CVRXExtendedHtmlView v;
-    write(kBackupKey, {{"orientation", "1"}, {"margin_top", "0.750000"}});
-    write(kBrowserKey, {{"orientation", "2"}, {"margin_top", "2.000000"}});
-    write(kViewKey, {{"orientation", "1"}, {"margin_top", "0.300000"}});
+    WriteUserStrings(kBackupKey, {{"orientation", "1"}, {"margin_top", "0.750000"}});
+    WriteUserStrings(kBrowserKey, {{"orientation", "2"}, {"margin_top", "2.000000"}});
+    WriteUserStrings(kViewKey, {{"orientation", "1"}, {"margin_top", "0.300000"}});
     setEditMode(1);
 
     // The backup would be overwritten: nothing is applied.
     EXPECT_EQ(v.SwapPageSetup(CVRXExtendedHtmlView::PS_ENTER), S_FALSE);
     EXPECT_EQ(browser("margin_top"), "2.000000");
-    EXPECT_EQ(read(kBackupKey, "margin_top"), "0.750000");
+    EXPECT_EQ(ReadUserValue(kBackupKey, "margin_top"), "0.750000");
 
     // Leave keeps the browser's current values as the view's and brings back
     // the browser's from the earlier run's backup.
@@ -141,7 +113,7 @@ TEST_F(HtmlPageSetup, AFlagLeftByAnInterruptedRunIsRecovered)
     EXPECT_EQ(view("_InParaEditMode"), "0");
 
     // Without the flag set, leave touches nothing.
-    write(kBrowserKey, {{"margin_top", "3.000000"}});
+    WriteUserStrings(kBrowserKey, {{"margin_top", "3.000000"}});
     EXPECT_EQ(v.SwapPageSetup(CVRXExtendedHtmlView::PS_LEAVE), E_FAIL);
     EXPECT_EQ(view("margin_top"), "2.000000");
     EXPECT_EQ(v.SwapPageSetup(7), E_FAIL);
@@ -155,7 +127,7 @@ TEST_F(HtmlPageSetup, OptionNamesGiveTheirKeys)
     EXPECT_EQ(empty.m_strOptionKey, kRoot);
     CVRXExtendedHtmlView named("RadioSearch");
     EXPECT_EQ(named.m_strOptionKey, std::string(kRoot) + "RadioSearch");
-    EXPECT_EQ(read(std::string(kRoot) + "RadioSearch\\PageSetup", "paper_size"), "9");
+    EXPECT_EQ(ReadUserValue(std::string(kRoot) + "RadioSearch\\PageSetup", "paper_size"), "9");
     CVRXHtmlCtrl control;
     EXPECT_EQ(control.m_strOptionKey, kOption);
 }

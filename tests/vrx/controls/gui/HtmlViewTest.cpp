@@ -6,9 +6,12 @@
 #include "ControlTesting.h"
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
+#include "support/UserRegistryValues.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <cstdio>
 #include <fstream>
@@ -41,18 +44,25 @@ LRESULT hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return EraseWith(hwnd, message, wParam, RGB(0xF0, 0xF0, 0xF0)) ? TRUE : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Named before the view is made, which takes its registry paths from it.
+struct NamedApp : CWinApp {
+    NamedApp()
+    {
+        m_pszRegistryKey = "Varnholt Media";
+        m_pszProfileName = "Melodara Audio Studio";
+    }
+};
+
 struct HtmlView : ::testing::Test {
     RegistryEnv registry;
     TempDir pages;
-    CWinApp app;
+    NamedApp app;
     CWnd host;
     RecordingCtrl view;
 
     static void SetUpTestSuite() { RegisterWindowClass("HtmlViewTestHost", &hostProc); }
     void SetUp() override
     {
-        app.m_pszRegistryKey = "Varnholt Media";
-        app.m_pszProfileName = "Melodara Audio Studio";
         std::ofstream(pages.file("links.html")) << kLinksPage;
         host.m_hWnd = CreateWindowEx(0, "HtmlViewTestHost", "", WS_POPUP | WS_VISIBLE, 120, 100, 420, 300, nullptr,
                                      0, nullptr);
@@ -173,6 +183,90 @@ TEST_F(HtmlView, PrintsToAPdfWithTheGivenPaperAndOrientation)
     std::string info = pages.file("info.txt");
     ASSERT_EQ(std::system(("pdfinfo '" + setup.outputFile + "' > '" + info + "'").c_str()), 0);
     EXPECT_NE(ReadWholeFile(info).find("792 x 612 pts (letter)"), std::string::npos) << ReadWholeFile(info);
+}
+
+// What the test saw of the print dialog it answered.
+struct PrintDialogAnswer {
+    std::string outputUri;
+    bool answered = false;
+    bool landscape = false;
+    std::string paper;
+    int ticks = 0;
+};
+
+GtkPrintUnixDialog* shownPrintDialog()
+{
+    GList* windows = gtk_window_list_toplevels();
+    GtkPrintUnixDialog* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next)
+        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            found = GTK_PRINT_UNIX_DIALOG(w->data);
+    g_list_free(windows);
+    return found;
+}
+
+// Runs inside the dialog's own loop: once the dialog shows, picks the file
+// printer with the test's output file, then clicks Print.
+gboolean answerPrintDialog(gpointer data)
+{
+    auto* answer = static_cast<PrintDialogAnswer*>(data);
+    if (++answer->ticks > 400)
+        return G_SOURCE_REMOVE;
+    GtkPrintUnixDialog* dialog = shownPrintDialog();
+    if (!dialog)
+        return G_SOURCE_CONTINUE;
+    GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+    if (!printer || std::string(gtk_printer_get_name(printer)) != "Print to File") {
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
+        gtk_print_settings_set_printer(settings, "Print to File");
+        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, answer->outputUri.c_str());
+        gtk_print_unix_dialog_set_settings(dialog, settings);
+        g_object_unref(settings);
+        return G_SOURCE_CONTINUE;
+    }
+    GtkPageSetup* page = gtk_print_unix_dialog_get_page_setup(dialog);
+    answer->landscape = gtk_page_setup_get_orientation(page) == GTK_PAGE_ORIENTATION_LANDSCAPE;
+    answer->paper = gtk_paper_size_get_name(gtk_page_setup_get_paper_size(page));
+    GtkWidget* print = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+    if (!print || !gtk_widget_is_sensitive(print))
+        return G_SOURCE_CONTINUE;
+    GtkAllocation box;
+    gtk_widget_get_allocation(print, &box);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(print), &x, &y);
+    wxUIActionSimulator sim;
+    sim.MouseMove(x + box.x + box.width / 2, y + box.y + box.height / 2);
+    sim.MouseClick();
+    answer->answered = true;
+    return G_SOURCE_REMOVE;
+}
+
+// The print command shows the print dialog with the view's own page setup;
+// the browser's setup is back as it was afterwards.
+TEST_F(HtmlView, ThePrintCommandPrintsWithTheViewsPageSetupThroughTheDialog)
+{
+    HttpServer server(pages.path());
+    ASSERT_TRUE(load(server.Url("/files/links.html")));
+    WriteUserStrings(CVRXExtendedHtmlView::kBrowserPageSetupKey, {{"orientation", "1"}, {"paper_size", "9"}});
+    WriteUserStrings("Software\\Varnholt Media\\Melodara Audio Studio\\WebBrowserControl\\PageSetup",
+                {{"orientation", "2"}, {"paper_size", "1"}});
+    PrintDialogAnswer answer;
+    std::string pdf = pages.file("dialog.pdf");
+    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    answer.outputUri = uri;
+    g_free(uri);
+    g_timeout_add(50, &answerPrintDialog, &answer);
+
+    SendMessage(view.m_hWnd, WM_COMMAND, CVRXExtendedHtmlView::ID_FILE_PRINT, 0);
+
+    ASSERT_TRUE(answer.answered) << "no print dialog was seen";
+    EXPECT_TRUE(answer.landscape);
+    EXPECT_EQ(answer.paper, "na_letter");
+    std::string info = pages.file("dialog-info.txt");
+    ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
+    EXPECT_NE(ReadWholeFile(info).find("792 x 612 pts (letter)"), std::string::npos) << ReadWholeFile(info);
+    EXPECT_EQ(ReadUserValue(CVRXExtendedHtmlView::kBrowserPageSetupKey, "orientation"), "1");
+    EXPECT_EQ(ReadUserValue(CVRXExtendedHtmlView::kBrowserPageSetupKey, "paper_size"), "9");
 }
 
 } // namespace
