@@ -19,6 +19,7 @@
 #include <wx/timer.h>
 #include <wx/tooltip.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -61,9 +62,18 @@ bool checked(wxMenu* menu, const char* text)
     return id != wxNOT_FOUND && menu->FindItem(id)->IsCheckable() && menu->IsChecked(id);
 }
 
+// The system's monotonic time in 100-ns units, plus what a test adds to
+// stand for a key held that long.
+LONGLONG steadyNow()
+{
+    using namespace std::chrono;
+    return duration_cast<duration<LONGLONG, std::ratio<1, 10000000>>>(steady_clock::now().time_since_epoch()).count();
+}
+
 struct TimelineGui : ::testing::Test {
     HWND host = nullptr;
-    CVRXTimeline tl;
+    LONGLONG clockAhead = 0;
+    CVRXTimeline tl{[this] { return CVRXTime(steadyNow() + clockAhead); }};
     Owner owner;
     wxUIActionSimulator sim;
 
@@ -280,6 +290,32 @@ TEST_F(TimelineGui, HeldRightMovesTheSelectedRangeAndKeyUpTellsTheChange)
     EXPECT_GE(r.start, 201 * kSec) << "at least one snap step";
     EXPECT_EQ(r.end - r.start, 100 * kSec) << "the length is kept";
     EXPECT_EQ(tl.m_nDraggedId, -1);
+}
+
+// A key held past one second steps by a hundredth of the window, past five
+// seconds by a twentieth (the window is 600 s, the snap step 1 s). The
+// server's auto-repeat cannot be timed, so the repeats are the key messages
+// themselves and the clock runs ahead to stand for the time held.
+TEST_F(TimelineGui, AHeldArrowStepsFurtherAfterOneAndAfterFiveSeconds)
+{
+    TimelineRange& r = add(200 * kSec, 300 * kSec);
+    click(r.rcBody.X + 10, bandY());
+    ASSERT_EQ(tl.m_nSelectedId, r.nId);
+    struct Step {
+        LONGLONG heldFor;
+        LONGLONG start;
+    };
+    for (const Step& step : {Step{0, 201 * kSec}, Step{5 * kSec / 10, 202 * kSec}, Step{12 * kSec / 10, 208 * kSec},
+                             Step{52 * kSec / 10, 238 * kSec}}) {
+        clockAhead = step.heldFor;
+        SendMessage(tl.m_hWnd, WM_KEYDOWN, VK_RIGHT, 1);
+        EXPECT_EQ(r.start, step.start) << "held " << step.heldFor;
+        EXPECT_EQ(r.end - r.start, 100 * kSec);
+    }
+    owner.sent.clear();
+    SendMessage(tl.m_hWnd, WM_KEYUP, VK_RIGHT, 1);
+    EXPECT_EQ(owner.last(), TLN_RANGE_CHANGED);
+    EXPECT_EQ(r.start, 238 * kSec);
 }
 
 TEST_F(TimelineGui, RangesAreEditedOnlyWhileStopped)
