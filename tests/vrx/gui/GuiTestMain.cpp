@@ -18,19 +18,18 @@
 
 namespace {
 
-// A loaded X server can refuse a connection for a moment; the toolkit's own
-// start-up would then fail without saying why.
-bool WaitForDisplay()
+// An X server resets when its last client leaves and refuses connections
+// meanwhile; the toolkit's own start-up would then fail. The connection
+// this returns is held until the toolkit has its own.
+Display* WaitForDisplay()
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + seconds(20);
     for (;;) {
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XCloseDisplay(display);
-            return true;
-        }
+        if (Display* display = XOpenDisplay(nullptr))
+            return display;
         if (steady_clock::now() >= deadline)
-            return false;
+            return nullptr;
         std::this_thread::sleep_for(milliseconds(200));
     }
 }
@@ -42,14 +41,17 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-    if (!WaitForDisplay()) {
+    Display* probe = WaitForDisplay();
+    if (!probe) {
         fprintf(stderr, "cannot open the X display\n");
         return 1;
     }
     // Start-up errors go to standard error instead of a log window never shown.
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    bool started = wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    XCloseDisplay(probe);
+    if (!started) {
         fprintf(stderr, "cannot start wxWidgets\n");
         return 1;
     }
