@@ -4,6 +4,8 @@
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 
 #include <gtk/gtk.h>
 
@@ -71,6 +73,9 @@ public:
         size_t slash = path.rfind('/');
         if (m_request.mustExist || slash == std::string::npos) {
             gtk_file_chooser_set_filename(chooser, path.c_str());
+            // The chooser selects the file once its folder has loaded; an
+            // open chooser accepts nothing before that.
+            WaitForSelection(chooser, path);
         } else {
             std::string folder = slash == 0 ? "/" : path.substr(0, slash);
             gchar* current = gtk_file_chooser_get_current_folder(chooser);
@@ -84,6 +89,20 @@ public:
     void Cancel() override { gtk_dialog_response(GTK_DIALOG(m_dialog.GetHandle()), GTK_RESPONSE_CANCEL); }
 
 private:
+    static void WaitForSelection(GtkFileChooser* chooser, const std::string& path)
+    {
+        wxStopWatch watch;
+        while (watch.Time() < 5000) {
+            gchar* selected = gtk_file_chooser_get_filename(chooser);
+            bool done = selected && path == selected;
+            g_free(selected);
+            if (done)
+                return;
+            g_main_context_iteration(nullptr, FALSE);
+            wxMilliSleep(5);
+        }
+    }
+
     wxFileDialog& m_dialog;
     const FileDialogRequest& m_request;
 };

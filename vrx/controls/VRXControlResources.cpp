@@ -157,6 +157,7 @@ void RegisterControlResources()
             {30016, "MB"},
             {30129, "Utilizar una carpeta del disco duro"},
             {30130, "Seleccionar una carpeta del disco…"},
+            {30131, "Seleccionar un fichero imagen…"},
             {30176, "HDD Seleccionado"},
             {30007, "Tiempo"},
             {30124, "Abriendo búsqueda de dialogo…"},

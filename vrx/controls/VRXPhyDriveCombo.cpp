@@ -4,6 +4,7 @@
 #include "platform/ui/ControlColors.h"
 #include "platform/win/StringTable.h"
 #include "vrx/controls/VRXControlResources.h"
+#include "vrx/controls/VRXGetFilenameDlg.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/discdevice/Devices.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr UINT IDS_USE_HARD_DISK_FOLDER = 30129;
 constexpr UINT IDS_SELECT_SOURCE_FOLDER = 30130;
+constexpr UINT IDS_SELECT_IMAGE_FILE = 30131;
 constexpr UINT IDS_VIDEO_FOLDER_TITLE = 30239;
 constexpr UINT kVideoFolderBrowseFlags = 0x55;
 
@@ -22,7 +24,7 @@ void readSelected(CVRXPhyDriveCombo& combo, CVRXPhyDriveDoc& doc, int index, boo
     DWORD data = combo.GetItemData(index);
     combo.SetCurSel(index);
     if (!drive) {
-        doc.ReadFurtherEntry();
+        doc.ReadFurtherEntry(data);
         return;
     }
     doc.ReadDrive(IsFurtherPhyDriveEntry(data) ? std::string()
@@ -30,9 +32,16 @@ void readSelected(CVRXPhyDriveCombo& combo, CVRXPhyDriveDoc& doc, int index, boo
     doc.m_dwSelection = data;
 }
 
+// The text of a further entry: its path once one is chosen and selected,
+// its prompt otherwise.
+std::string furtherEntryText(const CVRXPhyDriveDoc& doc, DWORD data, const std::string& path, UINT prompt)
+{
+    return doc.m_dwSelection == data && !path.empty() ? path : LoadStringResource(prompt);
+}
+
 } // namespace
 
-void CVRXPhyDriveCombo::Fill(CVRXPhyDriveDoc* doc, int filter, bool hardDiskEntry, bool folderEntry)
+void CVRXPhyDriveCombo::Fill(CVRXPhyDriveDoc* doc, int filter, bool hardDiskEntry, bool folderEntry, bool imageEntry)
 {
     RegisterControlResources();
     m_pDoc = doc;
@@ -45,10 +54,9 @@ void CVRXPhyDriveCombo::Fill(CVRXPhyDriveDoc* doc, int filter, bool hardDiskEntr
     if (hardDiskEntry)
         AddEntry(LoadStringResource(IDS_USE_HARD_DISK_FOLDER), kPhyDriveHardDisk);
     if (folderEntry)
-        AddEntry(doc->m_dwSelection == kPhyDriveFolder && !doc->m_strFolder.empty()
-                     ? doc->m_strFolder
-                     : LoadStringResource(IDS_SELECT_SOURCE_FOLDER),
-                 kPhyDriveFolder);
+        AddEntry(furtherEntryText(*doc, kPhyDriveFolder, doc->m_strFolder, IDS_SELECT_SOURCE_FOLDER), kPhyDriveFolder);
+    if (imageEntry)
+        AddEntry(furtherEntryText(*doc, kPhyDriveImage, doc->m_strImagePath, IDS_SELECT_IMAGE_FILE), kPhyDriveImage);
 }
 
 void CVRXPhyDriveCombo::AddEntry(const std::string& text, DWORD data)
@@ -105,9 +113,31 @@ void CVRXPhyDriveCombo::ChooseVideoFolder(int index)
         SetCurSel(0);
         return;
     }
+    ResetFurtherEntry(kPhyDriveImage);
     SetText(index, path);
     SetCurSel(index);
     m_pDoc->m_strFolder = path;
+}
+
+void CVRXPhyDriveCombo::ChooseImageFile(int index)
+{
+    CVRXGetFilenameDlg dialog(TRUE, nullptr, m_pDoc->m_strImagePath.c_str(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                              m_pDoc->m_strImageFilter.c_str(), GetParent());
+    if (dialog.DoModal() != IDOK) {
+        SetCurSel(0);
+        return;
+    }
+    ResetFurtherEntry(kPhyDriveFolder);
+    SetText(index, dialog.GetPathName());
+    SetCurSel(index);
+    m_pDoc->m_strImagePath = dialog.GetPathName();
+}
+
+void CVRXPhyDriveCombo::ResetFurtherEntry(DWORD data)
+{
+    int index = Find(data);
+    if (index >= 0)
+        SetText(index, LoadStringResource(data == kPhyDriveImage ? IDS_SELECT_IMAGE_FILE : IDS_SELECT_SOURCE_FOLDER));
 }
 
 BOOL CVRXPhyDriveCombo::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -116,6 +146,8 @@ BOOL CVRXPhyDriveCombo::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
         int sel = GetCurSel();
         if (sel >= 0 && m_pDoc && GetItemData(sel) == kPhyDriveFolder)
             ChooseVideoFolder(sel);
+        else if (sel >= 0 && m_pDoc && GetItemData(sel) == kPhyDriveImage)
+            ChooseImageFile(sel);
         *result = 0;
         return TRUE;
     }
@@ -123,7 +155,7 @@ BOOL CVRXPhyDriveCombo::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRE
 }
 
 void DDX_PhyDriveCombo(CDataExchange* dx, int id, CVRXPhyDriveCombo& combo, CVRXPhyDriveDoc& doc, int filter,
-                       bool hardDiskEntry, bool folderEntry)
+                       bool hardDiskEntry, bool folderEntry, bool imageEntry)
 {
     if (dx->m_bSaveAndValidate) {
         int sel = combo.GetCurSel();
@@ -133,7 +165,7 @@ void DDX_PhyDriveCombo(CDataExchange* dx, int id, CVRXPhyDriveCombo& combo, CVRX
     if (!combo.IsWindow()) {
         if (!combo.SubclassDlgItem(static_cast<UINT>(id), dx->m_pDlgWnd))
             throw CNotSupportedException();
-        combo.Fill(&doc, filter, hardDiskEntry, folderEntry);
+        combo.Fill(&doc, filter, hardDiskEntry, folderEntry, imageEntry);
         int index = combo.Find(doc.m_dwSelection);
         if (index >= 0)
             readSelected(combo, doc, index, !IsFurtherPhyDriveEntry(doc.m_dwSelection));
@@ -146,7 +178,7 @@ void DDX_PhyDriveCombo(CDataExchange* dx, int id, CVRXPhyDriveCombo& combo, CVRX
     if (sel < 0)
         return;
     if (IsFurtherPhyDriveEntry(combo.GetItemData(sel))) {
-        doc.ReadFurtherEntry();
+        doc.ReadFurtherEntry(combo.GetItemData(sel));
         doc.m_ullSize = 0;
         return;
     }

@@ -1,5 +1,5 @@
 // CVRXPhyDriveCombo: a source picker. A drop-down list of drives, and on
-// request a hard-disk entry and a folder entry, bound through dialog data
+// request a hard-disk entry, a folder entry and an image entry, bound through dialog data
 // exchange (DDX_PhyDriveCombo) to a CVRXPhyDriveDoc that keeps the
 // selection and the facts of the selected source.
 #pragma once
@@ -15,7 +15,7 @@ class CVRXPhyDriveCombo : public CWnd {
 public:
     // Lists the drives of the drive filter (as Dravix::Devices::GetDevices)
     // and the further entries asked for; the document is remembered.
-    void Fill(CVRXPhyDriveDoc* doc, int filter, bool hardDiskEntry, bool folderEntry);
+    void Fill(CVRXPhyDriveDoc* doc, int filter, bool hardDiskEntry, bool folderEntry, bool imageEntry = false);
 
     int GetCount() const { return static_cast<int>(m_data.size()); }
     int GetCurSel() const;
@@ -31,6 +31,9 @@ private:
     void AddEntry(const std::string& text, DWORD data);
     void SetText(int index, const std::string& text);
     void ChooseVideoFolder(int index);
+    void ChooseImageFile(int index);
+    // The entry of that item data shows its prompt again.
+    void ResetFurtherEntry(DWORD data);
 
     CVRXPhyDriveDoc* m_pDoc = nullptr;
     std::vector<DWORD> m_data;
@@ -41,4 +44,4 @@ private:
 // its facts, a save stores the selected entry's item data (all bits set
 // when none). A control that cannot be bound throws CNotSupportedException.
 void DDX_PhyDriveCombo(CDataExchange* dx, int id, CVRXPhyDriveCombo& combo, CVRXPhyDriveDoc& doc, int filter,
-                       bool hardDiskEntry = false, bool folderEntry = false);
+                       bool hardDiskEntry = false, bool folderEntry = false, bool imageEntry = false);

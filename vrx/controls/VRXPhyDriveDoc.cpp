@@ -77,10 +77,10 @@ void CVRXPhyDriveDoc::ReadDrive(const std::string& driveName)
     m_strSizeText = megabytesText(m_ullSize);
 }
 
-void CVRXPhyDriveDoc::ReadFurtherEntry()
+void CVRXPhyDriveDoc::ReadFurtherEntry(DWORD entry)
 {
     RegisterControlResources();
-    const std::string& path = m_strFolder;
+    const std::string& path = entry == kPhyDriveImage ? m_strImagePath : m_strFolder;
     if (!path.empty()) {
         ULONGLONG megabytes = plainFilesSize(path) / 1000000;
         if (megabytes > 0)

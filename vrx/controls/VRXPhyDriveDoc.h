@@ -12,11 +12,14 @@
 // packed address).
 constexpr DWORD kPhyDriveHardDisk = 128;
 constexpr DWORD kPhyDriveFolder = 129;
-inline bool IsFurtherPhyDriveEntry(DWORD data) { return data >= kPhyDriveHardDisk && data <= 130; }
+constexpr DWORD kPhyDriveImage = 130;
+inline bool IsFurtherPhyDriveEntry(DWORD data) { return data >= kPhyDriveHardDisk && data <= kPhyDriveImage; }
 
 class CVRXPhyDriveDoc {
 public:
     std::string m_strFolder;      // the folder of the further entries
+    std::string m_strImagePath;   // the image file of the image entry
+    std::string m_strImageFilter; // the filter of the image file's dialog
     DWORD m_dwSelection = 0;      // item data of the selected entry
     std::string m_strDriveLetter; // the selected drive's name (device node or image path)
     std::string m_strLabel;
@@ -33,8 +36,9 @@ public:
     // and size text from its medium, which is probed and, when mounted,
     // searched for a DVD-Video structure.
     void ReadDrive(const std::string& driveName);
-    // Label and size text of a further entry, from its folder.
-    void ReadFurtherEntry();
+    // Label and size text of a further entry (its item data), from the
+    // image path for the image entry and from the folder otherwise.
+    void ReadFurtherEntry(DWORD entry);
 
     // The size of the largest title set under the root's VIDEO_TS folder
     // (names compared without regard to case; menus and backups left out);

@@ -3,6 +3,7 @@
 #include "ControlHost.h"
 #include "vrx/gui/GuiActions.h"
 #include "platform/discdevice/DiscFixtures.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/FolderBrowser.h"
 #include "vrx/discdevice/Devices.h"
 
@@ -36,16 +37,28 @@ protected:
         ASSERT_TRUE(CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 380, 30,
                                    host.hwnd, kComboId, nullptr));
     }
-    void TearDown() override { ui::SetFolderBrowserHook({}); }
+    void TearDown() override
+    {
+        ui::SetFolderBrowserHook({});
+        ui::SetFileDialogHook({});
+    }
     static void Drives(const std::string& entries)
     {
         UseImageDrives(entries);
         Dravix::theDevices().Rescan();
     }
-    void Exchange(bool save, bool folderEntry = false)
+    void Exchange(bool save, bool folderEntry = false, bool imageEntry = false)
     {
         CDataExchange dx(host.Wnd(), save);
-        DDX_PhyDriveCombo(&dx, kComboId, combo, doc, 1, false, folderEntry);
+        DDX_PhyDriveCombo(&dx, kComboId, combo, doc, 1, false, folderEntry, imageEntry);
+    }
+    void ChooseFolder(int index, const std::string& folder)
+    {
+        ui::SetFolderBrowserHook([folder](ui::FolderBrowserDriver& browser) {
+            EXPECT_TRUE(browser.Select(folder));
+            browser.PressOk();
+        });
+        Choose(index);
     }
     void Choose(int index) { chooseEntry(combo.m_hWnd, index); }
     static std::string Fixture(const std::string& name) { return Fixtures() + "/" + name; }
@@ -162,11 +175,11 @@ TEST(PhyDriveDoc, FurtherEntriesAreLabelledFromTheirPath)
     CVRXPhyDriveDoc doc;
     doc.m_strSizeText = "kept";
     doc.m_strFolder = Fixtures() + "/Films/Holiday/VIDEO_TS";
-    doc.ReadFurtherEntry();
+    doc.ReadFurtherEntry(kPhyDriveFolder);
     EXPECT_EQ(doc.m_strLabel, "Holiday");
     EXPECT_EQ(doc.m_strSizeText, "3 MB");
     doc.m_strFolder = "/VIDEO_TS";
-    doc.ReadFurtherEntry();
+    doc.ReadFurtherEntry(kPhyDriveFolder);
     EXPECT_EQ(doc.m_strLabel, "HDD Seleccionado");
     EXPECT_EQ(doc.m_strSizeText, "3 MB") << "an empty folder keeps the text";
 }
@@ -202,4 +215,47 @@ TEST_F(PhyDriveComboTest, ChoosingTheFolderEntryAsksForAVideoFolder)
     ui::SetFolderBrowserHook([](ui::FolderBrowserDriver& browser) { browser.PressCancel(); });
     Choose(1);
     EXPECT_EQ(combo.GetCurSel(), 0) << "Cancel selects the first entry";
+}
+
+TEST_F(PhyDriveComboTest, TheImageEntryTakesAChosenFileAndTheOtherEntryShowsItsPromptAgain)
+{
+    Drives("writer:" + dir.file("a.iso"));
+    std::filesystem::create_directories(dir.file("Discos"));
+    std::string image = dir.file("Discos/copia.iso");
+    std::filesystem::copy_file(Fixture("holiday.iso"), image);
+    doc.m_strImageFilter = "Imágenes (*.iso)|*.iso||";
+    Exchange(false, true, true);
+    ASSERT_EQ(combo.GetCount(), 3);
+    EXPECT_EQ(combo.GetText(2), "Seleccionar un fichero imagen…");
+
+    ui::SetFileDialogHook([](ui::FileDialogDriver& chooser) { chooser.Cancel(); });
+    Choose(2);
+    EXPECT_EQ(combo.GetCurSel(), 0) << "Cancel selects the first entry";
+    EXPECT_EQ(doc.m_strImagePath, "");
+
+    ChooseFolder(1, Fixture("Films/Holiday"));
+    ASSERT_EQ(combo.GetText(1), Fixture("Films/Holiday/VIDEO_TS"));
+    FileDialogRequest asked;
+    ui::SetFileDialogHook([&](ui::FileDialogDriver& chooser) {
+        asked = chooser.Request();
+        chooser.Choose(image);
+    });
+    Choose(2);
+    EXPECT_TRUE(asked.mustExist);
+    EXPECT_EQ(asked.filter, doc.m_strImageFilter);
+    EXPECT_EQ(combo.GetCurSel(), 2);
+    EXPECT_EQ(combo.GetText(2), image);
+    EXPECT_EQ(doc.m_strImagePath, image);
+    EXPECT_EQ(combo.GetText(1), "Seleccionar una carpeta del disco…") << "the folder entry shows its prompt again";
+    EXPECT_EQ(combo.GetText(0), "(" + dir.file("a.iso") + ") Melodara Image Writer") << "drives keep their text";
+
+    Exchange(true);
+    EXPECT_EQ(doc.m_dwSelection, kPhyDriveImage);
+    doc.m_strSizeText = "kept";
+    Exchange(false);
+    EXPECT_EQ(doc.m_strLabel, "Discos");
+    EXPECT_EQ(doc.m_strSizeText, "kept") << "a file has no plain files inside";
+
+    ChooseFolder(1, Fixture("Films/Holiday"));
+    EXPECT_EQ(combo.GetText(2), "Seleccionar un fichero imagen…") << "the image entry shows its prompt again";
 }
