@@ -55,9 +55,13 @@ double TimeToWindow(const std::vector<std::string>& command, const std::string& 
     }
     if (pid < 0)
         return -1;
-    // Bounded: xdotool gives up with the timeout.
-    const std::string wait = "timeout 60 xdotool search --sync --onlyvisible --name '" + title + "' >/dev/null";
-    const bool found = std::system(wait.c_str()) == 0;
+    // Bounded: xdotool gives up with the timeout. A window that goes while
+    // xdotool looks at it (a splash screen) ends that search with an X
+    // error, so it searches again until the time is up.
+    const std::string wait = "timeout 60 xdotool search --sync --onlyvisible --name '" + title + "' >/dev/null 2>&1";
+    bool found = false;
+    while (!found && Clock::now() - start < std::chrono::seconds(60))
+        found = std::system(wait.c_str()) == 0;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
