@@ -95,13 +95,12 @@ std::string SavingText(const StreamInfoRecord& record, UINT stringId)
 std::string JoinTrackTexts(const StreamInfoRecord& record)
 {
     std::string joined;
-    bool any = false;
     for (int i = 0; i < 3; ++i) {
         const std::string part(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text));
-        any = any || !part.empty();
-        joined += (i ? " - " : "") + part;
+        if (!part.empty())
+            joined += (joined.empty() ? "" : " - ") + part;
     }
-    return any ? joined : Text(kUnknown);
+    return joined.empty() ? Text(kUnknown) : joined;
 }
 
 std::string RadioTrayTip(int radioState, const std::string& title)

@@ -133,8 +133,8 @@ private:
     std::string m_infoLine;
 };
 
-// The three track texts joined with " - ", or "Desconocido" when all are
-// empty.
+// The track texts that are not empty joined with " - ", or "Desconocido"
+// when all are empty.
 std::string JoinTrackTexts(const StreamInfoRecord& record);
 // The tray tip for the radio state and title (at most 127 characters).
 std::string RadioTrayTip(int radioState, const std::string& title);

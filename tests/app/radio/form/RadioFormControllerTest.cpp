@@ -308,7 +308,7 @@ TEST_F(RadioFormControllerTest, TitleEventsArmTheTitleButtonAndRecordingInfoTheC
     StationPlayer* player = PlayRow(0);
     Send(player, Event(radioevent::Connected));
     Send(player, TitleEvent(radioevent::NewTitle, "Artist", "Song"));
-    EXPECT_EQ(controller.CurrentTitle(), "Artist - Song - ");
+    EXPECT_EQ(controller.CurrentTitle(), "Artist - Song") << "an empty album adds no dash";
     EXPECT_TRUE(view.titleButton);
     EXPECT_EQ(view.radioState, 1);
     EXPECT_TRUE(controller.IsTitlePossible());
