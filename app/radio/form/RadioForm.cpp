@@ -18,6 +18,7 @@
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationPropertyDlg.h"
 #include "app/radio/form/RadioFormResources.h"
+#include "app/radio/form/StationOnlineSearchDlg.h"
 #include "medialib/DSLibHttpRadio2.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Input.h"
@@ -87,6 +88,7 @@ void RegisterRadioForm()
     RegisterRadioFilterDialog();
     RegisterScheduleDialog();
     RegisterUpdatePlaylistDialog();
+    RegisterOnlineSearchDialog();
     RegisterTaskForm(TASK_RADIO, [] { return std::make_unique<CRadioForm>(); });
 }
 
