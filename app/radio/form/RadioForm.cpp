@@ -18,6 +18,7 @@
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationPropertyDlg.h"
 #include "app/radio/form/RadioFormResources.h"
+#include "app/radio/form/RadioKeys.h"
 #include "app/radio/form/StationOnlineSearchDlg.h"
 #include "medialib/DSLibHttpRadio2.h"
 #include "platform/ui/FileDialog.h"
@@ -488,55 +489,40 @@ bool CRadioForm::OnCommand(UINT id)
 
 bool CRadioForm::OnListKey(UINT key)
 {
-    const bool ctrl = Down(VK_CONTROL), alt = Down(VK_MENU);
-    const UINT f = static_cast<UINT>(VK_F1) - 1; // f + n is Fn
-    if (alt && key == VK_RETURN)
-        return OnCommand(32810);
-    if (alt && key == 'S') {
+    const UINT command = RadioKeyCommand(key, Down(VK_CONTROL), Down(VK_MENU));
+    switch (command) {
+    case kKeyNone:
+        return false;
+    case kKeySaveList: {
         CVRXWaitCursor wait;
         GetStationList().Save();
         return true;
     }
-    if (key == VK_DELETE)
-        return OnCommand(32809);
-    if ((ctrl && key == 'F'))
-        return OnCommand(32819);
-    if (key == f + 3) {
+    case kKeyFindNext:
         m_list.FindNext();
         return true;
-    }
-    if (ctrl && key == f + 10) {
+    case kKeyScan:
         ToggleScan();
         return true;
-    }
-    if (ctrl && key == 'A')
+    case kKeySelectAll:
         return true; // one row at a time: nothing more to select
-    if ((ctrl && (key == VK_RETURN || key == 'P')) || key == VK_SPACE)
-        return OnCommand(32803);
-    if (ctrl && key == 'R') {
+    case kKeyRecordToggle: {
         StationPlayer* player = m_list.GetPlayer(-1, false);
         return OnCommand(player && player->IsRecording() ? 32806 : 32805);
     }
-    if (key == f + 9)
-        return OnCommand(32824);
-    if (key == f + 10)
-        return OnCommand(32825);
-    if (ctrl && key == 'M')
-        return OnCommand(IDC_MUTE);
-    if (ctrl && key == 'X') {
+    case kKeyStopAll:
         m_controller.Stop();
         m_controller.StopUntimedRecordings();
         return true;
-    }
-    if (ctrl && key == 'S')
-        return OnCommand(32804);
-    if (key == f + 7 || key == f + 8) {
-        MoveAndPlay(key == f + 7 ? -1 : 1);
+    case kKeyRowUp:
+    case kKeyRowDown:
+        MoveAndPlay(command == kKeyRowUp ? -1 : 1);
+        return true;
+    default:
+        OnCommand(command);
+        UpdateCommands();
         return true;
     }
-    if (key == f + 2 || (ctrl && key == 'O'))
-        return OnCommand(32834);
-    return false;
 }
 
 BOOL CRadioForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

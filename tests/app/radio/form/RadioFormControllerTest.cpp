@@ -6,6 +6,7 @@
 #include "app/radio/StationPlayer.h"
 #include "app/radio/form/RadioFormController.h"
 #include "app/radio/form/RadioFormResources.h"
+#include "app/radio/form/RadioKeys.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "support/WaitUntil.h"
@@ -414,4 +415,29 @@ TEST_F(RadioFormControllerTest, DeleteRefusesAConnectedStation)
     EXPECT_EQ(list.GetItemCount(), 2);
     controller.Stop();
     EXPECT_EQ(view.station, " ") << "a second stop only clears the display";
+}
+
+TEST(RadioKeys, KeyTable)
+{
+    struct Case {
+        UINT key;
+        bool ctrl, alt;
+        UINT command;
+    };
+    const UINT f = static_cast<UINT>(VK_F1) - 1;
+    const Case cases[] = {
+        {VK_RETURN, false, true, 32810},       {'S', false, true, kKeySaveList},   {'S', true, false, 32804},
+        {VK_DELETE, false, false, 32809},      {'F', true, false, 32819},          {'F', false, false, kKeyNone},
+        {f + 3, false, false, kKeyFindNext},   {f + 10, true, false, kKeyScan},    {f + 10, false, false, 32825},
+        {'A', true, false, kKeySelectAll},     {VK_RETURN, true, false, 32803},    {VK_SPACE, false, false, 32803},
+        {VK_MEDIA_PLAY_PAUSE, false, false, 32803}, {'R', true, false, kKeyRecordToggle},
+        {f + 9, false, false, 32824},          {VK_BROWSER_BACK, false, false, 32824},
+        {VK_BROWSER_FORWARD, false, false, 32825}, {VK_VOLUME_MUTE, false, false, 1096}, {'M', true, false, 1096},
+        {'X', true, false, kKeyStopAll},       {VK_MEDIA_STOP, false, false, 32804},
+        {f + 7, false, false, kKeyRowUp},      {VK_MEDIA_NEXT_TRACK, false, false, kKeyRowDown},
+        {VK_BROWSER_FAVORITES, false, false, 32823}, {VK_BROWSER_SEARCH, false, false, 32834},
+        {f + 2, false, false, 32834},          {'O', true, false, 32834},          {VK_RETURN, false, false, kKeyNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RadioKeyCommand(c.key, c.ctrl, c.alt), c.command) << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
 }
