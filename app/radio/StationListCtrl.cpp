@@ -250,7 +250,6 @@ HRESULT CStationListCtrl::RefreshRow(StationPlayer* player, bool full)
     const int row = player ? FindRow(player->GetStation()) : -1;
     if (row < 0)
         return E_FAIL;
-    const StationRecord& station = *player->GetStation();
     if (full || GetItemText(row, 1).empty())
         SetCellText(row, 1, player->m_title);
     if (full)
@@ -258,7 +257,6 @@ HRESULT CStationListCtrl::RefreshRow(StationPlayer* player, bool full)
     SetCellText(row, 3, player->m_genre);
     SetCellText(row, 4, player->m_bitrate);
     SetCellText(row, 5, player->m_type);
-    (void)station;
     return S_OK;
 }
 

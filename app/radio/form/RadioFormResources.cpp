@@ -16,13 +16,16 @@ namespace {
 constexpr ARGB kBlue = 0xFF2F6FC0, kDark = 0xFF2B2B2B, kRed = 0xFFD23C32, kGreen = 0xFF3E8E5A,
                kAmber = 0xFFE0A020, kPaper = 0xFFFFFFFF, kGrey = 0xFF8A94A0;
 
-// One 16 x 16 picture, transparent where the drawing leaves the key colour.
-template <void (*Draw)(ArtCell&)>
+// A row of 16 x 16 pictures (one, or a button's three states), transparent
+// where the drawing leaves the key colour.
+template <void (*Draw)(ArtCell&), int Cells = 1>
 ImagePixels Icon()
 {
-    Bitmap strip(16, 16, kArtKey);
-    ArtCell cell(strip, 0);
-    Draw(cell);
+    Bitmap strip(16 * Cells, 16, kArtKey);
+    for (int i = 0; i < Cells; ++i) {
+        ArtCell cell(strip, i);
+        Draw(cell);
+    }
     ImagePixels pixels = PixelsOf(strip);
     for (std::uint32_t& p : pixels.pixels)
         if (p == kArtKey)
@@ -67,7 +70,7 @@ void Split(ArtCell& c) // 231: dividing the file
     c.Line(8, 2, 8, 14, kRed);
 }
 
-void Speaker(ArtCell& c) // 165: sound on
+void Speaker(ArtCell& c) // 165: sound on (a button's three states)
 {
     c.Box(2, 6, 3, 4, kDark), c.Line(5, 6, 8, 3, kDark), c.Line(5, 9, 8, 12, kDark), c.Box(8, 3, 1, 10, kDark);
     c.Line(11, 5, 12, 8, kBlue), c.Line(12, 8, 11, 11, kBlue);
@@ -154,7 +157,7 @@ void RegisterRadioFormResources()
     RegisterRadioToolBar();
     const std::pair<UINT, ImageGenerator> images[] = {
         {213, &Icon<Mast>},    {212, &Icon<List>},    {211, &Icon<Reel>},  {222, &Icon<Magnifier>},
-        {217, &Icon<Station>}, {231, &Icon<Split>},   {165, &Icon<Speaker>}, {166, &Icon<Muted>},
+        {217, &Icon<Station>}, {231, &Icon<Split>},   {165, &Icon<Speaker, 3>}, {166, &Icon<Muted, 3>},
         {1214, &Icon<RecordDot>},
     };
     for (const auto& [id, draw] : images)
