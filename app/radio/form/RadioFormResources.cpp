@@ -13,7 +13,7 @@ using namespace Gdiplus;
 
 namespace {
 
-constexpr ARGB kBlue = 0xFF2F6FC0, kDark = 0xFF2B2B2B, kRed = 0xFFD23C32, kGreen = 0xFF3E8E5A,
+constexpr ARGB kBlue = 0xFF2F6FC0, kDark = 0xFF2B2B2B, kRed = 0xFFD23C32,
                kAmber = 0xFFE0A020, kPaper = 0xFFFFFFFF, kGrey = 0xFF8A94A0;
 
 // A row of 16 x 16 pictures (one, or a button's three states), transparent
@@ -80,11 +80,6 @@ void Muted(ArtCell& c) // 166: sound off
 {
     c.Box(2, 6, 3, 4, kDark), c.Line(5, 6, 8, 3, kDark), c.Line(5, 9, 8, 12, kDark), c.Box(8, 3, 1, 10, kDark);
     c.Line(10, 5, 14, 11, kRed), c.Line(14, 5, 10, 11, kRed);
-}
-
-void RecordDot(ArtCell& c) // 1214: the blinking record mark
-{
-    c.Disc(8, 8, 5.5, kRed);
 }
 
 void RegisterTexts()
@@ -158,7 +153,6 @@ void RegisterRadioFormResources()
     const std::pair<UINT, ImageGenerator> images[] = {
         {213, &Icon<Mast>},    {212, &Icon<List>},    {211, &Icon<Reel>},  {222, &Icon<Magnifier>},
         {217, &Icon<Station>}, {231, &Icon<Split>},   {165, &Icon<Speaker, 3>}, {166, &Icon<Muted, 3>},
-        {1214, &Icon<RecordDot>},
     };
     for (const auto& [id, draw] : images)
         RegisterGeneratedImage(id, RT_PNG_NAME, draw);
