@@ -8,3 +8,7 @@ constexpr unsigned IDR_FILE_LIST_TOOLBAR = 164;
 constexpr unsigned IDR_DIALOG_TOOLBAR = 206;
 
 void RegisterAurivoToolBars();
+
+// The radio form's tool bar 1099 (play to the favourites organiser) with
+// its pictures.
+void RegisterRadioToolBar();

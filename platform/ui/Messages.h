@@ -95,6 +95,16 @@ constexpr WPARAM VK_NUMPAD9 = 0x69;
 constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_F5 = 0x74;
 constexpr WPARAM VK_F11 = 0x7A;
+// The browser, volume and media keys.
+constexpr WPARAM VK_BROWSER_BACK = 0xA6;
+constexpr WPARAM VK_BROWSER_FORWARD = 0xA7;
+constexpr WPARAM VK_BROWSER_SEARCH = 0xAA;
+constexpr WPARAM VK_BROWSER_FAVORITES = 0xAB;
+constexpr WPARAM VK_VOLUME_MUTE = 0xAD;
+constexpr WPARAM VK_MEDIA_NEXT_TRACK = 0xB0;
+constexpr WPARAM VK_MEDIA_PREV_TRACK = 0xB1;
+constexpr WPARAM VK_MEDIA_STOP = 0xB2;
+constexpr WPARAM VK_MEDIA_PLAY_PAUSE = 0xB3;
 
 // Device-change events (wParam of WM_DEVICECHANGE).
 constexpr WPARAM DBT_DEVNODES_CHANGED = 0x0007;

@@ -88,6 +88,15 @@ WPARAM virtualKey(int key)
     case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return VK_RIGHT;
     case WXK_DOWN: case WXK_NUMPAD_DOWN: return VK_DOWN;
     case WXK_DELETE: case WXK_NUMPAD_DELETE: return VK_DELETE;
+    case WXK_BROWSER_BACK: return VK_BROWSER_BACK;
+    case WXK_BROWSER_FORWARD: return VK_BROWSER_FORWARD;
+    case WXK_BROWSER_SEARCH: return VK_BROWSER_SEARCH;
+    case WXK_BROWSER_FAVORITES: return VK_BROWSER_FAVORITES;
+    case WXK_VOLUME_MUTE: return VK_VOLUME_MUTE;
+    case WXK_MEDIA_NEXT_TRACK: return VK_MEDIA_NEXT_TRACK;
+    case WXK_MEDIA_PREV_TRACK: return VK_MEDIA_PREV_TRACK;
+    case WXK_MEDIA_STOP: return VK_MEDIA_STOP;
+    case WXK_MEDIA_PLAY_PAUSE: return VK_MEDIA_PLAY_PAUSE;
     default: return static_cast<WPARAM>(key);
     }
 }

@@ -87,6 +87,13 @@ public:
         ::waitpid(pid, nullptr, 0);
     }
     void StopServer() { std::system(("'" + Script() + "' stop '" + m_dir.path() + "' >/dev/null 2>&1").c_str()); }
+    // Starts icecast2 again on the same port after StopServer (sources too
+    // must be started again).
+    bool StartServer()
+    {
+        return std::system(("'" + Script() + "' start '" + m_dir.path() + "' " + std::to_string(m_port) +
+                            " >/dev/null 2>&1").c_str()) == 0;
+    }
 
 private:
     static bool Has(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null").c_str()) == 0; }

@@ -1,0 +1,646 @@
+#include "app/radio/form/RadioFormController.h"
+
+#include "app/radio/StationList.h"
+#include "app/radio/StationListCtrl.h"
+#include "app/radio/StationPlayer.h"
+#include "app/radio/StationRecord.h"
+#include "platform/filters/IHttpRadioSource.h"
+#include "platform/win/Profile.h"
+#include "platform/win/StringTable.h"
+#include "vrx/VRXTrace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr UINT kUnknown = 2001;
+constexpr UINT kCloseQuestion = 2344;
+constexpr UINT kPlayingTip = 2322;
+constexpr UINT kRecordingTip = 2323;
+constexpr UINT kInitialising = 2281;
+constexpr UINT kConnectedText = 2337;
+constexpr UINT kDisconnectedText = 2338;
+constexpr UINT kUnavailable = 2242;
+constexpr UINT kStoppedText = 2284;
+constexpr UINT kSaving = 2287;
+constexpr UINT kSkipping = 2328;
+constexpr UINT kBroken = 2326;
+constexpr UINT kTimeout = 2336;
+constexpr UINT kBandwidthText = 2331;
+constexpr UINT kServerFullText = 2340;
+constexpr UINT kFormatText = 2405;
+constexpr UINT kInfoLine = 2333;
+constexpr LONG kBandwidth = 1285;
+constexpr std::size_t kTrayTipChars = 127;
+constexpr const char* kPattern = "%1\\%2";
+constexpr DWORD kTraceEvents = 0x20;
+
+std::string Text(UINT id)
+{
+    return LoadStringResource(id);
+}
+
+std::string ApplicationTitle()
+{
+    return LoadStringResource(0xE000);
+}
+
+void Erase(std::vector<StationPlayer*>& list, const StationPlayer* player)
+{
+    list.erase(std::remove(list.begin(), list.end(), player), list.end());
+}
+
+bool Contains(const std::vector<StationPlayer*>& list, const StationPlayer* player)
+{
+    return std::find(list.begin(), list.end(), player) != list.end();
+}
+
+// The pattern without its "!d!" type marks: the numbers are inserted as
+// decimal text already.
+std::string WithoutTypeMarks(std::string pattern)
+{
+    for (std::size_t at; (at = pattern.find("!d!")) != std::string::npos;)
+        pattern.erase(at, 3);
+    return pattern;
+}
+
+std::string CutToCharacters(std::string text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+} // namespace
+
+namespace {
+
+// "Guardando: %1" or "Saltando: %1" with the track texts; with none, the
+// saving text with the record's file name.
+std::string SavingText(const StreamInfoRecord& record, UINT stringId)
+{
+    const std::string tracks = JoinTrackTexts(record);
+    if (tracks == Text(kUnknown))
+        return FormatInsert(Text(kSaving), {std::string(record.fileName, ::strnlen(record.fileName, sizeof record.fileName))});
+    return FormatInsert(Text(stringId), {tracks});
+}
+
+} // namespace
+
+std::string JoinTrackTexts(const StreamInfoRecord& record)
+{
+    std::string joined;
+    for (int i = 0; i < 3; ++i) {
+        const std::string part(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text));
+        if (!part.empty())
+            joined += (joined.empty() ? "" : " - ") + part;
+    }
+    return joined.empty() ? Text(kUnknown) : joined;
+}
+
+std::string RadioTrayTip(int radioState, const std::string& title)
+{
+    if (title.empty())
+        return CutToCharacters(ApplicationTitle(), kTrayTipChars);
+    return CutToCharacters(Text(radioState == 2 ? kRecordingTip : kPlayingTip) + " " + title, kTrayTipChars);
+}
+
+CRadioFormController::CRadioFormController(IRadioFormView& view, IStationPlayerOwner& owner, CStationListCtrl& list)
+    : m_view(view), m_owner(owner), m_list(list)
+{
+}
+
+CRadioFormController::~CRadioFormController()
+{
+    for (const auto& [id, resume] : m_reconnects)
+        m_view.KillTimer(kTimerReconnect + static_cast<UINT>(id));
+}
+
+CStationList& CRadioFormController::Stations()
+{
+    return m_list.GetStationList();
+}
+
+StationPlayer* CRadioFormController::GetCurrentPlayer() const
+{
+    return m_list.GetStationList().GetCurrentPlayer();
+}
+
+StationPlayer* CRadioFormController::Track(StationPlayer* player)
+{
+    if (player && !m_ids.count(player))
+        m_ids[player] = m_nextId++;
+    return player;
+}
+
+bool CRadioFormController::IsKnown(const StationPlayer* player) const
+{
+    return player && m_ids.count(player);
+}
+
+int CRadioFormController::PlayerId(const StationPlayer* player) const
+{
+    auto it = m_ids.find(player);
+    return it == m_ids.end() ? 0 : it->second;
+}
+
+void CRadioFormController::Forget(StationPlayer* player)
+{
+    const int id = PlayerId(player);
+    if (m_reconnects.erase(id))
+        m_view.KillTimer(kTimerReconnect + static_cast<UINT>(id));
+    m_ids.erase(player);
+    Erase(m_running, player);
+    Erase(m_finished, player);
+}
+
+void CRadioFormController::AddRunning(StationPlayer* player)
+{
+    Track(player);
+    Erase(m_finished, player);
+    if (!Contains(m_running, player))
+        m_running.push_back(player);
+}
+
+void CRadioFormController::Play()
+{
+    StationPlayer* player = Track(m_list.GetPlayer(-1, true));
+    StationPlayer* current = GetCurrentPlayer();
+    if (!player || player == current)
+        return;
+    if (current) {
+        auto at = std::find(m_history.begin(), m_history.end(), current->GetStation());
+        if (at != m_history.end())
+            while (m_history.size() >= 2 && m_history.end() - 1 != at)
+                m_history.pop_back();
+    }
+    m_view.EnableTitleButton(false);
+    m_titlePossible = false;
+    m_view.SetRadioState(0);
+    player->Play(&m_owner);
+}
+
+void CRadioFormController::StartRecording(StationPlayer* player, int seconds)
+{
+    player->StartRecording(&m_owner, musicFolder, kPattern, seconds);
+}
+
+void CRadioFormController::Record()
+{
+    StationPlayer* player = Track(m_list.GetPlayer(-1, true));
+    if (!player)
+        return;
+    const int quick = schedule.m_mode == CScheduleData::Quick ? static_cast<int>(schedule.m_duration) : 0;
+    StartRecording(player, quick);
+}
+
+void CRadioFormController::StopRecordings(bool all)
+{
+    if (all) {
+        StopUntimedRecordings();
+        return;
+    }
+    if (m_running.empty())
+        return;
+    m_view.KillTimer(kTimerRecordings);
+    m_view.LetMessagesThrough();
+    StationPlayer* player = m_list.GetPlayer(-1, false);
+    if (player && player->IsRecording() && m_view.AskCancelRecording())
+        player->StopRecording();
+    m_view.SetTimer(kTimerRecordings, 1000);
+}
+
+void CRadioFormController::Finish(StationPlayer* player)
+{
+    Erase(m_running, player);
+    if (!Contains(m_finished, player))
+        m_finished.push_back(player);
+    m_list.RefreshRow(player, false);
+}
+
+void CRadioFormController::ClearCloseQuestionWhenIdle()
+{
+    if (m_running.empty())
+        m_view.SetCloseQuestion("");
+}
+
+void CRadioFormController::StopUntimedRecordings()
+{
+    m_view.KillTimer(kTimerRecordings);
+    const std::vector<StationPlayer*> running = m_running;
+    for (StationPlayer* player : running)
+        if (player->GetRemainingSeconds() == -1) {
+            player->StopRecording();
+            Finish(player);
+        }
+    ClearCloseQuestionWhenIdle();
+    m_view.SetTimer(kTimerRecordings, 1000);
+}
+
+void CRadioFormController::Stop()
+{
+    if (scanMode) {
+        m_view.KillTimer(kTimerScan);
+        scanMode = false;
+    }
+    if (StationPlayer* player = GetCurrentPlayer())
+        player->StopPlaying();
+    m_view.ShowStation(" ");
+    m_view.ShowTitle("");
+    m_view.ShowInfo(" ");
+    Stations().SetCurrentPlayer(nullptr);
+    m_view.EnableTitleButton(false);
+    SetRecordingState(false);
+}
+
+void CRadioFormController::DeleteSelected()
+{
+    const int row = m_list.GetSelectedRow();
+    StationRecord* station = m_list.GetStation(row);
+    if (!station)
+        return;
+    if (StationPlayer* player = station->player) {
+        if (player->GetRadio()) {
+            theTrace.Trace(kTraceEvents, " Station('%s') couldn't deleted because it has references to other objects!\n",
+                           station->url.c_str());
+            return;
+        }
+        if (player == GetCurrentPlayer())
+            Stations().SetCurrentPlayer(nullptr);
+        Forget(player);
+        delete player;
+    }
+    m_history.erase(std::remove(m_history.begin(), m_history.end(), station), m_history.end());
+    if (scheduledStation == station)
+        scheduledStation = nullptr;
+    m_list.DeleteRow(row);
+}
+
+void CRadioFormController::PlayHistoryEntry(StationRecord* station, bool stopWhenHidden)
+{
+    if (FAILED(m_list.SelectStation(station)) && stopWhenHidden)
+        return;
+    if (!station->player)
+        station->player = new StationPlayer(station);
+    Track(station->player)->Play(&m_owner);
+}
+
+void CRadioFormController::Previous()
+{
+    StationPlayer* current = GetCurrentPlayer();
+    if (m_history.size() < 2 || !current || m_history.front() == current->GetStation())
+        return;
+    auto at = std::find(m_history.begin(), m_history.end(), current->GetStation());
+    if (at == m_history.end())
+        return;
+    PlayHistoryEntry(*(at - 1), false);
+}
+
+void CRadioFormController::Next()
+{
+    StationPlayer* current = GetCurrentPlayer();
+    if (m_history.size() < 2 || !current || m_history.back() == current->GetStation())
+        return;
+    auto at = std::find(m_history.begin(), m_history.end(), current->GetStation());
+    if (at == m_history.end())
+        return;
+    PlayHistoryEntry(*(at + 1), true);
+}
+
+void CRadioFormController::ToggleRecording()
+{
+    StationPlayer* player = GetCurrentPlayer();
+    if (!player || !player->GetRadio() || !player->m_connected || !m_titlePossible)
+        return;
+    const bool arm = !m_titleArmed;
+    SetRecordingState(arm);
+    player->GetRadio()->StartRecording(arm ? 1 : 0);
+}
+
+void CRadioFormController::SetRecordingState(bool on)
+{
+    m_titleArmed = on;
+    m_view.ShowTitleRecording(on);
+    if (on)
+        m_view.EnableTitleButton(true);
+    m_view.SetTrayRecording(on);
+    m_view.SetRadioState(on ? 2 : 1);
+}
+
+void CRadioFormController::OnTimer(UINT id)
+{
+    if (id == kTimerRecordings) {
+        const std::vector<StationPlayer*> running = m_running;
+        for (StationPlayer* player : running)
+            if (player->GetRemainingSeconds() == 0) {
+                player->StopRecording();
+                Finish(player);
+            }
+        ClearCloseQuestionWhenIdle();
+        ScheduleTick();
+        return;
+    }
+    if (id > kTimerReconnect) {
+        m_view.KillTimer(id);
+        const int playerId = static_cast<int>(id - kTimerReconnect);
+        auto it = m_reconnects.find(playerId);
+        if (it == m_reconnects.end())
+            return;
+        const bool resume = it->second;
+        m_reconnects.erase(it);
+        for (const auto& [player, known] : m_ids)
+            if (known == playerId) {
+                Reconnect(const_cast<StationPlayer*>(player), resume);
+                return;
+            }
+    }
+}
+
+void CRadioFormController::Reconnect(StationPlayer* player, bool resume)
+{
+    if (!resume) {
+        player->Play(&m_owner);
+        return;
+    }
+    // A station that records without playing has lost its stream: it is
+    // built again before the recording resumes.
+    if (!player->GetRadio())
+        player->StartPlaying(&m_owner);
+    player->ResumeRecording();
+}
+
+void CRadioFormController::ScheduleTick()
+{
+    if (schedule.m_mode != CScheduleData::Scheduled || !scheduledStation)
+        return;
+    const LONGLONG t = now(), start = CScheduleData::Seconds(schedule.m_start),
+                   end = CScheduleData::Seconds(schedule.m_end);
+    StationPlayer* player = scheduledStation->player;
+    if ((!player || !player->IsRecording()) && t >= start && t < end) {
+        if (!player)
+            player = scheduledStation->player = new StationPlayer(scheduledStation);
+        StartRecording(Track(player), static_cast<int>(end - start));
+    } else if (player && player->IsRecording() && t >= end) {
+        player->StopRecording();
+    }
+}
+
+bool CRadioFormController::IsEnabled(UINT command) const
+{
+    const int selected = m_list.GetSelectedCount();
+    StationPlayer* current = GetCurrentPlayer();
+    const bool inHistory = current && m_history.size() >= 2;
+    switch (command) {
+    case 32803:
+    case 32805:
+    case 32810:
+        return selected == 1;
+    case 32809:
+    case 32828:
+    case 32831:
+    case 32833:
+        return selected > 0;
+    case 32804:
+        return current != nullptr;
+    case 32806:
+        return !m_running.empty();
+    case 32824:
+        return inHistory && m_history.front() != current->GetStation();
+    case 32825:
+        return inHistory && m_history.back() != current->GetStation();
+    default:
+        return command >= 100 && command < 200 ? selected > 0 : true;
+    }
+}
+
+void CRadioFormController::ShowDisplay(StationPlayer* player, const std::string& name, const std::string& title,
+                                       const std::string& info)
+{
+    if (player != GetCurrentPlayer())
+        return;
+    if (!name.empty())
+        m_view.ShowStation(name);
+    m_view.ShowTitle(title.find("unknown - unknown") != std::string::npos ? Text(kUnknown) : title);
+    m_view.ShowInfo(info);
+    const std::string tip = RadioTrayTip(m_view.GetRadioState(), title);
+    m_view.ShowTrayTip(tip, title.empty() ? ApplicationTitle() : ApplicationTitle() + " - " + title);
+}
+
+void CRadioFormController::SetStatus(StationPlayer* player, UINT stringId)
+{
+    player->SetStatusText(Text(stringId));
+}
+
+void CRadioFormController::TakeStreamFields(const StreamInfoRecord& record, StationPlayer* player)
+{
+    StationRecord* station = player->GetStation();
+    if (record.genre[0])
+        player->m_genre = station->genre = record.genre;
+    if (record.contentType[0]) {
+        const std::string type = std::string(record.contentType) == "audio/mpeg" ? "mp3" : record.contentType;
+        player->m_type = station->type = type;
+    }
+    if (record.bitrate)
+        player->m_bitrate = station->bitrate = std::to_string(record.bitrate);
+    m_list.RefreshRow(player, scanMode);
+}
+
+void CRadioFormController::OnTitleEvent(const StreamInfoRecord& record, StationPlayer* player, bool joinHistory)
+{
+    m_currentTitle = JoinTrackTexts(record);
+    if (!record.recordable)
+        return;
+    if (joinHistory && std::find(m_history.begin(), m_history.end(), player->GetStation()) == m_history.end())
+        m_history.push_back(player->GetStation());
+    const bool possible = m_currentTitle != Text(kUnknown) && player->IsPlaying() && !player->IsRecording();
+    if (possible && player->GetRadio())
+        player->GetRadio()->SetSaveTempCopies(true);
+    if (player == GetCurrentPlayer()) {
+        m_view.EnableTitleButton(possible);
+        m_titlePossible = possible;
+        if (joinHistory && !m_titleArmed)
+            m_view.SetRadioState(possible ? 1 : 0);
+    }
+}
+
+void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPlayer* player)
+{
+    player->m_connected = true;
+    player->m_connectTime = std::chrono::system_clock::now();
+    player->m_reconnectBudget = static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+    StationRecord* station = player->GetStation();
+    if (station->title.empty() && record.name[0]) {
+        station->title = record.name;
+        player->UpdateStationName(record.name);
+    }
+    TakeStreamFields(record, player);
+    SetStatus(player, kConnectedText);
+    m_infoLine = FormatInsert(WithoutTypeMarks(Text(kInfoLine)), {std::to_string(record.bitrate), std::to_string(record.channels),
+                                               std::to_string(record.sampleRate)});
+}
+
+void CRadioFormController::OnLost(LONG code, StationPlayer* player)
+{
+    const bool reconnect = (player->IsPlaying() || player->IsRecording()) && player->m_reconnectBudget > 0;
+    if (reconnect) {
+        --player->m_reconnectBudget;
+        const bool resume = !player->IsPlaying();
+        player->ReleaseRadio();
+        const int id = PlayerId(player);
+        m_reconnects[id] = resume;
+        m_view.SetTimer(kTimerReconnect + static_cast<UINT>(id), kReconnectDelayMs);
+    }
+    player->m_connected = false;
+    SetStatus(player, code == radioevent::HostUnreachable && !reconnect ? kUnavailable : kDisconnectedText);
+}
+
+void CRadioFormController::OnStopped(StationPlayer* player)
+{
+    if (player->IsPlaying() || player == GetCurrentPlayer()) {
+        SetRecordingState(false);
+        m_titlePossible = false;
+        m_view.SetRadioState(0);
+        if (player == GetCurrentPlayer()) {
+            if (player->GetStatusText() == Text(kInitialising))
+                m_view.ShowInfo(Text(kUnavailable));
+            Stations().SetCurrentPlayer(nullptr);
+        }
+    }
+    if (player->IsRecording()) {
+        SetStatus(player, kStoppedText);
+        m_list.RefreshStatus(player);
+    }
+    Forget(player);
+    ClearCloseQuestionWhenIdle();
+    player->ReleaseRadio();
+    delete player;
+}
+
+void CRadioFormController::OnRecordingStopped(const StreamInfoRecord& record, StationPlayer* player)
+{
+    SetStatus(player, kStoppedText);
+    Finish(player);
+    ClearCloseQuestionWhenIdle();
+    const bool keep = m_currentTitle != Text(kUnknown) && player->IsPlaying();
+    if (player->GetRadio())
+        player->GetRadio()->SetSaveTempCopies(keep);
+    if (player == GetCurrentPlayer()) {
+        if (keep)
+            SetRecordingState(record.recordingState != 0);
+        m_view.EnableTitleButton(keep);
+        m_view.SetRadioState(m_view.GetRadioState() == 2 ? 1 : 0);
+    }
+}
+
+void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* player)
+{
+    std::unique_ptr<StreamInfoRecord> record(raw);
+    if (!record || !IsKnown(player))
+        return;
+    const LONG code = record->event;
+    theTrace.Trace(kTraceEvents, " CallbackCode = '%d', StationInfo = '%p', ContentInfo = '%p'\n", code - 1224,
+                   static_cast<void*>(player), static_cast<void*>(record.get()));
+    switch (code) {
+    case radioevent::Connecting:
+        SetStatus(player, kInitialising);
+        break;
+    case radioevent::MetaData:
+        TakeStreamFields(*record, player);
+        OnTitleEvent(*record, player, false);
+        break;
+    case radioevent::Connected:
+        OnConnected(*record, player);
+        break;
+    case radioevent::Disconnected:
+    case radioevent::HostUnreachable:
+        OnLost(code, player);
+        break;
+    case radioevent::Stopped:
+        OnStopped(player);
+        return;
+    case radioevent::NewTitle:
+        OnTitleEvent(*record, player, true);
+        break;
+    case radioevent::ClearTitle:
+        m_currentTitle.clear();
+        break;
+    case radioevent::RecordingInfo:
+        if (record->saving)
+            player->SetStatusText(SavingText(*record, kSaving));
+        if (player == GetCurrentPlayer())
+            m_view.EnableTitleButton(!player->IsRecording());
+        m_view.SetCloseQuestion(Text(kCloseQuestion));
+        break;
+    case radioevent::RecordingStopped:
+        OnRecordingStopped(*record, player);
+        break;
+    case radioevent::Saving:
+    case radioevent::Skipping:
+        if (player->IsRecording())
+            player->SetStatusText(SavingText(*record, code == radioevent::Skipping ? kSkipping : kSaving));
+        break;
+    case radioevent::TitleSaved:
+        if (record->recordValue1 && record->recordValue2 && m_titleArmed)
+            SetRecordingState(false);
+        break;
+    case radioevent::ConnectionBroken:
+        if (player->IsPlaying()) {
+            m_view.EnableTitleButton(false);
+            m_titlePossible = false;
+            m_view.SetRadioState(0);
+        }
+        SetStatus(player, kBroken);
+        break;
+    case radioevent::ClosedByServer:
+        if (player->IsPlaying() || player->IsRecording())
+            SetStatus(player, kDisconnectedText);
+        break;
+    case radioevent::ConnectTimeout:
+        SetStatus(player, kTimeout);
+        break;
+    case radioevent::NotFound:
+    case radioevent::HttpError:
+        SetStatus(player, kUnavailable);
+        break;
+    case kBandwidth:
+        SetStatus(player, kBandwidthText);
+        break;
+    case radioevent::ServerFull:
+        SetStatus(player, kServerFullText);
+        break;
+    case radioevent::UnsupportedFormat:
+        SetStatus(player, kFormatText);
+        break;
+    case radioevent::CannotWrite:
+        if (player->IsPlaying())
+            SetRecordingState(false);
+        break;
+    default:
+        break;
+    }
+    AfterEvent(player);
+    if (code >= radioevent::FirstError && code <= radioevent::LastError) {
+        theTrace.Trace(kTraceEvents, " StationInfo = '%p'; Runnng Station = '%p'\n", static_cast<void*>(player),
+                       static_cast<void*>(GetCurrentPlayer()));
+        player->ReleaseRadio();
+    }
+}
+
+void CRadioFormController::AfterEvent(StationPlayer* player)
+{
+    if (player->IsRecording()) {
+        m_list.RefreshRow(player, false);
+        m_list.RefreshStatus(player);
+    }
+    if (player != GetCurrentPlayer())
+        return;
+    if (player->m_connected)
+        ShowDisplay(player, player->m_title, m_currentTitle, m_infoLine);
+    else
+        ShowDisplay(player, player->m_title, "", player->GetStatusText());
+}

@@ -1,0 +1,118 @@
+#include "app/radio/RadioTestEnv.h"
+#include "app/radio/form/StationOnlineSearchDlg.h"
+#include "platform/ui/Application.h"
+#include "support/PlaylistServer.h"
+#include "vrx/VRXImages.h"
+#include "vrx/gui/GuiActions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Link blocks at known places of the directory page.
+std::string DirectoryPage(const std::string& url)
+{
+    const std::string base = url.substr(std::string("http://").size());
+    return "<!DOCTYPE html><html><head><style>body { margin: 0; font: 14px sans-serif; }"
+           "a { position: absolute; left: 0; width: 300px; height: 40px; display: block; background: #dde; }"
+           "</style></head><body>"
+           "<a href='http://" + base + "playlist.php?id=1' style='top: 0'>Jazz</a>"
+           "<a href='http://" + base + "playlist.php?id=404' style='top: 60px'>Gone</a>"
+           "<a href='ftp://" + base + "playlist.php?id=1' style='top: 120px'>Ftp</a>"
+           "<a href='file:///tmp/playlist.php?id=1' style='top: 180px'>File</a>"
+           "</body></html>";
+}
+
+class OnlineSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterFrameworkImages();
+        RegisterOnlineSearchDialog();
+        app.m_pszRegistryKey = "Varnholt Media";
+        app.m_pszProfileName = "Melodara Audio Studio";
+        ASSERT_TRUE(server.IsRunning());
+        std::ofstream(env.File("site/directory.html")) << DirectoryPage(server.Url(""));
+        std::ofstream(env.File("site/playlist.php?id=1"))
+            << "[playlist]\nnumberofentries=1\nFile1=http://jazz.example/\nTitle1=Jazz Radio\n";
+        page = server.Url("directory.html");
+        dialog.SetURL(page);
+        dialog.GetBrowser().openStationFile = [this](const std::string& path) {
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            opened.push_back(text.str());
+        };
+        ASSERT_TRUE(dialog.Create(IDD_ONLINE_SEARCH, nullptr));
+        dialog.MoveWindow(60, 60, 520, 420);
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(waitFor([&] { return dialog.GetBrowser().GetLocationURL() == page; }, 10000));
+        dialog.GetBrowser().WaitForDocComplete();
+    }
+    void TearDown() override
+    {
+        if (dialog.IsWindow())
+            dialog.DestroyWindow();
+        pump(50);
+    }
+    void ClickPage(int x, int y)
+    {
+        wxWindow* widget = WxWidgetOf(dialog.GetBrowser().m_hWnd);
+        wxGetTopLevelParent(widget)->Raise();
+        pump(100);
+        wxUIActionSimulator sim;
+        sim.MouseMove(widget->ClientToScreen(wxPoint(x, y)));
+        pump(80);
+        sim.MouseClick();
+        pump(150);
+    }
+
+    RadioTestEnv env;
+    // The folder the server serves exists before it starts.
+    bool siteMade = std::filesystem::create_directories(env.File("site"));
+    PlaylistServer server{"http", env.File("site"), env.File("requests.log")};
+    CWinApp app;
+    CStationOnlineSearchDlg dialog{nullptr};
+    std::string page;
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+TEST_F(OnlineSearchTest, APlaylistLinkAddsItsStationsAndThePageStays)
+{
+    ClickPage(150, 20);
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }, 10000));
+    EXPECT_NE(opened[0].find("Title1=Jazz Radio"), std::string::npos);
+    pump(300);
+    EXPECT_EQ(dialog.GetBrowser().GetLocationURL(), page);
+    EXPECT_TRUE(env.TempIsEmpty()) << "the downloaded playlist is removed";
+}
+
+TEST_F(OnlineSearchTest, AFailedDownloadShowsTheTarget)
+{
+    ClickPage(150, 80);
+    const std::string target = server.Url("playlist.php?id=404");
+    ASSERT_TRUE(waitFor([&] { return dialog.GetBrowser().GetLocationURL() == target; }, 10000))
+        << dialog.GetBrowser().GetLocationURL();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(server.Requests().front(), "/directory.html 200");
+    EXPECT_EQ(server.Requests().at(1), "/playlist.php?id=404 404") << "our download, then the browser's";
+}
+
+TEST_F(OnlineSearchTest, OnlyHttpAndHttpsPlaylistLinksAreDownloaded)
+{
+    EXPECT_TRUE(COpenLinkHtmlCtrl::IsPlaylistLink("https://dir.example/playlist.php?id=7"));
+    EXPECT_FALSE(COpenLinkHtmlCtrl::IsPlaylistLink("ftp://dir.example/playlist.php?id=7"));
+    EXPECT_FALSE(COpenLinkHtmlCtrl::IsPlaylistLink("file:///tmp/playlist.php?id=7"));
+    EXPECT_FALSE(COpenLinkHtmlCtrl::IsPlaylistLink("http://dir.example/station.php?id=7"));
+    ClickPage(150, 140);
+    ClickPage(150, 200);
+    pump(600);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"/directory.html 200"});
+}

@@ -1,0 +1,171 @@
+// The radio form in the real main window, playing a station of icecast2 on
+// 127.0.0.1 into the sound server: titles shown, the current title
+// recorded by hand, a reconnection after the server restarts, and a
+// scheduled recording.
+#include "app/Aurivo.h"
+#include "app/MainFrame.h"
+#include "app/TaskForms.h"
+#include "app/TaskTable.h"
+#include "app/radio/RadioTestEnv.h"
+#include "app/radio/StationList.h"
+#include "app/radio/StationPlayer.h"
+#include "app/radio/form/RadioForm.h"
+#include "medialib/DSLibFiltersManager.h"
+#include "platform/win/Profile.h"
+#include "support/RadioServer.h"
+#include "vrx/VRXDataFolder.h"
+#include "vrx/gui/GuiActions.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct QuietApp : CAurivoApp {
+    int AskUser(UINT, UINT) override { return IDNO; }
+};
+
+double ProbeDuration(const std::string& path)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + path + "'").c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        if (::pclose(pipe) != 0)
+            return -1;
+    }
+    return std::atof(out.c_str());
+}
+
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+        if (it->is_regular_file())
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class RadioFormEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!RadioServer::Available())
+            GTEST_SKIP() << "icecast2, ffmpeg or curl is missing";
+        const char* build = std::getenv("MELODARA_BUILD_DIR");
+        CDSLibFiltersManager::SetProgramFolder(std::string(build ? build : "..") + "/app");
+        server = std::make_unique<RadioServer>();
+        ASSERT_TRUE(server->Started());
+        server->StartTone("/live.mp3", 600);
+        ASSERT_TRUE(WaitUntilLive());
+        env = std::make_unique<RadioTestEnv>();
+        music = env->File("music");
+        fs::create_directories(music);
+        WriteProfileString("Settings", "MusicFolder", music.c_str());
+        WriteProfileInt("Settings", "ReconnectCount", 3);
+        WriteWholeFile(GetDataFilePath("Station.pls", FALSE),
+                       "[playlist]\r\nnumberofentries=2\r\nFile1=" + server->Url("/live.mp3") +
+                           "\r\nTitle1=Probe Radio\r\nFile2=http://127.0.0.1:9/none\r\nTitle2=Silent Radio\r\n");
+        ClearTaskForms();
+        RegisterRadioForm();
+        ASSERT_TRUE(app.InitInstance());
+        app.SwitchToTask(TASK_RADIO);
+        form = dynamic_cast<CRadioForm*>(CIRadioForm::GetInstance());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(waitFor([&] { return form->IsWindowVisible(); }));
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->OnStop();
+        if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
+            app.m_pMainFrame->DestroyWindow();
+        ClearTaskForms();
+    }
+    bool WaitUntilLive()
+    {
+        return waitFor([&] { return server->MountLive("/live.mp3"); }, 15000);
+    }
+    std::string Label(UINT id) const { return form->GetDlgItemText(static_cast<int>(id)); }
+    void ClickRow(int row)
+    {
+        RECT r = form->GetList().GetCellRect(row, 1);
+        clickOn(form->GetList().m_hWnd, r.left + 10, (r.top + r.bottom) / 2);
+        ASSERT_TRUE(waitFor([&] { return form->GetList().GetSelectedRow() == row; }));
+    }
+    StationPlayer* Player() { return form->GetController().GetCurrentPlayer(); }
+
+    std::unique_ptr<RadioServer> server;
+    std::unique_ptr<RadioTestEnv> env;
+    std::string music;
+    QuietApp app;
+    CRadioForm* form = nullptr;
+};
+
+} // namespace
+
+TEST_F(RadioFormEndToEnd, PlaysShowsTitlesRecordsTheTitleAndReconnects)
+{
+    ClickRow(0);
+    ASSERT_TRUE(clickToolButton(form->GetToolBar(), 32803));
+    ASSERT_TRUE(waitFor([&] { return Player() && Player()->m_connected; }, 15000)) << Label(CRadioForm::IDC_INFO);
+    ASSERT_TRUE(server->SetTitle("/live.mp3", "Tone Maker - First Tone"));
+    ASSERT_TRUE(waitFor([&] { return Label(CRadioForm::IDC_TITLE).find("First Tone") != std::string::npos; }, 20000))
+        << Label(CRadioForm::IDC_TITLE);
+    EXPECT_EQ(Label(CRadioForm::IDC_STATION), "Probe Radio");
+    EXPECT_NE(Label(CRadioForm::IDC_INFO).find("128 Kbit/s"), std::string::npos) << Label(CRadioForm::IDC_INFO);
+    RECT client;
+    app.m_pMainFrame->GetClientRect(&client);
+    wxImage shot = ScreenShotOfClient(app.m_pMainFrame->m_hWnd, client.right, client.bottom,
+                                      artifactPath("radio-form.png"), [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(shot.IsOk());
+
+    // Record this title: the next title ends it and saves it.
+    HWND recordTitle = form->GetDlgItem(CRadioForm::IDC_RECORD_TITLE)->m_hWnd;
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowEnabled(recordTitle) != 0; }, 10000));
+    clickOn(recordTitle);
+    ASSERT_TRUE(waitFor([&] { return form->GetController().IsTitleArmed(); }));
+    waitFor([] { return false; }, 3000); // three seconds of the title
+    ASSERT_TRUE(server->SetTitle("/live.mp3", "Tone Maker - Second Tone"));
+    ASSERT_TRUE(waitFor([&] { return !form->GetController().IsTitleArmed(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !FilesUnder(music).empty(); }, 10000));
+    const std::vector<std::string> files = FilesUnder(music);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find("First Tone"), std::string::npos) << files[0];
+    EXPECT_GT(ProbeDuration(files[0]), 1.0) << files[0];
+
+    // The server goes and comes back: the station reconnects after 5 s.
+    StationPlayer* player = Player();
+    server->StopServer();
+    ASSERT_TRUE(waitFor([&] { return !player->m_connected; }, 20000));
+    ASSERT_TRUE(server->StartServer());
+    server->StartTone("/live.mp3", 600);
+    ASSERT_TRUE(WaitUntilLive());
+    ASSERT_TRUE(waitFor([&] { return player->m_connected; }, 30000)) << player->GetStatusText();
+    EXPECT_EQ(Player(), player);
+}
+
+TEST_F(RadioFormEndToEnd, ScheduledRecordingRunsFromStartToEnd)
+{
+    CRadioFormController& controller = form->GetController();
+    const LONGLONG now = CScheduleData::Seconds(CScheduleData::Now());
+    controller.schedule.m_mode = CScheduleData::Scheduled;
+    controller.schedule.m_start = CScheduleData::FromSeconds(now + 2);
+    controller.schedule.m_end = CScheduleData::FromSeconds(now + 8);
+    controller.scheduledStation = form->GetStationList().GetStationAt(0);
+    StationRecord* station = controller.scheduledStation;
+    ASSERT_TRUE(waitFor([&] { return station->player && station->player->IsRecording(); }, 6000));
+    ASSERT_TRUE(waitFor([&] { return !station->player || !station->player->IsRecording(); }, 15000));
+    ASSERT_TRUE(waitFor([&] { return !FilesUnder(music).empty(); }, 10000));
+    const std::vector<std::string> files = FilesUnder(music);
+    ASSERT_EQ(files.size(), 1u);
+    const double seconds = ProbeDuration(files[0]);
+    EXPECT_GT(seconds, 4.0) << files[0];
+    EXPECT_LT(seconds, 8.5) << files[0];
+}
