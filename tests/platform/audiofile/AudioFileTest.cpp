@@ -18,24 +18,39 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
+#include <sstream>
 #include <vector>
 
 namespace {
 
-std::string Probe(const std::string& path, const std::string& entry)
-{
-    std::string out = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries " + entry +
-                                    " -of default=nw=1:nk=1 '" + path + "'");
-    return out.substr(0, out.find('\n'));
-}
-
-// The length ffprobe gives, less the encoder delay it reports as the start.
-double ProbedDuration(const std::string& path)
-{
-    std::string start = Probe(path, "stream=start_time");
-    return std::stod(Probe(path, "format=duration")) - (start == "N/A" ? 0.0 : std::stod(start));
-}
+// What ffprobe reports of a file's first audio stream and its format, by
+// field name, from one run.
+struct Probed {
+    std::map<std::string, std::string> fields;
+    explicit Probed(const std::string& path)
+    {
+        std::istringstream lines(CommandOutput(
+            "ffprobe -v error -select_streams a:0 -show_entries "
+            "stream=codec_name,sample_rate,channels,bit_rate,start_time:format=duration -of default=nw=1 '" +
+            path + "'"));
+        for (std::string line; std::getline(lines, line);)
+            if (std::size_t eq = line.find('='); eq != std::string::npos)
+                fields.emplace(line.substr(0, eq), line.substr(eq + 1));
+    }
+    std::string operator[](const std::string& name) const
+    {
+        auto it = fields.find(name);
+        return it == fields.end() ? std::string() : it->second;
+    }
+    // The length, less the encoder delay ffprobe reports as the start.
+    double Duration() const
+    {
+        std::string start = (*this)["start_time"];
+        return std::stod((*this)["duration"]) - (start == "N/A" || start.empty() ? 0.0 : std::stod(start));
+    }
+};
 
 // Frames that ffmpeg decodes from a file, at its own rate and channels.
 long PeerFrames(const std::string& path, int channels)
@@ -190,13 +205,14 @@ TEST_F(AudioFileTest, WrittenFilesAreWhatWasSet)
         EXPECT_EQ(channels, c.channels);
         WriteSine(rate, channels, 2.5);
         ASSERT_EQ(file->Close(), S_OK);
-        EXPECT_EQ(Probe(path, "stream=codec_name"), c.codec);
-        EXPECT_EQ(Probe(path, "stream=sample_rate"), std::to_string(c.rate));
-        EXPECT_EQ(Probe(path, "stream=channels"), std::to_string(c.channels));
+        const Probed probed(path);
+        EXPECT_EQ(probed["codec_name"], c.codec);
+        EXPECT_EQ(probed["sample_rate"], std::to_string(c.rate));
+        EXPECT_EQ(probed["channels"], std::to_string(c.channels));
         if (c.kbits && c.set != SetWma && c.set != SetOgg) {
-            EXPECT_EQ(Probe(path, "stream=bit_rate"), std::to_string(c.kbits * 1000));
+            EXPECT_EQ(probed["bit_rate"], std::to_string(c.kbits * 1000));
         }
-        double duration = ProbedDuration(path);
+        double duration = probed.Duration();
         if (c.set == SetWma) {
             EXPECT_TRUE(duration > 2.5 - c.frameSeconds && duration <= 2.5 + c.frameSeconds) << duration;
         } else {
@@ -216,9 +232,10 @@ TEST_F(AudioFileTest, TransferFormatIsConvertedWhenAllowed)
     ASSERT_EQ(file->SetTransferFormat(48000, 2), S_OK);
     WriteSine(48000, 2, 3.0);
     ASSERT_EQ(file->Close(), S_OK);
-    EXPECT_EQ(Probe(path, "stream=sample_rate"), "22050");
-    EXPECT_EQ(Probe(path, "stream=channels"), "1");
-    EXPECT_NEAR(ProbedDuration(path), 3.0, 576 / 22050.0);
+    const Probed probed(path);
+    EXPECT_EQ(probed["sample_rate"], "22050");
+    EXPECT_EQ(probed["channels"], "1");
+    EXPECT_NEAR(probed.Duration(), 3.0, 576 / 22050.0);
 }
 
 TEST_F(AudioFileTest, Mp3FileHasNoId3Tag)
@@ -232,7 +249,7 @@ TEST_F(AudioFileTest, Mp3FileHasNoId3Tag)
     EXPECT_NE(bytes.substr(0, 3), "ID3");
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF); // a frame sync first
     EXPECT_NE(bytes.substr(bytes.size() - 128, 3), "TAG");
-    EXPECT_EQ(Probe(path, "stream=bit_rate"), "192000");
+    EXPECT_EQ(Probed(path)["bit_rate"], "192000");
 }
 
 TEST_F(AudioFileTest, OggManagedLimitsReachTheStream)
@@ -263,7 +280,7 @@ TEST_F(AudioFileTest, Mp2JointStereoIsInTheFrameHeaders)
         ASSERT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
         int mode = static_cast<unsigned char>(bytes[3]) >> 6; // 0 stereo, 1 joint stereo
         EXPECT_EQ(mode, channels == 3 ? 1 : 0);
-        EXPECT_EQ(Probe(path, "stream=channels"), "2");
+        EXPECT_EQ(Probed(path)["channels"], "2");
     }
 }
 
