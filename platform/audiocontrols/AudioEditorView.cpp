@@ -188,6 +188,9 @@ wxImage AudioEditorView::Render(int width, int height)
     const int laneHeight = (height - kRulerHeight) / lanes;
     for (int lane = 0; lane < lanes; ++lane)
         PaintLane(*gc, kRulerHeight + lane * laneHeight, laneHeight, width, lanes == 1 ? -1 : lane);
+    gc->SetPen(wxPen(Colour(m_look.ruler), 2));
+    for (int lane = 1; lane < lanes; ++lane)
+        gc->StrokeLine(0, kRulerHeight + lane * laneHeight, width, kRulerHeight + lane * laneHeight);
     const double cursor = (double(m_playing.value_or(selection.start)) - double(m_first)) / fpp;
     gc->SetPen(wxPen(Colour(m_playing ? m_look.selectedWave : m_look.scale)));
     gc->StrokeLine(cursor + 0.5, kRulerHeight, cursor + 0.5, height);
