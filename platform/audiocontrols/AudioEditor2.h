@@ -37,18 +37,18 @@ struct IAudioEditorDisplay : IDispatch {
 
 struct IAudioEditorColours : IDispatch {
     EDITOR_RESERVED(7) EDITOR_RESERVED(8) EDITOR_RESERVED(9)
-    virtual HRESULT put_SelectedWaveColor(LONG colour) = 0;                   // 10
+    virtual HRESULT put_SelectionEdgeColor(LONG colour) = 0;                  // 10
     EDITOR_RESERVED(11) EDITOR_RESERVED(12) EDITOR_RESERVED(13)
-    virtual HRESULT put_ScaleColor(LONG colour) = 0;                          // 14: ruler text, centre lines
+    virtual HRESULT put_WaveColor(LONG colour) = 0;                           // 14: also the ruler's text, the cursor
     EDITOR_RESERVED(15)
-    virtual HRESULT put_WaveColor(LONG colour) = 0;                           // 16
+    virtual HRESULT put_SelectionColor(LONG colour) = 0;                      // 16
     EDITOR_RESERVED(17)
     virtual HRESULT put_BackColor(LONG colour) = 0;                           // 18
     EDITOR_RESERVED(19) EDITOR_RESERVED(20) EDITOR_RESERVED(21) EDITOR_RESERVED(22) EDITOR_RESERVED(23)
-    virtual HRESULT put_RulerColor(LONG colour) = 0;                          // 24
+    virtual HRESULT put_LineColor(LONG colour) = 0;                           // 24: centre lines, lane borders
     EDITOR_RESERVED(25) EDITOR_RESERVED(26) EDITOR_RESERVED(27) EDITOR_RESERVED(28) EDITOR_RESERVED(29)
     EDITOR_RESERVED(30) EDITOR_RESERVED(31) EDITOR_RESERVED(32) EDITOR_RESERVED(33)
-    virtual HRESULT put_SelectionColor(LONG colour) = 0;                      // 34
+    virtual HRESULT put_RulerColor(LONG colour) = 0;                          // 34
 };
 
 struct IAudioEditorFormat : IDispatch {

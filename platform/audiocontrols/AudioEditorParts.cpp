@@ -49,14 +49,14 @@ HRESULT CEditorColours::Set(COLORREF EditorLook::*member, LONG colour)
     return S_OK;
 }
 
-HRESULT CEditorColours::put_SelectedWaveColor(LONG colour)
+HRESULT CEditorColours::put_SelectionEdgeColor(LONG colour)
 {
-    return Set(&EditorLook::selectedWave, colour);
+    return Set(&EditorLook::selectionEdge, colour);
 }
 
-HRESULT CEditorColours::put_ScaleColor(LONG colour)
+HRESULT CEditorColours::put_LineColor(LONG colour)
 {
-    return Set(&EditorLook::scale, colour);
+    return Set(&EditorLook::lines, colour);
 }
 
 HRESULT CEditorColours::put_WaveColor(LONG colour)

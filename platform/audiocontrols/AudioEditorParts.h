@@ -44,12 +44,12 @@ public:
 class CEditorColours final : public CEditorPart<IAudioEditorColours> {
 public:
     explicit CEditorColours(CAudioEditor2& owner) : CEditorPart(owner, IID_IAudioEditorColours) {}
-    HRESULT put_SelectedWaveColor(LONG colour) override;
-    HRESULT put_ScaleColor(LONG colour) override;
+    HRESULT put_SelectionEdgeColor(LONG colour) override;
     HRESULT put_WaveColor(LONG colour) override;
-    HRESULT put_BackColor(LONG colour) override;
-    HRESULT put_RulerColor(LONG colour) override;
     HRESULT put_SelectionColor(LONG colour) override;
+    HRESULT put_BackColor(LONG colour) override;
+    HRESULT put_LineColor(LONG colour) override;
+    HRESULT put_RulerColor(LONG colour) override;
 
 private:
     HRESULT Set(COLORREF EditorLook::*member, LONG colour);

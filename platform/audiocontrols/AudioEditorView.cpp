@@ -119,8 +119,8 @@ void AudioEditorView::PaintRuler(wxGraphicsContext& gc, int width)
     const double fpp = FramesPerPixel(width);
     const double pixelsPerSecond = m_document.Rate() / fpp;
     const double step = RulerStep(pixelsPerSecond);
-    gc.SetFont(wxFont(wxFontInfo(7)), Colour(m_look.scale));
-    gc.SetPen(wxPen(Colour(m_look.scale)));
+    gc.SetFont(wxFont(wxFontInfo(7)), Colour(m_look.wave));
+    gc.SetPen(wxPen(Colour(m_look.wave)));
     const double firstSecond = m_first / double(m_document.Rate());
     for (double t = std::ceil(firstSecond / step) * step;; t += step) {
         const double x = (t - firstSecond) * pixelsPerSecond;
@@ -136,13 +136,11 @@ void AudioEditorView::PaintLane(wxGraphicsContext& gc, int top, int height, int 
     const auto& samples = m_document.Samples();
     const auto ch = std::size_t(m_document.Channels());
     const double fpp = FramesPerPixel(width);
-    const AudioDocument::Range selection = m_document.Selection();
     const double middle = top + height / 2.0;
     const double scale = height / 2.0 / 32768.0;
-    gc.SetPen(wxPen(Colour(m_look.scale)));
+    gc.SetPen(wxPen(Colour(m_look.lines)));
     gc.StrokeLine(0, middle, width, middle);
-    const wxPen wave(Colour(m_look.wave));
-    const wxPen selected(Colour(m_look.selectedWave));
+    gc.SetPen(wxPen(Colour(m_look.wave)));
     for (int x = 0; x < width; ++x) {
         const auto from = std::size_t(m_first + x * fpp);
         const auto to = std::min(std::max(from + 1, std::size_t(m_first + (x + 1) * fpp)), m_document.Frames());
@@ -162,7 +160,6 @@ void AudioEditorView::PaintLane(wxGraphicsContext& gc, int top, int height, int 
             low = std::min(low, value);
             high = std::max(high, value);
         }
-        gc.SetPen(from >= selection.start && from < selection.end ? selected : wave);
         gc.StrokeLine(x + 0.5, middle - high * scale, x + 0.5, middle - low * scale + 1);
     }
 }
@@ -183,21 +180,24 @@ wxImage AudioEditorView::Render(int width, int height)
         const double x1 = (double(selection.end) - double(m_first)) / fpp;
         gc->SetBrush(wxBrush(Colour(m_look.selection)));
         gc->DrawRectangle(x0, kRulerHeight, std::max(x1 - x0, 1.0), height - kRulerHeight);
+        gc->SetPen(wxPen(Colour(m_look.selectionEdge)));
+        gc->StrokeLine(x0 + 0.5, kRulerHeight, x0 + 0.5, height);
+        gc->StrokeLine(x1 - 0.5, kRulerHeight, x1 - 0.5, height);
     }
     const int lanes = m_look.channelView == 2 ? m_document.Channels() : 1;
     const int laneHeight = (height - kRulerHeight) / lanes;
     for (int lane = 0; lane < lanes; ++lane)
         PaintLane(*gc, kRulerHeight + lane * laneHeight, laneHeight, width, lanes == 1 ? -1 : lane);
-    gc->SetPen(wxPen(Colour(m_look.ruler), 2));
+    gc->SetPen(wxPen(Colour(m_look.lines), 2));
     for (int lane = 1; lane < lanes; ++lane)
         gc->StrokeLine(0, kRulerHeight + lane * laneHeight, width, kRulerHeight + lane * laneHeight);
     const double cursor = (double(m_playing.value_or(selection.start)) - double(m_first)) / fpp;
-    gc->SetPen(wxPen(Colour(m_playing ? m_look.selectedWave : m_look.scale)));
+    gc->SetPen(wxPen(Colour(m_look.wave), m_playing ? 2 : 1));
     gc->StrokeLine(cursor + 0.5, kRulerHeight, cursor + 0.5, height);
     PaintRuler(*gc, width);
     if (m_look.border) {
         gc->SetBrush(*wxTRANSPARENT_BRUSH);
-        gc->SetPen(wxPen(Colour(m_look.scale)));
+        gc->SetPen(wxPen(Colour(m_look.wave)));
         gc->DrawRectangle(0, 0, width - 1, height - 1);
     }
     gc.reset(); // the image holds the drawing once the context is gone

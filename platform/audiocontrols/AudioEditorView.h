@@ -14,12 +14,12 @@ class wxGraphicsContext;
 class wxImage;
 
 struct EditorLook {
-    COLORREF back = 0x202020;
-    COLORREF wave = 0x40C040;
-    COLORREF selectedWave = 0xB3E6FC;
-    COLORREF selection = 0x604020;
-    COLORREF ruler = 0x303030;
-    COLORREF scale = 0x808080;
+    COLORREF back = 0xF0F0F0;
+    COLORREF ruler = 0xCDCDCD;
+    COLORREF lines = 0xCDCDCD; // centre lines, lane borders
+    COLORREF selection = 0xB3E6FC;
+    COLORREF selectionEdge = 0x4080C0;
+    COLORREF wave = 0x808080; // also the ruler's text and the cursor
     int channelView = 2; // 1 mixed, 2 a lane each
     int border = 0;      // 0 flat, 1 sunken
 };

@@ -160,12 +160,12 @@ TEST(AudioEditorPlacesTest, MethodsKeepTheirPlaces)
     EXPECT_EQ(slotOf(&IAudioEditor2::get_OutputFormat), 71u);
     EXPECT_EQ(slotOf(&IAudioEditor2::get_LastError), 72u);
     EXPECT_EQ(slotOf(&IAudioEditorDisplay::put_ChannelView), 11u);
-    EXPECT_EQ(slotOf(&IAudioEditorColours::put_SelectedWaveColor), 10u);
-    EXPECT_EQ(slotOf(&IAudioEditorColours::put_ScaleColor), 14u);
-    EXPECT_EQ(slotOf(&IAudioEditorColours::put_WaveColor), 16u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_SelectionEdgeColor), 10u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_WaveColor), 14u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_SelectionColor), 16u);
     EXPECT_EQ(slotOf(&IAudioEditorColours::put_BackColor), 18u);
-    EXPECT_EQ(slotOf(&IAudioEditorColours::put_RulerColor), 24u);
-    EXPECT_EQ(slotOf(&IAudioEditorColours::put_SelectionColor), 34u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_LineColor), 24u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_RulerColor), 34u);
     EXPECT_EQ(slotOf(&IAudioEditorFormat::get_Name), 18u);
     EXPECT_EQ(slotOf(&IAudioEditorEffects::Silence), 15u);
     EXPECT_EQ(slotOf(&IAudioEditorEffects::Normalise), 20u);

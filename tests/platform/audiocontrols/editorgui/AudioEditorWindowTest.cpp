@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr COLORREF kBack = 0x3A2A1E;
-constexpr COLORREF kSelection = 0x7A5A3C;
-constexpr COLORREF kWave = 0xB3E6FC;
+constexpr COLORREF kBack = 0xF0F0F0;
+constexpr COLORREF kSelection = 0xB3E6FC;
+constexpr COLORREF kWave = 0x808080;
 
 bool Near(const wxImage& shot, int x, int y, COLORREF c)
 {
@@ -39,10 +39,10 @@ protected:
         ASSERT_EQ(editor->get_Colours(colours.Put()), S_OK);
         colours->put_BackColor(LONG(kBack));
         colours->put_SelectionColor(LONG(kSelection));
-        colours->put_RulerColor(0x2A1E14);
+        colours->put_RulerColor(0xCDCDCD);
+        colours->put_LineColor(0xCDCDCD);
         colours->put_WaveColor(LONG(kWave));
-        colours->put_SelectedWaveColor(0xFFFFFF);
-        colours->put_ScaleColor(0x808080);
+        colours->put_SelectionEdgeColor(0xB3E6FC);
         ASSERT_EQ(editor->Open(ToWideText(dir.file("song.wav")).c_str(), 0), S_OK);
         pump(100);
     }
