@@ -17,12 +17,12 @@
 #include <functional>
 #include <string>
 
-class CAudioEditor2 final : public CEmptyDispatch<IAudioEditor2>,
+class CAudioEditor2 : public CEmptyDispatch<IAudioEditor2>,
                             public IAudioControlWindow,
                             public IConnectionPointContainer {
 public:
     CAudioEditor2();
-    ~CAudioEditor2();
+    virtual ~CAudioEditor2();
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override { return ++m_refs; }
