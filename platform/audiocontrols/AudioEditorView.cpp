@@ -1,9 +1,8 @@
 #include "platform/audiocontrols/AudioEditorView.h"
 
+#include "platform/audiocontrols/ControlWindow.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/WxDc.h"
 
-#include <wx/bitmap.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
 
@@ -33,16 +32,7 @@ double RulerStep(double pixelsPerSecond)
 
 HRESULT AudioEditorView::MakeWindow(HWND parent, const RECT* rect, UINT id, DWORD style, HWND* window)
 {
-    if (!window || !rect)
-        return E_POINTER;
-    *window = nullptr;
-    if (m_hWnd)
-        return E_UNEXPECTED;
-    RegisterWindowClass(kClassName, &::DefWindowProc);
-    if (!CreateEx(0, kClassName, "", style, *rect, CWnd::FromHandle(parent), id))
-        return E_FAIL;
-    *window = m_hWnd;
-    return S_OK;
+    return MakeControlWindow(*this, kClassName, parent, rect, id, style, window);
 }
 
 int AudioEditorView::Width() const
@@ -206,13 +196,7 @@ wxImage AudioEditorView::Render(int width, int height)
 
 void AudioEditorView::OnPaint()
 {
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(m_hWnd, &ps);
-    RECT client;
-    GetClientRect(&client);
-    if (wxDC* dc = WxDcOf(hdc); dc && client.right > 0 && client.bottom > 0)
-        dc->DrawBitmap(wxBitmap(Render(client.right, client.bottom)), hdc->offset.x, hdc->offset.y);
-    EndPaint(m_hWnd, &ps);
+    PaintRendered(*this, [this](int width, int height) { return Render(width, height); });
 }
 
 void AudioEditorView::OnMouse(UINT message, int x)
