@@ -183,9 +183,11 @@ bool CEditForm::ChooseFile(bool open, const std::string& filter, const std::stri
     return RunFileDialog(request, path);
 }
 
+// The start folder with no name proposed.
 std::string CEditForm::StartName() const
 {
-    return (std::filesystem::path(StartFolder()) / ".").string();
+    std::string folder = StartFolder();
+    return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
 BOOL CEditForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

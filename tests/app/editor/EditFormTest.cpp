@@ -144,14 +144,13 @@ protected:
             app.m_pMainFrame->DestroyWindow();
         ClearTaskForms();
         com::UnregisterClass(CLSID_AudioEditor2);
-        RegisterAudioControls();
         audiofile::HideMp3Encoder(false);
     }
     // The main window with the editor form; the recording control or the real one.
     void Start(bool recording)
     {
-        RegisterAudioControls();
         if (recording) {
+            RegisterAudioControls();
             com::UnregisterClass(CLSID_AudioEditor2);
             com::RegisterClass(CLSID_AudioEditor2, &CreateAudioControlObject<RecordingEditor>);
         }
