@@ -7,22 +7,15 @@
 
 #include <cstdio>
 
-namespace {
-
-bool Run(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-} // namespace
-
 int main()
 {
     BenchApartment apartment;
     RegisterAudioControls();
     const std::string wav = LongWav();
     const std::string source = wav.substr(0, wav.size() - 4) + ".mp3";
-    if (wav.empty() || (!std::filesystem::exists(source) && !Run("lame --quiet -b 192 '" + wav + "' '" + source + "'"))) {
+    const bool made = !wav.empty() && (std::filesystem::exists(source) ||
+                                       RunQuietly("lame --quiet -b 192 '" + wav + "' '" + source + "'"));
+    if (!made) {
         std::fprintf(stderr, "editor_roundtrip: cannot make the source (sox, lame)\n");
         return 1;
     }
@@ -40,7 +33,10 @@ int main()
         },
         &ok);
     const double peer = TimeOf(
-        [&] { return Run("ffmpeg -v error -i '" + source + "' -f wav - | lame --quiet -b 192 - '" + out + "-lame.mp3'"); },
+        [&] {
+            return RunQuietly("ffmpeg -v error -i '" + source + "' -f wav - | lame --quiet -b 192 - '" + out +
+                              "-lame.mp3'");
+        },
         &ok);
     RemoveOutputs(out);
     if (!ok) {

@@ -96,21 +96,11 @@ wxImage CAudioControlBase::Render(int width, int height)
     return image;
 }
 
-void CAudioControlBase::OnPaint()
-{
-    PaintRendered(*this, [this](int width, int height) { return Render(width, height); });
-}
-
 BOOL CAudioControlBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (HandlePaintMessage(*this, message, result, [this](int width, int height) { return Render(width, height); }))
+        return TRUE;
     switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND:
-        if (result)
-            *result = TRUE;
-        return TRUE;
     case WM_CONTEXTMENU:
     case WM_KEYDOWN:
         if (HWND parent = ::GetParent(m_hWnd))

@@ -194,11 +194,6 @@ wxImage AudioEditorView::Render(int width, int height)
     return image;
 }
 
-void AudioEditorView::OnPaint()
-{
-    PaintRendered(*this, [this](int width, int height) { return Render(width, height); });
-}
-
 void AudioEditorView::OnMouse(UINT message, int x)
 {
     const std::size_t frame = FrameAt(x, Width());
@@ -218,14 +213,9 @@ void AudioEditorView::OnMouse(UINT message, int x)
 
 BOOL AudioEditorView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (HandlePaintMessage(*this, message, result, [this](int width, int height) { return Render(width, height); }))
+        return TRUE;
     switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND:
-        if (result)
-            *result = TRUE;
-        return TRUE;
     case WM_LBUTTONDOWN:
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:

@@ -57,7 +57,6 @@ protected:
 private:
     int Width() const;
     void Zoom(double factor);
-    void OnPaint();
     void OnMouse(UINT message, int x);
     void PaintRuler(wxGraphicsContext& gc, int width);
     void PaintLane(wxGraphicsContext& gc, int top, int height, int width, int channel);

@@ -20,8 +20,15 @@ HRESULT MakeControlWindow(CWnd& control, const char* className, HWND parent, con
     return S_OK;
 }
 
-void PaintRendered(CWnd& control, const std::function<wxImage(int width, int height)>& render)
+bool HandlePaintMessage(CWnd& control, UINT message, LRESULT* result, const ControlRenderer& render)
 {
+    if (message == WM_ERASEBKGND) {
+        if (result)
+            *result = TRUE;
+        return true;
+    }
+    if (message != WM_PAINT)
+        return false;
     PAINTSTRUCT ps;
     HDC hdc = BeginPaint(control.m_hWnd, &ps);
     RECT client;
@@ -29,4 +36,5 @@ void PaintRendered(CWnd& control, const std::function<wxImage(int width, int hei
     if (wxDC* dc = WxDcOf(hdc); dc && client.right > 0 && client.bottom > 0)
         dc->DrawBitmap(wxBitmap(render(client.right, client.bottom)), hdc->offset.x, hdc->offset.y);
     EndPaint(control.m_hWnd, &ps);
+    return true;
 }

@@ -12,5 +12,7 @@ class wxImage;
 // E_UNEXPECTED when the window exists already.
 HRESULT MakeControlWindow(CWnd& control, const char* className, HWND parent, const RECT* rect, UINT id, DWORD style,
                           HWND* window);
-// Handles WM_PAINT with the image render gives for the client size.
-void PaintRendered(CWnd& control, const std::function<wxImage(int width, int height)>& render);
+using ControlRenderer = std::function<wxImage(int width, int height)>;
+// WM_PAINT (the image render gives for the client size, in one step) and
+// WM_ERASEBKGND (nothing: the paint covers all); false for other messages.
+bool HandlePaintMessage(CWnd& control, UINT message, LRESULT* result, const ControlRenderer& render);
