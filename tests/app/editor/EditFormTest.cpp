@@ -344,6 +344,12 @@ TEST_F(EditFormTest, TheTagOfTheOpenedMp3FollowsASaveAsMp3)
     Command(kSave);
     EXPECT_NE(Tail(dir.file("b.wav")).substr(0, 3), "TAG");
 
+    // New keeps the tag of the file opened last.
+    Command(kNew);
+    ScriptedForm::files = {Choice{dir.file("c.mp3"), 1}};
+    Command(kSave);
+    EXPECT_EQ(Tail(dir.file("c.mp3")), Tail(fixtures->file("a.mp3")));
+
     // A failed save, then an effect: no file gets a tag.
     const auto size = std::filesystem::file_size(dir.file("b.mp3"));
     ScriptedForm::files = {Choice{dir.file("b.cda"), 0}};
