@@ -128,7 +128,7 @@ bool AudioEditorPlayer::Record(int rate, int channels)
 void AudioEditorPlayer::Pause()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_paused = m_thread.joinable();
+    m_paused = m_thread.joinable() && !m_stopping && m_played < m_frames; // only while playing
 }
 
 void AudioEditorPlayer::Resume()

@@ -30,6 +30,7 @@ public:
     void Play(const std::vector<int16_t>& samples, int rate, int channels, std::size_t from, std::size_t to);
     // Starts recording; false without a capture device.
     bool Record(int rate, int channels);
+    // Holds a playing where it is (nothing once it ended).
     void Pause();
     void Resume();
     // Ends playing or recording; no sink is called after the return.
