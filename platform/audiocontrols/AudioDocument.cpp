@@ -75,6 +75,21 @@ bool AudioDocument::Insert(const int16_t* samples, std::size_t count)
     return true;
 }
 
+bool AudioDocument::Extend(const int16_t* samples, std::size_t count)
+{
+    const auto ch = std::size_t(m_channels);
+    count -= count % ch;
+    if (!count || m_undo.empty() || !m_redo.empty())
+        return false;
+    Step& last = m_undo.back();
+    if (!last.other.empty() || last.at + last.length != m_selection.end * ch)
+        return false;
+    m_samples.insert(m_samples.begin() + long(m_selection.end * ch), samples, samples + count);
+    last.length += count;
+    m_selection.end += count / ch;
+    return true;
+}
+
 void AudioDocument::Replace(std::size_t at, std::size_t length, std::vector<int16_t> with, Range selectAfter)
 {
     Step step{at, length, std::move(with), selectAfter};

@@ -44,6 +44,9 @@ public:
     // Inserts at the end of the selection (a recording); one undo step is
     // one call.
     bool Insert(const int16_t* samples, std::size_t count);
+    // Adds to what the last step inserted (a recording going on): false
+    // when the last step was no insertion ending at the selection's end.
+    bool Extend(const int16_t* samples, std::size_t count);
     bool Undo();
     // The second undo level: takes back the last undo.
     bool Redo();

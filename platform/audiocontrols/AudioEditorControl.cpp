@@ -163,25 +163,24 @@ HRESULT CAudioEditor2::Play(LONG)
 
 HRESULT CAudioEditor2::Record(LONG)
 {
-    m_recorded.clear();
+    m_recordedAny = false;
     return m_player.Record(m_document.Rate(), m_document.Channels()) ? S_OK : E_FAIL;
 }
 
 void CAudioEditor2::OnRecorded(const int16_t* samples, std::size_t count)
 {
-    m_recorded.insert(m_recorded.end(), samples, samples + count);
+    if (m_recordedAny ? m_document.Extend(samples, count) : (m_recordedAny = m_document.Insert(samples, count)))
+        m_view.Refresh();
 }
 
 HRESULT CAudioEditor2::Stop()
 {
-    const bool recording = m_player.Recording();
+    const bool recorded = m_player.Recording() && m_recordedAny;
     m_player.Stop();
     m_view.SetPlayPosition(std::nullopt);
-    if (recording && m_document.Insert(m_recorded.data(), m_recorded.size())) {
-        m_view.Refresh();
+    m_recordedAny = false;
+    if (recorded)
         Finished();
-    }
-    m_recorded.clear();
     return S_OK;
 }
 

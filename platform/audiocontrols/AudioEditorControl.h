@@ -2,7 +2,7 @@
 // the settings of the next save and the events. Operations run on the
 // caller's thread (the UI thread): progress events during a file's
 // reading or writing, the finished event after every open, save and
-// effect that succeeded.
+// effect that succeeded and after a recording's stop.
 #pragma once
 
 #include "platform/audiocontrols/AudioDocument.h"
@@ -88,7 +88,7 @@ private:
     CEditorOutputFormat m_output{*this};
     audioeditor::OutputSettings m_settings;
     std::string m_formatName;
-    std::vector<int16_t> m_recorded; // goes into the document at the stop, one undo step
+    bool m_recordedAny = false; // the recording's undo step is made
     LONG m_lastError = 0;
     int m_lastPercent = -1;
 };

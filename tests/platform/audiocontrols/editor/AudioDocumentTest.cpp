@@ -170,6 +170,25 @@ TEST(AudioDocumentTest, TheHistoryKeepsItsNewestSteps)
     EXPECT_EQ(doc.Samples(), (Samples{-1})) << "three inversions stay";
 }
 
+TEST(AudioDocumentTest, ARecordingGrowsAsOneStep)
+{
+    AudioDocument doc = Mono({1, 2});
+    doc.Select(1, 1);
+    const int16_t first[] = {7, 7};
+    const int16_t more[] = {8, 9};
+    EXPECT_FALSE(doc.Extend(more, 2)) << "nothing was inserted";
+    ASSERT_TRUE(doc.Insert(first, 2));
+    ASSERT_TRUE(doc.Extend(more, 2));
+    EXPECT_EQ(doc.Samples(), (Samples{1, 7, 7, 8, 9, 2}));
+    EXPECT_EQ(doc.Selection(), (AudioDocument::Range{1, 5}));
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.Samples(), (Samples{1, 2}));
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.Samples(), (Samples{1, 7, 7, 8, 9, 2}));
+    doc.Select(0, 0);
+    EXPECT_FALSE(doc.Extend(more, 2)) << "the cursor moved away";
+}
+
 TEST(AudioDocumentTest, InsertAddsAtTheEndOfTheSelectionAsOneStep)
 {
     AudioDocument doc;
