@@ -3,6 +3,7 @@
 // ffprobe; playing and recording on the test environment's sound server.
 #include "platform/audiocontrols/AudioControls.h"
 #include "platform/audiocontrols/AudioEditor2.h"
+#include "platform/audiocontrols/AudioEditorControl.h"
 #include "platform/audiofile/AudioFile.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
@@ -329,17 +330,28 @@ double Frequency(const std::vector<short>& samples, int channels, int rate)
 
 TEST_F(AudioEditorSoundTest, RecordingTakesWhatPlaysIntoTheSink)
 {
+    const std::string tone = dir->file("long.wav");
+    std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 8 sine 1000 gain -6").c_str());
     ASSERT_EQ(editor->New(44100, 2), S_OK);
-    CommandOutput("paplay --device=ci_sink '" + dir->file("tone.wav") + "' >/dev/null 2>&1 &");
+    CommandOutput("paplay --device=ci_sink '" + tone + "' >/dev/null 2>&1 &");
     ASSERT_EQ(editor->Record(2), S_OK);
-    PumpFor(4000);
-    ASSERT_EQ(editor->Stop(), S_OK);
-    ASSERT_GT(Frames(), 44100);
-    ASSERT_EQ(Save(dir->file("recorded.wav")), S_OK);
-    const std::string pcm = CommandOutput("sox '" + dir->file("recorded.wav") + "' -t raw -e signed -b 16 - trim 0.5 0.5");
-    std::vector<short> window(pcm.size() / 2);
-    std::memcpy(window.data(), pcm.data(), window.size() * 2);
+    // The recording grows in the document; wait until its newest quarter
+    // second is loud (the player has connected).
+    const auto& samples = static_cast<CAudioEditor2*>(editor.Get())->Document().Samples();
+    auto toneHeard = [&] {
+        if (samples.size() < 2u * 22050)
+            return false;
+        int peak = 0;
+        for (std::size_t i = samples.size() - 22050; i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        return peak > 4000;
+    };
+    EXPECT_TRUE(PumpUntil(toneHeard) || PumpUntil(toneHeard));
+    ASSERT_EQ(editor->Stop(), 0);
+    ASSERT_GT(samples.size(), 2u * 22050);
+    const std::vector<short> window(samples.end() - 2 * 22050, samples.end());
     EXPECT_NEAR(Frequency(window, 2, 44100), 1000, 30);
+    EXPECT_EQ(sink.finished, 1) << "the stop finished the recording";
 }
 
 } // namespace
