@@ -182,6 +182,7 @@ NCTAudioEditor2Impl::~NCTAudioEditor2Impl()
 
 HRESULT NCTAudioEditor2Impl::CreateControl(CWnd* parent, UINT placeholderId)
 {
+    RegisterAudioControls();
     HRESULT hr = CreateAudioControl(parent, placeholderId, m_hostWindow, CLSID_AudioEditor2, IID_IAudioEditor2,
                                     m_pControl.PutVoid());
     if (FAILED(hr))

@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-bool Run(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-} // namespace
-
 int main()
 {
     BenchApartment apartment;
@@ -26,9 +17,11 @@ int main()
     std::string out = wav.substr(0, wav.size() - 4);
     bool ok = true;
     double mp3 = TimeOf([&] { return ConvertThroughComponent(wav, out + "-ours.mp3", BenchFormat::Mp3); }, &ok);
-    double lame = TimeOf([&] { return Run("lame --quiet -b 192 '" + wav + "' '" + out + "-lame.mp3'"); }, &ok);
+    double lame =
+        TimeOf([&] { return RunQuietly("lame --quiet -b 192 '" + wav + "' '" + out + "-lame.mp3'"); }, &ok);
     double ogg = TimeOf([&] { return ConvertThroughComponent(wav, out + "-ours.ogg", BenchFormat::Ogg); }, &ok);
-    double oggenc = TimeOf([&] { return Run("oggenc -Q -b 192 -o '" + out + "-oggenc.ogg' '" + wav + "'"); }, &ok);
+    double oggenc =
+        TimeOf([&] { return RunQuietly("oggenc -Q -b 192 -o '" + out + "-oggenc.ogg' '" + wav + "'"); }, &ok);
     RemoveOutputs(out);
     if (!ok) {
         std::fprintf(stderr, "convert_file: a conversion failed\n");

@@ -29,6 +29,12 @@ inline std::string LongWav()
     return wav;
 }
 
+// Runs a shell command with its output dropped; true when it succeeded.
+inline bool RunQuietly(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 // Removes the outputs of a run (what starts with stem- beside the source).
 inline void RemoveOutputs(const std::string& stem)
 {

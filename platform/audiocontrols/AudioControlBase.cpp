@@ -1,6 +1,6 @@
 #include "platform/audiocontrols/AudioControlBase.h"
 
-#include "platform/ui/WxDc.h"
+#include "platform/audiocontrols/ControlWindow.h"
 #include "platform/win/Sync.h"
 
 #include <wx/bitmap.h>
@@ -20,16 +20,7 @@ constexpr LONG kMostSamplesPerFrame = 1 << 16;
 
 HRESULT CAudioControlBase::MakeWindow(HWND parent, const RECT* rect, UINT id, DWORD style, HWND* window)
 {
-    if (!window || !rect)
-        return E_POINTER;
-    *window = nullptr;
-    if (m_hWnd)
-        return E_UNEXPECTED;
-    RegisterWindowClass(kClassName, &::DefWindowProc);
-    if (!CreateEx(0, kClassName, "", style, *rect, CWnd::FromHandle(parent), id))
-        return E_FAIL;
-    *window = m_hWnd;
-    return S_OK;
+    return MakeControlWindow(*this, kClassName, parent, rect, id, style, window);
 }
 
 HRESULT CAudioControlBase::SetFormatValues(LONG sampleRate, LONG channels)
@@ -105,27 +96,11 @@ wxImage CAudioControlBase::Render(int width, int height)
     return image;
 }
 
-void CAudioControlBase::OnPaint()
-{
-    PAINTSTRUCT ps;
-    HDC hdc = BeginPaint(m_hWnd, &ps);
-    RECT client;
-    GetClientRect(&client);
-    if (wxDC* dc = WxDcOf(hdc); dc && client.right > 0 && client.bottom > 0)
-        dc->DrawBitmap(wxBitmap(Render(client.right, client.bottom)), hdc->offset.x, hdc->offset.y);
-    EndPaint(m_hWnd, &ps);
-}
-
 BOOL CAudioControlBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (HandlePaintMessage(*this, message, result, [this](int width, int height) { return Render(width, height); }))
+        return TRUE;
     switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_ERASEBKGND:
-        if (result)
-            *result = TRUE;
-        return TRUE;
     case WM_CONTEXTMENU:
     case WM_KEYDOWN:
         if (HWND parent = ::GetParent(m_hWnd))

@@ -63,8 +63,6 @@ protected:
     LONG m_background = 0x000000;
 
 private:
-    void OnPaint();
-
     LONG m_channels = 2;
     LONG m_rate = 44100;
     LONG m_samplesPerFrame = 4096;

@@ -1,4 +1,4 @@
-// The audio controls: an editor (not built here), a display of separate
+// The audio controls: an editor (AudioEditor2.h), a display of separate
 // channels, a visualisation of combined channels and an equaliser-style
 // spectrum. Each is a COM-style object made by class id; its main interface
 // is a dual interface whose methods keep fixed places in the table (the
@@ -122,6 +122,6 @@ struct IAudioVisualizationEx2 : IDispatch {
 #undef AUDIO_PROPERTY
 #undef AUDIO_SWITCH
 
-// Registers the three visualisation classes with the class registry
-// (the editor is not among them). Idempotent.
+// Registers the editor and the three visualisation classes with the class
+// registry. Idempotent.
 void RegisterAudioControls();

@@ -143,6 +143,8 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& result)
     if (dialog.ShowModal() != wxID_OK)
         return false;
     result = dialog.GetPath().utf8_string();
+    if (request.filterIndex)
+        *request.filterIndex = dialog.GetFilterIndex() + 1;
     return !result.empty();
 }
 

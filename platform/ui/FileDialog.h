@@ -20,6 +20,8 @@ struct FileDialogRequest {
     // Pairs of text and patterns separated by "|", ended by "||"
     // ("Todos los ficheros (*.*)|*.*||"); "*.*" matches every name.
     std::string filter;
+    // When set: receives the index of the filter pair shown at OK, from 1.
+    int* filterIndex = nullptr;
 };
 
 // True when the user chose a file: its path is the result.

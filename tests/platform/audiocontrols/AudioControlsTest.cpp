@@ -127,7 +127,8 @@ TEST(AudioControls, MadeByClassIdWithAWindowOfTheirOwn)
     ASSERT_TRUE(parent.CreateEx(0, "Static", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
     const std::pair<CLSID, IID> classes[] = {{CLSID_AudioDisplay2, IID_IAudioDisplay2},
                                              {CLSID_AudioVisualization2, IID_IAudioVisualization2},
-                                             {CLSID_AudioVisualizationEx2, IID_IAudioVisualizationEx2}};
+                                             {CLSID_AudioVisualizationEx2, IID_IAudioVisualizationEx2},
+                                             {CLSID_AudioEditor2, IID_IAudioEditor2}};
     for (auto [clsid, iid] : classes) {
         ComPtr<IDispatch> control;
         ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, control.PutVoid()), S_OK);
@@ -143,9 +144,6 @@ TEST(AudioControls, MadeByClassIdWithAWindowOfTheirOwn)
         EXPECT_EQ(::GetDlgCtrlID(window), 42);
         EXPECT_EQ(site->CreateControlWindow(parent.m_hWnd, &at, 43, WS_CHILD, &window), E_UNEXPECTED);
     }
-    ComPtr<IDispatch> editor;
-    EXPECT_EQ(CoCreateInstance(CLSID_AudioEditor2, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioEditor2, editor.PutVoid()),
-              REGDB_E_CLASSNOTREG) << "the editor is not among the controls";
     CoUninitialize();
 }
 

@@ -1,0 +1,91 @@
+// The editor's document: 16-bit PCM interleaved by channel, a selection of
+// frames, a clipboard and an undo history. Commands work on the selection;
+// the effects work on the whole document when nothing is selected. No
+// window and no file here (docs/audio-editor.md).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class AudioDocument {
+public:
+    struct Range {
+        std::size_t start = 0; // frames
+        std::size_t end = 0;   // one past the last; start == end is a cursor
+        std::size_t Frames() const { return end - start; }
+        bool operator==(const Range&) const = default;
+    };
+
+    static constexpr std::size_t kUndoSteps = 16;
+
+    AudioDocument() = default;
+    AudioDocument(int rate, int channels) { Reset(rate, channels, {}); }
+
+    // A new content; the history is forgotten, the clipboard kept.
+    void Reset(int rate, int channels, std::vector<int16_t> samples);
+
+    int Rate() const { return m_rate; }
+    int Channels() const { return m_channels; }
+    std::size_t Frames() const { return m_samples.size() / std::size_t(m_channels); }
+    const std::vector<int16_t>& Samples() const { return m_samples; }
+
+    // Bounds are put in order and cut to the document.
+    void Select(std::size_t from, std::size_t to);
+    Range Selection() const { return m_selection; }
+
+    // Each returns whether the document (or for Copy the clipboard) changed.
+    bool Copy();
+    bool Cut();
+    // Replaces the selection with the clipboard (of the same channels), then
+    // selects what was pasted.
+    bool Paste();
+    // Inserts at the end of the selection (a recording); one undo step is
+    // one call.
+    bool Insert(const int16_t* samples, std::size_t count);
+    // Adds to what the last step inserted (a recording going on): false
+    // when the last step was no insertion ending at the selection's end.
+    bool Extend(const int16_t* samples, std::size_t count);
+    bool Undo();
+    // The second undo level: takes back the last undo.
+    bool Redo();
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+
+    bool Silence();
+    // The frames of the range in reverse order.
+    bool Revert();
+    bool Invert();
+    bool Amplify(float percent);
+    // The gain goes in a straight line from the first frame to the last.
+    bool Fade(float fromPercent, float toPercent);
+    // The largest magnitude over all channels becomes percent of 32767.
+    bool Normalise(float percent);
+
+private:
+    // A span of the document and what stood there before (or after, once
+    // undone): applying it swaps the two.
+    struct Step {
+        std::size_t at = 0;     // samples
+        std::size_t length = 0; // samples now in the document
+        std::vector<int16_t> other;
+        Range selection;
+    };
+
+    Range EffectRange() const;
+    // Replaces the range's samples, keeping the old ones for undo.
+    void Replace(std::size_t at, std::size_t length, std::vector<int16_t> with, Range selectAfter);
+    void Apply(Step& step);
+    template <class Transform>
+    bool ForEachSample(Transform transform);
+
+    int m_rate = 44100;
+    int m_channels = 2;
+    std::vector<int16_t> m_samples;
+    Range m_selection;
+    std::vector<int16_t> m_clipboard;
+    int m_clipboardChannels = 0;
+    std::deque<Step> m_undo;
+    std::deque<Step> m_redo;
+};

@@ -1,0 +1,225 @@
+#include "platform/audiocontrols/AudioEditorFiles.h"
+
+#include "platform/audiocontrols/G726Codec.h"
+#include "platform/audiocontrols/PcmConverter.h"
+#include "platform/audiocontrols/SndfileCodec.h"
+#include "platform/audiofile/AudioFilePtr.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <utility>
+
+namespace audioeditor {
+
+namespace {
+
+enum class Layer { None, Component, G726, Vox, Raw };
+
+struct Kind {
+    Layer layer = Layer::None;
+    int codeSize = 0; // G.726
+    bool writable = false;
+};
+
+std::string Extension(const std::string& path)
+{
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+Kind KindOf(const std::string& path)
+{
+    static const std::array<std::pair<const char*, Kind>, 14> kinds{{
+        {".mp3", {Layer::Component, 0, true}},  {".mp2", {Layer::Component, 0, true}},
+        {".mpeg", {Layer::Component, 0, true}}, {".ogg", {Layer::Component, 0, true}},
+        {".wma", {Layer::Component, 0, true}},  {".wav", {Layer::Component, 0, true}},
+        {".avi", {Layer::Component, 0, false}}, {".g721", {Layer::G726, 4, true}},
+        {".g723", {Layer::G726, 3, true}},      {".g726", {Layer::G726, 4, true}},
+        {".vox", {Layer::Vox, 0, true}},        {".raw", {Layer::Raw, 0, true}},
+        {".pcm", {Layer::Raw, 0, true}},        {".cda", {Layer::None, 0, false}},
+    }};
+    const std::string ext = Extension(path);
+    for (const auto& [name, kind] : kinds)
+        if (ext == name)
+            return kind;
+    return {};
+}
+
+FileError NotSupported(const std::string& path)
+{
+    return FileError(kErrorNotSupported, path + ": not a format of the editor");
+}
+
+// The component's code for a call that threw.
+FileError ComponentError(CAudioFilePtr& file, const std::string& path)
+{
+    long code = kErrorCannotOpen;
+    try {
+        code = file.LastError();
+    } catch (const ComError&) {
+    }
+    return FileError(code ? code : kErrorCannotOpen, path + ": the audio-file component failed");
+}
+
+CAudioFilePtr MakeComponent()
+{
+    audiofile::RegisterAudioFile();
+    CAudioFilePtr file;
+    try {
+        file.CreateInstance();
+    } catch (const ComError&) {
+        throw FileError(kErrorNoCodec, "the audio-file component cannot be made");
+    }
+    return file;
+}
+
+AudioContent LoadThroughComponent(const std::string& path, const Progress& progress)
+{
+    CAudioFilePtr file = MakeComponent();
+    AudioContent content;
+    try {
+        file.OpenRead(path, 0, 0);
+        content.rate = int(file.SampleRate());
+        content.channels = int(file.Channels());
+        file.SetTransferFormat(content.rate, content.channels);
+        content.formatName = file.FormatName();
+        const long total = std::max(1L, long(file.Total()));
+        const long divisor = std::max(1L, long(file.Divisor()));
+        for (;;) {
+            SAFEARRAY* block = file.ReadSamples(content.rate * content.channels);
+            const auto* data = static_cast<const int16_t*>(block->pvData);
+            const std::size_t count = block->rgsabound[0].cElements;
+            content.samples.insert(content.samples.end(), data, data + count);
+            SafeArrayDestroy(block);
+            if (!count)
+                break;
+            progress(int(std::min(100L, long(content.samples.size()) / divisor * 100 / total)));
+        }
+        file.Close();
+    } catch (const ComError&) {
+        throw ComponentError(file, path);
+    }
+    if (content.samples.empty())
+        throw FileError(kErrorBadData, path + ": no samples");
+    return content;
+}
+
+// The WMA profile of 44.1 kHz stereo with the bit rate nearest at or below
+// the quality in kbit/s (docs/audio-editor.md).
+LONG WmaProfile(int kbits)
+{
+    static constexpr std::array<int, 9> rates{320, 256, 192, 160, 128, 96, 80, 64, 48};
+    for (std::size_t i = 0; i < rates.size(); ++i)
+        if (rates[i] <= kbits)
+            return LONG(11 + i);
+    return LONG(11 + rates.size() - 1);
+}
+
+void SetComponentFormat(CAudioFilePtr& file, const std::string& ext, const OutputSettings& settings)
+{
+    file.ClearFormat();
+    if (ext == ".wav")
+        file.SetWavFormat(settings.pcm.rate, settings.pcm.channels, settings.pcm.bits);
+    else if (ext == ".wma")
+        file.SelectWmaProfile(WmaProfile(settings.wmaKbits));
+    else if (ext == ".mpeg")
+        file.SetMp2Format(44100, 192, 2);
+}
+
+std::string SaveThroughComponent(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+                                 const OutputSettings& settings, const Progress& progress)
+{
+    CAudioFilePtr file = MakeComponent();
+    try {
+        SetComponentFormat(file, Extension(path), settings);
+        file.SetConvertFormat(true);
+        file.Create(path, 0);
+        file.SetTransferFormat(rate, channels);
+        const std::size_t block = std::size_t(rate) * std::size_t(channels);
+        for (std::size_t at = 0; at < samples.size(); at += block) {
+            const auto first = samples.begin() + long(at);
+            SAFEARRAY* array = nullptr;
+            CheckCall(HandOutSamples(first, first + long(std::min(block, samples.size() - at)), &array));
+            try {
+                file.WriteSamples(&array);
+            } catch (const ComError&) {
+                SafeArrayDestroy(array);
+                throw;
+            }
+            SafeArrayDestroy(array);
+            progress(int(std::min(samples.size(), at + block) * 100 / samples.size()));
+        }
+        std::string name = file.FormatName();
+        file.Close();
+        return name;
+    } catch (const ComError&) {
+        throw ComponentError(file, path);
+    }
+}
+
+std::string SaveHeaderless(const std::string& path, const HeaderlessFormat& format, int rate, int channels,
+                           const std::vector<int16_t>& samples, const Progress& progress)
+{
+    WriteSndfile(path, format, ConvertPcm(samples, rate, channels, format.rate, format.channels), progress);
+    return format.name;
+}
+
+std::string SaveByKind(const std::string& path, const Kind& kind, int rate, int channels,
+                       const std::vector<int16_t>& samples, const OutputSettings& settings, const Progress& progress)
+{
+    switch (kind.layer) {
+    case Layer::Component:
+        return SaveThroughComponent(path, rate, channels, samples, settings, progress);
+    case Layer::G726:
+        WriteG726(path, kind.codeSize, ConvertPcm(samples, rate, channels, kG726Rate, 1), progress);
+        return G726FormatName(kind.codeSize);
+    case Layer::Vox:
+        return SaveHeaderless(path, VoxFormat(), rate, channels, samples, progress);
+    case Layer::Raw:
+        return SaveHeaderless(path, RawFormat(settings.pcm), rate, channels, samples, progress);
+    case Layer::None:
+        break;
+    }
+    throw NotSupported(path);
+}
+
+} // namespace
+
+AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress)
+{
+    const Kind kind = KindOf(path);
+    switch (kind.layer) {
+    case Layer::Component:
+        return LoadThroughComponent(path, progress);
+    case Layer::G726:
+        return ReadG726(path, kind.codeSize, progress);
+    case Layer::Vox:
+        return ReadSndfile(path, VoxFormat(), progress);
+    case Layer::Raw:
+        return ReadSndfile(path, RawFormat(settings.pcm), progress);
+    case Layer::None:
+        break;
+    }
+    throw NotSupported(path);
+}
+
+std::string SaveAudio(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+                      const OutputSettings& settings, const Progress& progress)
+{
+    const Kind kind = KindOf(path);
+    if (!kind.writable)
+        throw NotSupported(path);
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(path, ignored);
+    try {
+        return SaveByKind(path, kind, rate, channels, samples, settings, progress);
+    } catch (const FileError&) {
+        if (!existed)
+            std::filesystem::remove(path, ignored);
+        throw;
+    }
+}
+
+} // namespace audioeditor

@@ -1,0 +1,61 @@
+// The audio editor's files: which codec layer a file name goes to, and
+// reading a file into 16-bit PCM or writing PCM into a file. MP3, MP2,
+// Ogg Vorbis, WMA, WAV and AVI go through the audio-file component; G.72x
+// through libavcodec's G.726; Dialogic ADPCM and raw PCM through
+// libsndfile (docs/audio-editor.md).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace audioeditor {
+
+// Error codes (the control's last error).
+constexpr long kErrorCannotOpen = -1;
+constexpr long kErrorBadData = -4;
+constexpr long kErrorWriteFailed = -5;
+constexpr long kErrorNotSupported = -13;
+constexpr long kErrorNoCodec = -17;
+
+class FileError : public std::runtime_error {
+public:
+    FileError(long code, const std::string& what) : std::runtime_error(what), m_code(code) {}
+    long Code() const { return m_code; }
+
+private:
+    long m_code;
+};
+
+struct PcmFormat {
+    int rate = 44100;
+    int channels = 2;
+    int bits = 16;
+};
+
+// What the output-format object holds for the next save (and for reading
+// raw PCM, which has no header).
+struct OutputSettings {
+    PcmFormat pcm;
+    int wmaKbits = 128; // the WMA quality
+};
+
+struct AudioContent {
+    int rate = 44100;
+    int channels = 2;
+    std::vector<int16_t> samples;
+    std::string formatName;
+};
+
+using Progress = std::function<void(int percent)>;
+
+// Throws FileError.
+AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress);
+// Returns the written format's name; throws FileError. A new file that
+// could not be written whole is removed (one that was there stays).
+std::string SaveAudio(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+                      const OutputSettings& settings, const Progress& progress);
+
+} // namespace audioeditor

@@ -1,0 +1,17 @@
+// Headerless G.726 ADPCM files (8000 Hz mono, codes packed little-endian
+// as ffmpeg's "g726le") through libavcodec. code size: bits per sample,
+// 2 to 5 (16 to 40 kbit/s). Errors throw audioeditor::FileError.
+#pragma once
+
+#include "platform/audiocontrols/AudioEditorFiles.h"
+
+namespace audioeditor {
+
+constexpr int kG726Rate = 8000;
+
+std::string G726FormatName(int codeSize);
+AudioContent ReadG726(const std::string& path, int codeSize, const Progress& progress);
+// The samples are 8000 Hz mono.
+void WriteG726(const std::string& path, int codeSize, const std::vector<int16_t>& samples, const Progress& progress);
+
+} // namespace audioeditor

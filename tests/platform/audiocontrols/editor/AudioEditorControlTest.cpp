@@ -1,0 +1,357 @@
+// The editor control without a window: made by class id, called at its
+// places, its events counted by a sink, what it writes read back by
+// ffprobe; playing and recording on the test environment's sound server.
+#include "platform/audiocontrols/AudioControls.h"
+#include "platform/audiocontrols/AudioEditor2.h"
+#include "platform/audiocontrols/AudioEditorControl.h"
+#include "platform/audiofile/AudioFile.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/ui/UiDispatcher.h"
+#include "platform/win/WideText.h"
+#include "support/CommandOutput.h"
+#include "support/MethodSlot.h"
+#include "support/PrivateSoundServer.h"
+#include "support/PumpUntil.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+// Counts the control's events.
+class EventSink : public IDispatch {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IDispatch || iid == DIID_IAudioEditor2Events) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, void**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, WCHAR**, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, void*, UINT*) override
+    {
+        if (id == kEditorEventProgress && params->cArgs == 1 && params->rgvarg[0].vt == VT_I2)
+            progress.push_back(params->rgvarg[0].iVal);
+        else if (id == kEditorEventFinished && params->cArgs == 0)
+            ++finished;
+        return S_OK;
+    }
+    std::vector<short> progress;
+    int finished = 0;
+};
+
+std::string Probe(const std::string& path, const std::string& entry)
+{
+    std::string out = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries " + entry +
+                                    " -of default=nw=1:nk=1 '" + path + "' 2>/dev/null");
+    return out.substr(0, out.find('\n'));
+}
+
+class AudioEditorControlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new TempDir;
+        std::system(("sox -n -r 44100 -c 2 -b 16 '" + dir->file("tone.wav") + "' synth 2 sine 1000 gain -6").c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ui::SetUiThread();
+        RegisterAudioControls();
+        ASSERT_EQ(CoCreateInstance(CLSID_AudioEditor2, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioEditor2,
+                                   editor.PutVoid()),
+                  S_OK);
+        ComPtr<IConnectionPointContainer> container;
+        ASSERT_EQ(editor->QueryInterface(IID_IConnectionPointContainer, container.PutVoid()), S_OK);
+        ASSERT_EQ(container->FindConnectionPoint(DIID_IAudioEditor2Events, point.Put()), S_OK);
+        ASSERT_EQ(point->Advise(&sink, &cookie), S_OK);
+    }
+    void TearDown() override
+    {
+        audiofile::HideMp3Encoder(false);
+        point->Unadvise(cookie);
+        point.Reset();
+        editor.Reset();
+        ui::DispatchPending();
+        CoUninitialize();
+    }
+
+    HRESULT Open(const std::string& path) { return editor->Open(ToWideText(path).c_str(), 0); }
+    HRESULT Save(const std::string& path) { return editor->Save(ToWideText(path).c_str(), -1, 0); }
+    LONG Frames()
+    {
+        ComPtr<IAudioEditorLength> length;
+        EXPECT_EQ(editor->get_Length(length.Put()), S_OK);
+        LONG frames = -1;
+        length->get_Samples(&frames);
+        return frames;
+    }
+    LONG LastError()
+    {
+        LONG error = 1;
+        editor->get_LastError(&error);
+        return error;
+    }
+    ComPtr<IAudioEditorEffects> Effects()
+    {
+        ComPtr<IAudioEditorEffects> effects;
+        EXPECT_EQ(editor->get_Effects(effects.Put()), S_OK);
+        return effects;
+    }
+    std::string FormatName()
+    {
+        ComPtr<IAudioEditorFormat> format;
+        EXPECT_EQ(editor->get_Format(format.Put()), S_OK);
+        WCHAR* name = nullptr;
+        format->get_Name(&name);
+        std::string text = ToNarrowText(name);
+        CoTaskMemFree(name);
+        return text;
+    }
+
+    static TempDir* dir;
+    ComPtr<IAudioEditor2> editor;
+    ComPtr<IConnectionPoint> point;
+    EventSink sink;
+    DWORD cookie = 0;
+};
+
+TempDir* AudioEditorControlTest::dir = nullptr;
+
+TEST(AudioEditorPlacesTest, MethodsKeepTheirPlaces)
+{
+    EXPECT_EQ(slotOf(&IAudioEditor2::Open), 7u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::Save), 9u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::Play), 11u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::Resume), 15u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::ZoomIn), 18u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::DefaultView), 20u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::Undo), 25u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::Paste), 29u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::put_BorderStyle), 40u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_Display), 57u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_Colours), 61u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_Format), 63u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_Effects), 67u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_Length), 68u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_OutputFormat), 71u);
+    EXPECT_EQ(slotOf(&IAudioEditor2::get_LastError), 72u);
+    EXPECT_EQ(slotOf(&IAudioEditorDisplay::put_ChannelView), 11u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_SelectionEdgeColor), 10u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_WaveColor), 14u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_SelectionColor), 16u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_BackColor), 18u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_LineColor), 24u);
+    EXPECT_EQ(slotOf(&IAudioEditorColours::put_RulerColor), 34u);
+    EXPECT_EQ(slotOf(&IAudioEditorFormat::get_Name), 18u);
+    EXPECT_EQ(slotOf(&IAudioEditorEffects::Silence), 15u);
+    EXPECT_EQ(slotOf(&IAudioEditorEffects::Normalise), 20u);
+    EXPECT_EQ(slotOf(&IAudioEditorLength::SamplesToMilliseconds), 8u);
+    EXPECT_EQ(slotOf(&IAudioEditorLength::get_Samples), 20u);
+    EXPECT_EQ(slotOf(&IAudioEditorOutputFormat::SetPcm), 9u);
+    EXPECT_EQ(slotOf(&IAudioEditorOutputFormat::put_WmaQuality), 21u);
+}
+
+TEST_F(AudioEditorControlTest, OpenCutAndSaveReportProgressAndTheEnd)
+{
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    EXPECT_EQ(Frames(), 88200);
+    EXPECT_EQ(sink.finished, 1);
+    ASSERT_FALSE(sink.progress.empty());
+    EXPECT_EQ(sink.progress.back(), 100);
+    EXPECT_TRUE(std::is_sorted(sink.progress.begin(), sink.progress.end()));
+    EXPECT_NE(FormatName().find("44100"), std::string::npos) << FormatName();
+
+    ASSERT_EQ(editor->Select(44100, 22050), S_OK);
+    ASSERT_EQ(editor->Cut(), S_OK);
+    EXPECT_EQ(Frames(), 66150);
+    ComPtr<IAudioEditorLength> length;
+    editor->get_Length(length.Put());
+    LONG ms = 0;
+    ASSERT_EQ(length->SamplesToMilliseconds(66150, &ms), S_OK);
+    EXPECT_EQ(ms, 1500);
+
+    sink.progress.clear();
+    ASSERT_EQ(Save(dir->file("cut.ogg")), S_OK);
+    EXPECT_EQ(sink.finished, 2);
+    EXPECT_EQ(sink.progress.back(), 100);
+    EXPECT_EQ(Probe(dir->file("cut.ogg"), "stream=codec_name"), "vorbis");
+    EXPECT_NEAR(std::stod(Probe(dir->file("cut.ogg"), "format=duration")), 1.5, 0.05);
+    EXPECT_NE(FormatName().find("Ogg Vorbis"), std::string::npos) << FormatName();
+
+    ASSERT_EQ(editor->Undo(), S_OK);
+    EXPECT_EQ(Frames(), 88200);
+    ASSERT_EQ(editor->Redo(), S_OK);
+    EXPECT_EQ(Frames(), 66150);
+}
+
+TEST_F(AudioEditorControlTest, TheOutputFormatReachesTheSavedWav)
+{
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    ComPtr<IAudioEditorOutputFormat> output;
+    ASSERT_EQ(editor->get_OutputFormat(output.Put()), S_OK);
+    ASSERT_EQ(output->SetPcm(22050, 1, 16), S_OK);
+    EXPECT_EQ(output->SetPcm(22050, 3, 16), E_INVALIDARG);
+    ASSERT_EQ(Save(dir->file("mono.wav")), S_OK);
+    EXPECT_EQ(Probe(dir->file("mono.wav"), "stream=sample_rate"), "22050");
+    EXPECT_EQ(Probe(dir->file("mono.wav"), "stream=channels"), "1");
+}
+
+TEST_F(AudioEditorControlTest, FailuresKeepTheDocumentAndTheirCodes)
+{
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    const int finished = sink.finished;
+
+    EXPECT_EQ(Save(dir->file("track.cda")), HRESULT(0x8004030D));
+    EXPECT_EQ(LastError(), kEditorNotSupported);
+    audiofile::HideMp3Encoder(true);
+    EXPECT_EQ(Save(dir->file("song.mp3")), HRESULT(0x80040311));
+    EXPECT_EQ(LastError(), kEditorNoCodec);
+
+    std::ofstream(dir->file("broken.mp3")) << std::string(5000, '\x7f');
+    EXPECT_TRUE(FAILED(Open(dir->file("broken.mp3"))));
+    EXPECT_LT(LastError(), 0);
+    EXPECT_EQ(Frames(), 88200) << "the document stays";
+    EXPECT_EQ(sink.finished, finished) << "a failure does not finish";
+
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    EXPECT_EQ(LastError(), 0);
+}
+
+TEST_F(AudioEditorControlTest, EffectsWorkOnTheSelectionAndFinish)
+{
+    ASSERT_EQ(editor->New(44100, 2), S_OK);
+    EXPECT_EQ(Frames(), 0);
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    auto effects = Effects();
+    ASSERT_EQ(editor->Select(0, 44100), S_OK);
+    ASSERT_EQ(effects->Silence(), S_OK);
+    ASSERT_EQ(editor->Select(0, 0), S_OK);
+    ASSERT_EQ(effects->Normalise(80, 1), S_OK);
+    EXPECT_EQ(effects->Normalise(80, 2), E_INVALIDARG);
+    ASSERT_EQ(Save(dir->file("fx.wav")), S_OK);
+    const std::string first = CommandOutput("sox '" + dir->file("fx.wav") + "' -n trim 0 1 stat 2>&1");
+    const std::string second = CommandOutput("sox '" + dir->file("fx.wav") + "' -n trim 1 stat 2>&1");
+    EXPECT_NE(first.find("Maximum amplitude:     0.000000"), std::string::npos) << first;
+    EXPECT_NE(second.find("Maximum amplitude:     0.79"), std::string::npos) << second;
+    EXPECT_EQ(sink.finished, 4) << "open, two effects, save";
+}
+
+// A tone into ci_sink while the editor records the monitor: the recording
+// holds that tone; playing a document pauses in place.
+class AudioEditorSoundTest : public AudioEditorControlTest {
+protected:
+    void SetUp() override
+    {
+        AudioEditorControlTest::SetUp();
+        if (!server.Started())
+            GTEST_SKIP() << "no sound server";
+    }
+    PrivateSoundServer server;
+};
+
+// Runs the UI dispatcher for that long.
+void PumpFor(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+        ui::WaitForPending(10);
+        ui::DispatchPending();
+    }
+}
+
+bool Playing()
+{
+    return PrivateSoundServer::Pactl("list sink-inputs").find("Melodara") != std::string::npos;
+}
+
+TEST_F(AudioEditorSoundTest, PauseAndResumeKeepThePosition)
+{
+    // Six seconds, paused after about four: some two seconds are left, where
+    // a lost position would play six again and a pause that did not hold none.
+    const std::string song = dir->file("six.wav");
+    std::system(("sox -n -r 44100 -c 2 -b 16 '" + song + "' synth 6 sine 500 gain -6").c_str());
+    ASSERT_EQ(Open(song), S_OK);
+    ASSERT_EQ(editor->Play(1), S_OK);
+    ASSERT_TRUE(PumpUntil(Playing));
+    PumpFor(4000);
+    ASSERT_EQ(editor->Pause(), S_OK);
+    PumpFor(1000);
+    ASSERT_EQ(editor->Play(1), S_OK) << "play resumes a paused playing";
+    const auto resumed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Playing()) << "the pause did not end the playing";
+    ASSERT_TRUE(PumpUntil([] { return !Playing(); }));
+    const double rest = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
+    EXPECT_GT(rest, 0.8);
+    EXPECT_LT(rest, 4.5);
+}
+
+TEST_F(AudioEditorSoundTest, StopEndsThePlaying)
+{
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    ASSERT_EQ(editor->Play(1), S_OK);
+    ASSERT_TRUE(PumpUntil(Playing));
+    ASSERT_EQ(editor->Stop(), S_OK);
+    EXPECT_TRUE(PumpUntil([] { return !Playing(); }));
+}
+
+// Zero crossings a second of the samples' first channel.
+double Frequency(const std::vector<short>& samples, int channels, int rate)
+{
+    int crossings = 0;
+    for (std::size_t i = std::size_t(channels); i < samples.size(); i += std::size_t(channels))
+        crossings += (samples[i - std::size_t(channels)] < 0) != (samples[i] < 0);
+    return crossings / 2.0 / (double(samples.size() / std::size_t(channels)) / rate);
+}
+
+TEST_F(AudioEditorSoundTest, RecordingTakesWhatPlaysIntoTheSink)
+{
+    const std::string tone = dir->file("long.wav");
+    std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 8 sine 1000 gain -6").c_str());
+    ASSERT_EQ(editor->New(44100, 2), S_OK);
+    CommandOutput("paplay --device=ci_sink '" + tone + "' >/dev/null 2>&1 &");
+    ASSERT_EQ(editor->Record(2), S_OK);
+    // The recording grows in the document; wait until its newest quarter
+    // second is loud (the player has connected).
+    const auto& samples = static_cast<CAudioEditor2*>(editor.Get())->Document().Samples();
+    auto toneHeard = [&] {
+        if (samples.size() < 2u * 22050)
+            return false;
+        int peak = 0;
+        for (std::size_t i = samples.size() - 22050; i < samples.size(); ++i)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        return peak > 4000;
+    };
+    EXPECT_TRUE(PumpUntil(toneHeard) || PumpUntil(toneHeard));
+    ASSERT_EQ(editor->Stop(), 0);
+    ASSERT_GT(samples.size(), 2u * 22050);
+    const std::vector<short> window(samples.end() - 2 * 22050, samples.end());
+    EXPECT_NEAR(Frequency(window, 2, 44100), 1000, 30);
+    EXPECT_EQ(sink.finished, 1) << "the stop finished the recording";
+}
+
+} // namespace

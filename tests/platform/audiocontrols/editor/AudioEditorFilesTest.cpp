@@ -1,0 +1,199 @@
+// The editor's files: what ffmpeg and sox make opens with their length,
+// what the editor writes is read back by ffprobe and sox.
+#include "platform/audiocontrols/AudioEditorFiles.h"
+#include "platform/audiofile/AudioFile.h"
+#include "platform/com/Apartment.h"
+#include "support/CommandOutput.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using namespace audioeditor;
+
+const Progress kQuiet = [](int) {};
+
+// Frames a peer decodes from a file (its own rate; mono or stereo given).
+long PeerFrames(const std::string& input, int channels)
+{
+    const std::string pcm = CommandOutput("ffmpeg -v error " + input + " -f s16le -acodec pcm_s16le - 2>/dev/null");
+    return long(pcm.size() / (2 * std::size_t(channels)));
+}
+
+std::string Probe(const std::string& path, const std::string& entry)
+{
+    std::string out = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries " + entry +
+                                    " -of default=nw=1:nk=1 '" + path + "' 2>/dev/null");
+    return out.substr(0, out.find('\n'));
+}
+
+// A value of sox's "stat" report.
+double StatValue(const std::string& report, const std::string& label)
+{
+    const std::size_t at = report.find(label);
+    return at == std::string::npos ? -1.0 : std::atof(report.c_str() + at + label.size());
+}
+
+class AudioEditorFilesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new TempDir;
+        tone = dir->file("tone.wav");
+        std::system(("sox -n -r 44100 -c 2 -b 16 '" + tone + "' synth 1 sine 440 gain -3 2>/dev/null").c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    void TearDown() override
+    {
+        audiofile::HideMp3Encoder(false);
+        CoUninitialize();
+    }
+
+    static std::vector<int16_t> Tone(int rate, int channels, int frames)
+    {
+        std::vector<int16_t> samples;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(int16_t(12000 * std::sin(2 * M_PI * 440 * i / rate)));
+        return samples;
+    }
+
+    static TempDir* dir;
+    static std::string tone;
+};
+
+TempDir* AudioEditorFilesTest::dir = nullptr;
+std::string AudioEditorFilesTest::tone;
+
+TEST_F(AudioEditorFilesTest, PeerMadeFilesOpenWithThePeersLength)
+{
+    struct Case {
+        const char* name;
+        const char* make; // IN and OUT replaced
+        const char* peerInput; // how ffmpeg reads it back
+        int channels;
+        long slack; // frames
+    };
+    const Case cases[] = {
+        {"a.mp3", "ffmpeg -v error -i IN -c:a libmp3lame -b:a 128k OUT", "-i OUT", 2, 1152},
+        {"a.mp2", "ffmpeg -v error -i IN -c:a mp2 OUT", "-i OUT", 2, 1152},
+        {"a.ogg", "ffmpeg -v error -i IN -c:a libvorbis OUT", "-i OUT", 2, 1024},
+        {"a.wma", "ffmpeg -v error -i IN -c:a wmav2 OUT", "-i OUT", 2, 2048},
+        {"a.wav", "sox IN OUT", "-i OUT", 2, 0},
+        {"a.avi", "ffmpeg -v error -i IN -c:a pcm_s16le OUT", "-i OUT", 2, 0},
+        {"a.g726", "ffmpeg -v error -i IN -ar 8000 -ac 1 -c:a g726le -b:a 32k -f g726le OUT",
+         "-f g726le -code_size 4 -sample_rate 8000 -i OUT", 1, 8},
+        {"a.g723", "ffmpeg -v error -i IN -ar 8000 -ac 1 -c:a g726le -b:a 24k -f g726le OUT",
+         "-f g726le -code_size 3 -sample_rate 8000 -i OUT", 1, 8},
+        {"a.vox", "sox IN -r 8000 -c 1 OUT", "-f s16le -ar 8000 -ac 1 -i PCM", 1, 2},
+        {"a.raw", "sox IN -t raw -e signed -b 16 OUT", "-f s16le -ar 44100 -ac 2 -i OUT", 2, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir->file(c.name);
+        auto fill = [&](std::string text) {
+            for (auto [key, value] : {std::pair{"IN", tone}, {"OUT", out}, {"PCM", out + ".s16"}})
+                for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+                    text.replace(at, std::string(key).size(), "'" + value + "'");
+            return text;
+        };
+        ASSERT_EQ(std::system((fill(c.make) + " 2>/dev/null").c_str()), 0) << c.name;
+        if (std::string(c.name) == "a.vox")
+            std::system(("sox -r 8000 -c 1 '" + out + "' -t raw -e signed -b 16 '" + out + ".s16'").c_str());
+        const AudioContent content = LoadAudio(out, {}, kQuiet);
+        EXPECT_EQ(content.channels, c.channels) << c.name;
+        const long frames = long(content.samples.size()) / content.channels;
+        EXPECT_NEAR(frames, PeerFrames(fill(c.peerInput), c.channels), c.slack) << c.name;
+        EXPECT_FALSE(content.formatName.empty()) << c.name;
+    }
+}
+
+TEST_F(AudioEditorFilesTest, EachSaveFormatIsReadBackByAPeer)
+{
+    struct Case {
+        const char* name;
+        const char* codec;   // ffprobe's codec name, or empty for a headerless file
+        const char* peer;    // for headerless files: a sox input that reads PATH
+        double seconds;
+    };
+    const Case cases[] = {
+        {"s.mp3", "mp3", "", 1.0},      {"s.mp2", "mp2", "", 1.0},        {"s.ogg", "vorbis", "", 1.0},
+        {"s.wma", "wmav2", "", 1.0},    {"s.wav", "pcm_s16le", "", 1.0},
+        {"s.g721", "", "ffmpeg -v error -f g726le -code_size 4 -sample_rate 8000 -i PATH -f s16le - | sox -t raw -r 8000 -c 1 -e signed -b 16 -", 1.0},
+        {"s.g723", "", "ffmpeg -v error -f g726le -code_size 3 -sample_rate 8000 -i PATH -f s16le - | sox -t raw -r 8000 -c 1 -e signed -b 16 -", 1.0},
+        {"s.vox", "", "sox -t vox -r 8000 -c 1 PATH", 1.0},
+        {"s.raw", "", "sox -t raw -r 44100 -c 2 -e signed -b 16 PATH", 1.0},
+    };
+    const auto samples = Tone(44100, 2, 44100);
+    for (const Case& c : cases) {
+        const std::string path = dir->file(c.name);
+        int lastPercent = -1;
+        const std::string name = SaveAudio(path, 44100, 2, samples, {}, [&](int p) { lastPercent = p; });
+        EXPECT_FALSE(name.empty()) << c.name;
+        EXPECT_EQ(lastPercent, 100) << c.name;
+        if (*c.codec) {
+            EXPECT_EQ(Probe(path, "stream=codec_name"), c.codec) << c.name;
+            EXPECT_NEAR(std::stod(Probe(path, "format=duration")), c.seconds, 0.1) << c.name;
+        } else {
+            std::string peer = c.peer;
+            peer.replace(peer.find("PATH"), 4, "'" + path + "'");
+            const std::string stat = CommandOutput(peer + " -n stat 2>&1");
+            EXPECT_NEAR(StatValue(stat, "Length (seconds):"), c.seconds, 0.01) << c.name << stat;
+            EXPECT_NEAR(StatValue(stat, "Maximum amplitude:"), 12000.0 / 32768, 0.03) << c.name << stat;
+        }
+    }
+}
+
+TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
+{
+    const std::string path = dir->file("f.g726");
+    SaveAudio(path, 8000, 1, Tone(8000, 1, 8000), {}, kQuiet);
+    EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
+}
+
+TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
+{
+    OutputSettings settings;
+    settings.pcm = {22050, 1, 16};
+    settings.wmaKbits = 48;
+    const auto samples = Tone(44100, 2, 44100);
+    SaveAudio(dir->file("o.wav"), 44100, 2, samples, settings, kQuiet);
+    EXPECT_EQ(Probe(dir->file("o.wav"), "stream=sample_rate"), "22050");
+    EXPECT_EQ(Probe(dir->file("o.wav"), "stream=channels"), "1");
+    SaveAudio(dir->file("o.wma"), 44100, 2, samples, settings, kQuiet);
+    EXPECT_EQ(Probe(dir->file("o.wma"), "stream=bit_rate"), "48000");
+}
+
+TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
+{
+    const auto samples = Tone(44100, 2, 4410);
+    auto codeOf = [](auto call) {
+        try {
+            call();
+        } catch (const FileError& e) {
+            return e.Code();
+        }
+        return 0L;
+    };
+    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.cda"), 44100, 2, samples, {}, kQuiet); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.avi"), 44100, 2, samples, {}, kQuiet); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { LoadAudio(dir->file("x.cda"), {}, kQuiet); }), kErrorNotSupported);
+    audiofile::HideMp3Encoder(true);
+    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.mp3"), 44100, 2, samples, {}, kQuiet); }), kErrorNoCodec);
+    EXPECT_FALSE(std::filesystem::exists(dir->file("x.mp3"))) << "no half-written file stays";
+
+    std::ofstream(dir->file("bad.mp3")) << std::string(4000, 'x');
+    EXPECT_LT(codeOf([&] { LoadAudio(dir->file("bad.mp3"), {}, kQuiet); }), 0);
+    EXPECT_LT(codeOf([&] { LoadAudio(dir->file("missing.wav"), {}, kQuiet); }), 0);
+}
+
+} // namespace
