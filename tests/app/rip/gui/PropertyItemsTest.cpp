@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/timer.h>
+
 #include <utility>
 #include <vector>
 
@@ -30,9 +32,12 @@ public:
             *result = 0;
             return TRUE;
         }
+        if (message == WM_COMMAND)
+            commands.push_back(LOWORD(static_cast<DWORD>(wParam)));
         return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
     std::vector<std::pair<WPARAM, CBCGProp*>> received;
+    std::vector<UINT> commands;
 };
 
 POINT Middle(const RECT& r)
@@ -70,11 +75,12 @@ protected:
         m_split->AllowEdit(FALSE);
         m_artist = new CEditPropCustom(0, "Artista", "");
         m_album = new CEditPropCustom(5, "Album", "");
+        m_year = new CBCGProp("Año", "", "", 0, "DDDD", "____");
         m_chapter = new CCheckBoxPropCustom(" 01.  (00:00:04)", "First Tone", FALSE, &m_owner);
         m_disabledChapter = new CCheckBoxPropCustom(" 02.  (00:00:06)", "Second Tone", FALSE, &m_owner);
         m_disabledChapter->Enable(FALSE);
         for (CBCGProp* item : {static_cast<CBCGProp*>(m_split), static_cast<CBCGProp*>(m_artist),
-                               static_cast<CBCGProp*>(m_album), static_cast<CBCGProp*>(m_chapter),
+                               static_cast<CBCGProp*>(m_album), m_year, static_cast<CBCGProp*>(m_chapter),
                                static_cast<CBCGProp*>(m_disabledChapter)})
             m_title->AddSubItem(item);
         m_disabledTitle = new CCheckBoxGroupCustom("Título 2 (00:00:04)", 1, FALSE, &m_owner);
@@ -129,6 +135,7 @@ protected:
     CBCGProp* m_split = nullptr;
     CEditPropCustom* m_artist = nullptr;
     CEditPropCustom* m_album = nullptr;
+    CBCGProp* m_year = nullptr;
     CCheckBoxPropCustom* m_chapter = nullptr;
     CCheckBoxPropCustom* m_disabledChapter = nullptr;
 };
@@ -205,6 +212,46 @@ TEST_F(PropertyItemsTest, EditsKeepTheirLimitAndChangesReachTheOwnerFirst)
     EXPECT_TRUE(waitFor([&] { return !m_split->IsInPlaceEditing(); }));
     EXPECT_EQ("Por programa", m_split->GetValue());
     EXPECT_TRUE(Received(kRipPropertyChanged, m_split));
+
+    // The year takes four digits or nothing.
+    EXPECT_EQ("", TypeInto(*m_year, "19x8"));
+    EXPECT_EQ("1998", TypeInto(*m_year, "1998"));
+}
+
+TEST_F(PropertyItemsTest, ANewSizeDropsTheEdit)
+{
+    ClickAt(Middle(m_artist->GetValueRect()));
+    ASSERT_TRUE(waitFor([&] { return m_artist->IsInPlaceEditing(); }));
+    pump(100);
+    wxUIActionSimulator sim;
+    sim.Text("zz");
+    pump(100);
+    m_list.MoveWindow(RECT{0, 0, 580, 380});
+    EXPECT_TRUE(waitFor([&] { return !m_artist->IsInPlaceEditing(); }));
+    EXPECT_EQ("", m_artist->GetValue());
+    EXPECT_TRUE(m_owner.received.empty());
+}
+
+TEST_F(PropertyItemsTest, ARightClickOnATitleOffersSelectAll)
+{
+    POINT at = NameText(*m_title);
+    clickOn(m_list.m_hWnd, at.x, at.y);
+    m_owner.received.clear();
+    // Chosen from inside the menu's own event loop, once it is open.
+    wxTimer chooser;
+    chooser.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!m_owner.commands.empty())
+            return;
+        wxUIActionSimulator keys;
+        keys.Char(WXK_DOWN);
+        keys.Char(WXK_RETURN);
+    });
+    chooser.Start(400);
+    wxUIActionSimulator sim;
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(waitFor([&] { return !m_owner.commands.empty(); }));
+    ASSERT_FALSE(m_owner.commands.empty());
+    EXPECT_EQ(ID_RIP_SELECT_ALL_TITLES, m_owner.commands.front());
 }
 
 } // namespace
