@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +197,8 @@ bool CCDDB::ReceiveReply(int socket, std::string& text, bool singleLine)
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd p{socket, POLLIN, 0};
         int ready = left > 0 ? ::poll(&p, 1, int(std::min<long long>(left, m_receiveTimeout))) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
         ssize_t n = ready == 1 ? ::recv(socket, chunk, sizeof(chunk), 0) : -1;
         if (ready == 0)
             m_socketError = kCddbErrorTimedOut;
@@ -254,7 +257,7 @@ bool CCDDB::SendQuery(const CCDDBServer& server, uint32_t discId, const std::vec
 {
     results.clear();
     if (tracks.size() < 2)
-        return false;
+        return Fail(std::string());
     std::size_t count = tracks.size() - 1;
     std::string offsets;
     for (std::size_t i = 0; i < count; ++i)
@@ -304,6 +307,8 @@ bool CCDDB::ReadEntry(const CCDDBServer& server, const std::string& category, ui
             m_lastReply.clear();
         else
             Fail(body);
+    } else if (!IsCategory(category)) {
+        Fail(std::string());
     }
     entry.discId = discId;
     return ok;

@@ -56,7 +56,7 @@ public:
     static uint32_t ComputeDiscId(const std::vector<CCDDBTrackPosition>& tracks);
     bool GetDiscId(const std::string& drive, uint32_t& discId);
 
-    std::string MakeHelloText();
+    virtual std::string MakeHelloText();
     bool SendQuery(const CCDDBServer& server, uint32_t discId, const std::vector<CCDDBTrackPosition>& tracks,
                    std::vector<CCDDBQueryResult>& results);
     bool ReadEntry(const CCDDBServer& server, const std::string& category, uint32_t discId, CCDDBEntry& entry);

@@ -256,6 +256,13 @@ TEST_F(CDDBServerTest, RefusesBrokenEntries)
             EXPECT_EQ(2u, entry.trackTitles.size());
         }
     }
+    // A category that is no plain word is never sent.
+    std::size_t sent = m_server.Requests().size();
+    CCDDBEntry refused;
+    EXPECT_FALSE(m_client.ReadEntry(Server(), "rock&cmd=x", 0x11223344, refused));
+    EXPECT_EQ(sent, m_server.Requests().size());
+    EXPECT_EQ(0x11223344u, refused.discId);
+
     CCDDBEntry entry;
     ASSERT_TRUE(entry.Parse(Entry("DTITLE=Only Title\r\n" + kTracks)));
     EXPECT_EQ("Only Title", entry.artist);
