@@ -592,6 +592,11 @@ public:
     }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) override
     {
+        if (message == EM_LIMITTEXT) {
+            handled = true;
+            m_control->SetMaxLength(static_cast<unsigned long>(wParam));
+            return 0;
+        }
         handled = message == EM_SETREADONLY;
         if (handled) {
             m_control->SetEditable(!wParam);
