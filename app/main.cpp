@@ -1,6 +1,7 @@
 #include "app/Aurivo.h"
 #include "app/SettingsForms.h"
 #include "app/WndVisuImpl.h"
+#include "app/audio/AudioForms.h"
 
 CAurivoApp theApp;
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
 {
     RegisterSettingsForms();
     InstallVisualisationWindow();
+    RegisterAudioForms();
     return AfxWinMain(argc, argv);
 }
