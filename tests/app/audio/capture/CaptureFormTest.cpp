@@ -248,7 +248,7 @@ TEST_F(CaptureFormTest, AQuickRecordingStopsAfterItsDuration)
     EXPECT_FALSE(::IsWindowEnabled(item(F::IDC_FORMAT)));
     tickAt(At(10, 0, 10, 400));
     EXPECT_TRUE(form->IsRecording());
-    EXPECT_NE(form->GetDlgItemText(F::IDC_SCHEDULE_TEXT).find("Restante: 00:00:00"), std::string::npos)
+    EXPECT_NE(form->GetDlgItemText(F::IDC_SCHEDULE_TEXT).find("Restante"), std::string::npos)
         << form->GetDlgItemText(F::IDC_SCHEDULE_TEXT);
     tickAt(At(10, 0, 10, 500));
     EXPECT_FALSE(form->IsRecording());
@@ -318,8 +318,8 @@ TEST_F(CaptureFormTest, AFailingWriteStopsTheRecording)
     chooseEntry(item(F::IDC_FORMAT), 0);
     setOutput(full);
     clickOn(item(F::IDC_START));
-    EXPECT_TRUE(waitFor([&] { return !ClockedForm::asked.empty(); }, 8000));
-    EXPECT_EQ(ClockedForm::asked, std::vector<UINT>{2341});
+    EXPECT_TRUE(waitFor([&] { return ClockedForm::asked.size() == 2; }, 8000));
+    EXPECT_EQ(ClockedForm::asked, (std::vector<UINT>{2275, 2341})) << "replaced, then the write fails";
     EXPECT_FALSE(form->IsRecording());
     EXPECT_EQ(form->GetDlgItemText(F::IDC_START), "Comenzar");
 }

@@ -13,6 +13,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListViewMessages.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
 #include "support/ProbeText.h"
@@ -25,7 +26,11 @@
 
 #include <wx/timer.h>
 
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 
 namespace {
@@ -41,22 +46,40 @@ bool Shell(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Clicks the form's start button once the run has reached the row.
-class StopAtRow : public wxTimer {
+// Clicks the form's start button once the run has reached the row. The run
+// pumps the program's own queue (not the toolkit's timers), so the check
+// is posted there from a thread of the test's.
+class StopAtRow {
 public:
-    StopAtRow(F& form, int row) : m_form(form), m_row(row) { Start(20); }
-    void Notify() override
+    StopAtRow(F& form, int row)
+        : m_thread([this, &form, row] {
+              while (!m_done) {
+                  ui::Post([this, &form, row] { Check(form, row); });
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
     {
-        HWND list = m_form.GetDlgItem(F::IDC_LIST)->m_hWnd;
-        if (::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) != m_row)
-            return;
-        Stop();
-        clickOn(m_form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
+    }
+    ~StopAtRow()
+    {
+        m_done = true;
+        m_thread.join();
+        ui::DispatchPending();
     }
 
 private:
-    F& m_form;
-    int m_row;
+    void Check(F& form, int row)
+    {
+        HWND list = form.GetDlgItem(F::IDC_LIST)->m_hWnd;
+        if (m_clicked || ::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) != row)
+            return;
+        m_clicked = true;
+        clickOn(form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
+    }
+
+    std::atomic<bool> m_done{false};
+    bool m_clicked = false;
+    std::thread m_thread;
 };
 
 class ConvertFormTest : public ::testing::Test {
@@ -142,9 +165,18 @@ std::unique_ptr<TempDir> ConvertFormTest::fixtures;
 TEST_F(ConvertFormTest, FilesComeByTheDialogAndByADrop)
 {
     const std::string tone = source("tone.wav");
+    // The open chooser takes a file only once its folder has loaded: the
+    // choice is repeated until the file is taken (the chooser closes
+    // before the entry is added).
+    wxTimer retry;
     ui::SetFileDialogHook([&](ui::FileDialogDriver& dialog) {
         EXPECT_TRUE(dialog.Request().mustExist);
-        dialog.Choose(tone);
+        retry.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!form->Entries().empty())
+                return retry.Stop();
+            dialog.Choose(tone);
+        });
+        retry.Start(200);
     });
     ASSERT_TRUE(clickToolButton(form->ToolBar(), F::ID_ADD_FILES));
     ASSERT_TRUE(waitFor([&] { return form->Entries().size() == 1; }));
