@@ -5,6 +5,7 @@
 #include "app/TaskTable.h"
 #include "app/audio/CaptureSources.h"
 #include "app/audio/ScheduleDlg.h"
+#include "app/radio/RadioStrings.h"
 #include "platform/com/SafeArray.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/Input.h"
@@ -510,6 +511,8 @@ void RegisterCaptureFormResources()
 
 void RegisterCaptureForm()
 {
+    // The schedule's texts and its dialog's.
+    RegisterRadioStrings();
     RegisterCaptureFormResources();
     RegisterTaskForm(TASK_CAPTURE, [] { return std::make_unique<CCaptureForm>(); });
 }
