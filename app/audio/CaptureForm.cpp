@@ -126,8 +126,6 @@ void CCaptureForm::OnInitialUpdate()
     SetUpSectionLabel(m_labels[0], IDC_SETTINGS_LABEL, this, 207);
     SetUpSectionLabel(m_labels[1], IDC_SOURCE_LABEL, this, 232);
     SetUpSkinButton(m_buttons[0], IDC_START, this);
-    for (int type = 0; type < NCTAudioVisu::kTypeCount; ++type)
-        AddComboItem(this, IDC_VISU_TYPE, LoadStringResource(NCTAudioVisu::GetTypeNameId(type)));
     SetUpSkinButton(m_buttons[1], IDC_SCHEDULE, this);
     ShowSchedule();
     for (UINT id : {IDC_SOURCE_LABEL, IDC_SOURCE, IDC_VISU_TYPE})
@@ -142,12 +140,23 @@ void CCaptureForm::OnInitialUpdate()
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     m_visu.LoadVisualization(kDefaultVisualisation);
     m_recorder.SetEventInterval(static_cast<LONG>(m_visu.GetTimerInterval()));
-    SelectComboItem(this, IDC_VISU_TYPE, m_visu.GetType());
+    FillVisualisationTypes();
     for (UINT id : {IDC_SOURCE, IDC_VISU_TYPE, IDC_FORMAT, IDC_OUTPUT, IDC_SCHEDULE, IDC_START})
         EnableItem(this, id, m_sources);
     EnableItem(this, IDC_START, m_sources && m_schedule.m_mode != CScheduleData::Scheduled);
     SetTimer(kTimerId, kTickMs);
     m_ready = true;
+}
+
+// The type names are the visualisation window's texts, which it registers
+// when it is made (after the forms): the list is filled again when shown.
+void CCaptureForm::FillVisualisationTypes()
+{
+    CWnd* combo = GetDlgItem(IDC_VISU_TYPE);
+    combo->SendMessage(CB_RESETCONTENT);
+    for (int type = 0; type < NCTAudioVisu::kTypeCount; ++type)
+        AddComboItem(this, IDC_VISU_TYPE, LoadStringResource(NCTAudioVisu::GetTypeNameId(type)));
+    SelectComboItem(this, IDC_VISU_TYPE, m_visu.GetType());
 }
 
 void CCaptureForm::FillSources()
@@ -192,6 +201,8 @@ void CCaptureForm::OnActivateView(BOOL activate)
     if (!m_ready)
         return;
     m_feed = activate != FALSE;
+    if (activate)
+        FillVisualisationTypes();
     if (!m_sources || m_recording)
         return;
     if (activate)
@@ -277,6 +288,8 @@ void CCaptureForm::Stop()
 {
     if (!m_recording)
         return;
+    // What was captured up to now goes into the file before the capture closes.
+    WriteWaitingSamples();
     m_recording = false;
     if (m_kind == kQuick)
         m_schedule.m_running = 0;
@@ -363,24 +376,30 @@ void CCaptureForm::Tick()
     }
 }
 
-// A write that fails (a full disk) ends the recording as Stop does; what
-// was written stays.
-void CCaptureForm::OnRecordSamples()
+// Writes the samples waiting in the recorder; false when the write fails.
+bool CCaptureForm::WriteWaitingSamples()
 {
     SAFEARRAY* samples = nullptr;
     Ignoring([&] { samples = m_recorder.GetRecordedSamples(); });
     if (!samples)
-        return;
-    bool failed = false;
+        return true;
+    bool written = true;
     if (m_recording && !m_monitorOnly) {
         try {
             m_writer.WriteSamples(&samples);
         } catch (const ComError&) {
-            failed = true;
+            written = false;
         }
     }
     FreeArray(samples);
-    if (failed) {
+    return written;
+}
+
+// A write that fails (a full disk) ends the recording as Stop does; what
+// was written stays.
+void CCaptureForm::OnRecordSamples()
+{
+    if (!WriteWaitingSamples()) {
         Stop();
         Ask(2341, MB_OK | MB_ICONERROR);
     }

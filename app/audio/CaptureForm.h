@@ -56,11 +56,13 @@ protected:
     virtual int Ask(UINT stringId, UINT type);
 
 private:
+    void FillVisualisationTypes();
     void FillSources();
     void SelectSource(DWORD data);
     void Start(bool monitorOnly);
     bool CreateFile();
     void Stop();
+    bool WriteWaitingSamples();
     void CloseCapture();
     void OnStartClicked();
     void OnScheduleClicked();
