@@ -6,9 +6,11 @@
 #include "app/Aurivo.h"
 #include "app/MainFrame.h"
 #include "app/SettingsForms.h"
+#include "app/ShellHooks.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
 #include "app/TasksPaneView.h"
+#include "app/WndVisuImpl.h"
 #include "app/audio/AudioForms.h"
 #include "app/audio/CaptureForm.h"
 #include "app/audio/CaptureSources.h"
@@ -150,6 +152,7 @@ protected:
         ClearTaskForms();
         CoUninitialize();
         audiocontrols::SetCaptureBackendMaker(nullptr);
+        GetShellHooks() = ShellHooks{};
     }
     void start(bool fake = true)
     {
@@ -157,6 +160,7 @@ protected:
             audiocontrols::SetCaptureBackendMaker([] { return std::make_unique<FakeBackend>(); });
         ClearTaskForms();
         RegisterSettingsForms();
+        InstallVisualisationWindow();
         RegisterAudioForms();
         RegisterTaskForm(TASK_CAPTURE, [] { return std::make_unique<ClockedForm>(); });
         ASSERT_TRUE(app.InitInstance());
@@ -362,6 +366,7 @@ TEST_F(CaptureFormTest, RecordsAToneFromTheSoundServer)
     wxImage shot = ScreenShotOfClient(app.m_pMainFrame->m_hWnd, client.right, client.bottom,
                                       artifactPath("recording-form.png"), [](const wxImage& image) { return image.IsOk(); });
     EXPECT_TRUE(shot.IsOk());
+    EXPECT_EQ(::SendMessage(item(F::IDC_VISU_TYPE), CB_GETCOUNT, 0, 0), NCTAudioVisu::kTypeCount);
     std::filesystem::copy_file(artifactPath("recording-form.png"), artifactPath("record-form.png"),
                                std::filesystem::copy_options::overwrite_existing);
     ::kill(player, SIGTERM);
