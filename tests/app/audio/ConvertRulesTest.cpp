@@ -3,6 +3,7 @@
 #include "app/audio/ConvertFileEntry.h"
 #include "app/audio/ConvertForm.h"
 #include "app/audio/ConvertFormTables.h"
+#include "app/audio/ConvertListKeys.h"
 #include "medialib/DSLibSourceMediaInfo.h"
 #include "platform/win/StringTable.h"
 #include "support/TempDir.h"
@@ -34,6 +35,14 @@ TEST_F(ConvertRulesTest, DroppedFilesAreTakenByTheirExtensionInTheFilterText)
                  {"/m/noextension", false}, {"/m/x.txt", false}, {"/m/x.flac", false}, {"/m/dir.d/x", false}};
     for (const auto& c : cases)
         EXPECT_EQ(AcceptsDroppedFile(filter, c.path), c.taken) << c.path;
+}
+
+TEST_F(ConvertRulesTest, DeleteRemovesAndCtrlASelectsAll)
+{
+    EXPECT_EQ(ConvertListKeyAction(VK_DELETE, false), ConvertListKey::RemoveSelected);
+    EXPECT_EQ(ConvertListKeyAction('A', true), ConvertListKey::SelectAll);
+    EXPECT_EQ(ConvertListKeyAction('A', false), ConvertListKey::None) << "a plain A does nothing";
+    EXPECT_EQ(ConvertListKeyAction(VK_RETURN, true), ConvertListKey::None);
 }
 
 TEST_F(ConvertRulesTest, AResultNeverOverwritesAnExistingFile)
