@@ -1,6 +1,7 @@
 #include "app/Aurivo.h"
 #include "app/SettingsForms.h"
 #include "app/WndVisuImpl.h"
+#include "app/audio/AudioForms.h"
 #include "app/editor/EditForm.h"
 #include "app/radio/form/RadioForm.h"
 
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
     InstallVisualisationWindow();
     RegisterRadioForm();
     RegisterEditForm();
+    RegisterAudioForms();
     return AfxWinMain(argc, argv);
 }

@@ -231,6 +231,8 @@ AudioFileEncoder::~AudioFileEncoder() = default;
 
 bool AudioFileEncoder::CanEncode(const FileFormat& format)
 {
+    if (format.container == Container::Ogg)
+        return ValidFormat(format) && OggVorbisWriter::CanEncode(format);
     AVCodecContext* context = ValidFormat(format) ? OpenEncoder(format) : nullptr;
     bool ok = context != nullptr;
     avcodec_free_context(&context);
@@ -241,6 +243,11 @@ long AudioFileEncoder::Create(const std::string& path, const FileFormat& format)
 {
     if (!ValidFormat(format))
         return kAudioFileNoCodec;
+    if (format.container == Container::Ogg) {
+        const long error = m_ogg.Open(path, format);
+        m_oggOpen = error == kAudioFileOk;
+        return error;
+    }
     m_output = std::make_unique<Output>();
     long error = m_output->Open(path, format);
     if (error)
@@ -250,16 +257,24 @@ long AudioFileEncoder::Create(const std::string& path, const FileFormat& format)
 
 long AudioFileEncoder::SetTransferFormat(int rate, int channels)
 {
+    if (m_oggOpen)
+        return m_ogg.SetTransferFormat(rate, channels);
     return m_output ? m_output->SetTransferFormat(rate, channels) : kAudioFileNotOpen;
 }
 
 long AudioFileEncoder::Write(const int16_t* samples, std::size_t count)
 {
+    if (m_oggOpen)
+        return m_ogg.Write(samples, count);
     return m_output ? m_output->Write(samples, count) : kAudioFileNotOpen;
 }
 
 long AudioFileEncoder::Close()
 {
+    if (m_oggOpen) {
+        m_oggOpen = false;
+        return m_ogg.Close();
+    }
     if (!m_output)
         return kAudioFileOk;
     long error = m_output->Close();

@@ -1,9 +1,11 @@
 // Writing: interleaved 16-bit samples in the transfer format, brought by
 // libswresample to the encoder's sample format, encoded by libavcodec and
-// muxed by libavformat into the file. The MP3 file gets no ID3 tag.
+// muxed by libavformat into the file; Ogg Vorbis through the libvorbisenc
+// session and libogg (OggVorbisWriter). The MP3 file gets no ID3 tag.
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
+#include "platform/audiofile/OggVorbisWriter.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,11 +28,13 @@ public:
     long Write(const int16_t* samples, std::size_t count);
     // Writes the encoder's last frames and the trailer; an error code.
     long Close();
-    bool IsOpen() const { return m_output != nullptr; }
+    bool IsOpen() const { return m_output != nullptr || m_oggOpen; }
 
 private:
     class Output;
     std::unique_ptr<Output> m_output;
+    OggVorbisWriter m_ogg;
+    bool m_oggOpen = false;
 };
 
 // The test switch behind audiofile::HideMp3Encoder.

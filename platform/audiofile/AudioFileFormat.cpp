@@ -71,7 +71,7 @@ const char* MuxerName(Container container)
     case Container::Wav: return "wav";
     case Container::Mp2: return "mp2";
     case Container::Mp3: return "mp3";
-    case Container::Ogg: return "ogg";
+    case Container::Ogg: return ""; // written by OggVorbisWriter
     case Container::Wma: return "asf";
     }
     return "";
@@ -83,7 +83,7 @@ std::vector<const char*> EncoderNames(Container container)
     case Container::Wav: return {"pcm_s16le"};
     case Container::Mp2: return {"libtwolame", "mp2"};
     case Container::Mp3: return {"libmp3lame"};
-    case Container::Ogg: return {"libvorbis"};
+    case Container::Ogg: return {}; // written by OggVorbisWriter
     case Container::Wma: return {"wmav2"};
     }
     return {};

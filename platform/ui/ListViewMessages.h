@@ -23,6 +23,9 @@ constexpr int LVIR_BOUNDS = 0;
 constexpr UINT LVM_SETITEMSTATE = LVM_FIRST + 43;
 constexpr UINT LVM_GETITEMSTATE = LVM_FIRST + 44;
 constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
+// The row's image (an LVITEMA with LVIF_IMAGE); every row removed.
+constexpr UINT LVM_SETITEMA = LVM_FIRST + 6;
+constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
 constexpr UINT LVIS_FOCUSED = 0x1;
 constexpr UINT LVIS_SELECTED = 0x2;
 constexpr UINT LVNI_ALL = 0x0;
@@ -35,6 +38,8 @@ constexpr UINT LVNI_SELECTED = 0x2;
 constexpr UINT LVN_ITEMACTIVATE = static_cast<UINT>(-114);
 constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
 constexpr UINT LVN_BEGINDRAG = static_cast<UINT>(-109);
+// A right click in the list (an NMHDR).
+constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
 
 struct NMLISTVIEW {
     NMHDR hdr;

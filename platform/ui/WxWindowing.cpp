@@ -743,6 +743,10 @@ public:
                             POINT{e.GetPoint().x, e.GetPoint().y}, 0};
             tellParent(hwnd, info.hdr);
         });
+        list->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, [hwnd](wxListEvent&) {
+            NMHDR info = header(hwnd, NM_RCLICK);
+            tellParent(hwnd, info);
+        });
     }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
     {
@@ -773,6 +777,12 @@ public:
             m_control->SetItem(static_cast<long>(wParam), item->iSubItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
             return TRUE;
         }
+        case LVM_SETITEMA: {
+            auto* item = reinterpret_cast<const LVITEMA*>(lParam);
+            return (item->mask & LVIF_IMAGE) && m_control->SetItemImage(item->iItem, item->iImage);
+        }
+        case LVM_DELETEALLITEMS:
+            return m_control->DeleteAllItems();
         case LVM_GETITEMTEXTA:
             return getItemText(static_cast<long>(wParam), *reinterpret_cast<LVITEMA*>(lParam));
         case LVM_GETITEMA: {

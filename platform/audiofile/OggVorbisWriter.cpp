@@ -1,0 +1,183 @@
+#include "platform/audiofile/OggVorbisWriter.h"
+
+#include "platform/audiofile/AudioFile.h"
+#include "platform/filters/VorbisSession.h"
+
+extern "C" {
+#include <libswresample/swresample.h>
+}
+
+#include <ogg/ogg.h>
+
+#include <cstdio>
+#include <random>
+
+namespace audiofile {
+
+namespace {
+
+vorbis::Setup SetupOf(const FileFormat& format)
+{
+    return {format.channels, format.rate, format.bitRate, format.minRate > 0 ? format.minRate : -1,
+            format.maxRate > 0 ? format.maxRate : -1};
+}
+
+} // namespace
+
+class OggVorbisWriter::State {
+public:
+    ~State()
+    {
+        swr_free(&m_convert);
+        ogg_stream_clear(&m_stream);
+        if (m_file)
+            std::fclose(m_file);
+    }
+
+    long Open(const std::string& path, const FileFormat& format)
+    {
+        if (!m_session.Open(SetupOf(format)))
+            return kAudioFileNoCodec;
+        m_rate = format.rate;
+        m_channels = format.channels;
+        if (long error = SetTransferFormat(format.rate, format.channels))
+            return error;
+        ogg_stream_init(&m_stream, static_cast<int>(std::random_device{}() & 0x7FFFFFFF));
+        m_file = std::fopen(path.c_str(), "wb");
+        if (!m_file)
+            return kAudioFileCannotOpen;
+        for (vorbis::Packet& header : m_session.TakeHeaders())
+            PacketIn(header);
+        // The headers end their pages: audio begins on a page of its own.
+        return Pages(true) ? kAudioFileOk : kAudioFileWriteFailed;
+    }
+
+    long SetTransferFormat(int rate, int channels)
+    {
+        if (rate <= 0 || channels < 1 || channels > 8)
+            return kAudioFileBadArgument;
+        AVChannelLayout in, out;
+        av_channel_layout_default(&in, channels);
+        av_channel_layout_default(&out, m_channels);
+        swr_free(&m_convert);
+        const int made = swr_alloc_set_opts2(&m_convert, &out, AV_SAMPLE_FMT_FLTP, m_rate, &in, AV_SAMPLE_FMT_S16,
+                                             rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&out);
+        if (made < 0 || swr_init(m_convert) < 0)
+            return kAudioFileBadArgument;
+        m_inChannels = channels;
+        return kAudioFileOk;
+    }
+
+    long Write(const int16_t* samples, std::size_t count)
+    {
+        const auto* in = reinterpret_cast<const uint8_t*>(samples);
+        if (!Feed(&in, static_cast<int>(count / std::size_t(m_inChannels))))
+            return kAudioFileWriteFailed;
+        // A block goes to the disk at once, so that a full disk fails its write.
+        return Pages(false) && std::fflush(m_file) == 0 ? kAudioFileOk : kAudioFileWriteFailed;
+    }
+
+    long Close()
+    {
+        bool ok = Feed(nullptr, 0) && m_session.Drain(&m_packets);
+        for (std::size_t i = 0; i < m_packets.size(); ++i)
+            PacketIn(m_packets[i], i + 1 == m_packets.size());
+        m_packets.clear();
+        ok = ok && Pages(true);
+        ok = std::fclose(m_file) == 0 && ok;
+        m_file = nullptr;
+        return ok ? kAudioFileOk : kAudioFileWriteFailed;
+    }
+
+private:
+    // Converts the samples (none: what the converter holds) into the
+    // session's buffer and encodes them.
+    bool Feed(const uint8_t** in, int frames)
+    {
+        const int room = swr_get_out_samples(m_convert, frames);
+        if (room > 0) {
+            float** buffer = m_session.Buffer(room);
+            const int made = swr_convert(m_convert, reinterpret_cast<uint8_t**>(buffer), room, in, frames);
+            if (made < 0 || !m_session.Wrote(made, &m_packets))
+                return false;
+        }
+        for (vorbis::Packet& packet : m_packets)
+            PacketIn(packet);
+        m_packets.clear();
+        return true;
+    }
+
+    void PacketIn(vorbis::Packet& data, bool last = false)
+    {
+        ogg_packet packet{};
+        packet.packet = data.data.data();
+        packet.bytes = static_cast<long>(data.data.size());
+        packet.b_o_s = m_packetNo == 0;
+        packet.e_o_s = last;
+        packet.granulepos = data.granule < 0 ? 0 : data.granule;
+        packet.packetno = m_packetNo++;
+        ogg_stream_packetin(&m_stream, &packet);
+    }
+
+    // Writes the pages that are full, or with flush every page held (the
+    // last one marked as the stream's end after the last packet).
+    bool Pages(bool flush)
+    {
+        ogg_page page;
+        while (flush ? ogg_stream_flush(&m_stream, &page) : ogg_stream_pageout(&m_stream, &page))
+            if (std::fwrite(page.header, 1, std::size_t(page.header_len), m_file) != std::size_t(page.header_len) ||
+                std::fwrite(page.body, 1, std::size_t(page.body_len), m_file) != std::size_t(page.body_len))
+                return false;
+        return true;
+    }
+
+    vorbis::Session m_session;
+    std::vector<vorbis::Packet> m_packets;
+    ogg_stream_state m_stream{};
+    SwrContext* m_convert = nullptr;
+    std::FILE* m_file = nullptr;
+    int m_rate = 44100;
+    int m_channels = 2;
+    int m_inChannels = 2;
+    std::int64_t m_packetNo = 0;
+};
+
+OggVorbisWriter::OggVorbisWriter() = default;
+OggVorbisWriter::~OggVorbisWriter() = default;
+
+bool OggVorbisWriter::CanEncode(const FileFormat& format)
+{
+    return vorbis::CanEncode(SetupOf(format));
+}
+
+long OggVorbisWriter::Open(const std::string& path, const FileFormat& format)
+{
+    m_state = std::make_unique<State>();
+    const long error = m_state->Open(path, format);
+    if (error)
+        m_state.reset();
+    return error;
+}
+
+long OggVorbisWriter::SetTransferFormat(int rate, int channels)
+{
+    return m_state ? m_state->SetTransferFormat(rate, channels) : kAudioFileNotOpen;
+}
+
+long OggVorbisWriter::Write(const int16_t* samples, std::size_t count)
+{
+    return m_state ? m_state->Write(samples, count) : kAudioFileNotOpen;
+}
+
+long OggVorbisWriter::Close()
+{
+    if (!m_state)
+        return kAudioFileOk;
+    const long error = m_state->Close();
+    m_state.reset();
+    return error;
+}
+
+} // namespace audiofile
