@@ -343,6 +343,7 @@ HRESULT CDSLibBatchPlayer::SetPosition(LONGLONG listTime)
         return hr;
     if (state == State_Stopped || state == State_Paused) {
         m_controls->Pause();
+        m_playState = 1;
         return S_OK;
     }
     if (state != State_Running)

@@ -7,6 +7,7 @@
 #include "platform/win/WideText.h"
 #include "support/DetectorFixtures.h"
 #include "support/FrameCounter.h"
+#include "support/PcmCollector.h"
 #include "support/VideoFixtures.h"
 
 #include <gtest/gtest.h>
@@ -62,8 +63,8 @@ protected:
         return count;
     }
 
-    // Renders the video output into a frame counter (and the audio into a
-    // null renderer), runs the graph without a clock to its end; the last event.
+    // Renders the video output into a frame counter and the audio into a
+    // PCM collector, runs the graph without a clock to its end; the last event.
     void RunToEnd(IDSLibCnManager* outputs, synthetic::CFrameCounter* counter, LONG* code)
     {
         IGraphBuilder* graph = m_graph->GetGraphBuilder();
@@ -72,12 +73,10 @@ protected:
         counter->GetPin(0)->QueryInterface(IID_IPin, input.PutVoid());
         ASSERT_EQ(S_OK, graph->Connect(outputs->GetPin(0, 0), input.Get()));
         if (IPin* audio = outputs->GetPin(1, 0)) {
-            ComPtr<IBaseFilter> sink;
-            ASSERT_EQ(S_OK, m_graph->AddFilterByClsid(sink.Put(), CLSID_NullRenderer, u"Audio Sink"));
-            ComPtr<IEnumPins> pins;
+            m_pcm = ComPtr<synthetic::CPcmCollector>(new synthetic::CPcmCollector());
+            ASSERT_EQ(S_OK, graph->AddFilter(m_pcm.Get(), u"Audio Sink"));
             ComPtr<IPin> sinkIn;
-            sink->EnumPins(pins.Put());
-            pins->Next(1, sinkIn.Put(), nullptr);
+            m_pcm->GetPin(0)->QueryInterface(IID_IPin, sinkIn.PutVoid());
             ASSERT_EQ(S_OK, graph->Connect(audio, sinkIn.Get()));
         }
         ComPtr<IMediaFilter> filter;
@@ -88,7 +87,16 @@ protected:
         m_graph->GetMediaControl()->Stop();
     }
 
+    // Seconds of the PCM collected from the audio output.
+    double AudioSeconds()
+    {
+        CMediaType mt = m_pcm->GetPin(0)->CurrentMediaType();
+        const auto* wave = reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat);
+        return double(m_pcm->Data().size()) / wave->nBlockAlign / wave->nSamplesPerSec;
+    }
+
     std::unique_ptr<CDSLibGraph> m_graph;
+    ComPtr<synthetic::CPcmCollector> m_pcm;
 };
 
 TEST_P(UniFileSourceTest, BuildsTheChainOfTheFileTypeAndDecodesEveryFrame)
@@ -117,7 +125,13 @@ TEST_P(UniFileSourceTest, BuildsTheChainOfTheFileTypeAndDecodesEveryFrame)
     EXPECT_EQ(ProbeFrameCount(path), counter->Frames());
     EXPECT_EQ(ProbeNumber(path, "v:0", "width"), counter->Width());
     EXPECT_EQ(ProbeNumber(path, "v:0", "height"), counter->Height());
+    if (c.audioOutputs) { // ffprobe gives PCM in AVI no duration: the 25 frames/s then
+        double probed = ProbeNumber(path, "a:0", "duration");
+        EXPECT_NEAR(probed > 0 ? probed : counter->Frames() / 25.0, AudioSeconds(), 0.1);
+    }
     m_graph->GetGraphBuilder()->RemoveFilter(counter);
+    if (m_pcm)
+        m_graph->GetGraphBuilder()->RemoveFilter(m_pcm.Get());
     source.reset();
 }
 
@@ -196,9 +210,9 @@ TEST_F(UniFileSourceTest, DamagedFilesOpenWithWhatIsThereOrFail)
         RunToEnd(outputs, counter, &code);
         EXPECT_TRUE(code == EC_COMPLETE || code == EC_ERRORABORT) << code;
         m_graph->GetGraphBuilder()->RemoveFilter(counter);
-        ComPtr<IBaseFilter> sink;
-        if (m_graph->GetFilterGraph()->FindFilterByName(u"Audio Sink", sink.Put()) == S_OK)
-            m_graph->GetGraphBuilder()->RemoveFilter(sink.Get());
+        if (m_pcm)
+            m_graph->GetGraphBuilder()->RemoveFilter(m_pcm.Get());
+        m_pcm.Reset();
     }
 }
 

@@ -53,15 +53,18 @@ class SinkRecording {
 public:
     SinkRecording()
     {
-        std::string command = "parec --device=ci_sink.monitor --format=s16le --rate=44100 --channels=1 --raw '" +
+        std::string command = "parec --device=ci_sink.monitor --latency-msec=20 --format=s16le --rate=44100 "
+                              "--channels=1 --raw '" +
                               m_raw + "' & echo $! > '" + m_dir.path() + "/parec.pid'";
         m_started = std::system(command.c_str()) == 0;
     }
     ~SinkRecording() { Stop(); }
     void Stop()
     {
-        if (m_started)
-            std::system(("kill $(cat '" + m_dir.path() + "/parec.pid') 2>/dev/null").c_str());
+        std::string pid = "$(cat '" + m_dir.path() + "/parec.pid')";
+        if (m_started) // and wait (at most 2 s) until it has written what it had
+            std::system(("kill " + pid + "; for i in $(seq 40); do kill -0 " + pid +
+                         " 2>/dev/null || break; sleep 0.05; done").c_str());
         m_started = false;
     }
     std::vector<std::int16_t> Samples()

@@ -80,8 +80,9 @@ TEST_F(UniPlayerTest, AProgramStreamAndAnAviPlayInTheWindowWithTheToneInTheSink)
         for (int i = 0; i < 100 && controls->WaitForCompletion(&code, 0) != S_OK; ++i)
             pump(50);
         EXPECT_EQ(EC_COMPLETE, code);
+        pump(700); // the sink plays what its latency still holds
         std::vector<std::int16_t> samples = sink.Samples();
-        ASSERT_GT(samples.size(), 22050u);
+        ASSERT_GT(samples.size(), 44100u);
         EXPECT_GT(BestShareOf(samples, 1000), 0.8);
         controls->Stop();
     }
