@@ -27,6 +27,7 @@ CDSLibBatchPlayer::CDSLibBatchPlayer(HWND window, const LONG* style, const LONG*
     m_player->NonDelegatingQueryInterface(IID_IDSLibBaseControls, reinterpret_cast<void**>(&m_controls));
     m_segments = std::make_unique<CDSLibSegmentsControl>(nullptr, m_controls, &m_log);
     m_segments->SetEditLock(0);
+    SetApartment(m_player->GetGraph().GetApartmentModel());
 }
 
 CDSLibBatchPlayer::~CDSLibBatchPlayer()

@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"ffv1.avi", {}, {"AVI VideoDec"}, {"Qorv4 Video Decoder"}, 1, 1},
         SourceCase{"mjpeg.avi", {}, {"AVI MJPEG Decoder"}, {"AVI VideoDec"}, 1, 1},
         SourceCase{"dv.avi", {}, {"AVI Splitter", "DV Decoder"}, {"AVI VideoDec"}, 1, 1},
+        SourceCase{"raw.dv", {}, {"FileSource", "Splitter", "Video decoder"}, {"AVI Splitter"}, 1, 0},
         SourceCase{"oddaudio.avi", {}, {"Qorv4 Video Decoder"}, {"AVI AudioDec", "Audio Decoder"}, 1, 0},
         SourceCase{"wmv2.wmv", {}, {"WMF Reader", "WMF Video Decoder", "WMF Audio Decoder"}, {}, 1, 1},
         SourceCase{"h263.asf", {}, {"FileSource", "Splitter", "Video decoder"}, {"WMF Reader"}, 1, 1},
