@@ -107,6 +107,7 @@ public:
         m_windowed = true;
         m_windowStart = start;
         m_windowStop = stop;
+        m_lastSeek = ffmpegstreams::kNoTime; // the first start goes to the window
     }
 
     REFERENCE_TIME Duration(int stream) const
