@@ -119,49 +119,6 @@ HRESULT CDSLibAudioFileSource::GetContent(ContentText which, BSTR* text)
     return CopyContentText(m_contentTexts[static_cast<std::size_t>(which)], text) == S_OK ? S_OK : E_NOTIMPL;
 }
 
-HRESULT CDSLibAudioFileSource::AddFilter(REFCLSID clsid, const WCHAR* name, IBaseFilter** filter)
-{
-    HRESULT hr = m_graph->AddFilterByClsid(filter, clsid, name);
-    if (SUCCEEDED(hr))
-        m_filterSet.Add(*filter);
-    return hr;
-}
-
-HRESULT CDSLibAudioFileSource::AddReader(REFCLSID clsid, const WCHAR* name, IBaseFilter** reader, IPin** output)
-{
-    if (!m_graph || !m_graph->GetGraphBuilder())
-        return E_POINTER;
-    if (m_path.empty())
-        return E_FAIL;
-    HRESULT hr = AddFilter(clsid, name, reader);
-    ComPtr<IFileSourceFilter> load;
-    if (SUCCEEDED(hr))
-        hr = (*reader)->QueryInterface(IID_IFileSourceFilter, load.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = load->Load(m_path.c_str(), nullptr);
-    if (SUCCEEDED(hr))
-        hr = GetOutputPin(*reader, 0, output);
-    return hr;
-}
-
-HRESULT CDSLibAudioFileSource::ConnectAfter(IPin* upstream, IBaseFilter* filter, IPin** output)
-{
-    ComPtr<IPin> input;
-    HRESULT hr = GetInputPin(filter, 0, input.Put());
-    if (SUCCEEDED(hr))
-        hr = m_graph->GetGraphBuilder()->Connect(upstream, input.Get());
-    if (SUCCEEDED(hr))
-        hr = GetOutputPin(filter, 0, output);
-    return hr;
-}
-
-HRESULT CDSLibAudioFileSource::AddAfter(IPin* upstream, REFCLSID clsid, const WCHAR* name, IPin** output)
-{
-    ComPtr<IBaseFilter> filter;
-    HRESULT hr = AddFilter(clsid, name, filter.Put());
-    return SUCCEEDED(hr) ? ConnectAfter(upstream, filter.Get(), output) : hr;
-}
-
 void CDSLibAudioFileSource::TakeContentInterface(IBaseFilter* filter)
 {
     filter->QueryInterface(IID_IAMMediaContent, m_content.PutVoid());

@@ -28,13 +28,6 @@ private:
     HRESULT BuildWaveChain();
     HRESULT BuildMpegChain();
     HRESULT BuildWindowsMediaChain();
-    // Creates the filter, adds it to the graph and to the filter set.
-    HRESULT AddFilter(REFCLSID clsid, const WCHAR* name, IBaseFilter** filter);
-    // The reader filter with the path loaded, and its output pin 0.
-    HRESULT AddReader(REFCLSID clsid, const WCHAR* name, IBaseFilter** reader, IPin** output);
-    // Connects the pin to the filter's input pin 0; the filter's output pin 0.
-    HRESULT ConnectAfter(IPin* upstream, IBaseFilter* filter, IPin** output);
-    HRESULT AddAfter(IPin* upstream, REFCLSID clsid, const WCHAR* name, IPin** output);
     // PCM leaves the upstream pin as the output; other formats get the decoder.
     HRESULT FinishChain(IPin* upstream, REFCLSID decoder, const WCHAR* name);
     void TakeContentInterface(IBaseFilter* filter);

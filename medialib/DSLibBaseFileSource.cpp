@@ -1,6 +1,7 @@
 #include "medialib/DSLibBaseFileSource.h"
 
 #include "medialib/DSLibGraph.h"
+#include "medialib/DSLibGraphTools.h"
 #include "medialib/DSLibMediaTypes.h"
 #include "medialib/DSLibSourceType.h"
 #include "platform/dshow/GuidNames.h"
@@ -383,4 +384,47 @@ HRESULT CDSLibBaseFileSource::GetContent(ContentText which, BSTR* text)
     if (!m_content)
         return E_NOTIMPL;
     return (m_content.Get()->*ContentGetterOf(which))(text);
+}
+
+HRESULT CDSLibBaseFileSource::AddFilter(REFCLSID clsid, const WCHAR* name, IBaseFilter** filter)
+{
+    HRESULT hr = m_graph->AddFilterByClsid(filter, clsid, name);
+    if (SUCCEEDED(hr))
+        m_filterSet.Add(*filter);
+    return hr;
+}
+
+HRESULT CDSLibBaseFileSource::AddReader(REFCLSID clsid, const WCHAR* name, IBaseFilter** reader, IPin** output)
+{
+    if (!m_graph || !m_graph->GetGraphBuilder())
+        return E_POINTER;
+    if (m_path.empty())
+        return E_FAIL;
+    HRESULT hr = AddFilter(clsid, name, reader);
+    ComPtr<IFileSourceFilter> load;
+    if (SUCCEEDED(hr))
+        hr = (*reader)->QueryInterface(IID_IFileSourceFilter, load.PutVoid());
+    if (SUCCEEDED(hr))
+        hr = load->Load(m_path.c_str(), nullptr);
+    if (SUCCEEDED(hr))
+        hr = GetOutputPin(*reader, 0, output);
+    return hr;
+}
+
+HRESULT CDSLibBaseFileSource::ConnectAfter(IPin* upstream, IBaseFilter* filter, IPin** output)
+{
+    ComPtr<IPin> input;
+    HRESULT hr = GetInputPin(filter, 0, input.Put());
+    if (SUCCEEDED(hr))
+        hr = m_graph->GetGraphBuilder()->Connect(upstream, input.Get());
+    if (SUCCEEDED(hr))
+        hr = GetOutputPin(filter, 0, output);
+    return hr;
+}
+
+HRESULT CDSLibBaseFileSource::AddAfter(IPin* upstream, REFCLSID clsid, const WCHAR* name, IPin** output)
+{
+    ComPtr<IBaseFilter> filter;
+    HRESULT hr = AddFilter(clsid, name, filter.Put());
+    return SUCCEEDED(hr) ? ConnectAfter(upstream, filter.Get(), output) : hr;
 }

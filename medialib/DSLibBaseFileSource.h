@@ -133,6 +133,13 @@ protected:
     virtual HRESULT GetContent(ContentText which, BSTR* text);
     // Stream durations: the graph's seeking duration in seconds, 0 without one.
     double GraphDuration(LONGLONG* units);
+    // Creates the filter, adds it to the graph and to the filter set.
+    HRESULT AddFilter(REFCLSID clsid, const WCHAR* name, IBaseFilter** filter);
+    // The reader filter with the path loaded, and its output pin 0.
+    HRESULT AddReader(REFCLSID clsid, const WCHAR* name, IBaseFilter** reader, IPin** output);
+    // Connects the pin to the filter's input pin 0; the filter's output pin 0.
+    HRESULT ConnectAfter(IPin* upstream, IBaseFilter* filter, IPin** output);
+    HRESULT AddAfter(IPin* upstream, REFCLSID clsid, const WCHAR* name, IPin** output);
 
     CDSLibGraph* m_graph;
     ContentTexts m_contentTexts;

@@ -28,7 +28,7 @@ namespace {
 constexpr GUID kDmoVideoDecoder = {0x4A69B442, 0x28BE, 0x4991, {0x96, 0x9C, 0xB5, 0x00, 0xAD, 0xF5, 0xD8, 0xA8}};
 constexpr CLSID kMpeg4V2Dmo = {0xF371728A, 0x6052, 0x4D47, {0x82, 0x7C, 0xD0, 0x39, 0x33, 0x5D, 0xFE, 0x0A}};
 constexpr CLSID kMpeg4SDmo = {0x2A11BAE2, 0xFE6E, 0x4249, {0x86, 0x4B, 0x9E, 0x9E, 0xD6, 0xE8, 0xDB, 0xC2}};
-constexpr CLSID kMpeg4V3Dmo = {0xCBA9E78B, 0x49A3, 0x49EA, {0x93, 0xBD, 0x6B, 0xCB, 0xA8, 0xC4, 0xDE, 0x07}};
+constexpr CLSID kMpeg4V3Dmo = {0xCBA9E78B, 0x49A3, 0x49EA, {0x93, 0xD4, 0x6B, 0xCB, 0xA8, 0xC4, 0xDE, 0x07}};
 
 bool InList(DWORD value, std::initializer_list<DWORD> list)
 {
@@ -74,20 +74,6 @@ void ConfigureAc3(IBaseFilter* decoder)
     settings->SetOptionA(1);
     settings->SetGain(6.0);
     settings->GetState(&flag, &a, &b);
-}
-
-HRESULT ConfigureQorv4(IBaseFilter* decoder)
-{
-    ComPtr<IQorv4DecoderSettings> settings;
-    HRESULT hr = decoder->QueryInterface(IID_IQorv4DecoderSettings, settings.PutVoid());
-    if (FAILED(hr))
-        return hr;
-    DWORD record[11] = {5};
-    hr = settings->Configure(3, record, 0);
-    if (FAILED(hr))
-        return hr;
-    record[1] = record[7] = 0;
-    return settings->Configure(5, record, 0);
 }
 
 // Restricts a new test renderer to the type, adds it as "TRND" and lets the
@@ -207,6 +193,20 @@ bool FirstPinOffering(IBaseFilter* filter, REFGUID major, ComPtr<IPin>* pin)
 }
 
 } // namespace
+
+HRESULT ConfigureQorv4Decoder(IBaseFilter* decoder)
+{
+    ComPtr<IQorv4DecoderSettings> settings;
+    HRESULT hr = decoder->QueryInterface(IID_IQorv4DecoderSettings, settings.PutVoid());
+    if (FAILED(hr))
+        return hr;
+    DWORD record[11] = {5};
+    hr = settings->Configure(3, record, 0);
+    if (FAILED(hr))
+        return hr;
+    record[1] = record[7] = 0;
+    return settings->Configure(5, record, 0);
+}
 
 HRESULT CreateFilterByCom(IBaseFilter** filter, REFCLSID clsid)
 {
@@ -460,7 +460,7 @@ HRESULT SelectVideoDecoder(IBaseFilter** decoder, IGraphBuilder* graph, IPin* pi
         if (GetMpeg4FourCC(&mt, nullptr) == S_OK) {
             ComPtr<IBaseFilter> qorv4;
             if (SUCCEEDED(Create(manager, CLSID_Qorv4VideoDecoder, qorv4.Put())) &&
-                SUCCEEDED(ConfigureQorv4(qorv4.Get()))) {
+                SUCCEEDED(ConfigureQorv4Decoder(qorv4.Get()))) {
                 *decoder = qorv4.Detach();
                 return S_OK;
             }

@@ -17,6 +17,9 @@ HRESULT CreateFilterByCom(IBaseFilter** filter, REFCLSID clsid);
 // Created by a stand-alone filters manager and added under the name.
 HRESULT AddFilterToGraph(IGraphBuilder* graph, IBaseFilter** filter, REFCLSID clsid, const WCHAR* name);
 HRESULT CreateDmoFilter(IBaseFilter** filter, REFCLSID dmo, REFGUID category);
+// The two settings calls the Qorv4 video decoder gets after its creation
+// (codes 3 and 5); the failure of the interface or of either call.
+HRESULT ConfigureQorv4Decoder(IBaseFilter* decoder);
 // E_INVALIDARG for a FourCC of no Microsoft MPEG-4 decoder.
 HRESULT CreateMpeg4DmoDecoder(IBaseFilter** filter, DWORD fourCC);
 

@@ -136,6 +136,11 @@ HRESULT GetMpeg4FourCC(const AM_MEDIA_TYPE* mt, DWORD* fourCC)
     return S_OK;
 }
 
+const BITMAPINFOHEADER* VideoBitmapOf(const AM_MEDIA_TYPE& mt)
+{
+    return BitmapOf(mt);
+}
+
 bool IsUncompressedSubtype(REFGUID subtype)
 {
     for (const GUID& rgb : {MEDIASUBTYPE_RGB1, MEDIASUBTYPE_RGB4, MEDIASUBTYPE_RGB8, MEDIASUBTYPE_RGB565,

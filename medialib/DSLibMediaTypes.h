@@ -35,6 +35,8 @@ int IsMpeg4Part2FourCC(DWORD fourCC);
 // other formats, E_POINTER for a null type.
 HRESULT GetMpeg4FourCC(const AM_MEDIA_TYPE* mt, DWORD* fourCC);
 bool IsUncompressedSubtype(REFGUID subtype);
+// The bitmap header of a VIDEOINFOHEADER or VIDEOINFOHEADER2 format; null for others.
+const BITMAPINFOHEADER* VideoBitmapOf(const AM_MEDIA_TYPE& mt);
 
 // A copy of the first type an output pin offers (free it with
 // FreeMediaType); S_FALSE for an input pin or a pin that offers none.

@@ -11,8 +11,9 @@
 
 struct DemuxVariant {
     CLSID clsid;
-    std::vector<std::pair<GUID, const char*>> demuxers; // input subtype, libavformat demuxer
-    std::vector<AVCodecID> codecs;                      // the streams it offers
+    // Input subtype and libavformat demuxer; a null demuxer probes the data.
+    std::vector<std::pair<GUID, const char*>> demuxers;
+    std::vector<AVCodecID> codecs; // the streams it offers; empty: every stream
     HRESULT (*create)(IUnknown* outer, REFIID iid, void** out);
     CMediaType (*typeOf)(const AVStream* s);            // the media type of an output
     bool streamSelect;                                  // answers IAMStreamSelect
@@ -27,8 +28,9 @@ HRESULT CreateVariant(IUnknown* outer, REFIID iid, void** out);
 
 CMediaType Mpeg1SplitterType(const AVStream* s);
 CMediaType Mpeg2SplitterType(const AVStream* s);
+CMediaType BitmapOrWaveType(const AVStream* s);
 
-extern const DemuxVariant kMpeg1Splitter, kMpeg2Splitter;
+extern const DemuxVariant kMpeg1Splitter, kMpeg2Splitter, kAviSplitter, kDvSplitter, kAnySplitter;
 
 const DemuxVariant kMpeg1Splitter = {
     CLSID_MPEG1Splitter,
@@ -52,6 +54,21 @@ const DemuxVariant kMpeg2Splitter = {
     &CreateVariant<kMpeg2Splitter>,
     &Mpeg2SplitterType,
     true,
+};
+
+const DemuxVariant kAviSplitter = {
+    CLSID_AviSplitter, {{MEDIASUBTYPE_Avi, "avi"}}, {}, &CreateVariant<kAviSplitter>, &BitmapOrWaveType, false,
+};
+
+const DemuxVariant kDvSplitter = {
+    CLSID_DVSplitter, {{MEDIASUBTYPE_dvsd, "dv"}}, {}, &CreateVariant<kDvSplitter>, &BitmapOrWaveType, false,
+};
+
+// Whatever libavformat recognises in a Windows Media file or a file of no
+// known type (MP4, Matroska, ...): the last splitter of intelligent connection.
+const DemuxVariant kAnySplitter = {
+    CLSID_FFmpegSplitter, {{MEDIASUBTYPE_Asf, nullptr}, {GUID_NULL, nullptr}}, {}, &CreateVariant<kAnySplitter>,
+    &BitmapOrWaveType, false,
 };
 
 template <const DemuxVariant& V>
@@ -114,6 +131,15 @@ CMediaType Mpeg2SplitterType(const AVStream* s)
     }
 }
 
+// Video in a VIDEOINFOHEADER with the codec's extra data; audio in a wave
+// format of the file's own tag (also one libavcodec does not know).
+CMediaType BitmapOrWaveType(const AVStream* s)
+{
+    const AVCodecParameters* p = s->codecpar;
+    return p->codec_type == AVMEDIA_TYPE_VIDEO ? dshow::VideoInfoTypeOf(s)
+                                               : dshow::WaveTypeOf(p, WORD(p->codec_tag <= 0xFFFF ? p->codec_tag : 0));
+}
+
 // The content texts of the file's tags (ID3v2, ID3v1, ...).
 ContentTexts TextsOf(const AVDictionary* metadata)
 {
@@ -140,7 +166,7 @@ CFFmpegDemux::~CFFmpegDemux() = default;
 
 void CFFmpegDemux::RegisterClasses()
 {
-    for (const DemuxVariant* v : {&kMpeg1Splitter, &kMpeg2Splitter})
+    for (const DemuxVariant* v : {&kMpeg1Splitter, &kMpeg2Splitter, &kAviSplitter, &kDvSplitter, &kAnySplitter})
         com::RegisterClass(v->clsid, v->create);
 }
 
@@ -211,21 +237,26 @@ HRESULT CFFmpegDemux::CheckStream(const CMediaType* mt)
 HRESULT CFFmpegDemux::Open(IAsyncReader* reader, Outputs* outputs)
 {
     const char* demuxer = nullptr;
+    bool known = false;
     for (auto& [subtype, name] : m_variant.demuxers)
-        if (GetPin(0)->CurrentMediaType().subtype == subtype)
+        if (GetPin(0)->CurrentMediaType().subtype == subtype) {
             demuxer = name;
+            known = true;
+        }
     auto input = std::make_shared<CFFmpegInput>(std::make_shared<CAsyncReaderBytes>(reader));
-    HRESULT hr = demuxer ? input->Open(demuxer) : VFW_E_TYPE_NOT_ACCEPTED;
+    HRESULT hr = known ? input->Open(demuxer) : VFW_E_TYPE_NOT_ACCEPTED;
     if (FAILED(hr))
         return hr;
     AVFormatContext* context = input->Context();
     int audio = 0, video = 0;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVCodecParameters* p = context->streams[i]->codecpar;
-        if (std::find(m_variant.codecs.begin(), m_variant.codecs.end(), p->codec_id) == m_variant.codecs.end())
+        if (!m_variant.codecs.empty() &&
+            std::find(m_variant.codecs.begin(), m_variant.codecs.end(), p->codec_id) == m_variant.codecs.end())
             continue;
         bool isVideo = p->codec_type == AVMEDIA_TYPE_VIDEO;
-        if (!isVideo && (p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0))
+        if (isVideo ? (context->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC) || p->width <= 0 || p->height <= 0
+                    : p->codec_type != AVMEDIA_TYPE_AUDIO || p->sample_rate <= 0 || p->ch_layout.nb_channels <= 0)
             continue;
         char name[32];
         std::snprintf(name, sizeof(name), isVideo ? "Video %d" : "Audio %d", isVideo ? video++ : audio++);

@@ -4,7 +4,9 @@
 // several class ids, each with its name, accepted input subtypes and
 // demuxers (the MPEG-1 splitter: MPEG-1 system streams, MPEG audio and
 // MPEG-1 video; the MPEG-2 splitter: program and transport streams, MPEG
-// video, with stream selection). Both give the file's tags as content texts.
+// video, with stream selection; the AVI and DV splitters; and a splitter of
+// our own that takes whatever libavformat recognises in a Windows Media
+// file or a file of no known type). They give the file's tags as content texts.
 #pragma once
 
 #include "platform/dshow/MediaContent.h"

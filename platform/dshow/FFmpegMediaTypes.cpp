@@ -79,15 +79,22 @@ CMediaType WaveTypeOf(const AVCodecParameters* p, WORD tag, REFGUID subtype)
 
 CMediaType VideoInfoTypeOf(const AVStream* s)
 {
+    const AVCodecParameters* p = s->codecpar;
+    std::size_t extra = std::size_t(std::clamp(p->extradata_size, 0, 1 << 20));
+    std::vector<BYTE> block(sizeof(VIDEOINFOHEADER) + extra);
     VIDEOINFOHEADER v{};
-    FillBitmap(s->codecpar, &v.bmiHeader);
-    v.dwBitRate = DWORD(s->codecpar->bit_rate);
+    FillBitmap(p, &v.bmiHeader);
+    v.bmiHeader.biSize = DWORD(sizeof(BITMAPINFOHEADER) + extra);
+    v.dwBitRate = DWORD(p->bit_rate);
     v.AvgTimePerFrame = FrameTimeOf(s);
+    std::memcpy(block.data(), &v, sizeof(v));
+    if (extra)
+        std::memcpy(block.data() + sizeof(v), p->extradata, extra);
     CMediaType mt;
     mt.SetType(MEDIATYPE_Video);
     mt.SetSubtype(SubtypeFromTag(v.bmiHeader.biCompression));
     mt.SetFormatType(FORMAT_VideoInfo);
-    mt.SetFormat(&v, sizeof(v));
+    mt.SetFormat(block.data(), ULONG(block.size()));
     return mt;
 }
 

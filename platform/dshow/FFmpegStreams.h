@@ -61,13 +61,14 @@ public:
         }
     }
 
+    // A null demuxer: libavformat probes the data.
     HRESULT Open(const char* demuxer)
     {
-        const AVInputFormat* format = av_find_input_format(demuxer);
+        const AVInputFormat* format = demuxer ? av_find_input_format(demuxer) : nullptr;
         auto* buffer = static_cast<unsigned char*>(av_malloc(ffmpegstreams::kIoBufferSize));
         AVIOContext* io = buffer ? avio_alloc_context(buffer, ffmpegstreams::kIoBufferSize, 0, this, &Read, nullptr, &Seek) : nullptr;
         m_context = avformat_alloc_context();
-        if (!format || !io || !m_context) {
+        if ((demuxer && !format) || !io || !m_context) {
             if (io)
                 av_freep(&io->buffer);
             else
@@ -87,6 +88,7 @@ public:
         m_queues.resize(m_context->nb_streams);
         m_inWindow.assign(m_context->nb_streams, true);
         m_wanted.resize(m_context->nb_streams);
+        m_served.assign(m_context->nb_streams, false);
         return S_OK;
     }
 
@@ -105,6 +107,7 @@ public:
         m_windowed = true;
         m_windowStart = start;
         m_windowStop = stop;
+        m_lastSeek = ffmpegstreams::kNoTime; // the first start goes to the window
     }
 
     REFERENCE_TIME Duration(int stream) const
@@ -125,6 +128,7 @@ public:
             if (!ReadPacket())
                 return false;
         }
+        m_served[stream] = true;
         Packet& packet = m_queues[stream].front();
         *data = std::move(packet.data);
         *time = packet.time;
@@ -133,9 +137,16 @@ public:
         return true;
     }
 
-    void Seek(REFERENCE_TIME start)
+    // The streams restart one after another (each pin's thread): a stream
+    // that took nothing since the last seek to the same time keeps its
+    // queue, so the others do not get their packets again.
+    void Seek(int stream, REFERENCE_TIME start)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (start == m_lastSeek && !m_served[stream])
+            return;
+        m_lastSeek = start;
+        m_served.assign(m_served.size(), false);
         start += m_windowStart;
         if (start <= 0 && m_atStart)
             return; // a seek by time would land after the first packets of some streams
@@ -226,6 +237,8 @@ private:
     std::mutex m_mutex;
     std::vector<std::deque<Packet>> m_queues;
     std::vector<bool> m_wanted;
+    std::vector<bool> m_served; // whether the stream took a packet since the last seek
+    REFERENCE_TIME m_lastSeek = 0;
     bool m_atStart = true; // nothing read since the start
     static constexpr REFERENCE_TIME kWindowRunIn = 2 * kUnitsPerSecond;
     // The window's start as a time of the streams' clock.
@@ -279,7 +292,7 @@ public:
     }
     void OnRestart(REFERENCE_TIME start) override
     {
-        m_input->Seek(start);
+        m_input->Seek(m_index, start);
         m_pending.clear();
         m_offset = 0;
     }

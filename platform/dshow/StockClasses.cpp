@@ -8,6 +8,7 @@
 #include "platform/dshow/DmoWrapper.h"
 #include "platform/dshow/FFmpegAudioDecoder.h"
 #include "platform/dshow/FFmpegDemux.h"
+#include "platform/dshow/FFmpegVideoDecoder.h"
 #include "platform/dshow/FilterGraph.h"
 #include "platform/dshow/MediaDet.h"
 #include "platform/dshow/MemAllocator.h"
@@ -48,7 +49,15 @@ std::vector<ConnectCandidate> StockConnectCandidates()
             {CLSID_MPEG1Splitter, "MPEG-I Stream Splitter"},
             {CLSID_MP3Decoder, "MPEG Layer-3 Decoder"},
             {CLSID_MpegAudioDecoder, "MPEG Audio Decoder"},
-            {CLSID_ACMWrapper, "ACM Wrapper"}};
+            {CLSID_ACMWrapper, "ACM Wrapper"},
+            // The video splitters and decoders, for the generic decode chain.
+            {CLSID_AviSplitter, "AVI Splitter"},
+            {CLSID_DVSplitter, "DV Splitter"},
+            {CLSID_FFmpegSplitter, "FFmpeg Splitter"},
+            {CLSID_CMpegVideoCodec, "MPEG Video Decoder"},
+            {CLSID_MjpegDecompressor, "MJPEG Decompressor"},
+            {CLSID_DVVideoCodec, "DV Video Decoder"},
+            {CLSID_AVIDec, "AVI Decompressor"}};
 }
 
 void RegisterStockClasses()
@@ -67,6 +76,7 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
         CFFmpegDemux::RegisterClasses();
         CFFmpegAudioDecoder::RegisterClasses();
+        CFFmpegVideoDecoder::RegisterClasses();
         // The media detector, the ASF reader and the DMO wrapper.
         com::RegisterClass(CLSID_MediaDet, &CreateMediaDet);
         com::RegisterClass(CLSID_WMAsfReader, &CreateAsfReader);

@@ -87,6 +87,8 @@ GUID DetectStreamSubtype(const BYTE* head, std::size_t size)
         return ElementaryVideo(b);
     if (b.Has(0, "ID3") || MpegAudioFrame(b, 0))
         return MEDIASUBTYPE_MPEG1Audio;
+    if (b.At(0) == 0x1F && b.At(1) == 0x07 && b.At(2) == 0x00) // a DV header block
+        return MEDIASUBTYPE_dvsd;
     return GUID_NULL;
 }
 

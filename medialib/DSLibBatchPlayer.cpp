@@ -1,0 +1,409 @@
+#include "medialib/DSLibBatchPlayer.h"
+
+#include "medialib/DSLibBatchPlayerControl.h"
+#include "vrx/VRXWaitCursor.h"
+
+#include <thread>
+
+CDSLibBatchPlayer::CDSLibBatchPlayer(HWND window, const LONG* style, const LONG* leftTop, const LONG* size)
+    : CDSLibBaseObject(nullptr, "CDSLibBatchPlayer"), m_window(window)
+{
+    if (style)
+        m_style = *style;
+    if (leftTop) {
+        m_leftTop[0] = leftTop[0];
+        m_leftTop[1] = leftTop[1];
+    }
+    if (size) {
+        m_size[0] = size[0];
+        m_size[1] = size[1];
+    }
+    m_batchControl = std::make_unique<CDSLibBatchPlayerControl>(this, &m_log);
+    HRESULT hr = S_OK;
+    m_player = std::make_unique<CDSLibUniPlayer>(nullptr, &hr, window, style ? &m_style : nullptr,
+                                                 leftTop ? m_leftTop : nullptr, size ? m_size : nullptr, false);
+    if (FAILED(hr))
+        m_log.LogError(hr);
+    m_player->NonDelegatingQueryInterface(IID_IDSLibBaseControls, reinterpret_cast<void**>(&m_controls));
+    m_segments = std::make_unique<CDSLibSegmentsControl>(nullptr, m_controls, &m_log);
+    m_segments->SetEditLock(0);
+    SetApartment(m_player->GetGraph().GetApartmentModel());
+}
+
+CDSLibBatchPlayer::~CDSLibBatchPlayer()
+{
+    Stop();
+    m_segments.reset();
+    m_batchControl.reset();
+    m_controls = nullptr; // its reference is the player's, which never ends by its count
+    m_player.reset();
+}
+
+HRESULT CDSLibBatchPlayer::QueryInterface(REFIID iid, void** out)
+{
+    if (!out)
+        return E_POINTER;
+    CAutoLock lock(m_commandLock);
+    *out = nullptr;
+    if (iid == IID_IDSLibSegmentsContols)
+        return GetInterface(static_cast<IDSLibSegmentsContols*>(this), out);
+    if (iid == IID_IDSLibBaseControls)
+        return m_batchControl->NonDelegatingQueryInterface(iid, out);
+    if (iid == IID_IDSLibBaseAudioRenderer)
+        return GetInterface(static_cast<IDSLibBaseAudioRenderer*>(this), out);
+    if (iid == IID_IDSLibBaseVideoRenderer)
+        return GetInterface(static_cast<IDSLibBaseVideoRenderer*>(this), out);
+    return E_NOINTERFACE;
+}
+
+template <class Call>
+HRESULT CDSLibBatchPlayer::WithList(Call call)
+{
+    CAutoLock lock(m_commandLock);
+    return m_segments ? call(*m_segments) : E_POINTER;
+}
+
+template <class Call>
+HRESULT CDSLibBatchPlayer::WithPlayer(Call call)
+{
+    CAutoLock lock(m_commandLock);
+    return m_player ? call(*m_player) : E_POINTER;
+}
+
+HRESULT CDSLibBatchPlayer::AddSegment(const LONGLONG* start, const LONGLONG* stop, const WCHAR* path,
+                                      const LONGLONG* fileDuration)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.AddSegment(start, stop, path, fileDuration); });
+}
+
+HRESULT CDSLibBatchPlayer::ClearSegments()
+{
+    return WithList([&](CDSLibSegmentsControl& list) {
+        HRESULT hr = list.ClearSegments();
+        if (FAILED(hr))
+            return hr;
+        hr = m_player->SetFileName(nullptr, nullptr);
+        return SUCCEEDED(hr) ? S_OK : hr;
+    });
+}
+
+HRESULT CDSLibBatchPlayer::GetSegmentCount(int* count)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.GetSegmentCount(count); });
+}
+
+HRESULT CDSLibBatchPlayer::GetSegment(int index, LONGLONG* start, LONGLONG* stop, WCHAR** path)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.GetSegment(index, start, stop, path); });
+}
+
+HRESULT CDSLibBatchPlayer::GetSegmentMediaInfo(int index, VideoStreamInfo* video, AudioStreamInfo* audio)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.GetSegmentMediaInfo(index, video, audio); });
+}
+
+HRESULT CDSLibBatchPlayer::GetTotalDuration(LONGLONG* duration)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.GetTotalDuration(duration); });
+}
+
+HRESULT CDSLibBatchPlayer::GetCurrentSegment(int* index)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.GetCurrentSegment(index); });
+}
+
+HRESULT CDSLibBatchPlayer::SetSegmentCallback(SegmentChangeCallback callback, void* data)
+{
+    return WithList([&](CDSLibSegmentsControl& list) { return list.SetSegmentCallback(callback, data); });
+}
+
+int CDSLibBatchPlayer::GetPlayPosition(int* index, LONGLONG* filePosition, LONGLONG* offset)
+{
+    CAutoLock lock(m_commandLock);
+    return m_segments ? m_segments->GetPlayPosition(index, filePosition, offset) : 1;
+}
+
+HRESULT CDSLibBatchPlayer::GetRendererClsid(CLSID* clsid)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.GetRendererClsid(clsid); });
+}
+
+HRESULT CDSLibBatchPlayer::SetVideoWindow(HWND owner, LONG style, LONG left, LONG top, LONG width, LONG height)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.SetVideoWindow(owner, style, left, top, width, height); });
+}
+
+HRESULT CDSLibBatchPlayer::SetFullScreen(BOOL on, HWND drain)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.SetFullScreen(on, drain); });
+}
+
+HRESULT CDSLibBatchPlayer::IsFullScreen(BOOL* on)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.IsFullScreen(on); });
+}
+
+HRESULT CDSLibBatchPlayer::GetVideoWindowHandle(HWND* window)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.GetVideoWindowHandle(window); });
+}
+
+HRESULT CDSLibBatchPlayer::GetCurrentImage(LONG* size, LONG* buffer)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.GetCurrentImage(size, buffer); });
+}
+
+HRESULT CDSLibBatchPlayer::GetVolume(LONG* volume)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.GetVolume(volume); });
+}
+
+HRESULT CDSLibBatchPlayer::SetVolume(LONG volume)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.SetVolume(volume); });
+}
+
+HRESULT CDSLibBatchPlayer::GetBalance(LONG* balance)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.GetBalance(balance); });
+}
+
+HRESULT CDSLibBatchPlayer::SetBalance(LONG balance)
+{
+    return WithPlayer([&](CDSLibUniPlayer& p) { return p.SetBalance(balance); });
+}
+
+HRESULT CDSLibBatchPlayer::OpenFileOf(int index, bool* changed)
+{
+    *changed = false;
+    BYTE open = 0;
+    HRESULT hr = m_segments->IsFileOpen(index, &open);
+    if (FAILED(hr) || open)
+        return hr;
+    WideString path = m_segments->GetPath(index);
+    if (path.empty())
+        return HRESULT(-1);
+    if (FAILED(hr = m_player->SetFileName(path.c_str(), nullptr)) || FAILED(hr = m_segments->MarkFileOpen(index)))
+        return hr;
+    *changed = true;
+    return S_OK;
+}
+
+HRESULT CDSLibBatchPlayer::OpenSegment(int index)
+{
+    CAutoLock lock(m_switchLock);
+    m_playState = 0;
+    BOOL fullScreen = FALSE;
+    m_player->IsFullScreen(&fullScreen);
+    int target = index >= 0 ? index : m_segments->GetCurrentIndex() + 1;
+    int count = 0;
+    m_segments->GetSegmentCount(&count);
+    if (count == 0 || target >= count)
+        return E_FAIL;
+    BYTE open = 0;
+    m_segments->IsFileOpen(target, &open);
+    if (!open)
+        m_player->SetFullScreen(FALSE, nullptr);
+    bool changed = false;
+    HRESULT hr = OpenFileOf(target, &changed);
+    if (FAILED(hr))
+        return hr;
+    int found = -1;
+    LONGLONG position = 0;
+    if (FAILED(hr = m_segments->FindSegmentAt(m_requested, &found, &position)))
+        return hr;
+    if (found != target)
+        position = m_segments->GetStart(target);
+    m_controls->SetPositions(position, m_segments->GetStop(target));
+    m_segments->SetCurrentIndex(target);
+    m_segments->NotifySegmentChange(target);
+    if (index < 0 && !m_abort) {
+        bool running = SUCCEEDED(m_controls->Run());
+        m_playState = running ? 2 : 0;
+        if (running && changed && fullScreen)
+            m_player->SetFullScreen(TRUE, nullptr);
+    }
+    return S_OK;
+}
+
+HRESULT CDSLibBatchPlayer::StartCurrent()
+{
+    CAutoLock lock(m_switchLock);
+    m_playState = 0;
+    int index = -1;
+    LONGLONG position = 0;
+    HRESULT hr = m_segments->FindSegmentAt(m_requested, &index, &position);
+    bool changed = false;
+    if (FAILED(hr) || FAILED(hr = OpenFileOf(index, &changed)))
+        return hr;
+    m_controls->Pause();
+    m_controls->SetPositions(position, m_segments->GetStop(index));
+    m_controls->Pause();
+    m_segments->SetCurrentIndex(index);
+    m_segments->NotifySegmentChange(index);
+    m_playState = SUCCEEDED(m_controls->Run()) ? 2 : 0;
+    return S_OK;
+}
+
+HRESULT CDSLibBatchPlayer::Play()
+{
+    CAutoLock lock(m_commandLock);
+    if (!m_player)
+        return E_POINTER;
+    HRESULT hr = StartCurrent();
+    if (FAILED(hr))
+        return hr;
+    if (IsRunning()) {
+        m_playState = 2;
+        return S_FALSE;
+    }
+    m_abort = false;
+    if (Start() != 1)
+        return E_FAIL;
+    m_playState = 2;
+    m_segments->SetEditLock(2);
+    return S_OK;
+}
+
+HRESULT CDSLibBatchPlayer::Pause()
+{
+    CAutoLock lock(m_commandLock);
+    LONGLONG position = 0;
+    if (FAILED(m_controls->GetCurrentPosition(&position)))
+        return S_FALSE;
+    LONGLONG listTime = 0;
+    if (SUCCEEDED(m_segments->ToListTime(m_segments->GetCurrentIndex(), position, &listTime)))
+        m_requested = listTime;
+    HRESULT hr = m_controls->Pause();
+    if (SUCCEEDED(hr)) {
+        m_playState = 1;
+        m_segments->SetEditLock(1);
+    }
+    return hr;
+}
+
+void CDSLibBatchPlayer::StopWorker()
+{
+    m_abort = true;
+    {
+        CAutoLock lock(m_switchLock); // no switch is half done
+        m_controls->Stop();
+    }
+    m_controls->SetFlag();
+    Join();
+    m_abort = false;
+}
+
+HRESULT CDSLibBatchPlayer::Stop()
+{
+    CAutoLock lock(m_commandLock);
+    if (!m_controls)
+        return S_OK;
+    StopWorker();
+    m_requested = 0;
+    m_lastPosition = 0;
+    m_playState = 0;
+    m_segments->SetCurrentIndex(0);
+    m_segments->SetEditLock(0);
+    return S_OK;
+}
+
+HRESULT CDSLibBatchPlayer::SetPosition(LONGLONG listTime)
+{
+    CAutoLock lock(m_commandLock);
+    OAFilterState state = 0;
+    HRESULT hr = m_controls->GetState(&state);
+    if (FAILED(hr))
+        return hr;
+    int index = -1;
+    LONGLONG position = 0;
+    if (FAILED(hr = m_segments->FindSegmentAt(listTime, &index, &position)))
+        return hr;
+    m_requested = listTime;
+    if (index == m_segments->GetCurrentIndex()) {
+        switch (state) {
+        case State_Stopped:
+            if (FAILED(hr = StartCurrent()))
+                return hr;
+            m_controls->Pause();
+            m_playState = 1;
+            return S_OK;
+        case State_Paused:
+            m_controls->Pause();
+            return m_controls->SetCurrentPosition(position);
+        case State_Running:
+            return m_controls->SetCurrentPosition(position);
+        default:
+            break;
+        }
+    }
+    CVRXWaitCursor wait;
+    if (state == State_Paused || state == State_Running)
+        StopWorker();
+    if (FAILED(hr = OpenSegment(index)))
+        return hr;
+    if (state == State_Stopped || state == State_Paused) {
+        m_controls->Pause();
+        m_playState = 1;
+        return S_OK;
+    }
+    if (state != State_Running)
+        return E_FAIL;
+    if (FAILED(m_controls->Run())) {
+        m_playState = 0;
+        return S_OK;
+    }
+    m_playState = 2;
+    return Start() == 1 ? S_OK : E_FAIL;
+}
+
+HRESULT CDSLibBatchPlayer::GetPosition(LONGLONG* listTime)
+{
+    if (!listTime)
+        return E_POINTER;
+    if (m_playState != 2) {
+        *listTime = m_lastPosition;
+        return 1;
+    }
+    LONGLONG position = 0;
+    if (FAILED(m_controls->GetCurrentPosition(&position)))
+        return 1;
+    LONGLONG converted = 0;
+    if (SUCCEEDED(m_segments->ToListTime(m_segments->GetCurrentIndex(), position, &converted)))
+        m_lastPosition = converted;
+    *listTime = m_lastPosition;
+    return S_OK;
+}
+
+int CDSLibBatchPlayer::Run()
+{
+    if (!m_player)
+        return m_workerResult = E_POINTER;
+    int count = 0;
+    if (FAILED(m_segments->GetSegmentCount(&count)) || count == 0)
+        return m_workerResult = 0;
+    for (int counter = 0; counter < count && !m_abort; ++counter) {
+        std::this_thread::yield();
+        m_stopFlag = false;
+        while (!m_stopFlag && !m_abort) {
+            LONG code = -1;
+            HRESULT hr = m_controls->WaitForCompletion(&code, 2000);
+            if (hr == E_ABORT)
+                continue;
+            if (FAILED(hr)) {
+                m_stopFlag = true;
+            } else if (code == EC_COMPLETE) {
+                m_controls->Stop();
+                if (FAILED(hr = OpenSegment(-1)))
+                    return m_workerResult = hr;
+                counter = 0;
+            } else if (code == EC_USERABORT) {
+                return m_workerResult = -2;
+            } else if (code == EC_ERRORABORT) {
+                return m_workerResult = -3;
+            }
+        }
+    }
+    m_controls->Stop();
+    return m_workerResult = 0;
+}

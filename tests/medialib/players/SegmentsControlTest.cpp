@@ -1,0 +1,143 @@
+#include "medialib/DSLibSegmentsControl.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/TaskMemory.h"
+#include "platform/win/WideText.h"
+#include "support/VideoFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr LONGLONG kSecond = 10'000'000;
+
+class SegmentsControlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+        UseProgramModules();
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    // Three pieces: 1-3 s and 0-2 s of a 4-s file, the whole of a 5-s one.
+    void AddThree()
+    {
+        LONGLONG file = 4 * kSecond, other = 5 * kSecond;
+        LONGLONG s1 = kSecond, e1 = 3 * kSecond, e2 = 2 * kSecond;
+        ASSERT_EQ(S_OK, list.AddSegment(&s1, &e1, u"/a.avi", &file));
+        ASSERT_EQ(S_OK, list.AddSegment(nullptr, &e2, u"/a.avi", &file));
+        ASSERT_EQ(S_OK, list.AddSegment(nullptr, nullptr, u"/b.avi", &other));
+    }
+
+    DSLibLog log;
+    CDSLibSegmentsControl list{nullptr, nullptr, &log};
+};
+
+TEST_F(SegmentsControlTest, FindSegmentAtAndToListTimeMapTheTimeline)
+{
+    int index = -1;
+    LONGLONG position = 0;
+    EXPECT_EQ(E_FAIL, list.FindSegmentAt(0, &index, &position));
+    AddThree();
+    struct Case {
+        LONGLONG listTime;
+        HRESULT result;
+        int index;
+        LONGLONG filePosition;
+    };
+    const Case cases[] = {
+        {0, S_OK, 0, kSecond},
+        {2 * kSecond - 1, S_OK, 0, 3 * kSecond - 1},
+        {2 * kSecond, S_OK, 1, 0},
+        {4 * kSecond - 1, S_OK, 1, 2 * kSecond - 1},
+        {4 * kSecond, S_OK, 2, 0},
+        {9 * kSecond - 1, S_OK, 2, 5 * kSecond - 1},
+        {9 * kSecond, E_INVALIDARG, -1, 0}, // the total
+        {-1, E_INVALIDARG, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listTime);
+        index = -1;
+        position = 0;
+        ASSERT_EQ(c.result, list.FindSegmentAt(c.listTime, &index, &position));
+        if (c.result != S_OK)
+            continue;
+        EXPECT_EQ(c.index, index);
+        EXPECT_EQ(c.filePosition, position);
+        LONGLONG back = -1;
+        ASSERT_EQ(S_OK, list.ToListTime(index, position, &back));
+        EXPECT_EQ(c.listTime, back);
+    }
+    EXPECT_EQ(E_POINTER, list.FindSegmentAt(0, nullptr, nullptr));
+    LONGLONG out = 0;
+    EXPECT_EQ(E_INVALIDARG, list.ToListTime(3, 0, &out));
+    LONGLONG total = 0;
+    ASSERT_EQ(S_OK, list.GetTotalDuration(&total));
+    EXPECT_EQ(9 * kSecond, total);
+}
+
+TEST_F(SegmentsControlTest, SegmentsOfOneFileShareTheOpenMarkAndTheKnownDuration)
+{
+    AddThree();
+    EXPECT_EQ(4 * kSecond, list.FindKnownDuration(u"/a.avi"));
+    EXPECT_EQ(-1, list.FindKnownDuration(u"/c.avi"));
+    ASSERT_EQ(S_OK, list.MarkFileOpen(1));
+    BYTE open[3] = {};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(S_OK, list.IsFileOpen(i, &open[i]));
+    EXPECT_EQ(1, open[0]);
+    EXPECT_EQ(1, open[1]);
+    EXPECT_EQ(0, open[2]);
+    EXPECT_EQ(E_INVALIDARG, list.MarkFileOpen(3));
+    EXPECT_EQ(E_POINTER, list.IsFileOpen(0, nullptr));
+    // A stop not after the start plays the whole file.
+    LONGLONG file = 4 * kSecond, start = 3 * kSecond, stop = kSecond;
+    ASSERT_EQ(S_OK, list.AddSegment(&start, &stop, u"/a.avi", &file));
+    EXPECT_EQ(0, list.GetStart(3));
+    EXPECT_EQ(4 * kSecond, list.GetStop(3));
+    EXPECT_EQ(-2, list.GetStart(4));
+    WCHAR* path = nullptr;
+    LONGLONG s = 0, e = 0;
+    ASSERT_EQ(S_OK, list.GetSegment(2, &s, &e, &path));
+    EXPECT_EQ(WideString(u"/b.avi"), WideString(path));
+    CoTaskMemFree(path);
+}
+
+TEST_F(SegmentsControlTest, TheEditLockRefusesChangesAndAnEmptyListCountsZero)
+{
+    int count = -1;
+    EXPECT_EQ(E_FAIL, list.GetSegmentCount(&count));
+    EXPECT_EQ(0, count);
+    LONGLONG file = kSecond;
+    list.SetEditLock(2);
+    EXPECT_EQ(E_FAIL, list.AddSegment(nullptr, nullptr, u"/a.avi", &file));
+    EXPECT_EQ(E_FAIL, list.ClearSegments());
+    list.SetEditLock(0);
+    EXPECT_EQ(E_POINTER, list.AddSegment(nullptr, nullptr, nullptr, &file));
+    ASSERT_EQ(S_OK, list.AddSegment(nullptr, nullptr, u"/a.avi", &file));
+    EXPECT_EQ(S_OK, list.ClearSegments());
+    EXPECT_EQ(E_FAIL, list.GetSegmentCount(&count));
+}
+
+// Durations and descriptions come from the media detector; a file with
+// one stream kind only is added with the other description empty.
+TEST_F(SegmentsControlTest, FilesAreDescribedByTheDetectorAndOneStreamKindIsEnough)
+{
+    ASSERT_FALSE(VideoFile("").empty());
+    ASSERT_EQ(S_OK, list.AddSegment(nullptr, nullptr, ToWideText(VideoFile("silent.avi")).c_str(), nullptr));
+    ASSERT_EQ(S_OK, list.AddSegment(nullptr, nullptr, ToWideText(VideoFile("tone.mp3")).c_str(), nullptr));
+    EXPECT_EQ(E_FAIL, list.AddSegment(nullptr, nullptr, ToWideText(VideoFile("noise.dat")).c_str(), nullptr));
+    EXPECT_NEAR(2.0, double(list.GetStop(0)) / kSecond, 0.1);
+    EXPECT_NEAR(2.0, double(list.GetStop(1)) / kSecond, 0.1);
+    VideoStreamInfo video{};
+    AudioStreamInfo audio{};
+    ASSERT_EQ(S_OK, list.GetSegmentMediaInfo(0, &video, &audio));
+    EXPECT_EQ(176, video.width);
+    EXPECT_EQ(0u, audio.size);
+    ASSERT_EQ(S_OK, list.GetSegmentMediaInfo(1, &video, &audio));
+    EXPECT_EQ(0, video.width);
+    EXPECT_EQ(44100u, audio.samplesPerSec);
+    EXPECT_EQ(E_INVALIDARG, list.GetSegmentMediaInfo(1, nullptr, nullptr));
+}
+
+} // namespace
