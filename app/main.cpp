@@ -1,6 +1,7 @@
 #include "app/Aurivo.h"
 #include "app/SettingsForms.h"
 #include "app/WndVisuImpl.h"
+#include "app/disc/DiscForms.h"
 
 CAurivoApp theApp;
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
 {
     RegisterSettingsForms();
     InstallVisualisationWindow();
+    RegisterDiscForms();
     return AfxWinMain(argc, argv);
 }

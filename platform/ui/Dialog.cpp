@@ -1,8 +1,11 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/SysColors.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -10,6 +13,12 @@ std::map<UINT, DialogTemplate>& templates()
 {
     static std::map<UINT, DialogTemplate> map;
     return map;
+}
+
+std::vector<CDialog*>& modalDialogs()
+{
+    static std::vector<CDialog*> running;
+    return running;
 }
 
 LONG mulDiv(LONG a, LONG b, LONG c)
@@ -77,15 +86,31 @@ INT_PTR CDialog::DoModal()
     WindowPeer* peer = GetWindowPeer(m_hWnd);
     m_modal = true;
     m_result = -1;
-    if (!peer || !peer->RunModal()) {
-        m_modal = false;
-        DestroyWindow();
-        return -1;
-    }
+    modalDialogs().push_back(this);
+    const bool ran = peer && peer->RunModal();
+    std::erase(modalDialogs(), this);
     m_modal = false;
     DestroyWindow();
-    return m_result;
+    return ran ? m_result : -1;
 }
+
+namespace ui {
+
+std::size_t ModalDialogDepth()
+{
+    return modalDialogs().size();
+}
+
+void CancelModalDialogsAbove(std::size_t depth)
+{
+    std::vector<CDialog*> above(modalDialogs().begin() + static_cast<std::ptrdiff_t>(std::min(depth, ModalDialogDepth())),
+                                modalDialogs().end());
+    std::reverse(above.begin(), above.end());
+    for (CDialog* dialog : above)
+        dialog->EndDialog(IDCANCEL);
+}
+
+} // namespace ui
 
 void CDialog::EndDialog(int result)
 {

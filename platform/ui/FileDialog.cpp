@@ -71,6 +71,13 @@ public:
         size_t slash = path.rfind('/');
         if (m_request.mustExist || slash == std::string::npos) {
             gtk_file_chooser_set_filename(chooser, path.c_str());
+            // An open chooser accepts only once it has loaded the folder and
+            // selected the file.
+            for (int polls = 0; m_request.mustExist && !Selected(chooser, path) && polls < 600; ++polls) {
+                while (g_main_context_iteration(nullptr, FALSE)) {
+                }
+                g_usleep(5000);
+            }
         } else {
             std::string folder = slash == 0 ? "/" : path.substr(0, slash);
             gchar* current = gtk_file_chooser_get_current_folder(chooser);
@@ -84,6 +91,14 @@ public:
     void Cancel() override { gtk_dialog_response(GTK_DIALOG(m_dialog.GetHandle()), GTK_RESPONSE_CANCEL); }
 
 private:
+    static bool Selected(GtkFileChooser* chooser, const std::string& path)
+    {
+        gchar* file = gtk_file_chooser_get_filename(chooser);
+        const bool selected = file && path == file;
+        g_free(file);
+        return selected;
+    }
+
     wxFileDialog& m_dialog;
     const FileDialogRequest& m_request;
 };
