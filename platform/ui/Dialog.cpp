@@ -15,10 +15,26 @@ std::map<UINT, DialogTemplate>& templates()
     return map;
 }
 
-std::vector<CDialog*>& modalDialogs()
+// A modal dialog from the start of DoModal; ended: cancelled from outside,
+// perhaps before its loop began.
+struct ModalEntry {
+    CDialog* dialog;
+    bool ended;
+    bool looping;
+};
+
+std::vector<ModalEntry>& modalDialogs()
 {
-    static std::vector<CDialog*> running;
+    static std::vector<ModalEntry> running;
     return running;
+}
+
+ModalEntry* entryOf(const CDialog* dialog)
+{
+    for (ModalEntry& entry : modalDialogs())
+        if (entry.dialog == dialog)
+            return &entry;
+    return nullptr;
 }
 
 LONG mulDiv(LONG a, LONG b, LONG c)
@@ -81,17 +97,24 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    if (!Create())
+    modalDialogs().push_back({this, false, false});
+    const auto leave = [this] { std::erase_if(modalDialogs(), [this](const ModalEntry& e) { return e.dialog == this; }); };
+    if (!Create()) {
+        leave();
         return -1;
+    }
     WindowPeer* peer = GetWindowPeer(m_hWnd);
     m_modal = true;
     m_result = -1;
-    modalDialogs().push_back(this);
-    const bool ran = peer && peer->RunModal();
-    std::erase(modalDialogs(), this);
+    // Entries move when dialogs nest: the entry is looked up each time.
+    const bool ended = entryOf(this)->ended;
+    if (!ended)
+        entryOf(this)->looping = true;
+    const bool ran = ended || (peer && peer->RunModal());
+    leave();
     m_modal = false;
     DestroyWindow();
-    return ran ? m_result : -1;
+    return ended ? IDCANCEL : ran ? m_result : -1;
 }
 
 namespace ui {
@@ -103,10 +126,14 @@ std::size_t ModalDialogDepth()
 
 void CancelModalDialogsAbove(std::size_t depth)
 {
-    std::vector<CDialog*> above(modalDialogs().begin() + static_cast<std::ptrdiff_t>(std::min(depth, ModalDialogDepth())),
-                                modalDialogs().end());
-    std::reverse(above.begin(), above.end());
-    for (CDialog* dialog : above)
+    // A dialog whose loop has not begun yet ends as soon as it would begin.
+    std::vector<CDialog*> looping;
+    for (std::size_t i = modalDialogs().size(); i > depth; --i) {
+        modalDialogs()[i - 1].ended = true;
+        if (modalDialogs()[i - 1].looping)
+            looping.push_back(modalDialogs()[i - 1].dialog);
+    }
+    for (CDialog* dialog : looping)
         dialog->EndDialog(IDCANCEL);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
+#include "vrx/discdevice/BurnerGrabberEx.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/gui/BoxAnswerer.h"
 #include "vrx/gui/GuiActions.h"
@@ -93,11 +94,14 @@ protected:
         ClearTaskForms();
         RegisterSettingsForms();
         RegisterDiscForms();
+        // The disc layer's questions, as the application's start-up installs them.
+        Dravix::SetDiscMessageBox([](UINT id, UINT type) { return AfxMessageBox(id, type); });
         useWriter(dir.file("disc.img"));
     }
     void TearDown() override
     {
         ui::SetFileDialogHook({});
+        Dravix::SetDiscMessageBox(nullptr);
         if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
             app.m_pMainFrame->DestroyWindow();
         ClearTaskForms();
@@ -128,7 +132,7 @@ protected:
         for (std::size_t n = text(id).size(); n > 0; --n)
             pressKey(WXK_BACK);
         for (char c : keys)
-            pressKey(c);
+            c == ':' ? pressKey(';', wxMOD_SHIFT) : pressKey(c);
     }
     // What a drop of the paths on the list hands the form.
     void drop(const std::vector<std::string>& paths)
@@ -273,14 +277,26 @@ TEST_F(DiscForms, CancellingTheRunClosesItsQuestionOnScreen)
     WriteFile(dir.file("a.txt"), "a\n");
     start(TASK_BURN);
     drop({dir.file("a.txt")});
+    // The question's box runs its own loop: the run is cancelled from a
+    // timer once the box shows, as the dialog's Cancel does.
+    std::string question;
+    wxStopWatch watch;
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        question = BoxOnScreen();
+        if (question.empty() || !burn()->ProgressDialog())
+            return;
+        canceller.Stop();
+        watch.Start();
+        burn()->ProgressDialog()->Cancel();
+    });
+    canceller.Start(50);
     clickOn(item(B::IDC_START));
-    ASSERT_TRUE(waitFor([&] { return !BoxOnScreen().empty(); }, 10000)) << "the erase question";
+    ASSERT_TRUE(waitFor([&] { return !question.empty() && BoxOnScreen().empty(); }, 10000)) << "the erase question";
+    EXPECT_LT(watch.Time(), 1000);
+    EXPECT_EQ(question, "¿Borrar contenido insertado en el CD/DVD?");
     CVRXTaskProgressDialog* dialog = burn()->ProgressDialog();
     ASSERT_NE(dialog, nullptr);
-    wxStopWatch watch;
-    dialog->Cancel();
-    EXPECT_TRUE(waitFor([&] { return BoxOnScreen().empty(); }, 1000));
-    EXPECT_LT(watch.Time(), 1000);
     EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }));
     EXPECT_EQ(dialog->GetRunState(), CVRXTaskProgressDialog::Cancelled);
     clickOn(dialog->CancelButton().m_hWnd);
