@@ -162,7 +162,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
         const CVRXTaskProgressDialog::RunState state = dialog->GetRunState();
         if (shot)
-            screenshot(shot, WxWidgetOf(dialog->m_hWnd));
+            screenshot(shot, nullptr, dialog);
         clickOn(dialog->CancelButton().m_hWnd);
         EXPECT_TRUE(waitFor([&] { return dialogOf(form()) == nullptr; }));
         EXPECT_FALSE(app.m_bDiscJobBusy);
@@ -172,27 +172,47 @@ protected:
     int copyOperations() const { return dynamic_cast<C*>(form())->GetOperationCount(); }
     static CVRXTaskProgressDialog* burnDialog(CWnd* f) { return dynamic_cast<B*>(f)->ProgressDialog(); }
     static CVRXTaskProgressDialog* eraseDialog(CWnd* f) { return dynamic_cast<E*>(f)->ProgressDialog(); }
-    // The main window as the screen shows it, with the window over its
-    // lower right part.
-    void screenshot(const char* name, wxWindow* over = nullptr)
+    // The form as the screen shows it: within the main window with the window
+    // over its lower right part, or with the dialog beside it (the main window
+    // moved left so that the task pane gives the dialog its room).
+    void screenshot(const char* name, wxWindow* over = nullptr, CWnd* beside = nullptr)
     {
         wxWindow* frame = WxWidgetOf(app.m_pMainFrame->m_hWnd);
+        wxWindow* shown = WxWidgetOf(form()->m_hWnd);
+        if (beside) {
+            RECT d, f;
+            ::GetWindowRect(beside->m_hWnd, &d);
+            ::GetWindowRect(form()->m_hWnd, &f);
+            const int shift = std::max(0, static_cast<int>(f.right + 8 + RectWidth(d)) - wxGetDisplaySize().x);
+            RECT m;
+            ::GetWindowRect(app.m_pMainFrame->m_hWnd, &m);
+            app.m_pMainFrame->SetWindowPos(nullptr, m.left - shift, m.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            over = WxWidgetOf(beside->m_hWnd);
+        }
         frame->Raise();
         pump(300);
-        const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
-        if (over) {
+        wxRect shot(beside ? shown->ClientToScreen(wxPoint(0, 0)) : frame->ClientToScreen(wxPoint(0, 0)),
+                    beside ? shown->GetClientSize() : frame->GetClientSize());
+        if (beside) {
+            over->Move(shot.GetRight() + 8, shot.y);
+            shot.width += 8 + over->GetSize().x;
+            shot.height = std::max(shot.height, over->GetSize().y);
+        } else if (over) {
             const wxSize size = over->GetSize();
-            over->Move(client.GetRight() - size.x - 16, client.GetBottom() - size.y - 16);
+            over->Move(shot.GetRight() - size.x - 16, shot.GetBottom() - size.y - 16);
+        }
+        if (over) {
             over->Raise();
             pump(500);
         }
         const std::string path = artifactPath(name);
-        const std::string command = "import -window root -crop " + std::to_string(client.width) + "x" +
-                                    std::to_string(client.height) + "+" + std::to_string(client.x) + "+" +
-                                    std::to_string(client.y) + " +repage '" + path + "'";
-        wxImage shot;
-        EXPECT_TRUE(std::system(command.c_str()) == 0 && shot.LoadFile(path, wxBITMAP_TYPE_PNG)) << name;
+        const std::string command = "import -window root -crop " + std::to_string(shot.width) + "x" +
+                                    std::to_string(shot.height) + "+" + std::to_string(shot.x) + "+" +
+                                    std::to_string(shot.y) + " +repage '" + path + "'";
+        wxImage image;
+        EXPECT_TRUE(std::system(command.c_str()) == 0 && image.LoadFile(path, wxBITMAP_TYPE_PNG)) << name;
     }
+
     RegistryEnv env;
     TempDir dir;
     std::string disc;
