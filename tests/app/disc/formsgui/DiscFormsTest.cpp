@@ -254,8 +254,8 @@ TEST_F(DiscForms, BurnFormWritesADataCompilation)
 
 TEST_F(DiscForms, BurnFormWritesAnAudioCdThatRipsBack)
 {
-    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 2, 440));
-    ASSERT_EQ(discfixtures::Run("ffmpeg -y -f lavfi -i sine=frequency=660:duration=3 -ac 2 -ar 44100 " + Quote(dir.file("b.mp3")))
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1.5, 440));
+    ASSERT_EQ(discfixtures::Run("ffmpeg -y -f lavfi -i sine=frequency=660:duration=1 -ac 2 -ar 44100 " + Quote(dir.file("b.mp3")))
                   .status,
               0);
     start(TASK_BURN);
