@@ -34,4 +34,11 @@ void RegisterFormIcons()
     };
     for (const auto& [id, draw] : icons)
         RegisterGeneratedImage(id, RT_PNG_NAME, draw);
+    // The disc forms' section icons.
+    const std::pair<UINT, ImageGenerator> discIcons[] = {
+        {183, &TaskIcon<TASK_ERASE>}, {185, &TaskIcon<TASK_BURN>}, {209, &TaskIcon<TASK_CONVERT>},
+        {210, &TaskIcon<TASK_COPYCD>},
+    };
+    for (const auto& [id, draw] : discIcons)
+        RegisterGeneratedImage(id, RT_PNG_NAME, draw);
 }

@@ -2,6 +2,7 @@
 #include "app/SettingsForms.h"
 #include "app/WndVisuImpl.h"
 #include "app/audio/AudioForms.h"
+#include "app/disc/DiscForms.h"
 #include "app/editor/EditForm.h"
 #include "app/radio/form/RadioForm.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv)
     RegisterRadioForm();
     RegisterEditForm();
     RegisterAudioForms();
+    RegisterDiscForms();
     return AfxWinMain(argc, argv);
 }

@@ -181,15 +181,17 @@ HRESULT TaskBurnCreatedTree::WaitForDisc(Dravix::BurnerGrabberEx& grabber) {
 }
 
 HRESULT TaskBurnCreatedTree::EnsureBlankDisc(Dravix::BurnerGrabberEx& grabber, int mediaType) {
-    if (m_bSkipBlankCheck) return S_OK;
-    bool eraseWanted = false;
-    HRESULT hr = grabber.EnsureBlankDisc(true, false, &eraseWanted, m_bQuickErase, false);
-    if (hr != S_OK || !eraseWanted) return hr;
+    // Skipping the check goes straight to the erase.
+    if (!m_bSkipBlankCheck) {
+        bool eraseWanted = false;
+        HRESULT hr = grabber.EnsureBlankDisc(true, false, &eraseWanted, m_bQuickErase, false);
+        if (hr != S_OK || !eraseWanted) return hr;
+    }
     DWORD read = 0, maxRead = 0, write = 0, maxWrite = 0;
     grabber.GetSpeeds(read, maxRead, write, maxWrite);
     ReportEstimatedStep(EraseEstimate(mediaType, !m_bQuickErase, maxWrite));
     Report(FormatId(30039, {LoadStringResource(m_bQuickErase ? 30008 : 30009)}), kInfo);
-    hr = grabber.EnsureBlankDisc(false, true, nullptr, m_bQuickErase, m_bEraseOnly);
+    HRESULT hr = grabber.EnsureBlankDisc(false, true, nullptr, m_bQuickErase, m_bEraseOnly);
     ReportEstimatedStepEnd();
     return hr;
 }

@@ -1,8 +1,11 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/SysColors.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -10,6 +13,28 @@ std::map<UINT, DialogTemplate>& templates()
 {
     static std::map<UINT, DialogTemplate> map;
     return map;
+}
+
+// A modal dialog from the start of DoModal; ended: cancelled from outside,
+// perhaps before its loop began.
+struct ModalEntry {
+    CDialog* dialog;
+    bool ended;
+    bool looping;
+};
+
+std::vector<ModalEntry>& modalDialogs()
+{
+    static std::vector<ModalEntry> running;
+    return running;
+}
+
+ModalEntry* entryOf(const CDialog* dialog)
+{
+    for (ModalEntry& entry : modalDialogs())
+        if (entry.dialog == dialog)
+            return &entry;
+    return nullptr;
 }
 
 LONG mulDiv(LONG a, LONG b, LONG c)
@@ -72,20 +97,47 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    if (!Create())
+    modalDialogs().push_back({this, false, false});
+    const auto leave = [this] { std::erase_if(modalDialogs(), [this](const ModalEntry& e) { return e.dialog == this; }); };
+    if (!Create()) {
+        leave();
         return -1;
+    }
     WindowPeer* peer = GetWindowPeer(m_hWnd);
     m_modal = true;
     m_result = -1;
-    if (!peer || !peer->RunModal()) {
-        m_modal = false;
-        DestroyWindow();
-        return -1;
-    }
+    // Entries move when dialogs nest: the entry is looked up each time.
+    const bool ended = entryOf(this)->ended;
+    if (!ended)
+        entryOf(this)->looping = true;
+    const bool ran = ended || (peer && peer->RunModal());
+    leave();
     m_modal = false;
     DestroyWindow();
-    return m_result;
+    return ended ? IDCANCEL : ran ? m_result : -1;
 }
+
+namespace ui {
+
+std::size_t ModalDialogDepth()
+{
+    return modalDialogs().size();
+}
+
+void CancelModalDialogsAbove(std::size_t depth)
+{
+    // A dialog whose loop has not begun yet ends as soon as it would begin.
+    std::vector<CDialog*> looping;
+    for (std::size_t i = modalDialogs().size(); i > depth; --i) {
+        modalDialogs()[i - 1].ended = true;
+        if (modalDialogs()[i - 1].looping)
+            looping.push_back(modalDialogs()[i - 1].dialog);
+    }
+    for (CDialog* dialog : looping)
+        dialog->EndDialog(IDCANCEL);
+}
+
+} // namespace ui
 
 void CDialog::EndDialog(int result)
 {

@@ -259,6 +259,8 @@ constexpr UINT BST_INDETERMINATE = 2;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 // wParam: the most characters the edit takes (0: no limit).
 constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT CB_ADDSTRING = 0x0143;
 constexpr UINT CB_GETCOUNT = 0x0146;
 constexpr UINT CB_GETCURSEL = 0x0147;

@@ -1,6 +1,7 @@
 #include "vrx/discdevice/UiQuestion.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/UiDispatcher.h"
 
 #include <chrono>
@@ -17,6 +18,8 @@ struct PendingAnswer {
     std::condition_variable answered;
     bool done = false;
     bool dropped = false;
+    bool asking = false;
+    std::size_t depth = 0;  // modal dialogs below the question's box
     int answer = IDCANCEL;
 };
 
@@ -24,6 +27,17 @@ bool Stopped(const AbortContext* context) {
     if (!context) return false;
     const std::atomic<bool>* abandoned = context->GetAbandonFlag();
     return context->IsCancelled() || (abandoned && abandoned->load());
+}
+
+// A box still on screen for a dropped question goes as Cancel would close it.
+void CloseQuestion(PendingAnswer& pending) {
+    std::size_t depth = 0;
+    {
+        std::lock_guard<std::mutex> lock(pending.lock);
+        if (!pending.asking || pending.done) return;
+        depth = pending.depth;
+    }
+    ui::CancelModalDialogsAbove(depth);
 }
 
 }  // namespace
@@ -36,6 +50,8 @@ int AskOnUiThread(std::function<int()> box, const AbortContext* context) {
         {
             std::lock_guard<std::mutex> lock(pending->lock);
             if (pending->dropped) return;
+            pending->asking = true;
+            pending->depth = ui::ModalDialogDepth();
         }
         int answer = box();
         std::lock_guard<std::mutex> lock(pending->lock);
@@ -47,6 +63,7 @@ int AskOnUiThread(std::function<int()> box, const AbortContext* context) {
     while (!pending->done) {
         if (Stopped(context)) {
             pending->dropped = true;
+            ui::Post([pending] { CloseQuestion(*pending); });
             return IDCANCEL;
         }
         pending->answered.wait_for(lock, std::chrono::milliseconds(20));

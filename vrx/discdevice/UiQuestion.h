@@ -1,6 +1,7 @@
 // A question of a disc task, asked on the UI thread while the worker waits:
 // the answer, or IDCANCEL as soon as the task is cancelled or its run
-// abandoned (an answer given later is dropped).
+// abandoned: a box of the question still on screen is then closed as Cancel
+// closes it.
 #pragma once
 
 #include "vrx/discdevice/AbortContext.h"

@@ -281,6 +281,29 @@ TEST_F(BurnTaskTest, EraseOnly) {
     }
 }
 
+// The erase form's settings: no question, straight to the erase.
+TEST_F(BurnTaskTest, EraseOnlySkippingTheBlankCheckErasesWithoutAsking) {
+    struct Row { const char* name; uint8_t status; bool quick; std::vector<std::string> writes; };
+    const Row rows[] = {
+        {"quick, written disc", 2, true, {"Erase(1)", "Eject"}},
+        {"quick, blank disc", 0, true, {"Eject"}},
+        {"full, blank disc", 0, false, {"Erase(0)", "Eject"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Set([&](FakeDrive& d) { d.discStatus = r.status; });
+        NewTask(false, {});
+        task->m_bEraseOnly = true;
+        task->m_bSkipBlankCheck = true;
+        task->m_bQuickErase = r.quick;
+        EXPECT_EQ(RunTask(), 0);
+        EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(Writes(), r.writes);
+        EXPECT_TRUE(Logged(1, r.quick ? "Borrando disco en el modo rápido…" : "Borrando disco en el modo completo…"));
+        NextCase();
+    }
+}
+
 TEST_F(BurnTaskTest, ADriveWithoutADiscAsksForOneWithItsDriveLine) {
     Set([](FakeDrive& d) {
         d.notReadyAnswers = 1;

@@ -1,0 +1,522 @@
+#include "app/disc/CDBurnForm.h"
+
+#include "app/Aurivo.h"
+#include "app/FormLook.h"
+#include "app/MainFrame.h"
+#include "app/TaskForms.h"
+#include "app/TaskTable.h"
+#include "app/TasksPaneView.h"
+#include "app/disc/BurnFormRules.h"
+#include "app/disc/TaskBurnCreatedTree.h"
+#include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/win/StringTable.h"
+#include "vrx/VRXFileTool.h"
+#include "vrx/VRXTrace.h"
+#include "vrx/VRXWaitCursor.h"
+#include "vrx/VrxMessageBox.h"
+#include "vrx/discdevice/BurnerGrabber.h"
+#include "vrx/discdevice/Devices.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+constexpr WPARAM kDeviceArrival = 0x8000, kDeviceRemoveComplete = 0x8004, kDevNodesChanged = 7;
+constexpr UINT kUpdateSelectAll = 59392;
+constexpr DWORD kNoSpeed = 0xFFFFFFFF;
+
+void RegisterCDBurnFormResources()
+{
+    RegisterStringTable({
+        {2032, "Ruta"},
+        {2063, "%d MB"},
+        {2263, "Comenzando"},
+        {2264, "Grabación cancelada"},
+        {2265, "Grabación completada"},
+        {2358, "¡Muchos datos seleccionados!"},
+        {2405, "Formato de flujo no soportado."},
+        {2450, "Crear datos CD/DVD"},
+        {2451, "Crear Audio CD"},
+        {30058, "No hay seleccionado un fichero"},
+        {30061, "¡Error al crear el sistema de ficheros del disco!"},
+    });
+    using F = CCDBurnForm;
+    constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, check = BS_AUTOCHECKBOX | WS_TABSTOP,
+                    radio = BS_AUTORADIOBUTTON | WS_TABSTOP, list = CBS_DROPDOWNLIST | WS_TABSTOP,
+                    edit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
+    RegisterDialogTemplate(DialogTemplate{
+        F::IDD, WS_CHILD, 0, 0, 290, 260, "",
+        {
+            {IDC_FORM_TITLE, "Static", "Grabar CD/DVD", SS_LEFT, 143, 6, 139, 12},
+            {F::IDC_FORMAT_SECTION, "Static", "Formato de destino", SS_LEFT, 8, 24, 275, 14},
+            {F::IDC_AUDIO, "Button", "Crear Audio CD", radio | WS_GROUP, 15, 42, 110, 10},
+            {F::IDC_DATA, "Button", "Crear CD/DVD Multimedia", radio, 135, 42, 140, 10},
+            {F::IDC_FILES_SECTION, "Static", "Ficheros/Carpetas", SS_LEFT, 8, 58, 275, 14},
+            {F::IDC_TOOLBAR, "Static", "", SS_LEFT, 203, 58, 80, 14},
+            {F::IDC_LIST, "Static", "", SS_LEFT, 15, 76, 268, 70},
+            {F::IDC_SIZE_LABEL, "Static", "Tamaño del CD/DVD", SS_LEFT, 15, 150, 120, 10},
+            {F::IDC_SIZE, "Static", "0 MB", SS_RIGHT, 203, 150, 80, 10},
+            {F::IDC_GAUGE, CVrxMediaLevelCtrl::kClassName, "", 0, 15, 161, 268, 24},
+            {F::IDC_SETUP_SECTION, "Static", "Configuración de grabación del CD/DVD", SS_LEFT, 8, 190, 275, 14},
+            {F::IDC_DRIVE, "ComboBox", "", list, 15, 208, 170, 80},
+            {F::IDC_SPEED, "ComboBox", "", list, 190, 208, 45, 80},
+            {F::IDC_MORE, "Button", "Más…", push, 240, 207, 43, 14},
+            {F::IDC_EJECT, "Button", "Expulsar disco", check, 15, 227, 80, 10},
+            {F::IDC_VOLUME_LABEL, "Static", "Nombre del CD/DVD:", SS_LEFT, 100, 227, 72, 10},
+            {F::IDC_VOLUME, "Edit", "", edit, 174, 225, 109, 13, WS_EX_CLIENTEDGE},
+            {F::IDC_FILE_SYSTEM, "ComboBox", "", list, 100, 244, 60, 60},
+            {F::IDC_FILE_SYSTEM_LABEL, "Static", "", SS_LEFT, 100, 244, 30, 10},
+            {F::IDC_STATUS, "Static", "", SS_LEFT, 15, 246, 95, 10},
+            {F::IDC_PROGRESS, CVRXTextProgressCtrl::kClassName, "", 0, 112, 244, 115, 12},
+            {F::IDC_START, "Button", "&Inicio", push, 232, 242, 51, 14},
+        }});
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
+
+bool AcceptDrop(void* form, const std::string& path)
+{
+    return BurnFormRules::AcceptsPath(path, static_cast<CCDBurnForm*>(form)->IsAudioMode());
+}
+
+CAurivoApp& App()
+{
+    return *GetAurivoApp();
+}
+
+} // namespace
+
+CCDBurnForm::CCDBurnForm() : CRivoFormView(IDD)
+{
+    CVrxMediaLevelCtrl::RegisterClass();
+    CVRXTextProgressCtrl::RegisterClass();
+    if (CAurivoApp* app = GetAurivoApp())
+        app->m_DeviceChangeHandler.AddObserver(this);
+}
+
+CCDBurnForm::~CCDBurnForm()
+{
+    m_run.Finish();
+    if (CAurivoApp* app = GetAurivoApp())
+        app->m_DeviceChangeHandler.RemoveObserver(this);
+}
+
+void CCDBurnForm::OnInitialUpdate()
+{
+    CRivoFormView::OnInitialUpdate();
+    SetChecked(this, IDC_EJECT, true);
+    SetChecked(this, IDC_DATA, true);
+    SetUpSkinButton(m_start, IDC_START, this);
+    SetUpSkinButton(m_more, IDC_MORE, this);
+    GetDlgItem(IDC_FILE_SYSTEM)->ShowWindow(SW_HIDE);
+    GetDlgItem(IDC_FILE_SYSTEM_LABEL)->ShowWindow(SW_HIDE);
+    SetUpSectionLabel(m_sections[0], IDC_FORMAT_SECTION, this, 184);
+    SetUpSectionLabel(m_sections[1], IDC_FILES_SECTION, this, 210);
+    SetUpSectionLabel(m_sections[2], IDC_SETUP_SECTION, this, 185);
+    CreateToolBarAtPlaceholder(m_toolBar, this, IDC_TOOLBAR, 164, 2, 2);
+    SetUpControls();
+    RefreshList();
+    RefreshDriveState();
+    m_dropTarget = std::make_unique<CVRXFileDropTarget>(&m_list, this, WM_FILES_DROPPED);
+    m_dropTarget->m_pfnFilter = &AcceptDrop;
+    m_dropTarget->m_pUserData = this;
+    GetDlgItem(IDC_STATUS)->ShowWindow(SW_HIDE);
+    m_progress.ShowWindow(SW_HIDE);
+    BindCtl(IDC_FORMAT_SECTION, 0, 0, 1, 0);
+    BindCtl(IDC_FILES_SECTION, 0, 0, 1, 0);
+    BindCtl(IDC_LIST, 0, 0, 1, 1);
+    for (UINT id : {IDC_GAUGE, IDC_SETUP_SECTION, IDC_DRIVE})
+        BindCtl(static_cast<int>(id), 0, 1, 1, 0);
+    for (UINT id : {IDC_SIZE_LABEL, IDC_EJECT, IDC_VOLUME_LABEL, IDC_STATUS, IDC_PROGRESS})
+        BindCtl(static_cast<int>(id), 0, 1, 0, 0);
+    for (UINT id : {IDC_SIZE, IDC_SPEED, IDC_MORE, IDC_VOLUME, IDC_START})
+        BindCtl(static_cast<int>(id), 1, 1, 0, 0);
+    BindCtl(IDC_TOOLBAR, 1, 0, 0, 0);
+    SetDlgItemText(IDC_VOLUME, "MyDisc");
+    OnDataMode();
+}
+
+void CCDBurnForm::SetUpControls()
+{
+    m_list.CreateOverPlaceholder(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SHOWSELALWAYS, this, IDC_LIST);
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_list.EnableToolTips(true);
+    RECT client;
+    m_list.GetClientRect(&client);
+    m_list.InsertColumn(0, "", HDF_LEFT, 20);
+    m_list.InsertColumn(1, LoadStringResource(2032), HDF_LEFT, RectWidth(client) - 20);
+    m_gauge.SubclassDlgItem(IDC_GAUGE, this);
+    m_progress.SubclassDlgItem(IDC_PROGRESS, this);
+    m_progress.SetTextVisible(true);
+    m_progress.SetRange32(0, 100);
+    m_progress.SetPos(0);
+    CDataExchange dx(this, FALSE);
+    DDX_PhyDriveCombo(&dx, IDC_DRIVE, m_drives, m_driveDoc, Dravix::Devices::OpticalWriters);
+}
+
+void CCDBurnForm::OnActivateView(BOOL activate)
+{
+    theTrace.Trace(2, "CCDBurnForm::OnActivateView(%s,Activate(%p)=%s)\n", activate ? "Activate" : "Deactivate",
+                   static_cast<void*>(this), "CCDBurnForm");
+    if (activate && !m_compilation.empty())
+        m_list.SelectRow(0, TRUE);
+    CRivoFormView::OnActivateView(activate);
+}
+
+bool CCDBurnForm::IsAudioMode() const
+{
+    return IsChecked(this, IDC_AUDIO);
+}
+
+DWORD CCDBurnForm::SelectedDrive() const
+{
+    const int sel = m_drives.GetCurSel();
+    return sel < 0 ? kNoSpeed : m_drives.GetItemData(sel);
+}
+
+int CCDBurnForm::SelectedDriveMediaType() const
+{
+    return m_drives.GetCount() ? Dravix::theDevices().GetMediaType(Dravix::UnpackAddress(SelectedDrive())) : 0;
+}
+
+void CCDBurnForm::SetGaugeScale()
+{
+    m_gauge.SetMediaType(IsAudioMode() ? CVrxMediaLevelCtrl::CD : BurnFormRules::GaugeScale(SelectedDriveMediaType()),
+                         TRUE);
+}
+
+void CCDBurnForm::RefreshDriveState()
+{
+    if (m_bRunning)
+        return;
+    SetGaugeScale();
+    OnDriveChanged();
+    const bool drives = m_drives.GetCount() > 0;
+    m_start.EnableWindow(drives);
+    if (!drives)
+        ComputeSize();
+}
+
+void CCDBurnForm::OnDeviceChange(WPARAM event, LPARAM /*data*/)
+{
+    if (event != kDeviceArrival && event != kDeviceRemoveComplete && event != kDevNodesChanged)
+        return;
+    const CAurivoApp* app = GetAurivoApp();
+    if (app && app->m_pMainFrame && app->m_pMainFrame->GetTasksPaneView() &&
+        app->m_pMainFrame->GetTasksPaneView()->GetCurrentTask() == TASK_BURN)
+        RefreshDriveState();
+}
+
+void CCDBurnForm::RefreshList()
+{
+    m_list.DeleteAllRows();
+    for (const std::string& path : m_compilation) {
+        const int row = m_list.InsertRow(m_list.GetItemCount(), "");
+        m_list.SetCellImage(row, 0, std::filesystem::is_regular_file(path) ? 0 : 1);
+        m_list.SetCellText(row, 1, path);
+        m_list.SetCellPathEllipsis(row, 1, TRUE);
+    }
+}
+
+void CCDBurnForm::ShowBox(const std::string& text)
+{
+    AfxMessageBox(text, MB_OK);
+}
+
+// An audio file whose size cannot be read is named and taken out with every
+// entry of its path, and the size is computed again.
+bool CCDBurnForm::ComputeAudioSize(ULONGLONG& total)
+{
+    ULONGLONG audio = 0;
+    for (const std::string& path : m_compilation) {
+        const ULONGLONG size = Dravix::BurnerGrabber::GetWAVSize(path);
+        if (size == 0) {
+            ShowBox(LoadStringResource(2405) + " (" + path + ")");
+            const std::string refused = path;
+            std::erase(m_compilation, refused);
+            RefreshList();
+            return false;
+        }
+        audio += size;
+    }
+    total = BurnFormRules::AudioDiscBytes(audio);
+    return true;
+}
+
+ULONGLONG CCDBurnForm::ComputeDataSize() const
+{
+    ULONGLONG total = 0;
+    for (const std::string& path : m_compilation) {
+        std::error_code ec;
+        if (IsFolder(path))
+            total += CVRXFileTool::GetFolderSize(path, TRUE);
+        else if (std::filesystem::is_regular_file(path, ec))
+            total += std::filesystem::file_size(path, ec);
+    }
+    return total;
+}
+
+void CCDBurnForm::ComputeSize()
+{
+    CVRXWaitCursor wait;
+    ULONGLONG total = 0;
+    if (IsAudioMode()) {
+        while (!ComputeAudioSize(total)) {
+        }
+    } else {
+        total = ComputeDataSize();
+    }
+    m_ullTotalSize = total;
+    const int megabytes = static_cast<int>(total >> 20);
+    m_gauge.SetLevel(megabytes, TRUE);
+    char text[64];
+    std::snprintf(text, sizeof text, LoadStringResource(2063).c_str(), megabytes);
+    SetDlgItemText(IDC_SIZE, text);
+}
+
+void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (!(IsAudioMode() && IsFolder(path)))
+            m_compilation.push_back(path);
+    RefreshList();
+    ComputeSize();
+}
+
+void CCDBurnForm::OnAddFiles()
+{
+    FileDialogRequest request;
+    request.owner = m_hWnd;
+    request.mustExist = true;
+    request.title = LoadStringResource(IDC_ADD);
+    request.filter = IsAudioMode() ? "Audio (*.wav;*.mp3;*.wmv;*.wma;*.asf)|*.wav;*.mp3;*.wmv;*.wma;*.asf||"
+                                   : "Todos los ficheros (*.*)|*.*||";
+    std::string chosen;
+    if (RunFileDialog(request, chosen))
+        AddPaths({chosen});
+}
+
+void CCDBurnForm::OnDeleteSelected()
+{
+    const int row = m_list.GetSelectedRow();
+    if (m_bBusy || row < 0 || row >= static_cast<int>(m_compilation.size()))
+        return;
+    m_bBusy = true;
+    m_compilation.erase(m_compilation.begin() + row);
+    RefreshList();
+    if (!m_compilation.empty())
+        m_list.SelectRow(0, TRUE);
+    ComputeSize();
+    m_bBusy = false;
+}
+
+void CCDBurnForm::OnMove(int step)
+{
+    const int row = m_list.GetSelectedRow(), other = row + step;
+    const int count = static_cast<int>(m_compilation.size());
+    if (count < 2 || row < 0 || other < 0 || other >= count)
+        return;
+    std::swap(m_compilation[static_cast<std::size_t>(row)], m_compilation[static_cast<std::size_t>(other)]);
+    RefreshList();
+    m_list.SelectRow(other, TRUE);
+}
+
+void CCDBurnForm::OnAudioMode()
+{
+    if (m_bBusy)
+        return;
+    m_sections[1].SetPngImage(209);
+    GetDlgItem(IDC_VOLUME_LABEL)->ShowWindow(SW_HIDE);
+    GetDlgItem(IDC_VOLUME)->ShowWindow(SW_HIDE);
+    m_gauge.SetMediaType(CVrxMediaLevelCtrl::CD, TRUE);
+    std::erase_if(m_compilation, IsFolder);
+    RefreshList();
+    ComputeSize();
+}
+
+void CCDBurnForm::OnDataMode()
+{
+    if (m_bBusy || m_drives.GetCount() == 0)
+        return;
+    m_sections[1].SetPngImage(210);
+    GetDlgItem(IDC_VOLUME_LABEL)->ShowWindow(SW_SHOW);
+    GetDlgItem(IDC_VOLUME)->ShowWindow(SW_SHOW);
+    SetGaugeScale();
+    ComputeSize();
+}
+
+void CCDBurnForm::OnDriveChanged()
+{
+    CDataExchange dx(this, TRUE);
+    DDX_PhyDriveCombo(&dx, IDC_DRIVE, m_drives, m_driveDoc, Dravix::Devices::OpticalWriters);
+    Dravix::DeviceInfo info;
+    if (m_drives.GetCount() == 0 ||
+        FAILED(Dravix::theDevices().FindDevice(Dravix::UnpackAddress(m_driveDoc.m_dwSelection), info))) {
+        ReportError(theTrace, "CDBurnForm", 1114, E_FAIL);
+        return;
+    }
+    CWnd* speeds = GetDlgItem(IDC_SPEED);
+    speeds->SendMessage(CB_RESETCONTENT);
+    for (const BurnFormRules::SpeedItem& item :
+         BurnFormRules::SpeedItems(info.writeSpeeds, SelectedDriveMediaType())) {
+        const LRESULT index = speeds->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        speeds->SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(item.speed));
+    }
+    SetGaugeScale();
+}
+
+void CCDBurnForm::OnVolumeChanged()
+{
+    const std::string text = GetDlgItemText(IDC_VOLUME);
+    const std::string filtered = BurnFormRules::FilterVolumeName(text);
+    if (filtered == text)
+        return;
+    CWnd* edit = GetDlgItem(IDC_VOLUME);
+    DWORD start = 0, end = 0;
+    edit->SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SetDlgItemText(IDC_VOLUME, filtered.c_str());
+    const DWORD length = static_cast<DWORD>(
+        std::count_if(filtered.begin(), filtered.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    edit->SendMessage(EM_SETSEL, std::min(start, length), std::min(end, length));
+}
+
+void CCDBurnForm::SetJobControlsEnabled(bool enabled)
+{
+    for (UINT id : {IDC_AUDIO, IDC_DATA, IDC_EJECT, IDC_DRIVE, IDC_SPEED})
+        GetDlgItem(static_cast<int>(id))->EnableWindow(enabled);
+    m_start.EnableWindow(enabled);
+    m_toolBar.EnableWindow(enabled);
+}
+
+void CCDBurnForm::OnStart()
+{
+    // Start stays disabled while a run is on.
+    if (m_bRunning)
+        return;
+    const UINT refusal = BurnFormRules::StartRefusal(m_ullTotalSize, m_gauge.GetMediaType(), m_compilation.size(),
+                                                     App().m_bDiscJobBusy != FALSE);
+    if (m_gauge.IsOverfull() || refusal) {
+        ShowBox(LoadStringResource(m_gauge.IsOverfull() ? 2358 : refusal));
+        return;
+    }
+    // An audio CD holds at most 99 tracks.
+    if (IsAudioMode() && m_compilation.size() > 99) {
+        ShowBox(LoadStringResource(2358));
+        return;
+    }
+    App().m_bDiscJobBusy = TRUE;
+    m_bRunning = true;
+    GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
+    m_progress.ShowWindow(SW_SHOW);
+    SetDlgItemText(IDC_STATUS, LoadStringResource(2263).c_str());
+    m_progress.SetPos(0);
+    m_progress.SetWindowText("0 %");
+    SetJobControlsEnabled(false);
+    if (!BuildFileTree()) {
+        ShowBox(LoadStringResource(30061));
+        SetDlgItemText(IDC_STATUS, "");
+        m_bRunning = false;
+        SetJobControlsEnabled(true);
+        App().m_bDiscJobBusy = FALSE;
+        return;
+    }
+    StartTask();
+}
+
+bool CCDBurnForm::BuildFileTree()
+{
+    if (!m_fileTree.Create(1, 0, 0, 1, false))
+        return false;
+    for (const std::string& path : m_compilation)
+        if (!m_fileTree.AddItem(path, std::filesystem::path(path).filename().string(), nullptr,
+                                DRAVIX_ITEM_FROM_PATH))
+            return false;
+    return true;
+}
+
+void CCDBurnForm::StartTask()
+{
+    auto* task = new TaskBurnCreatedTree(Dravix::theDevices());
+    task->m_strVolumeName = GetDlgItemText(IDC_VOLUME);
+    task->m_fileTree.TakeHandle(m_fileTree);
+    task->m_dwTargetDrive = SelectedDrive();
+    task->m_bBufferUnderrunProtection = App().m_bBUP != FALSE;
+    task->m_bEjectWhenDone = IsChecked(this, IDC_EJECT);
+    const int speed = ComboSelection(this, IDC_SPEED);
+    task->m_nWriteSpeed =
+        speed < 0 ? -1 : static_cast<int>(GetDlgItem(IDC_SPEED)->SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(speed)));
+    const bool audio = IsAudioMode();
+    if (audio) {
+        task->m_bAudioDisc = true;
+        task->m_nTrackCount = static_cast<int>(m_compilation.size());
+        task->m_nPregapSeconds = App().m_nAudioCDTrackPregap;
+    }
+    m_strTaskName = WithoutAmpersands(LoadStringResource(2067));
+    if (!m_run.Start(this, task, WithoutAmpersands(LoadStringResource(audio ? 2451 : 2450)), m_strTaskName))
+        OnRunEnded();
+}
+
+void CCDBurnForm::OnRunEnded()
+{
+    const CVRXTaskProgressDialog::RunState state = m_run.Finish();
+    SetDlgItemText(IDC_STATUS, RunOutcomeText(state, 2265, 2264, m_strTaskName).c_str());
+    m_bRunning = false;
+    SetJobControlsEnabled(true);
+    App().m_bDiscJobBusy = FALSE;
+}
+
+BOOL CCDBurnForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_TASK_PROGRESS_CLOSED) {
+        OnRunEnded();
+        *result = 0;
+        return TRUE;
+    }
+    if (message == WM_FILES_DROPPED) {
+        CVRXWaitCursor wait;
+        AddPaths(m_dropTarget->m_Names);
+        *result = 0;
+        return TRUE;
+    }
+    if (message != WM_COMMAND)
+        return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+    const UINT id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
+    switch (id) {
+    case IDC_ADD: case 1360: OnAddFiles(); break;
+    case IDC_DELETE: case 1361: OnDeleteSelected(); break;
+    case IDC_UP: case 1362: OnMove(-1); break;
+    case IDC_DOWN: case 1363: OnMove(1); break;
+    case IDC_START: OnStart(); break;
+    case IDC_MORE: App().SwitchToTask(TASK_GENERAL); break;
+    case IDC_AUDIO: OnAudioMode(); break;
+    case IDC_DATA: OnDataMode(); break;
+    case IDC_DRIVE:
+        if (code != CBN_SELCHANGE)
+            return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+        OnDriveChanged();
+        break;
+    case IDC_VOLUME:
+        if (code != EN_CHANGE)
+            return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+        OnVolumeChanged();
+        break;
+    default:
+        return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+    }
+    *result = 0;
+    return TRUE;
+}
+
+void RegisterCDBurnForm()
+{
+    RegisterCDBurnFormResources();
+    RegisterTaskForm(TASK_BURN, [] { return std::make_unique<CCDBurnForm>(); });
+}

@@ -1,0 +1,491 @@
+// The burn and erase forms inside the real main window, to image-backed
+// writers, driven with real clicks and keys: what they write is read back by
+// xorriso, isoinfo and cd-paranoia.
+#include "app/Aurivo.h"
+#include "app/MainFrame.h"
+#include "app/SettingsForms.h"
+#include "app/TaskForms.h"
+#include "app/TaskTable.h"
+#include "app/TasksPaneView.h"
+#include "app/disc/BlankDiscForm.h"
+#include "app/disc/CDBurnForm.h"
+#include "app/disc/CDCopyForm.h"
+#include "app/disc/CopyEngineModule.h"
+#include "../copy/CopyDrives.h"
+#include "app/disc/DiscForms.h"
+#include "platform/discdevice/DiscFixtures.h"
+#include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/win/Profile.h"
+#include "support/RegistryEnv.h"
+#include "vrx/discdevice/BurnerGrabberEx.h"
+#include "vrx/discdevice/Devices.h"
+#include "vrx/gui/BoxAnswerer.h"
+#include "vrx/gui/GuiActions.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace discfixtures;
+
+namespace {
+
+using B = CCDBurnForm;
+using E = CBlankDiscForm;
+using C = CCDCopyForm;
+
+// The copy engine's window, when shown.
+wxDialog* OperateWindow()
+{
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsShown() && d->GetTitle() == "Copiar Audio CD")
+            return d;
+    return nullptr;
+}
+
+// The text of the framework's message box on screen, empty when none is.
+std::string BoxOnScreen()
+{
+    for (wxWindow* top : wxTopLevelWindows) {
+        HWND box = WindowOfWidget(top);
+        HWND label = box ? ::GetDlgItem(box, IDC_VRXMB_TEXT) : nullptr;
+        if (label && top->IsShownOnScreen())
+            return GetWindowTextString(label);
+    }
+    return {};
+}
+
+// The track lines of cd-info's table of contents of a cue sheet.
+std::vector<std::string> TocLines(const std::string& cue)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(discfixtures::Run("cd-info --no-cddb --no-device-info -q --cue-file " + Quote(cue)).output);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(": ") != std::string::npos && (line.find(" audio ") != std::string::npos ||
+                                                     line.find("leadout") != std::string::npos))
+            lines.push_back(line);
+    return lines;
+}
+
+// The engine where the program loads it: in the program folder.
+void PlaceCopyEngine()
+{
+    const std::string path = CopyEngineModule::DefaultPath();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        std::filesystem::create_symlink(MXPARSER_PATH, path, ec);
+}
+
+struct QuietApp : CAurivoApp {
+    int AskUser(UINT, UINT) override { return IDNO; }
+};
+
+class DiscForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Audio Studio"));
+        ClearTaskForms();
+        RegisterSettingsForms();
+        RegisterDiscForms();
+        // The disc layer's questions, as the application's start-up installs them.
+        Dravix::SetDiscMessageBox([](UINT id, UINT type) { return AfxMessageBox(id, type); });
+        useWriter(dir.file("disc.img"));
+    }
+    void TearDown() override
+    {
+        ui::SetFileDialogHook({});
+        Dravix::SetDiscMessageBox(nullptr);
+        if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
+            app.m_pMainFrame->DestroyWindow();
+        ClearTaskForms();
+    }
+    void useWriter(const std::string& path)
+    {
+        disc = path;
+        UseImageDrives("writer:" + disc);
+        Dravix::theDevices().Rescan();
+    }
+    void start(int task)
+    {
+        WriteProfileInt("Settings", "FirstTimeRun", 0);
+        WriteProfileInt("", "StartWithProjectType", task + 1);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(app.m_pMainFrame->GetTasksPaneView()->GetCurrentTask(), task);
+    }
+    CWnd* form() const { return app.m_pMainFrame->GetSplitter()->GetSecondPane(); }
+    B* burn() const { return dynamic_cast<B*>(form()); }
+    E* erase() const { return dynamic_cast<E*>(form()); }
+    HWND item(UINT id) const { return form()->GetDlgItem(static_cast<int>(id))->m_hWnd; }
+    std::string text(UINT id) const { return form()->GetDlgItemText(static_cast<int>(id)); }
+    bool enabled(UINT id) const { return ::IsWindowEnabled(item(id)) != FALSE; }
+    void type(UINT id, const std::string& keys)
+    {
+        clickOn(item(id));
+        pressKey(WXK_END);
+        for (std::size_t n = text(id).size(); n > 0; --n)
+            pressKey(WXK_BACK);
+        for (char c : keys)
+            c == ':' ? pressKey(';', wxMOD_SHIFT) : pressKey(c);
+    }
+    // What a drop of the paths on the list hands the form.
+    void drop(const std::vector<std::string>& paths)
+    {
+        burn()->DropTarget()->m_Names = paths;
+        form()->SendMessage(B::WM_FILES_DROPPED, 0, 0);
+    }
+    // Adds a file through the tool bar's add button and the file dialog.
+    void addThroughDialog(const std::string& path)
+    {
+        ui::SetFileDialogHook([path](ui::FileDialogDriver& chooser) { chooser.Choose(path); });
+        ASSERT_TRUE(clickToolButton(burn()->ToolBar(), B::IDC_ADD));
+        EXPECT_TRUE(waitFor([&] { return !burn()->Compilation().empty() && burn()->Compilation().back() == path; }));
+        ui::SetFileDialogHook({});
+    }
+    // Runs the form's job to its end, takes the shot, closes the dialog.
+    CVRXTaskProgressDialog::RunState runToEnd(UINT startId, CVRXTaskProgressDialog* (*dialogOf)(CWnd*),
+                                              const char* shot = nullptr)
+    {
+        clickOn(item(startId));
+        CVRXTaskProgressDialog* dialog = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (dialog = dialogOf(form())) != nullptr; }));
+        if (!dialog)
+            return CVRXTaskProgressDialog::Running;
+        EXPECT_TRUE(app.m_bDiscJobBusy);
+        EXPECT_FALSE(enabled(startId));
+        EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
+        const CVRXTaskProgressDialog::RunState state = dialog->GetRunState();
+        if (shot)
+            screenshot(shot, nullptr, dialog);
+        clickOn(dialog->CancelButton().m_hWnd);
+        EXPECT_TRUE(waitFor([&] { return dialogOf(form()) == nullptr; }));
+        EXPECT_FALSE(app.m_bDiscJobBusy);
+        EXPECT_TRUE(enabled(startId));
+        return state;
+    }
+    int copyOperations() const { return dynamic_cast<C*>(form())->GetOperationCount(); }
+    static CVRXTaskProgressDialog* burnDialog(CWnd* f) { return dynamic_cast<B*>(f)->ProgressDialog(); }
+    static CVRXTaskProgressDialog* eraseDialog(CWnd* f) { return dynamic_cast<E*>(f)->ProgressDialog(); }
+    // The form as the screen shows it: within the main window with the window
+    // over its lower right part, or with the dialog beside it (the main window
+    // moved left so that the task pane gives the dialog its room).
+    void screenshot(const char* name, wxWindow* over = nullptr, CWnd* beside = nullptr)
+    {
+        wxWindow* frame = WxWidgetOf(app.m_pMainFrame->m_hWnd);
+        wxWindow* shown = WxWidgetOf(form()->m_hWnd);
+        if (beside) {
+            RECT d, f;
+            ::GetWindowRect(beside->m_hWnd, &d);
+            ::GetWindowRect(form()->m_hWnd, &f);
+            const int shift = std::max(0, static_cast<int>(f.right + 8 + RectWidth(d)) - wxGetDisplaySize().x);
+            RECT m;
+            ::GetWindowRect(app.m_pMainFrame->m_hWnd, &m);
+            app.m_pMainFrame->SetWindowPos(nullptr, m.left - shift, m.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            over = WxWidgetOf(beside->m_hWnd);
+        }
+        frame->Raise();
+        pump(300);
+        wxRect shot(beside ? shown->ClientToScreen(wxPoint(0, 0)) : frame->ClientToScreen(wxPoint(0, 0)),
+                    beside ? shown->GetClientSize() : frame->GetClientSize());
+        if (beside) {
+            over->Move(shot.GetRight() + 8, shot.y);
+            shot.width += 8 + over->GetSize().x;
+            shot.height = std::max(shot.height, over->GetSize().y);
+        } else if (over) {
+            const wxSize size = over->GetSize();
+            over->Move(shot.GetRight() - size.x - 16, shot.GetBottom() - size.y - 16);
+        }
+        if (over) {
+            over->Raise();
+            pump(500);
+        }
+        const std::string path = artifactPath(name);
+        const std::string command = "import -window root -crop " + std::to_string(shot.width) + "x" +
+                                    std::to_string(shot.height) + "+" + std::to_string(shot.x) + "+" +
+                                    std::to_string(shot.y) + " +repage '" + path + "'";
+        wxImage image;
+        EXPECT_TRUE(std::system(command.c_str()) == 0 && image.LoadFile(path, wxBITMAP_TYPE_PNG)) << name;
+    }
+
+    RegistryEnv env;
+    TempDir dir;
+    std::string disc;
+    QuietApp app;
+};
+
+TEST_F(DiscForms, BurnFormWritesADataCompilation)
+{
+    const std::string root = dir.file("tree");
+    const DataTree tree = MakeDataTree(root);
+    start(TASK_BURN);
+    ASSERT_NE(burn(), nullptr);
+    EXPECT_TRUE(::SendMessage(item(B::IDC_DATA), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    EXPECT_EQ(text(B::IDC_VOLUME), "MyDisc");
+    addThroughDialog(root + "/zero.bin");
+    drop({root + "/a", root + "/empty", root + "/Canción ñandú été.txt"});
+    ASSERT_EQ(burn()->Compilation().size(), 4u);
+    EXPECT_EQ(burn()->GetTotalSize(), 300000u + 12 + 5 + 8);
+    type(B::IDC_VOLUME, "Fotos");
+    EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog, "burn-form.png"), CVRXTaskProgressDialog::Done);
+    EXPECT_EQ(text(B::IDC_STATUS), "Grabación completada");
+
+    std::set<std::string> expected = AllPaths(tree);
+    EXPECT_EQ(XorrisoPaths(disc), expected);
+    const std::set<std::string> joliet = JolietPaths(disc);
+    for (const char* path : {"a/b/c/deep.txt", "zero.bin", "empty", "Canción ñandú été.txt"})
+        EXPECT_TRUE(joliet.count(path)) << path;
+    // The Joliet tree keeps the files' version ";1"; isoinfo names in Latin-1.
+    EXPECT_EQ(discfixtures::Run("isoinfo -J -x '/a/b/c/deep.txt;1' -i " + Quote(disc)).output, "deep inside\n");
+    EXPECT_EQ(discfixtures::Run("isoinfo -J -j iso8859-1 -x \"$(printf '/Canci\\363n \\361and\\372 \\351t\\351.txt;1')\" -i " +
+                                Quote(disc))
+                  .output,
+              "acentos\n");
+    ASSERT_TRUE(ExtractIso(disc, dir.file("out")));
+    for (const auto& [rel, bytes] : tree.files)
+        EXPECT_EQ(ReadWholeFile(dir.file("out/" + rel)), bytes) << rel;
+    EXPECT_NE(discfixtures::Run("isoinfo -d -i " + Quote(disc)).output.find("Volume id: FOTOS"), std::string::npos);
+}
+
+TEST_F(DiscForms, BurnFormWritesAnAudioCdThatRipsBack)
+{
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1.5, 440));
+    ASSERT_EQ(discfixtures::Run("ffmpeg -y -f lavfi -i sine=frequency=660:duration=1 -ac 2 -ar 44100 " + Quote(dir.file("b.mp3")))
+                  .status,
+              0);
+    start(TASK_BURN);
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    drop({dir.file("a.wav"), dir.path(), dir.file("b.mp3")});
+    ASSERT_EQ(burn()->Compilation().size(), 2u) << "the folder is not taken";
+    EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
+    const std::string cue = dir.file("disc.cue");
+    ASSERT_TRUE(std::filesystem::exists(cue));
+    const std::string sources[] = {RawSamples(dir.file("a.wav")),
+                                   discfixtures::Run("ffmpeg -v quiet -i " + Quote(dir.file("b.mp3")) + " -f s16le -ac 2 -ar 44100 -")
+                                       .output};
+    for (int track = 1; track <= 2; ++track) {
+        const std::string raw = dir.file("t" + std::to_string(track) + ".raw");
+        discfixtures::Run("cd-paranoia -d " + Quote(cue) + " -r " + std::to_string(track) + " " + Quote(raw));
+        const std::string ripped = ReadWholeFile(raw), &source = sources[track - 1];
+        ASSERT_GE(ripped.size(), source.size()) << track;
+        EXPECT_EQ(ripped.substr(0, source.size()), source) << track;
+        // The rest up to the next track is the sector's padding and the pause.
+        EXPECT_EQ(ripped.find_first_not_of('\0', source.size()), std::string::npos) << track;
+    }
+}
+
+TEST_F(DiscForms, BurnFormEndsFailedOnAWriterItCannotWrite)
+{
+    useWriter("/proc/melodara-disc-" + std::to_string(::getpid()) + ".img");
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    start(TASK_BURN);
+    clickOn(item(B::IDC_AUDIO));
+    drop({dir.file("a.wav")});
+    EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Failed);
+    EXPECT_EQ(text(B::IDC_STATUS), "¡Grabar CD/DVD Fallo!");
+}
+
+TEST_F(DiscForms, CancellingTheRunClosesItsQuestionOnScreen)
+{
+    WriteFile(disc, std::string(4096, 'x'));
+    WriteFile(dir.file("a.txt"), "a\n");
+    start(TASK_BURN);
+    drop({dir.file("a.txt")});
+    // The question's box runs its own loop: the run is cancelled from a
+    // timer once the box shows, as the dialog's Cancel does.
+    std::string question;
+    wxStopWatch watch;
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        question = BoxOnScreen();
+        if (question.empty() || !burn()->ProgressDialog())
+            return;
+        canceller.Stop();
+        watch.Start();
+        burn()->ProgressDialog()->Cancel();
+    });
+    canceller.Start(50);
+    clickOn(item(B::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !question.empty() && BoxOnScreen().empty(); }, 10000)) << "the erase question";
+    EXPECT_LT(watch.Time(), 1000);
+    EXPECT_EQ(question, "¿Borrar contenido insertado en el CD/DVD?");
+    CVRXTaskProgressDialog* dialog = burn()->ProgressDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }));
+    EXPECT_EQ(dialog->GetRunState(), CVRXTaskProgressDialog::Cancelled);
+    clickOn(dialog->CancelButton().m_hWnd);
+    EXPECT_TRUE(waitFor([&] { return burn()->ProgressDialog() == nullptr; }));
+    EXPECT_EQ(text(B::IDC_STATUS), "Grabación cancelada");
+    EXPECT_EQ(std::filesystem::file_size(disc), 4096u) << "nothing written";
+}
+
+TEST_F(DiscForms, BurnFormRulesOnScreen)
+{
+    start(TASK_BURN);
+    HWND speeds = item(B::IDC_SPEED);
+    std::vector<std::string> offered;
+    for (LRESULT i = 0; i < ::SendMessage(speeds, CB_GETCOUNT, 0, 0); ++i) {
+        char entry[32] = {};
+        ::SendMessage(speeds, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+        offered.push_back(entry);
+    }
+    EXPECT_EQ(offered, (std::vector<std::string>{"40x", "30x", "20x", "10x"}));
+
+    type(B::IDC_VOLUME, "a:b");
+    EXPECT_TRUE(waitFor([&] { return text(B::IDC_VOLUME) == "ab"; })) << text(B::IDC_VOLUME);
+    type(B::IDC_VOLUME, "abcdefghijklmnopqrst");
+    EXPECT_TRUE(waitFor([&] { return text(B::IDC_VOLUME) == "abcdefghijklmnop"; })) << text(B::IDC_VOLUME);
+
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    CVRXFileDropTarget* target = burn()->DropTarget();
+    EXPECT_TRUE(target->m_pfnFilter(target->m_pUserData, "/music/song.w"));
+    EXPECT_FALSE(target->m_pfnFilter(target->m_pUserData, "/music/song"));
+
+    {
+        BoxAnswerer box;
+        clickOn(item(B::IDC_START));
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, "No hay seleccionado un fichero");
+    }
+    WriteFile(dir.file("noise.wav"), "not a wave");
+    {
+        BoxAnswerer box;
+        drop({dir.file("noise.wav")});
+        EXPECT_EQ(box.text, "Formato de flujo no soportado. (" + dir.file("noise.wav") + ")");
+        EXPECT_TRUE(burn()->Compilation().empty());
+    }
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    drop({dir.file("a.wav")});
+    app.m_bDiscJobBusy = TRUE;
+    {
+        BoxAnswerer box;
+        clickOn(item(B::IDC_START));
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, "¡Por favor, finalice antes el actual proceso");
+    }
+    app.m_bDiscJobBusy = FALSE;
+
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
+    WriteFile(dir.file("big.bin"), "");
+    std::filesystem::resize_file(dir.file("big.bin"), 870ull << 20);
+    drop({dir.file("big.bin")});
+    {
+        BoxAnswerer box;
+        clickOn(item(B::IDC_START));
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, "¡Muchos datos seleccionados!");
+    }
+
+    // Device changes rebuild the speed list only for the current burn task.
+    ::SendMessage(speeds, CB_SETCURSEL, 1, 0);
+    burn()->OnDeviceChange(7, 0);
+    EXPECT_EQ(::SendMessage(speeds, CB_GETCURSEL, 0, 0), CB_ERR);
+    ::SendMessage(speeds, CB_SETCURSEL, 1, 0);
+    B* burnForm = burn();
+    ASSERT_EQ(app.SwitchToTask(TASK_ERASE), S_OK);
+    burnForm->OnDeviceChange(7, 0);
+    EXPECT_EQ(::SendMessage(speeds, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(DiscForms, EraseFormBlanksTheWriter)
+{
+    start(TASK_ERASE);
+    for (UINT method : {E::IDC_QUICK, E::IDC_FULL}) {
+        WriteFile(disc, std::string(4096, 'x'));
+        clickOn(item(method));
+        EXPECT_EQ(runToEnd(E::IDC_ERASE, &eraseDialog, method == E::IDC_FULL ? "erase-form.png" : nullptr),
+                  CVRXTaskProgressDialog::Done);
+        EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
+        EXPECT_EQ(std::filesystem::file_size(disc), 0u) << method;
+    }
+    // A blank disc: a quick erase just ends.
+    clickOn(item(E::IDC_QUICK));
+    EXPECT_EQ(runToEnd(E::IDC_ERASE, &eraseDialog), CVRXTaskProgressDialog::Done);
+    EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
+}
+
+TEST_F(DiscForms, EraseFormRefusesDuringAJob)
+{
+    start(TASK_ERASE);
+    app.m_bDiscJobBusy = TRUE;
+    for (UINT button : {E::IDC_ERASE, E::IDC_EJECT}) {
+        BoxAnswerer box;
+        clickOn(item(button));
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); })) << button;
+        EXPECT_EQ(box.text, "¡Por favor, finalice antes el actual proceso");
+        EXPECT_EQ(erase()->ProgressDialog(), nullptr);
+    }
+    app.m_bDiscJobBusy = FALSE;
+}
+
+TEST_F(DiscForms, EraseFormEndsFailedWhenTheDriveRefusesBlanking)
+{
+    // A disc file that cannot be emptied: a folder.
+    std::filesystem::create_directories(dir.file("folder.img"));
+    useWriter(dir.file("folder.img"));
+    start(TASK_ERASE);
+    EXPECT_EQ(runToEnd(E::IDC_ERASE, &eraseDialog), CVRXTaskProgressDialog::Failed);
+    EXPECT_EQ(text(E::IDC_STATUS), "¡Borrar CD/DVD RW Fallo!");
+}
+
+TEST_F(DiscForms, CopyFormCopiesAnAudioCdThroughTheImage)
+{
+    const std::string source = UseCopyDrives(dir.path());
+    if (source.empty())
+        GTEST_SKIP() << "no disc fixtures";
+    Dravix::theDevices().Rescan();
+    PlaceCopyEngine();
+    const std::string image = dir.file("copy.xmd");
+    WriteProfileString("CDCopy", "Image", image.c_str());
+    start(TASK_COPYCD);
+    auto* copy = dynamic_cast<C*>(form());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(text(C::IDC_IMAGE), image);
+    EXPECT_TRUE(enabled(C::IDC_IMAGE));
+    EXPECT_EQ(::SendMessage(item(C::IDC_SOURCE), CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(::SendMessage(item(C::IDC_TARGET), CB_GETCOUNT, 0, 0), 1) << "writers only";
+    clickOn(item(C::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return copy->GetOperationCount() == 2; }, 60000));
+    EXPECT_EQ(ReadWholeFile(dir.file("w.bin")),
+              ReadWholeFile(std::filesystem::path(source).replace_extension(".bin").string()));
+    EXPECT_TRUE(std::filesystem::exists(image)) << "the image stays";
+    EXPECT_EQ(TocLines(dir.file("w.cue")), TocLines(source));
+    EXPECT_EQ(TocLines(source).size(), 4u) << "three tracks and the lead-out";
+    wxDialog* window = OperateWindow();
+    ASSERT_NE(window, nullptr);
+    screenshot("copy-form.png", window);
+    for (wxWindow* child : window->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+        }
+    EXPECT_TRUE(waitFor([] { return OperateWindow() == nullptr; }));
+}
+
+TEST_F(DiscForms, CopyFormRefusesDuringADiscJob)
+{
+    if (UseCopyDrives(dir.path()).empty())
+        GTEST_SKIP() << "no disc fixtures";
+    Dravix::theDevices().Rescan();
+    PlaceCopyEngine();
+    start(TASK_COPYCD);
+    app.m_bDiscJobBusy = TRUE;
+    BoxAnswerer box;
+    clickOn(item(C::IDC_START));
+    EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+    EXPECT_EQ(box.text, "¡Por favor, finalice antes el actual proceso");
+    EXPECT_TRUE(app.m_bDiscJobBusy) << "the copy leaves the flag as it is";
+    EXPECT_EQ(copyOperations(), 0);
+    app.m_bDiscJobBusy = FALSE;
+}
+
+} // namespace
