@@ -56,7 +56,9 @@ protected:
         if (!editor)
             return nullptr;
         clickOn(editor->GetDlgItem(IDC_SIZE_VALUE)->m_hWnd, 10);
-        return editor;
+        // The click may have ended the editor (a lost activation); asked again
+        // so that a test fails on it instead of using the freed editor.
+        return combo.GetEditor();
     }
     void Type(const std::string& keys)
     {
