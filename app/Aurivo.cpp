@@ -63,6 +63,11 @@ BOOL CAurivoApp::InitApplication()
 
 int CAurivoApp::ExitInstance()
 {
+    // The frame's forms write their settings when they go: here, while the
+    // profile is there, not when the global application object goes.
+    m_pMainWnd = nullptr;
+    m_pMainFrame = nullptr;
+    m_frame.reset();
     Dravix::SetDiscMessageBox(nullptr);
     return CVRXWinApp::ExitInstance();
 }
