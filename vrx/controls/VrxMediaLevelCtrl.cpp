@@ -30,6 +30,12 @@ std::string tickLabel(const CVrxMediaLevelCtrl::Scale& scale, int value)
 }
 
 
+// Where a label starts, by its alignment at x.
+int labelLeft(int x, int width, UINT align)
+{
+    return align == TA_LEFT ? x : align == TA_RIGHT ? x - width : x - width / 2;
+}
+
 } // namespace
 
 void CVrxMediaLevelCtrl::RegisterClass()
@@ -132,11 +138,20 @@ void CVrxMediaLevelCtrl::OnPaint()
         for (const Band& b : layout.bands)
             layer.FillRect(RECT{b.left, 0, b.right, layout.bandBottom}, b.colour);
         COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+        // A label that would touch the one before it is left out.
+        constexpr int kLabelGap = 6;
+        int lastRight = -kLabelGap;
         for (const Tick& t : layout.ticks) {
             for (int i = 0; i < t.lines; ++i)
                 layer.Line(POINT{t.x[i], t.top}, POINT{t.x[i], t.bottom}, ink);
-            if (!t.label.empty())
-                layer.TextOut(t.x[0], layout.bandBottom, t.label, font, t.align | TA_TOP, ink);
+            if (t.label.empty())
+                continue;
+            int width = PixelLayer::MeasureText(t.label, font).cx;
+            int left = labelLeft(t.x[0], width, t.align);
+            if (left < lastRight + kLabelGap)
+                continue;
+            layer.TextOut(t.x[0], layout.bandBottom, t.label, font, t.align | TA_TOP, ink);
+            lastRight = left + width;
         }
         DrawPixelLayer(hdc, 0, 0, layer);
     }
