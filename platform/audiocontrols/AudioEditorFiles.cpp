@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace audioeditor {
@@ -185,6 +188,32 @@ std::string SaveByKind(const std::string& path, const Kind& kind, int rate, int 
     throw NotSupported(path);
 }
 
+// A name in the target's folder that no other file has, ending in the
+// target's extension.
+std::string SavingName(const std::string& path)
+{
+    const std::filesystem::path target(path);
+    const std::string extension = target.extension().string();
+    std::string pattern = (target.parent_path() / ("." + target.stem().string() + "-XXXXXX" + extension)).string();
+    const int fd = ::mkstemps(pattern.data(), int(extension.size()));
+    if (fd < 0)
+        throw FileError(kErrorWriteFailed, "cannot write in the folder of " + path);
+    // The saved file gets the mode a new file gets, not the private one.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return pattern;
+}
+
+// The message with the temporary name put back as the user's.
+std::string ReplacedPath(std::string text, const std::string& temp, const std::string& path)
+{
+    for (std::size_t at = text.find(temp); at != std::string::npos; at = text.find(temp, at + path.size()))
+        text.replace(at, temp.size(), path);
+    return text;
+}
+
 } // namespace
 
 AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress)
@@ -211,13 +240,23 @@ std::string SaveAudio(const std::string& path, int rate, int channels, const std
     const Kind kind = KindOf(path);
     if (!kind.writable)
         throw NotSupported(path);
+    // Written beside the target under a name of its own, with the target's
+    // extension (it picks the format), and renamed onto it once complete: a
+    // save that fails midway leaves the old file as it was.
+    const std::string temp = SavingName(path);
     std::error_code ignored;
-    const bool existed = std::filesystem::exists(path, ignored);
     try {
-        return SaveByKind(path, kind, rate, channels, samples, settings, progress);
-    } catch (const FileError&) {
-        if (!existed)
-            std::filesystem::remove(path, ignored);
+        std::string name = SaveByKind(temp, kind, rate, channels, samples, settings, progress);
+        std::filesystem::rename(temp, path);
+        return name;
+    } catch (const FileError& e) {
+        std::filesystem::remove(temp, ignored);
+        throw FileError(e.Code(), ReplacedPath(e.what(), temp, path));
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::filesystem::remove(temp, ignored);
+        throw FileError(kErrorWriteFailed, "cannot replace " + path + ": " + e.code().message());
+    } catch (...) {
+        std::filesystem::remove(temp, ignored);
         throw;
     }
 }

@@ -190,6 +190,8 @@ TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
     audiofile::HideMp3Encoder(true);
     EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.mp3"), 44100, 2, samples, {}, kQuiet); }), kErrorNoCodec);
     EXPECT_FALSE(std::filesystem::exists(dir->file("x.mp3"))) << "no half-written file stays";
+    for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary file stays: " << entry.path();
 
     std::ofstream(dir->file("bad.mp3")) << std::string(4000, 'x');
     EXPECT_LT(codeOf([&] { LoadAudio(dir->file("bad.mp3"), {}, kQuiet); }), 0);
