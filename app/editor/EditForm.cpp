@@ -220,9 +220,11 @@ void CEditForm::OnCommand(UINT id)
             OnOpen();
         return;
     case kSave:
-        return OnSave(0);
+        OnSave(0);
+        return;
     case kSaveAs:
-        return OnSave(-1);
+        OnSave(-1);
+        return;
     case kPlay:
     case kPause:
     case kStop:
@@ -311,7 +313,9 @@ bool CEditForm::SaveChangesFirst()
         return false;
     if (answer == IDYES) {
         m_bSaveRequested = true;
-        OnSave(0);
+        // A failed or cancelled save keeps the document: its edits are not
+        // thrown away by the New or Open that asked.
+        return OnSave(0);
     }
     return true;
 }
@@ -353,13 +357,13 @@ void CEditForm::OnOpen()
     m_bModified = false;
 }
 
-void CEditForm::OnSave(LONG saveAs)
+bool CEditForm::OnSave(LONG saveAs)
 {
     std::string path;
     int filterIndex = 0;
     if (!ChooseFile(false, BuildFilter(kSaveRows), StartName(), path, filterIndex)) {
         m_bSaveRequested = false;
-        return;
+        return false;
     }
     if (std::filesystem::path(path).extension().empty() && filterIndex >= 1 &&
         filterIndex <= int(std::size(kSaveRows)))
@@ -378,12 +382,15 @@ void CEditForm::OnSave(LONG saveAs)
         AskUser(kString_NoCodec, MB_ICONWARNING);
     PumpWaitingMessages(m_hWnd, 200);
     m_bSaveRequested = true;
-    m_bModified = false;
-    if (FAILED(Editor()->Save(ToWideText(path).c_str(), saveAs, 0))) {
+    const bool saved = SUCCEEDED(Editor()->Save(ToWideText(path).c_str(), saveAs, 0));
+    if (saved) {
+        m_bModified = false;
+    } else {
         m_bSaveRequested = false; // no later finished event appends a tag
         ReportSaveFailure();
     }
     RefreshStatus();
+    return saved;
 }
 
 void CEditForm::ReportSaveFailure()

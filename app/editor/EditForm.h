@@ -55,7 +55,8 @@ private:
     bool SaveChangesFirst();
     void OnNew();
     void OnOpen();
-    void OnSave(LONG saveAs);
+    // True when the document was saved.
+    bool OnSave(LONG saveAs);
     void ReportSaveFailure();
     void RefreshStatus();
     void AppendTagTail();
