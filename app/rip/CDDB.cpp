@@ -94,7 +94,28 @@ bool ParseMatchLine(const std::string& line, CCDDBQueryResult& result)
     return true;
 }
 
-// A connected stream socket to host:port, or -1; a failed look-up sets `unknownHost`.
+// A stream socket connected to the address within timeoutMs, or -1.
+int ConnectTo(const addrinfo& address, int timeoutMs)
+{
+    int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
+    bool connected = fd >= 0 && ::connect(fd, address.ai_addr, address.ai_addrlen) == 0;
+    if (fd >= 0 && !connected && errno == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t size = sizeof(error);
+        connected = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                    error == 0;
+    }
+    if (!connected && fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// A connected stream socket to host:port, or -1; a failed look-up sets
+// `unknownHost`. The host's addresses are tried in turn (an unreachable
+// IPv6 address may come first).
 int Connect(const CCDDBServer& server, int timeoutMs, bool& unknownHost)
 {
     addrinfo hints{};
@@ -104,20 +125,10 @@ int Connect(const CCDDBServer& server, int timeoutMs, bool& unknownHost)
     unknownHost = ::getaddrinfo(server.host.c_str(), std::to_string(server.port).c_str(), &hints, &found) != 0;
     if (unknownHost || !found)
         return -1;
-    int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
-    bool connected = fd >= 0 && ::connect(fd, found->ai_addr, found->ai_addrlen) == 0;
-    if (fd >= 0 && !connected && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t size = sizeof(error);
-        connected = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-                    error == 0;
-    }
+    int fd = -1;
+    for (const addrinfo* address = found; address && fd < 0; address = address->ai_next)
+        fd = ConnectTo(*address, timeoutMs);
     ::freeaddrinfo(found);
-    if (!connected && fd >= 0) {
-        ::close(fd);
-        fd = -1;
-    }
     return fd;
 }
 
