@@ -31,7 +31,9 @@ HRESULT CDSLibBatchPlayerControl::WithControls(Call call)
         CDSLibUniPlayer* uni = player.GetUniPlayer();
         if (!uni || FAILED(uni->NonDelegatingQueryInterface(IID_IDSLibBaseControls, reinterpret_cast<void**>(&controls))))
             return E_POINTER;
-        return call(*controls);
+        HRESULT hr = call(*controls);
+        controls->Release();
+        return hr;
     });
 }
 
