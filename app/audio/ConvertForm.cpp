@@ -596,6 +596,10 @@ void CConvertForm::ConvertEntry(std::size_t index)
     if (!converted) {
         SetRowImage(row, kImageFailed);
         theTrace.Trace(0xFFFFFFFF, "Failed to convert '%s'\n", entry.path.c_str());
+        // The name was free when the run chose it: what stands there now is
+        // this run's half-written file.
+        if (!destination.empty())
+            CVRXFileTool::Remove(destination);
         return;
     }
     SetRowImage(row, kImageConverted);
