@@ -34,6 +34,7 @@
 #include "vrx/VRXWndTools.h"
 #include "vrx/VrxMessageBox.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -318,6 +319,11 @@ void CRadioForm::Export(bool selection)
     for (int group = 1; group <= file.GetFavoriteCount(); ++group)
         if (mask == DWORD{1} << (group - 1))
             name = file.GetFavoriteName(group);
+    // The group's name comes from the station file: it names a file in the
+    // chooser's folder, never another folder.
+    std::replace_if(name.begin(), name.end(), [](unsigned char c) { return c == '/' || c < 0x20; }, '_');
+    if (name == "." || name == "..")
+        name.clear();
     request.path = (name.empty() ? std::string("Station") : name) + ".pls";
     std::string path;
     if (!RunFileDialog(request, path))
