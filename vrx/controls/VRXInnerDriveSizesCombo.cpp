@@ -14,6 +14,8 @@ constexpr int kUnitDropHeight = 100;
 constexpr UINT IDS_UNIT_FIRST = 30212; // "B", "KB", "MB", "GB"
 constexpr int kUnitCount = 4;
 constexpr int kDefaultUnit = 2;
+constexpr UINT_PTR kSettleTimer = 1;
+constexpr UINT kSettleMs = 250;
 
 } // namespace
 
@@ -101,9 +103,19 @@ BOOL CVRXInnerDriveSizesCombo::OnWndMsg(UINT message, WPARAM wParam, LPARAM lPar
     if (message == WM_ACTIVATE) {
         // Only a loss of the activation it had ends the editor: the toolkit
         // may report the old window's activation after the popup appeared.
+        // The loss must also last: raising the popup can take the activation
+        // away and give it back at once.
         if (wParam == WA_INACTIVE && m_bHadActivation)
-            Finish(true);
+            SetTimer(kSettleTimer, kSettleMs);
+        else if (wParam != WA_INACTIVE)
+            KillTimer(kSettleTimer);
         m_bHadActivation = m_bHadActivation || wParam != WA_INACTIVE;
+        *result = 0;
+        return TRUE;
+    }
+    if (message == WM_TIMER && wParam == kSettleTimer) {
+        KillTimer(kSettleTimer);
+        Finish(true);
         *result = 0;
         return TRUE;
     }

@@ -195,3 +195,17 @@ TEST_F(SizesComboTest, AUnitPresetFixesTheUnit)
     EXPECT_TRUE(waitFor([&] { return combo.GetEditor() == nullptr; }));
     EXPECT_EQ(Text(10), "Manual (1 MB)");
 }
+
+TEST_F(SizesComboTest, ActivatingAnotherWindowEndsTheEditorWithTheTypedSize)
+{
+    combo.FillSizes(IDS_DRIVE_SIZES, 730000384, true);
+    ASSERT_NE(OpenEditor(), nullptr);
+    Type("5");
+    CWnd other;
+    ASSERT_TRUE(other.CreateEx(0, "SizesForm", "Otra", WS_POPUP | WS_CAPTION, RECT{500, 300, 700, 400}, nullptr, 0));
+    other.ShowWindow(SW_SHOW);
+    clickOn(other.m_hWnd);
+    EXPECT_TRUE(waitFor([&] { return combo.GetEditor() == nullptr; }));
+    EXPECT_EQ(Text(10), "Manual (5 MB)");
+    other.DestroyWindow();
+}
