@@ -3,13 +3,11 @@
 #include "platform/audiocontrols/ControlWindow.h"
 #include "platform/win/Sync.h"
 
-#include <wx/bitmap.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -81,24 +79,24 @@ std::vector<float> CAudioControlBase::MixedSamples() const
     return out;
 }
 
+void CAudioControlBase::Draw(wxGraphicsContext& gc, int width, int height)
+{
+    gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(wxColour(m_background & 0xFF, (m_background >> 8) & 0xFF, (m_background >> 16) & 0xFF)));
+    gc.DrawRectangle(0, 0, width, height);
+    Paint(gc, width, height);
+}
+
 wxImage CAudioControlBase::Render(int width, int height)
 {
-    wxImage image(std::max(width, 1), std::max(height, 1));
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    if (gc) {
-        gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-        gc->SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(wxBrush(wxColour(m_background & 0xFF, (m_background >> 8) & 0xFF, (m_background >> 16) & 0xFF)));
-        gc->DrawRectangle(0, 0, width, height);
-        Paint(*gc, width, height);
-    }
-    gc.reset(); // the image holds the drawing once the context is gone
-    return image;
+    return RenderControlImage(width, height, [this](wxGraphicsContext& gc, int w, int h) { Draw(gc, w, h); });
 }
 
 BOOL CAudioControlBase::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (HandlePaintMessage(*this, message, result, [this](int width, int height) { return Render(width, height); }))
+    if (HandlePaintMessage(*this, message, result,
+                           [this](wxGraphicsContext& gc, int width, int height) { Draw(gc, width, height); }))
         return TRUE;
     switch (message) {
     case WM_CONTEXTMENU:

@@ -63,6 +63,8 @@ protected:
     LONG m_background = 0x000000;
 
 private:
+    void Draw(wxGraphicsContext& gc, int width, int height);
+
     LONG m_channels = 2;
     LONG m_rate = 44100;
     LONG m_samplesPerFrame = 4096;

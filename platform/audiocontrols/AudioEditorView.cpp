@@ -4,11 +4,9 @@
 #include "platform/ui/Input.h"
 
 #include <wx/graphics.h>
-#include <wx/image.h>
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -154,44 +152,38 @@ void AudioEditorView::PaintLane(wxGraphicsContext& gc, int top, int height, int 
     }
 }
 
-wxImage AudioEditorView::Render(int width, int height)
+void AudioEditorView::Draw(wxGraphicsContext& gc, int width, int height)
 {
-    wxImage image(std::max(width, 1), std::max(height, 1));
-    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
-    if (!gc)
-        return image;
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(wxBrush(Colour(m_look.back)));
-    gc->DrawRectangle(0, 0, width, height);
+    gc.SetPen(*wxTRANSPARENT_PEN);
+    gc.SetBrush(wxBrush(Colour(m_look.back)));
+    gc.DrawRectangle(0, 0, width, height);
     const double fpp = FramesPerPixel(width);
     const AudioDocument::Range selection = m_document.Selection();
     if (selection.Frames()) {
         const double x0 = (double(selection.start) - double(m_first)) / fpp;
         const double x1 = (double(selection.end) - double(m_first)) / fpp;
-        gc->SetBrush(wxBrush(Colour(m_look.selection)));
-        gc->DrawRectangle(x0, kRulerHeight, std::max(x1 - x0, 1.0), height - kRulerHeight);
-        gc->SetPen(wxPen(Colour(m_look.selectionEdge)));
-        gc->StrokeLine(x0 + 0.5, kRulerHeight, x0 + 0.5, height);
-        gc->StrokeLine(x1 - 0.5, kRulerHeight, x1 - 0.5, height);
+        gc.SetBrush(wxBrush(Colour(m_look.selection)));
+        gc.DrawRectangle(x0, kRulerHeight, std::max(x1 - x0, 1.0), height - kRulerHeight);
+        gc.SetPen(wxPen(Colour(m_look.selectionEdge)));
+        gc.StrokeLine(x0 + 0.5, kRulerHeight, x0 + 0.5, height);
+        gc.StrokeLine(x1 - 0.5, kRulerHeight, x1 - 0.5, height);
     }
     const int lanes = m_look.channelView == 2 ? m_document.Channels() : 1;
     const int laneHeight = (height - kRulerHeight) / lanes;
     for (int lane = 0; lane < lanes; ++lane)
-        PaintLane(*gc, kRulerHeight + lane * laneHeight, laneHeight, width, lanes == 1 ? -1 : lane);
-    gc->SetPen(wxPen(Colour(m_look.lines), 2));
+        PaintLane(gc, kRulerHeight + lane * laneHeight, laneHeight, width, lanes == 1 ? -1 : lane);
+    gc.SetPen(wxPen(Colour(m_look.lines), 2));
     for (int lane = 1; lane < lanes; ++lane)
-        gc->StrokeLine(0, kRulerHeight + lane * laneHeight, width, kRulerHeight + lane * laneHeight);
+        gc.StrokeLine(0, kRulerHeight + lane * laneHeight, width, kRulerHeight + lane * laneHeight);
     const double cursor = (double(m_playing.value_or(selection.start)) - double(m_first)) / fpp;
-    gc->SetPen(wxPen(Colour(m_look.wave), m_playing ? 2 : 1));
-    gc->StrokeLine(cursor + 0.5, kRulerHeight, cursor + 0.5, height);
-    PaintRuler(*gc, width);
+    gc.SetPen(wxPen(Colour(m_look.wave), m_playing ? 2 : 1));
+    gc.StrokeLine(cursor + 0.5, kRulerHeight, cursor + 0.5, height);
+    PaintRuler(gc, width);
     if (m_look.border) {
-        gc->SetBrush(*wxTRANSPARENT_BRUSH);
-        gc->SetPen(wxPen(Colour(m_look.wave)));
-        gc->DrawRectangle(0, 0, width - 1, height - 1);
+        gc.SetBrush(*wxTRANSPARENT_BRUSH);
+        gc.SetPen(wxPen(Colour(m_look.wave)));
+        gc.DrawRectangle(0, 0, width - 1, height - 1);
     }
-    gc.reset(); // the image holds the drawing once the context is gone
-    return image;
 }
 
 void AudioEditorView::OnMouse(UINT message, int x)
@@ -213,7 +205,8 @@ void AudioEditorView::OnMouse(UINT message, int x)
 
 BOOL AudioEditorView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (HandlePaintMessage(*this, message, result, [this](int width, int height) { return Render(width, height); }))
+    if (HandlePaintMessage(*this, message, result,
+                           [this](wxGraphicsContext& gc, int width, int height) { Draw(gc, width, height); }))
         return TRUE;
     switch (message) {
     case WM_LBUTTONDOWN:

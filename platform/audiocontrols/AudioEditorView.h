@@ -49,7 +49,6 @@ public:
     double FramesPerPixel(int width) const;
     std::size_t FirstFrame() const { return m_first; }
     std::size_t FrameAt(int x, int width) const;
-    wxImage Render(int width, int height);
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -58,6 +57,7 @@ private:
     int Width() const;
     void Zoom(double factor);
     void OnMouse(UINT message, int x);
+    void Draw(wxGraphicsContext& gc, int width, int height);
     void PaintRuler(wxGraphicsContext& gc, int width);
     void PaintLane(wxGraphicsContext& gc, int top, int height, int width, int channel);
 

@@ -2,8 +2,11 @@
 
 #include "platform/ui/WxDc.h"
 
-#include <wx/bitmap.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
+
+#include <algorithm>
+#include <memory>
 
 HRESULT MakeControlWindow(CWnd& control, const char* className, HWND parent, const RECT* rect, UINT id, DWORD style,
                           HWND* window)
@@ -20,7 +23,17 @@ HRESULT MakeControlWindow(CWnd& control, const char* className, HWND parent, con
     return S_OK;
 }
 
-bool HandlePaintMessage(CWnd& control, UINT message, LRESULT* result, const ControlRenderer& render)
+wxImage RenderControlImage(int width, int height, const ControlPainter& paint)
+{
+    wxImage image(std::max(width, 1), std::max(height, 1));
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+    if (gc)
+        paint(*gc, width, height);
+    gc.reset(); // the image holds the drawing once the context is gone
+    return image;
+}
+
+bool HandlePaintMessage(CWnd& control, UINT message, LRESULT* result, const ControlPainter& paint)
 {
     if (message == WM_ERASEBKGND) {
         if (result)
@@ -33,8 +46,16 @@ bool HandlePaintMessage(CWnd& control, UINT message, LRESULT* result, const Cont
     HDC hdc = BeginPaint(control.m_hWnd, &ps);
     RECT client;
     control.GetClientRect(&client);
-    if (wxDC* dc = WxDcOf(hdc); dc && client.right > 0 && client.bottom > 0)
-        dc->DrawBitmap(wxBitmap(render(client.right, client.bottom)), hdc->offset.x, hdc->offset.y);
+    // Straight onto the window: an image of a full-screen control costs
+    // more to fill and copy than the frame time allows.
+    if (wxDC* dc = WxDcOf(hdc); dc && client.right > 0 && client.bottom > 0) {
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(*dc));
+        if (gc) {
+            gc->Translate(hdc->offset.x, hdc->offset.y);
+            gc->Clip(0, 0, client.right, client.bottom);
+            paint(*gc, client.right, client.bottom);
+        }
+    }
     EndPaint(control.m_hWnd, &ps);
     return true;
 }

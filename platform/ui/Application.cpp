@@ -8,13 +8,18 @@
 #include <cstdio>
 #include <exception>
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <string>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
+#include <wx/stopwatch.h>
 #include <wx/window.h>
 
 namespace {
+
+// How long one pump of the program's loops lets the toolkit run.
+constexpr int kPumpBudgetMs = 50;
 
 CWinApp* g_app = nullptr;
 int g_exitCode = 0;
@@ -210,12 +215,25 @@ void OfferInputToApplication(bool on)
     installed = on;
 }
 
+void YieldToToolkit(int budgetMs)
+{
+    if (!wxTheApp)
+        return;
+    // The toolkit's own yield runs until nothing waits, which never comes
+    // while painting a window takes longer than the timer that redraws it.
+    wxStopWatch watch;
+    while (gtk_events_pending() && watch.Time() < budgetMs)
+        gtk_main_iteration_do(FALSE);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
 bool PumpToolkit()
 {
     if (!wxTheApp)
         return false;
     if (wxEventLoopBase::GetActive()) {
-        wxTheApp->Yield(true);
+        YieldToToolkit(kPumpBudgetMs);
         return wxTheApp->HasPendingEvents();
     }
     if (!wxTheApp->HasPendingEvents())

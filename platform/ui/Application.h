@@ -58,4 +58,9 @@ void OfferInputToApplication(bool on);
 // its queued events. True when it ran something and still has events queued.
 bool PumpToolkit();
 
+// Handles the toolkit's waiting events for about budgetMs at most, then its
+// queued events and one idle round (a yield that ends when events keep
+// coming). The toolkit's display must be open.
+void YieldToToolkit(int budgetMs);
+
 } // namespace ui

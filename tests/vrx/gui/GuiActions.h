@@ -10,19 +10,6 @@
 
 #include <functional>
 
-// Lets the toolkit run until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& done, int ms = 4000)
-{
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > ms)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return true;
-}
-
 // Moves the pointer to a point of the window (its centre by default) and
 // clicks there.
 inline void clickOn(HWND hwnd, int x = -1, int y = -1)

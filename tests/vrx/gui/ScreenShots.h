@@ -2,6 +2,7 @@
 // window shows on the screen.
 #pragma once
 
+#include "platform/ui/Application.h"
 #include "platform/ui/WxDc.h"
 
 #include <wx/app.h>
@@ -19,9 +20,22 @@ inline void pump(int ms = 150)
 {
     wxStopWatch watch;
     while (watch.Time() < ms) {
-        wxTheApp->Yield(true);
+        ui::YieldToToolkit(20);
         wxMilliSleep(5);
     }
+}
+
+// Lets the toolkit run until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()>& done, int ms = 4000)
+{
+    wxStopWatch watch;
+    while (!done()) {
+        if (watch.Time() > ms)
+            return false;
+        ui::YieldToToolkit(20);
+        wxMilliSleep(5);
+    }
+    return true;
 }
 
 inline std::string artifactPath(const char* name)

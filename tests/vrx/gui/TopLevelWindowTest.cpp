@@ -35,9 +35,9 @@ RECT Settle(HWND hwnd, const RECT& expected)
     wxWindow* widget = WxWidgetOf(hwnd);
     wxRect want(expected.left, expected.top, RectWidth(expected), RectHeight(expected));
     for (int i = 0; i < 1000; ++i) {
-        wxTheApp->Yield(true);
+        ui::YieldToToolkit(20);
         bool onServer = widget->ClientToScreen(wxPoint(0, 0)) == want.GetTopLeft();
-        wxTheApp->Yield(true);
+        ui::YieldToToolkit(20);
         if (onServer && widget->GetRect() == want)
             break;
         wxMilliSleep(10);

@@ -80,7 +80,7 @@ TEST_F(Chart, RebuildBlanksThePlotAndReplaysOnceAtTheNewSpacing)
     EXPECT_EQ(filledColumns(), 0) << "blank until the replay";
 
     // The real timer fires about 200 ms later and replays once.
-    ASSERT_TRUE(waitUntil([&] { return chart.IsRedrawAllowed(); }));
+    ASSERT_TRUE(waitFor([&] { return chart.IsRedrawAllowed(); }));
     EXPECT_FALSE(chart.IsRebuildPending());
     EXPECT_EQ(filledColumns(), 8 * 5 + overlap);
     replay(); // a stray tick replays nothing more

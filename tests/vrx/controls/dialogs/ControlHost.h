@@ -1,5 +1,4 @@
-// A shown top-level window that hosts the control under test, and a
-// bounded wait on the toolkit.
+// A shown top-level window that hosts the control under test.
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -7,18 +6,6 @@
 #include "vrx/gui/ScreenShots.h"
 
 #include <functional>
-
-inline bool waitUntil(const std::function<bool()>& done, int ms = 3000)
-{
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > ms)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return true;
-}
 
 struct ControlHost {
     ControlHost(int width, int height)

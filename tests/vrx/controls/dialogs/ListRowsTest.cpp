@@ -45,7 +45,7 @@ TEST(ListRows, SelectingARowKeepsTheOthersAndScrollsItIntoView)
     EXPECT_EQ(f.state(2), LVIS_SELECTED);
     EXPECT_EQ(f.state(35), LVIS_SELECTED | LVIS_FOCUSED);
     EXPECT_EQ(f.list.SendMessage(LVM_GETSELECTEDCOUNT), 2);
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(waitFor([&] {
         auto top = f.list.SendMessage(LVM_GETTOPINDEX), page = f.list.SendMessage(LVM_GETCOUNTPERPAGE);
         return top > 0 && top <= 35 && 35 < top + page;
     }));

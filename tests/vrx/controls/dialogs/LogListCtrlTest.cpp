@@ -71,7 +71,7 @@ TEST_F(LogList, NewestLineStaysInView)
     make(520);
     for (int i = 0; i < 40; ++i)
         list.AddEntry(VRX::ReportInformation, 0, "Línea " + std::to_string(i));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         pump(30);
         return list.SendMessage(LVM_GETTOPINDEX) > 0;
     }));

@@ -22,7 +22,7 @@ public:
     explicit ScreenSaverService(const std::string& address)
     {
         m_thread = std::thread([this, address] { Run(address); });
-        waitUntil([&] { return m_ready.load(); }, 5000);
+        waitFor([&] { return m_ready.load(); }, 5000);
     }
     ~ScreenSaverService()
     {
@@ -123,6 +123,6 @@ TEST(TaskProgressDialog, ScreenSaverHeldOffOnceWhileAnyDialogExists)
     first.reset();
     EXPECT_EQ(service.Active(), 1);
     second.reset();
-    EXPECT_TRUE(waitUntil([&] { return service.Active() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return service.Active() == 0; }));
     EXPECT_EQ(service.Inhibits(), 1);
 }

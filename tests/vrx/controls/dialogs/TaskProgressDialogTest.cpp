@@ -92,7 +92,7 @@ struct ModalDialog : CVRXTaskProgressDialog {
     {
         BOOL r = CVRXTaskProgressDialog::OnInitDialog();
         wxTheApp->CallAfter([this] {
-            if (!waitUntil([this] { return GetRunState() != Running; }))
+            if (!waitFor([this] { return GetRunState() != Running; }))
                 return EndDialog(-2);
             act(*this);
         });
@@ -152,7 +152,7 @@ TEST(TaskProgressDialog, RunsARealJobAndHandsTheEndBackAfterClose)
     owner.ShowWindow(SW_SHOW);
     auto dialog = openDialog(owner, new BurnTreeTask(dir.file("src"), DeviceAddress{1, 0, 0, 0}));
     EXPECT_EQ(theTaskProgressDialogs.size(), 1u);
-    ASSERT_TRUE(waitUntil([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
     pump(300);
     RECT client;
     dialog->GetClientRect(&client);
@@ -173,7 +173,7 @@ TEST(TaskProgressDialog, RunsARealJobAndHandsTheEndBackAfterClose)
     pump(200);
     EXPECT_EQ(owner.closed, 0) << "nothing before Close";
     press(*dialog);
-    ASSERT_TRUE(waitUntil([&] { return owner.closed == 1; }));
+    ASSERT_TRUE(waitFor([&] { return owner.closed == 1; }));
     std::set<std::string> paths = XorrisoPaths(dir.file("disc.iso"));
     EXPECT_TRUE(paths.count("a/b/c/deep.txt"));
     EXPECT_TRUE(paths.count("Canción ñandú été.txt"));
@@ -198,7 +198,7 @@ TEST(TaskProgressDialog, CancelAsksOnceThenCloses)
     EXPECT_EQ(dialog->CancelButton().GetWindowText(), "&Cerrar");
     press(*dialog);
     EXPECT_EQ(questions.asked.size(), 2u) << "a finished run is not asked about";
-    EXPECT_TRUE(waitUntil([&] { return owner.closed == 1; }));
+    EXPECT_TRUE(waitFor([&] { return owner.closed == 1; }));
 }
 
 TEST(TaskProgressDialog, WeightsNotAddingUpCannotStartAndAFailedTaskEndsFailed)
@@ -208,15 +208,15 @@ TEST(TaskProgressDialog, WeightsNotAddingUpCannotStartAndAFailedTaskEndsFailed)
     auto bad = openDialog(owner, new WaitTask, 60);
     ASSERT_EQ(questions.asked.size(), 1u);
     EXPECT_EQ(questions.asked[0], "Can't start tasks");
-    EXPECT_TRUE(waitUntil([&] { return owner.closed == 1; }));
+    EXPECT_TRUE(waitFor([&] { return owner.closed == 1; }));
 
     auto failing = openDialog(owner, new WaitTask(E_FAIL));
-    ASSERT_TRUE(waitUntil([&] { return failing->GetRunState() != CVRXTaskProgressDialog::Running; }));
+    ASSERT_TRUE(waitFor([&] { return failing->GetRunState() != CVRXTaskProgressDialog::Running; }));
     ui::DispatchPending();
     EXPECT_EQ(failing->GetRunState(), CVRXTaskProgressDialog::Failed);
     EXPECT_EQ(failing->CancelButton().GetWindowText(), "&Cerrar");
     press(*failing);
-    EXPECT_TRUE(waitUntil([&] { return owner.closed == 2; }));
+    EXPECT_TRUE(waitFor([&] { return owner.closed == 2; }));
     EXPECT_EQ(questions.asked.size(), 1u);
 }
 
@@ -279,13 +279,13 @@ TEST(TaskProgressDialog, EstimatedStepCountsTowardsNinetyNine)
 {
     Owner owner;
     auto dialog = openDialog(owner, new WaitTask);
-    ASSERT_TRUE(waitUntil([&] { return dialog->GetCurrentTask() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return dialog->GetCurrentTask() != nullptr; }));
     dialog->OnEstimatedStep(10);
     ui::DispatchPending();
     std::vector<std::string> shown;
     for (int second = 0; second < 12; ++second) {
         dialog->SendMessage(WM_TIMER, CVRXTaskProgressDialog::kStepTimer);
-        ASSERT_TRUE(waitUntil([&] { ui::DispatchPending(); return dialog->TotalBar().GetWindowText() != (shown.empty() ? "0 %" : shown.back()) || second >= 10; }));
+        ASSERT_TRUE(waitFor([&] { ui::DispatchPending(); return dialog->TotalBar().GetWindowText() != (shown.empty() ? "0 %" : shown.back()) || second >= 10; }));
         shown.push_back(dialog->TotalBar().GetWindowText());
     }
     EXPECT_EQ(shown[0], "10 %");

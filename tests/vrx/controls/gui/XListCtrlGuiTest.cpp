@@ -12,18 +12,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > ms)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5);
-    }
-    return true;
-}
-
 // A form holding the list: keeps the list's messages in order.
 class Form : public CWnd {
 public:
