@@ -4,9 +4,7 @@
 #pragma once
 
 #include "medialib/DSLibDiscSource.h"
-
-// {CB3C4833-E889-4BBE-8A33-5032E4B878E2}: the visualisation filter.
-constexpr CLSID CLSID_VxVisualization = {0xCB3C4833, 0xE889, 0x4BBE, {0x8A, 0x33, 0x50, 0x32, 0xE4, 0xB8, 0x78, 0xE2}};
+#include "platform/filters/VxAudioVisualization.h"
 
 class CDSLibAudioCDSource : public CDSLibDiscSource {
 public:

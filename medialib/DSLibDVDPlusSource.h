@@ -61,6 +61,7 @@ private:
     // The source pin list from the DVD source filter's outputs, the output
     // list from the decoders'.
     HRESULT FillPinLists(IPin* video, IPin* audio);
+    HRESULT FillOutputList();
     // A decoder for the audio pin, added, set up and connected by the graph.
     HRESULT AddAudioDecoder(IPin* audio);
     HRESULT ReconnectAudioDecoder(IPin* audio);
@@ -69,9 +70,16 @@ private:
     // The index-th source-list entry of the kind (kStreamAudio, kStreamSubpicture); null past the end.
     IPin* EntryOf(int kind, int index);
     void EnableOnly(int kind, int index);
-    HRESULT DescribeAudio(IPin* pin, DvdAudioStreamInfo* info);
-    HRESULT DescribeSubpicture(IPin* pin, DvdSubpictureInfo* info);
+    // The stream description of the entry: a DvdAudioStreamInfo for audio, else a DvdSubpictureInfo.
+    HRESULT Describe(int kind, int index, void* info);
+    // The first entry of the kind whose description carries the stream id; -1 when none does.
+    int FindById(int kind, int id);
+    HRESULT CountEntries(int kind, int* count);
+    HRESULT EntryInfo(int kind, int index, bool* selected, void* info);
     HRESULT StopGraph();
+    // Under the lock, with the DVD source filter (else E_POINTER) and the graph stopped.
+    template <class Call>
+    HRESULT WithGraphStopped(Call call);
     void DropAudioDecoder();
 
     ComPtr<IBaseFilter> m_videoDecoder;

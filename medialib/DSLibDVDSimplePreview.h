@@ -12,8 +12,9 @@
 #include "medialib/DSLibBaseObject.h"
 #include "medialib/DSLibBaseVideoRenderer.h"
 #include "medialib/DSLibGraph.h"
-#include "medialib/DSLibSourceMediaInfo.h"
 #include "medialib/DSLibBaseFileSource.h"
+#include "medialib/DSLibSourceMediaInfo.h"
+#include "medialib/DSLibSourceType.h"
 #include "platform/filters/DiscSourceInterfaces.h"
 #include "platform/win/Sync.h"
 
@@ -23,14 +24,6 @@
 class CDLibDVDPlusSource;
 class CDSLibAudioCDSource;
 class CDSLibDiscSource;
-
-// Source kinds of the media detector.
-// {BD40C5F0-DD12-49E6-93B4-553F025E4AE1}
-constexpr GUID kSourceKindDvdVideo = {0xBD40C5F0, 0xDD12, 0x49E6, {0x93, 0xB4, 0x55, 0x3F, 0x02, 0x5E, 0x4A, 0xE1}};
-// {A01568C0-0E4C-4859-AC97-A921239A9992}
-constexpr GUID kSourceKindDvdVr = {0xA01568C0, 0x0E4C, 0x4859, {0xAC, 0x97, 0xA9, 0x21, 0x23, 0x9A, 0x99, 0x92}};
-// {754DBBCE-B312-4E0D-9A78-372C9F6736A6}
-constexpr GUID kSourceKindAudioCd = {0x754DBBCE, 0xB312, 0x4E0D, {0x9A, 0x78, 0x37, 0x2C, 0x9F, 0x67, 0x36, 0xA6}};
 
 class CDSLibDVDSimplePreview : public CDSLibBaseObject,
                                public IDSLibBaseVideoRenderer,
@@ -106,12 +99,12 @@ public:
     HRESULT Control10(intptr_t a, intptr_t b) override;
     HRESULT Control11(intptr_t a) override;
     HRESULT Control12(intptr_t a) override;
-    // Rebuilds the open source and connects its audio and video outputs
-    // to the renderers again.
+    // Stops the graph, rebuilds the open source and connects its audio and
+    // video outputs to the renderers again.
     HRESULT Apply() override;
 
     CDSLibGraph& GetGraph() { return m_graph; }
-    // The source kind the media detector gave for the last path.
+    // The source kind (SOURCETYPE_...) the media detector gave for the last path.
     const GUID& GetSourceKind() const { return m_sourceKind; }
     // The path of the open source; empty when none is open.
     const WideString& GetSourcePath() const { return m_sourcePath; }
