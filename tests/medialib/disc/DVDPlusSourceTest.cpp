@@ -4,6 +4,7 @@
 #include "disc/DiscTestSupport.h"
 
 #include "medialib/DSLibDVDPlusSource.h"
+#include "medialib/DSLibGraphTools.h"
 #include "medialib/DSLibMediaTypes.h"
 #include "platform/dshow/DShowGuids.h"
 #include "support/FilterModule.h"
@@ -235,6 +236,33 @@ TEST_F(DVDPlusSourceDoubleTest, AudioStopsAtTheFirstGapAndSubpicturesAt33)
     EXPECT_EQ(3, audio) << "outputs 0 to 2; 4 follows a gap";
     EXPECT_EQ(33, subpictures);
     EXPECT_EQ(2, Outputs()->GetPinCount(-1));
+}
+
+TEST_F(DVDPlusSourceDoubleTest, ASubpictureGoesToTheVideoDecodersSecondInputAndIsHiddenAgain)
+{
+    ASSERT_EQ(S_OK, OpenDisc());
+    ComPtr<IPin> subInput;
+    ASSERT_EQ(S_OK, GetInputPin(Filter(u"VQ Mpeg Video decoder").Get(), 1, subInput.Put()));
+    struct Step {
+        int index;
+        const char* shown; // the source pin connected to the decoder's sub-picture input, or none
+    };
+    for (Step step : {Step{2, "Subpicture 2"}, Step{0, "Subpicture 0"}, Step{-1, nullptr}, Step{5, "Subpicture 5"},
+                      Step{33, nullptr}}) {
+        EXPECT_EQ(S_OK, source->SelectSubpicture(step.index, 0)) << step.index;
+        ComPtr<IPin> peer;
+        subInput->ConnectedTo(peer.Put());
+        if (!step.shown) {
+            EXPECT_FALSE(peer) << step.index;
+            continue;
+        }
+        ASSERT_TRUE(peer) << step.index;
+        PIN_INFO info{};
+        peer->QueryPinInfo(&info);
+        if (info.pFilter)
+            info.pFilter->Release();
+        EXPECT_EQ(ToWideText(step.shown), std::u16string(info.achName)) << step.index;
+    }
 }
 
 } // namespace
