@@ -130,21 +130,32 @@ TEST_F(AudioCDSourceTest, ATrackPlaysAsPicturesStampedWithItsTimesAndItsSamplesU
     ComPtr<IMediaFilter> timing;
     m_graph->GetFilterGraph()->QueryInterface(IID_IMediaFilter, timing.PutVoid());
     timing->SetSyncSource(nullptr);
-    ASSERT_EQ(S_OK, m_graph->GetMediaControl()->Run());
-    LONG code = 0;
-    ASSERT_EQ(S_OK, m_graph->GetMediaEvent()->WaitForCompletion(20000, &code));
-    EXPECT_EQ(EC_COMPLETE, code);
-    m_graph->GetMediaControl()->Stop();
-
-    // The track's two seconds, the bin's last sectors, passed on unchanged.
     std::ifstream bin(DiscFile("disc.bin"), std::ios::binary);
     std::string image((std::istreambuf_iterator<char>(bin)), std::istreambuf_iterator<char>());
     ASSERT_EQ(10u * 176400u, image.size());
-    EXPECT_TRUE(sound->Data() == image.substr(8 * 176400)) << "the sound differs from the track";
-    std::vector<REFERENCE_TIME> starts = pictures->Starts();
-    ASSERT_EQ(50u, starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        EXPECT_EQ(REFERENCE_TIME(i) * 400000, starts[i]) << "frame " << i;
+
+    // From the start, then again from a second in: the picture's times start
+    // afresh after the seek and the sound is the track's from there.
+    for (int second : {0, 1}) {
+        std::size_t soundBefore = sound->Data().size(), picturesBefore = pictures->Starts().size();
+        LONGLONG from = second * 10000000LL;
+        ASSERT_EQ(S_OK, m_graph->GetSeeking()->SetPositions(&from, AM_SEEKING_AbsolutePositioning, nullptr,
+                                                            AM_SEEKING_NoPositioning));
+        ASSERT_EQ(S_OK, m_graph->GetMediaControl()->Run());
+        LONG code = 0;
+        ASSERT_EQ(S_OK, m_graph->GetMediaEvent()->WaitForCompletion(20000, &code)) << second;
+        EXPECT_EQ(EC_COMPLETE, code);
+        m_graph->GetMediaControl()->Stop();
+
+        // Track 3 is the bin's last two seconds, passed on unchanged.
+        EXPECT_TRUE(sound->Data().substr(soundBefore) == image.substr((8 + second) * 176400))
+            << "the sound from second " << second << " differs from the track";
+        std::vector<REFERENCE_TIME> starts = pictures->Starts();
+        starts.erase(starts.begin(), starts.begin() + long(picturesBefore));
+        ASSERT_EQ(std::size_t(25 * (2 - second)), starts.size()) << second;
+        for (std::size_t i = 0; i < starts.size(); ++i)
+            EXPECT_EQ(REFERENCE_TIME(i) * 400000, starts[i]) << "frame " << i << " from second " << second;
+    }
     // The last picture shows a waveform and lit level bars, not an empty background.
     std::vector<std::uint32_t> last = pictures->Last();
     ASSERT_EQ(320u * 240u, last.size());
