@@ -6,6 +6,11 @@
 #include "medialib/DSLibDVDSimplePreview.h"
 #include "medialib/DSLibMediaTypes.h"
 #include "support/DetectorFixtures.h"
+#include "support/WaitUntil.h"
+
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,31 @@ TEST_F(DVDSimplePreviewTest, ACdTrackPlaysThroughTheVisualisationToItsOwnEnd)
     ASSERT_EQ(S_OK, preview->GetPosition(&position, nullptr));
     EXPECT_NEAR(3 * 10000000.0, double(position), 400000.0) << "the track's end, not the disc's";
     EXPECT_EQ(S_OK, preview->Stop());
+}
+
+TEST_F(DVDSimplePreviewTest, OnTheGraphsClockTheTrackPlaysInTimeWithItsPicture)
+{
+    ASSERT_EQ(S_OK, preview->GetGraph().GetFilterGraph()->SetDefaultSyncSource());
+    ASSERT_EQ(S_OK, Open(DiscFile("disc.cue")));
+    ASSERT_EQ(S_OK, preview->SelectChapter(0, 2)); // track 3: two seconds
+    ASSERT_EQ(S_OK, preview->Apply());
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(S_OK, preview->Run());
+    LONG size = 0;
+    EXPECT_TRUE(WaitUntil([&] { return preview->GetCurrentImage(&size, nullptr) == S_OK; }))
+        << "no picture reached the video renderer";
+    std::vector<LONG> image(std::size_t(size + 3) / 4);
+    ASSERT_EQ(S_OK, preview->GetCurrentImage(&size, image.data()));
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, image.data(), sizeof(header));
+    EXPECT_EQ(320, header.biWidth);
+    EXPECT_EQ(240, header.biHeight);
+    LONG code = 0;
+    ASSERT_EQ(S_OK, preview->GetGraph().GetMediaEvent()->WaitForCompletion(20000, &code));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900)) << "played in time";
+    LONGLONG position = 0;
+    ASSERT_EQ(S_OK, preview->GetPosition(&position, nullptr));
+    EXPECT_NEAR(2e7, double(position), 4e5);
 }
 
 TEST_F(DVDSimplePreviewTest, ChoicesThatChangeTheChainWaitForApply)
