@@ -72,6 +72,7 @@ void CSoundPicture::Restart(REFERENCE_TIME start)
 {
     m_base = start;
     m_frameIndex = 0;
+    m_partial.clear();
     StartFrame();
 }
 
@@ -94,25 +95,40 @@ int CSoundPicture::SampleAt(const BYTE* at) const
 void CSoundPicture::Add(const BYTE* data, long bytes, std::vector<SoundFrame>* done)
 {
     const long step = long(m_channels) * m_bytesPerSample;
-    for (long offset = 0; offset + step <= bytes; offset += step) {
-        int sum = 0;
-        for (int c = 0; c < m_channels; ++c) {
-            int value = SampleAt(data + offset + c * m_bytesPerSample);
-            sum += value;
-            if (c < 2)
-                m_frame.peak[c] = std::max(m_frame.peak[c], std::min(std::abs(value), 32767));
-        }
-        if (m_channels == 1)
-            m_frame.peak[1] = m_frame.peak[0];
-        auto mixed = std::int16_t(sum / m_channels);
-        std::size_t column = std::size_t(m_filled) * kWidth / std::size_t(m_samplesPerFrame);
-        m_frame.low[column] = std::min(m_frame.low[column], mixed);
-        m_frame.high[column] = std::max(m_frame.high[column], mixed);
-        if (++m_filled == m_samplesPerFrame) {
-            done->push_back(m_frame);
-            ++m_frameIndex;
-            StartFrame();
-        }
+    long offset = 0;
+    if (!m_partial.empty()) { // a sample frame the last piece began
+        long taken = std::min(bytes, step - long(m_partial.size()));
+        m_partial.insert(m_partial.end(), data, data + taken);
+        offset = taken;
+        if (long(m_partial.size()) < step)
+            return;
+        AddSampleFrame(m_partial.data(), done);
+        m_partial.clear();
+    }
+    for (; offset + step <= bytes; offset += step)
+        AddSampleFrame(data + offset, done);
+    m_partial.assign(data + offset, data + bytes);
+}
+
+void CSoundPicture::AddSampleFrame(const BYTE* at, std::vector<SoundFrame>* done)
+{
+    int sum = 0;
+    for (int c = 0; c < m_channels; ++c) {
+        int value = SampleAt(at + c * m_bytesPerSample);
+        sum += value;
+        if (c < 2)
+            m_frame.peak[c] = std::max(m_frame.peak[c], std::min(std::abs(value), 32767));
+    }
+    if (m_channels == 1)
+        m_frame.peak[1] = m_frame.peak[0];
+    auto mixed = std::int16_t(sum / m_channels);
+    std::size_t column = std::size_t(m_filled) * kWidth / std::size_t(m_samplesPerFrame);
+    m_frame.low[column] = std::min(m_frame.low[column], mixed);
+    m_frame.high[column] = std::max(m_frame.high[column], mixed);
+    if (++m_filled == m_samplesPerFrame) {
+        done->push_back(m_frame);
+        ++m_frameIndex;
+        StartFrame();
     }
 }
 

@@ -24,13 +24,15 @@ public:
     void SetFormat(int channels, int samplesPerSec, int bitsPerSample);
     // Starts counting frames afresh at this stream time.
     void Restart(REFERENCE_TIME start);
-    // Adds whole sample frames of the data; each frame completed goes to done.
+    // Adds the data; a sample frame cut at its end is completed by the next
+    // piece. Each video frame completed goes to done.
     void Add(const BYTE* data, long bytes, std::vector<SoundFrame>* done);
     // The frame drawn into 320 x 240 0x00RRGGBB pixels, rows bottom up.
     static void Draw(const SoundFrame& frame, std::uint32_t* pixels);
 
 private:
     int SampleAt(const BYTE* at) const;
+    void AddSampleFrame(const BYTE* at, std::vector<SoundFrame>* done);
     void StartFrame();
 
     int m_channels = 2;
@@ -40,4 +42,5 @@ private:
     long long m_frameIndex = 0;
     int m_filled = 0;
     SoundFrame m_frame;
+    std::vector<BYTE> m_partial;
 };
