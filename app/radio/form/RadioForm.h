@@ -110,5 +110,4 @@ private:
     std::array<CVRXLabel, 3> m_sections;
     CVRXSkinButton m_recordTitle, m_mute, m_schedule, m_filterButton, m_more, m_stationButton;
     int m_scanStep = 0;
-    bool m_muted = false;
 };

@@ -197,6 +197,28 @@ TEST_F(StationListCtrlTest, ExportKeepsTheFileGroupNamesWithFavoritesZero)
               "1 http://e.example/2\n");
 }
 
+TEST_F(StationListCtrlTest, SelectionOperationsTakeEverySelectedRow)
+{
+    Add({Station("http://m.example/1", "One"), Station("http://m.example/2", "Two"),
+         Station("http://m.example/3", "Three")});
+    list.SelectRow(2, TRUE);
+    list.SetRowSelected(0, TRUE);
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    EXPECT_EQ(list.GetStation()->title, "One") << "the first selected row";
+    list.AddSelectionToFavorite(4);
+    EXPECT_EQ(list.GetStationList().GetStationAt(0)->favorites, 4u);
+    EXPECT_EQ(list.GetStationList().GetStationAt(1)->favorites, 0u);
+    EXPECT_EQ(list.GetStationList().GetStationAt(2)->favorites, 4u);
+    const std::string target = env.File("selection.pls");
+    ASSERT_EQ(list.ExportSelection(target), S_OK);
+    EXPECT_EQ(CommandOutput("/usr/bin/python3 -c \"import configparser,sys;c=configparser.ConfigParser("
+                            "interpolation=None);c.read(sys.argv[1]);p=c['playlist'];print(p['numberofentries'],"
+                            "p['title1'],p['title2'],p['favorites2'])\" " +
+                            target),
+              "2 One Three 0\n")
+        << "in row order, favourites 0";
+}
+
 TEST_F(StationListCtrlTest, DeleteRowSelectsTheNeighbourAndKeepsThePlayingStation)
 {
     Add({Station("http://d.example/1"), Station("http://d.example/2"), Station("http://d.example/3")});
