@@ -161,12 +161,14 @@ void CStationListCtrl::SortStations(int column, bool ascending)
 {
     if (column < 0 || column >= GetColumns())
         return;
-    const StationRecord* selected = GetStation(-1);
+    const std::vector<StationRecord*> selected = GetSelectedStations();
     m_sortColumn = column;
     m_sortAscending = ascending;
     Filter(m_filter);
-    if (selected)
-        SelectStation(selected);
+    for (const StationRecord* station : selected)
+        SetRowSelected(FindRow(station), TRUE);
+    if (GetSelectedRow() >= 0)
+        EnsureVisible(GetSelectedRow());
 }
 
 int CStationListCtrl::AddStationRow(StationRecord* station)

@@ -161,10 +161,13 @@ TEST_F(StationListCtrlTest, SortsByColumnsAndKeepsTheSelection)
     fast.bitrate = "128", slow.bitrate = "64";
     Add({fast, slow, Station("http://s.example:900/", "gamma")});
     list.SelectRow(0, TRUE);
+    list.SetRowSelected(2, TRUE);
     list.SortStations(2, true);
     EXPECT_EQ(Column(2), (std::vector<std::string>{"http://s.example:900/", "http://s.example:8000/",
                                                    "http://s.example:8010/"}));
-    EXPECT_EQ(list.GetStation()->title, "beta");
+    ASSERT_EQ(list.GetSelectedStations().size(), 2u);
+    EXPECT_EQ(list.GetSelectedStations()[0]->title, "gamma");
+    EXPECT_EQ(list.GetSelectedStations()[1]->title, "beta");
     list.SortStations(4, false);
     EXPECT_EQ(Column(4), (std::vector<std::string>{"128", "64", ""}));
     list.SortStations(1, true);
