@@ -121,6 +121,7 @@ void CRadioForm::OnInitialUpdate()
     for (auto [button, id] : {std::pair{&m_schedule, IDC_SCHEDULE}, {&m_filterButton, IDC_FILTER}, {&m_more, IDC_MORE}})
         SetUpSkinButton(*button, id, this);
     SetUpLinkButton(m_stationButton, IDC_STATION, this);
+    SetStationFont();
     SetUpSkinButton(m_mute, IDC_MUTE, this);
     SetMuteImage(kUnmuteImage);
     if (CWnd* hidden = GetDlgItem(IDC_HIDDEN))
@@ -169,6 +170,18 @@ void CRadioForm::OnInitialUpdate()
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     CWnd::SetTimer(CRadioFormController::kTimerRecordings, 1000);
     UpdateCommands();
+}
+
+// The station's name in the form's font, bold like a link: the link look's
+// own font would not match the labels beside it.
+void CRadioForm::SetStationFont()
+{
+    LOGFONT lf{};
+    if (!GetObject(GetFont(), sizeof lf, &lf) || !lf.lfHeight)
+        return;
+    lf.lfWeight = FW_BOLD;
+    if (m_stationFont.CreateFontIndirect(&lf))
+        m_stationButton.SetFont(m_stationFont);
 }
 
 void CRadioForm::FillFavorites()
