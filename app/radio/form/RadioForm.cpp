@@ -172,12 +172,12 @@ void CRadioForm::OnInitialUpdate()
     UpdateCommands();
 }
 
-// The station's name in the form's font, bold like a link: the link look's
-// own font would not match the labels beside it.
+// The station's name in the labels' font (the form's, else the toolkit's
+// default), bold like a link: the link look's own font is smaller.
 void CRadioForm::SetStationFont()
 {
     LOGFONT lf{};
-    if (!GetObject(GetFont(), sizeof lf, &lf) || !lf.lfHeight)
+    if (!GetObject(GetFont(), sizeof lf, &lf) && !GetDefaultGuiLogFont(&lf))
         return;
     lf.lfWeight = FW_BOLD;
     if (m_stationFont.CreateFontIndirect(&lf))

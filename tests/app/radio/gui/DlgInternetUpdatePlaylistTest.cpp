@@ -129,7 +129,7 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     EXPECT_FALSE(asked("/genres/70s.pls 200")) << "the packed file was enough";
     EXPECT_TRUE(asked("/genres/alternative.pls 404"));
     EXPECT_TRUE(asked("/genres/ambient.pls.gz 200"));
-    EXPECT_TRUE(asked("/genres/" + Genres()[5].file + " 500"));
+    EXPECT_TRUE(asked(std::string("/genres/") + Genres()[5].file + " 500"));
     EXPECT_EQ(GetProfileInt("Settings", "UpdateFunk", 1), 0u);
     EXPECT_EQ(GetProfileInt("Settings", "Update80s", 0), 1u);
 }
