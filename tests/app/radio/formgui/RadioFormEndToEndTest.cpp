@@ -244,6 +244,9 @@ TEST_F(RadioFormEndToEnd, KeysSelectMoveScanAndMute)
     }
     ListKey('m', WXK_CONTROL);
     ASSERT_TRUE(waitFor([&] { return !muted(); })) << "and again unmutes it";
+    ASSERT_EQ(radio->Mute(true), S_OK);
+    ListKey('m', WXK_CONTROL);
+    ASSERT_TRUE(waitFor([&] { return !muted(); })) << "the toggle follows the stream's own state";
 
     // Scan: each tick plays the next row; past the last row it ends.
     WriteProfileInt("Settings", "ScanInterval", 1500);
