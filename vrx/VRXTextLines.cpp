@@ -38,6 +38,11 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
+bool EndsWithNoCase(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
+}
+
 bool ParseInt32(const std::string& text, LONG& value)
 {
     size_t i = 0;

@@ -24,3 +24,5 @@ LONGLONG GetIniFileInt(const std::string& path, const std::string& section, cons
 bool ParseInt32(const std::string& text, LONG& value);
 
 bool EqualsNoCase(const std::string& a, const std::string& b);
+// Whether text ends with end, without regard to case.
+bool EndsWithNoCase(const std::string& text, const std::string& end);

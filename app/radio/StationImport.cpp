@@ -21,12 +21,6 @@ std::string Upper(std::string text)
     return text;
 }
 
-bool EndsWithNoCase(const std::string& text, const char* ending)
-{
-    std::string end = ending;
-    return text.size() >= end.size() && EqualsNoCase(text.substr(text.size() - end.size()), end);
-}
-
 SourceKind KindOf(const std::string& source)
 {
     if (EndsWithNoCase(source, ".pls"))

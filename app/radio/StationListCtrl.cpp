@@ -5,9 +5,11 @@
 #include "app/radio/StationOrder.h"
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationPropertyDlg.h"
+#include "vrx/controls/VRXFileDropTarget.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXTextLines.h"
 #include "vrx/VRXTime.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
@@ -24,6 +26,8 @@ constexpr int kColumnWidths[] = {100, 120, 120, 75, 60, 52};
 constexpr int kColumnAlign[] = {HDF_LEFT, HDF_LEFT, HDF_LEFT, HDF_CENTER, HDF_LEFT, HDF_LEFT};
 constexpr UINT kInvalidUrl = 2297;
 constexpr COLORREF kEvenRowBack = 0xD8E6E8; // red E8, green E6, blue D8
+constexpr COLORREF kSelectedRowText = 0x202020;
+constexpr COLORREF kSelectedRowBack = 0xCDCDCD;
 constexpr UINT kFirstGroupCommand = 100;
 constexpr UINT kNewFavorite = 32828;
 constexpr UINT kRemoveFromFavorites = 32831;
@@ -31,12 +35,6 @@ constexpr UINT kRemoveFromFavorites = 32831;
 bool StartsWithNoCase(const std::string& text, const char* start)
 {
     return ::strncasecmp(text.c_str(), start, std::char_traits<char>::length(start)) == 0;
-}
-
-bool EndsWithNoCase(const std::string& text, const char* end)
-{
-    const std::size_t n = std::char_traits<char>::length(end);
-    return text.size() >= n && ::strcasecmp(text.c_str() + text.size() - n, end) == 0;
 }
 
 std::string Trimmed(std::string text)
@@ -83,6 +81,28 @@ void RegisterStationListResources()
 CStationListCtrl::CStationListCtrl()
     : showError([](UINT id) { AfxMessageBox(id, MB_OK | MB_ICONERROR); })
 {
+    EnableMultipleSelection(true);
+    SetSelectedRowBackground(kSelectedRowBack);
+}
+
+void CStationListCtrl::SetSelectedRowBackground(COLORREF back)
+{
+    SetSelectedRowColors(kSelectedRowText, back);
+}
+
+void CStationListCtrl::AcceptDroppedFiles()
+{
+    if (!m_dropTarget)
+        m_dropTarget = std::make_unique<CVRXFileDropTarget>(this, this, WM_DROPFILES);
+}
+
+// Each file in drop order; the names are copied first, since an import
+// lets messages through.
+void CStationListCtrl::OnFilesDropped(const CVRXFileDropTarget& target)
+{
+    const std::vector<std::string> names = target.m_Names;
+    for (const std::string& name : names)
+        ImportFile(name);
 }
 
 CStationListCtrl::~CStationListCtrl()
@@ -141,12 +161,14 @@ void CStationListCtrl::SortStations(int column, bool ascending)
 {
     if (column < 0 || column >= GetColumns())
         return;
-    const StationRecord* selected = GetStation(-1);
+    const std::vector<StationRecord*> selected = GetSelectedStations();
     m_sortColumn = column;
     m_sortAscending = ascending;
     Filter(m_filter);
-    if (selected)
-        SelectStation(selected);
+    for (const StationRecord* station : selected)
+        SetRowSelected(FindRow(station), TRUE);
+    if (GetSelectedRow() >= 0)
+        EnsureVisible(GetSelectedRow());
 }
 
 int CStationListCtrl::AddStationRow(StationRecord* station)
@@ -233,10 +255,7 @@ HRESULT CStationListCtrl::ExportAll(const std::string& path)
 HRESULT CStationListCtrl::ExportSelection(const std::string& path)
 {
     CVRXWaitCursor wait;
-    std::vector<int> rows;
-    if (GetSelectedRow() >= 0)
-        rows.push_back(GetSelectedRow());
-    return Export(path, rows);
+    return Export(path, GetSelectedRows());
 }
 
 int CStationListCtrl::FindRow(const StationRecord* station) const
@@ -321,6 +340,14 @@ StationRecord* CStationListCtrl::GetStation(int row) const
                                                                      : nullptr;
 }
 
+std::vector<StationRecord*> CStationListCtrl::GetSelectedStations() const
+{
+    std::vector<StationRecord*> stations;
+    for (int row : GetSelectedRows())
+        stations.push_back(m_rowStations[static_cast<std::size_t>(row)]);
+    return stations;
+}
+
 StationPlayer* CStationListCtrl::GetPlayer(int row, bool create)
 {
     StationRecord* station = GetStation(row);
@@ -354,7 +381,7 @@ HRESULT CStationListCtrl::ShowProperties(int row)
 
 void CStationListCtrl::AddSelectionToFavorite(DWORD bit)
 {
-    if (StationRecord* station = GetStation(-1))
+    for (StationRecord* station : GetSelectedStations())
         station->favorites |= bit;
     m_list->SetModified();
 }
@@ -426,6 +453,11 @@ bool CStationListCtrl::OnHeaderPress(POINT p)
 
 BOOL CStationListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (message == WM_DROPFILES && m_dropTarget && wParam == reinterpret_cast<WPARAM>(m_dropTarget.get())) {
+        OnFilesDropped(*m_dropTarget);
+        *result = 0;
+        return TRUE;
+    }
     if (message == WM_CONTEXTMENU) {
         ShowContextMenu(lParam);
         *result = 0;

@@ -3,7 +3,8 @@
 // and type. It owns the station list and carries the station operations:
 // loading, filtering, adding a URL, importing and exporting playlists,
 // deleting rows, refreshing rows from stream events, sorting, the context
-// menu and the station search dialog. The list selects one row at a time.
+// menu and the station search dialog. Several rows may be selected; files
+// dropped on the list are imported.
 #pragma once
 
 #include "vrx/controls/XListCtrl.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class CDlgSearchStation;
+class CVRXFileDropTarget;
 class CStationList;
 class StationPlayer;
 class StationRecord;
@@ -34,6 +36,10 @@ public:
 
     // The six columns (once).
     void InsertColumns();
+    // Registers the list as a drop target of files (once its window exists).
+    void AcceptDroppedFiles();
+    // The selected rows' background (their text is dark grey).
+    void SetSelectedRowBackground(COLORREF back);
     // A new station list from the file, filtered by the mask; an empty path
     // inserts the columns only.
     void LoadStations(const std::string& path, DWORD mask);
@@ -49,7 +55,7 @@ public:
     // Imports a playlist file or URL into the filtered group; 0 when a
     // station was selected afterwards, else E_FAIL.
     HRESULT ImportFile(const std::string& source);
-    // A station file of every row (of the selected row), favourites 0; the
+    // A station file of every row (of the selected rows), favourites 0; the
     // group names of a file already there stay.
     HRESULT ExportAll(const std::string& path);
     HRESULT ExportSelection(const std::string& path);
@@ -67,9 +73,12 @@ public:
     HRESULT SelectPlayer(const StationPlayer* player);
     // 1 for an empty URL.
     HRESULT SelectUrl(const std::string& url);
-    // The row's station (-1: the selected one), or null.
+    // The row's station (-1: the first selected one), or null.
     StationRecord* GetStation(int row = -1) const;
-    // The row's player (-1: the selected one), made when asked and missing.
+    // The selected rows' stations in row order.
+    std::vector<StationRecord*> GetSelectedStations() const;
+    // The row's player (-1: the first selected one), made when asked and
+    // missing.
     StationPlayer* GetPlayer(int row, bool create);
     StationRecord* FindByUrl(const std::string& url) const;
     int FindRow(const StationRecord* station) const;
@@ -82,7 +91,7 @@ public:
     void FindNext();
     CDlgSearchStation* GetSearchDialog() const { return m_search; }
     void OnSearchDialogGone() { m_search = nullptr; }
-    int GetSelectedCount() const { return GetSelectedRow() >= 0 ? 1 : 0; }
+    CVRXFileDropTarget* GetDropTarget() const { return m_dropTarget.get(); }
 
     // Sorts the rows by the column (what a header click does).
     void SortStations(int column, bool ascending);
@@ -107,6 +116,7 @@ private:
     HRESULT SelectRowOf(int row);
     void ShowContextMenu(LPARAM at);
     bool OnHeaderPress(POINT p);
+    void OnFilesDropped(const CVRXFileDropTarget& target);
 
     std::unique_ptr<CStationList> m_list;
     // The station of each row, in row order.
@@ -116,4 +126,5 @@ private:
     int m_sortColumn = -1;
     bool m_sortAscending = true;
     CDlgSearchStation* m_search = nullptr;
+    std::unique_ptr<CVRXFileDropTarget> m_dropTarget;
 };

@@ -8,11 +8,11 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/WindowIcon.h"
 #include "platform/win/StringTable.h"
+#include "vrx/VRXTextLines.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VrxMessageBox.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 
@@ -27,13 +27,6 @@ constexpr LONG kMaxSeconds = 300;
 
 constexpr UINT kModeButtons[] = {IDC_SPLIT_NONE, IDC_SPLIT_TIME, IDC_SPLIT_SIZE, IDC_SPLIT_TRACK};
 constexpr UINT kTrackControls[] = {IDC_TRACK_OFFSET, IDC_TRACK_OFFSET_SIGN, IDC_TRACK_OVERLAP, IDC_TRACK_IGNORE};
-
-bool EndsWithNoCase(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() &&
-           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
-}
 
 // The list's lines, without empty ones, with "|" between them.
 std::string JoinLines(const std::string& text)

@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/UxTheme.h"
 #include "vrx/controls/XComboList.h"
@@ -170,6 +171,8 @@ int CXListCtrl::InsertRow(int row, const std::string& text)
     m_rows.insert(m_rows.begin() + row, std::move(r));
     if (m_nSelected >= row)
         ++m_nSelected;
+    if (m_nAnchor >= row)
+        ++m_nAnchor;
     Invalidate();
     return row;
 }
@@ -187,6 +190,10 @@ BOOL CXListCtrl::DeleteRow(int row)
         m_nSelected = -1;
     else if (m_nSelected > row)
         --m_nSelected;
+    if (m_nAnchor == row)
+        m_nAnchor = -1;
+    else if (m_nAnchor > row)
+        --m_nAnchor;
     Invalidate();
     return TRUE;
 }
@@ -198,6 +205,7 @@ void CXListCtrl::DeleteAllRows()
         EndEdit(false);
     m_rows.clear();
     m_nSelected = -1;
+    m_nAnchor = -1;
     m_nTopRow = 0;
     Invalidate();
 }
@@ -347,16 +355,110 @@ int CXListCtrl::SelectRow(int row, BOOL makeVisible)
         EndEdit(true);
     int old = m_nSelected;
     m_nSelected = row;
+    m_nAnchor = row;
     m_nEditItem = row;
+    const bool wasSelected = m_rows[static_cast<std::size_t>(row)].selected;
+    for (int r = 0; r < GetItemCount(); ++r)
+        if (r != row && m_rows[static_cast<std::size_t>(r)].selected) {
+            m_rows[static_cast<std::size_t>(r)].selected = false;
+            RedrawRow(r);
+        }
+    m_rows[static_cast<std::size_t>(row)].selected = true;
     if (makeVisible)
         EnsureVisible(row);
-    if (old != row) {
-        for (int c = 0; c < GetColumns(); ++c) {
-            RedrawCell(old, c);
-            RedrawCell(row, c);
+    if (old != row)
+        RedrawRow(old);
+    if (old != row || !wasSelected)
+        RedrawRow(row);
+    return 1;
+}
+
+int CXListCtrl::GetSelectedRow() const
+{
+    for (int r = 0; r < GetItemCount(); ++r)
+        if (m_rows[static_cast<std::size_t>(r)].selected)
+            return r;
+    return -1;
+}
+
+BOOL CXListCtrl::IsRowSelected(int row) const
+{
+    return row >= 0 && row < GetItemCount() && m_rows[static_cast<std::size_t>(row)].selected;
+}
+
+int CXListCtrl::SetRowSelected(int row, BOOL selected)
+{
+    if (row < 0 || row >= GetItemCount())
+        return 0;
+    if (selected && !m_bMultiSelect)
+        return SelectRow(row, FALSE);
+    m_rows[static_cast<std::size_t>(row)].selected = selected != FALSE;
+    if (selected) {
+        const int old = m_nSelected;
+        m_nSelected = m_nEditItem = row;
+        RedrawRow(old);
+    }
+    RedrawRow(row);
+    return 1;
+}
+
+void CXListCtrl::SelectAllRows()
+{
+    if (!m_bMultiSelect) {
+        SelectRow(0, FALSE);
+        return;
+    }
+    for (Row& r : m_rows)
+        r.selected = true;
+    if (m_nSelected < 0 && GetItemCount() > 0)
+        m_nSelected = m_nAnchor = 0;
+    Invalidate();
+}
+
+int CXListCtrl::GetSelectedCount() const
+{
+    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.selected; }));
+}
+
+std::vector<int> CXListCtrl::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (int r = 0; r < GetItemCount(); ++r)
+        if (m_rows[static_cast<std::size_t>(r)].selected)
+            rows.push_back(r);
+    return rows;
+}
+
+void CXListCtrl::SetSelectedRowColors(COLORREF text, COLORREF back)
+{
+    m_crSelectedText = text;
+    m_crSelectedBack = back;
+    Invalidate();
+}
+
+// The rows from the anchor to this one, alone; the focus goes to the row.
+void CXListCtrl::ExtendSelection(int row)
+{
+    const int anchor = m_nAnchor >= 0 && m_nAnchor < GetItemCount() ? m_nAnchor : row;
+    const int low = std::min(anchor, row), high = std::max(anchor, row);
+    for (int r = 0; r < GetItemCount(); ++r) {
+        const bool inside = r >= low && r <= high;
+        if (m_rows[static_cast<std::size_t>(r)].selected != inside) {
+            m_rows[static_cast<std::size_t>(r)].selected = inside;
+            RedrawRow(r);
         }
     }
-    return 1;
+    const int old = m_nSelected;
+    m_nSelected = m_nEditItem = row;
+    m_nAnchor = anchor;
+    RedrawRow(old);
+    RedrawRow(row);
+}
+
+void CXListCtrl::RedrawRow(int row)
+{
+    for (int c = 0; c < GetColumns(); ++c)
+        RedrawCell(row, c);
 }
 
 void CXListCtrl::EnsureVisible(int row)
@@ -539,7 +641,7 @@ void CXListCtrl::SortItems(int column, bool ascending)
         sorted.push_back(std::move(m_rows[i]));
     }
     m_rows = std::move(sorted);
-    m_nSelected = newSelected;
+    m_nSelected = m_nAnchor = newSelected;
     m_nEditItem = -1;
     Invalidate();
 }
@@ -553,7 +655,7 @@ bool CXListCtrl::IsDigitsText(const std::string& text)
 
 // --- mouse, keys, timers ---------------------------------------------------
 
-void CXListCtrl::OnLButtonDown(POINT p)
+void CXListCtrl::OnLButtonDown(POINT p, WPARAM keys)
 {
     if (m_edit.IsWindow())
         EndEdit(true);
@@ -577,6 +679,17 @@ void CXListCtrl::OnLButtonDown(POINT p)
     if (column < 0) {
         if (m_pCombo)
             CancelComboList();
+        return;
+    }
+    if (m_bMultiSelect && (keys & (MK_CONTROL | MK_SHIFT))) {
+        if (m_pCombo)
+            CancelComboList();
+        if (keys & MK_SHIFT) {
+            ExtendSelection(row);
+        } else {
+            SetRowSelected(row, !IsRowSelected(row));
+            m_nSelected = m_nAnchor = row;
+        }
         return;
     }
     bool sameEditCell = row == m_nEditItem && column == m_nEditSubItem;
@@ -649,7 +762,13 @@ bool CXListCtrl::OnKeyDown(WPARAM key)
     case VK_END: row = count - 1; break;
     default: return false;
     }
-    SelectRow(std::clamp(row, 0, count - 1), TRUE);
+    row = std::clamp(row, 0, count - 1);
+    if (m_bMultiSelect && GetKeyState(VK_SHIFT) < 0) {
+        ExtendSelection(row);
+        EnsureVisible(row);
+    } else {
+        SelectRow(row, TRUE);
+    }
     return true;
 }
 
@@ -843,9 +962,11 @@ void CXListCtrl::PaintCell(Gdiplus::Graphics& g, CXListText& text, HDC hdc, int 
     bool rowEnabled = rowData.cells[0].bEnabled != 0;
     COLORREF fore = enabled ? (rowEnabled ? cell.crText : m_crGrayText) : m_crWindowText;
     COLORREF back = enabled ? cell.crBackground : m_crBtnFace;
-    bool selected = row == m_nSelected && ((m_exStyle & LVS_EX_FULLROWSELECT) || column == 0);
-    if (selected)
-        fore = m_crHighLightText, back = m_crHighLight;
+    bool selected = rowData.selected && ((m_exStyle & LVS_EX_FULLROWSELECT) || column == 0);
+    if (selected) {
+        fore = m_crSelectedText == static_cast<COLORREF>(-1) ? m_crHighLightText : m_crSelectedText;
+        back = m_crSelectedBack == static_cast<COLORREF>(-1) ? m_crHighLight : m_crSelectedBack;
+    }
     RECT r = GetCellRect(row, column);
     if (m_exStyle & LVS_EX_GRIDLINES)
         r.left += 1, r.bottom -= 1;
@@ -957,7 +1078,7 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return TRUE;
     case WM_LBUTTONDOWN:
         SetFocus();
-        OnLButtonDown(PointOfMouseMessage(lParam));
+        OnLButtonDown(PointOfMouseMessage(lParam), wParam);
         return TRUE;
     case WM_LBUTTONUP:
         m_mouse = PointOfMouseMessage(lParam);

@@ -104,8 +104,26 @@ public:
     int SetRowData(int row, DWORD value);
     DWORD GetCellData(int row, int column) const;
 
+    // Selects the row alone and focuses it.
     int SelectRow(int row, BOOL makeVisible);
-    int GetSelectedRow() const { return m_nSelected; }
+    // The first selected row, or -1.
+    int GetSelectedRow() const;
+
+    // Several rows may be selected (off by default): a click selects its
+    // row alone, Ctrl+click adds or takes out the row, Shift+click and
+    // Shift with the arrow keys select the rows from the one clicked last
+    // without Shift.
+    void EnableMultipleSelection(bool enable) { m_bMultiSelect = enable; }
+    BOOL IsRowSelected(int row) const;
+    // Adds the row to the selection or takes it out, leaving the others.
+    int SetRowSelected(int row, BOOL selected);
+    void SelectAllRows();
+    int GetSelectedCount() const;
+    // The selected rows in row order.
+    std::vector<int> GetSelectedRows() const;
+    // Selected rows' colours in place of the system highlight (-1: the
+    // system's).
+    void SetSelectedRowColors(COLORREF text, COLORREF back);
     void EnsureVisible(int row);
     // The cell's rectangle in client coordinates (empty when invalid).
     RECT GetCellRect(int row, int column) const;
@@ -140,6 +158,7 @@ private:
     struct Row {
         std::vector<std::string> texts;
         std::vector<XLISTCTRLDATA> cells;
+        bool selected = false;
     };
 
     XLISTCTRLDATA* Cell(int row, int column);
@@ -157,7 +176,9 @@ private:
     void PaintHeader(Gdiplus::Graphics& g, CXListText& text);
     void PaintCell(Gdiplus::Graphics& g, CXListText& text, HDC hdc, int row, int column);
     void PaintDropCell(Gdiplus::Graphics& g, CXListText& text, int row, int column, RECT r, COLORREF back);
-    void OnLButtonDown(POINT p);
+    void OnLButtonDown(POINT p, WPARAM keys);
+    void ExtendSelection(int row);
+    void RedrawRow(int row);
     void OnHeaderClick(int column);
     void OnMouseMove(POINT p);
     void OnTimer(UINT_PTR id);
@@ -175,7 +196,12 @@ private:
     DWORD m_exStyle = 0;
     bool m_bToolTips = false;
     int m_nTopRow = 0;
+    // The focused row; with multiple selection also the anchor of Shift.
     int m_nSelected = -1;
+    int m_nAnchor = -1;
+    bool m_bMultiSelect = false;
+    COLORREF m_crSelectedText = static_cast<COLORREF>(-1);
+    COLORREF m_crSelectedBack = static_cast<COLORREF>(-1);
     int m_nSortColumn = -1;
     bool m_bSortAscending = true;
 

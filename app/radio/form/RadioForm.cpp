@@ -49,6 +49,9 @@ constexpr UINT kCancelQuestion = 2255;
 constexpr UINT kMuteImage = 166;
 constexpr UINT kUnmuteImage = 165;
 constexpr WORD kEditLostFocus = 0x0200;
+// The radio object's status bytes.
+constexpr int kStatusConnected = 1;
+constexpr int kStatusMuted = 2;
 
 std::string MyMusic()
 {
@@ -118,6 +121,7 @@ void CRadioForm::OnInitialUpdate()
     for (auto [button, id] : {std::pair{&m_schedule, IDC_SCHEDULE}, {&m_filterButton, IDC_FILTER}, {&m_more, IDC_MORE}})
         SetUpSkinButton(*button, id, this);
     SetUpLinkButton(m_stationButton, IDC_STATION, this);
+    SetStationFont();
     SetUpSkinButton(m_mute, IDC_MUTE, this);
     SetMuteImage(kUnmuteImage);
     if (CWnd* hidden = GetDlgItem(IDC_HIDDEN))
@@ -128,6 +132,9 @@ void CRadioForm::OnInitialUpdate()
     if (m_volume.SubclassDlgItem(IDC_VOLUME, this) && !m_volume.Init())
         m_volume.ShowWindow(SW_HIDE);
     m_list.CreateOverPlaceholder(WS_VISIBLE | WS_TABSTOP, this, IDC_STATION_LIST);
+    m_list.AcceptDroppedFiles();
+    if (const CAurivoApp* app = GetAurivoApp())
+        m_list.SetSelectedRowBackground(Gdiplus::ColorrefFromArgb(app->m_argbHeadingBand));
     m_list.onClick = [this] {
         if (StationRecord* station = m_list.GetStation())
             WriteProfileString(kSection, "SelectedURL", station->url.c_str());
@@ -163,6 +170,18 @@ void CRadioForm::OnInitialUpdate()
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     CWnd::SetTimer(CRadioFormController::kTimerRecordings, 1000);
     UpdateCommands();
+}
+
+// The station's name in the labels' font (the form's, else the toolkit's
+// default), bold like a link: the link look's own font is smaller.
+void CRadioForm::SetStationFont()
+{
+    LOGFONT lf{};
+    if (!GetObject(GetFont(), sizeof lf, &lf) && !GetDefaultGuiLogFont(&lf))
+        return;
+    lf.lfWeight = FW_BOLD;
+    if (m_stationFont.CreateFontIndirect(&lf))
+        m_stationButton.SetFont(m_stationFont);
 }
 
 void CRadioForm::FillFavorites()
@@ -356,7 +375,7 @@ void CRadioForm::OrganizeFavorites(bool newGroup)
 
 void CRadioForm::RemoveFromFavorites()
 {
-    if (StationRecord* station = m_list.GetStation())
+    for (StationRecord* station : m_list.GetSelectedStations())
         station->favorites &= ~m_list.GetFilter();
     GetStationList().SetModified();
     PostMessage(WM_COMMAND, MAKEWPARAM(ID_FAVORITE_SELECT, 0));
@@ -383,11 +402,12 @@ void CRadioForm::ToggleMute()
 {
     StationPlayer* player = m_controller.GetCurrentPlayer();
     CDSLibHttpRadio2* radio = player && player->GetRadio() ? player->GetRadio()->GetHttpRadio() : nullptr;
-    if (!radio || !player->m_connected)
+    RadioStatus status{};
+    if (!radio || FAILED(radio->GetStatus(&status)) || !status.bytes[kStatusConnected])
         return;
-    m_muted = !m_muted;
-    radio->Mute(m_muted);
-    SetMuteImage(m_muted ? kMuteImage : kUnmuteImage);
+    const bool muted = status.bytes[kStatusMuted] != 0;
+    radio->Mute(!muted);
+    SetMuteImage(muted ? kUnmuteImage : kMuteImage);
 }
 
 void CRadioForm::SetMuteImage(UINT imageId)
@@ -511,7 +531,9 @@ bool CRadioForm::OnListKey(UINT key)
         ToggleScan();
         return true;
     case kKeySelectAll:
-        return true; // one row at a time: nothing more to select
+        m_list.SelectAllRows();
+        UpdateCommands();
+        return true;
     case kKeyRecordToggle: {
         StationPlayer* player = m_list.GetPlayer(-1, false);
         return OnCommand(player && player->IsRecording() ? 32806 : 32805);

@@ -82,6 +82,7 @@ public:
     bool OnListKey(UINT key);
 
 private:
+    void SetStationFont();
     void FillFavorites();
     void SelectFavorite(DWORD mask);
     void UpdateCommands();
@@ -109,6 +110,6 @@ private:
     CVRXEditFileOrFolder m_folderEdit;
     std::array<CVRXLabel, 3> m_sections;
     CVRXSkinButton m_recordTitle, m_mute, m_schedule, m_filterButton, m_more, m_stationButton;
+    CFont m_stationFont;
     int m_scanStep = 0;
-    bool m_muted = false;
 };

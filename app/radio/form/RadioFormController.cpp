@@ -209,9 +209,16 @@ void CRadioFormController::StopRecordings(bool all)
         return;
     m_view.KillTimer(kTimerRecordings);
     m_view.LetMessagesThrough();
-    StationPlayer* player = m_list.GetPlayer(-1, false);
-    if (player && player->IsRecording() && m_view.AskCancelRecording())
+    bool asked = false;
+    for (StationRecord* station : m_list.GetSelectedStations()) {
+        StationPlayer* player = station->player;
+        if (!player || !player->IsRecording())
+            continue;
+        if (!asked && !m_view.AskCancelRecording())
+            break;
+        asked = true;
         player->StopRecording();
+    }
     m_view.SetTimer(kTimerRecordings, 1000);
 }
 
@@ -258,27 +265,45 @@ void CRadioFormController::Stop()
     SetRecordingState(false);
 }
 
+// The walk takes each selected row once: after a deletion the search goes
+// on from the row before, after a refused station from the station itself.
 void CRadioFormController::DeleteSelected()
 {
-    const int row = m_list.GetSelectedRow();
-    StationRecord* station = m_list.GetStation(row);
-    if (!station)
-        return;
-    if (StationPlayer* player = station->player) {
+    const int steps = m_list.GetSelectedCount();
+    int from = -1;
+    for (int step = 0; step < steps; ++step) {
+        int row = from + 1;
+        while (row < m_list.GetItemCount() && !m_list.IsRowSelected(row))
+            ++row;
+        StationRecord* station = m_list.GetStation(row);
+        if (!station)
+            return;
+        if (!DeleteStation(*station))
+            from = row;
+        else if (m_list.DeleteRow(row) == 1)
+            return;
+        else
+            from = row - 1;
+    }
+}
+
+bool CRadioFormController::DeleteStation(StationRecord& station)
+{
+    if (StationPlayer* player = station.player) {
         if (player->GetRadio()) {
             theTrace.Trace(kTraceEvents, " Station('%s') couldn't deleted because it has references to other objects!\n",
-                           station->url.c_str());
-            return;
+                           station.url.c_str());
+            return false;
         }
         if (player == GetCurrentPlayer())
             Stations().SetCurrentPlayer(nullptr);
         Forget(player);
         delete player;
     }
-    m_history.erase(std::remove(m_history.begin(), m_history.end(), station), m_history.end());
-    if (scheduledStation == station)
+    m_history.erase(std::remove(m_history.begin(), m_history.end(), &station), m_history.end());
+    if (scheduledStation == &station)
         scheduledStation = nullptr;
-    m_list.DeleteRow(row);
+    return true;
 }
 
 void CRadioFormController::PlayHistoryEntry(StationRecord* station, bool stopWhenHidden)

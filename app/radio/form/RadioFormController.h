@@ -58,8 +58,8 @@ public:
 
     void Play();
     void Record();
-    // With all, every untimed recording (Shift); else the selected one's
-    // after question 2255.
+    // With all, every untimed recording (Shift); else the selected
+    // stations' after question 2255.
     void StopRecordings(bool all);
     void StopUntimedRecordings();
     void Stop();
@@ -106,6 +106,9 @@ private:
     void StartRecording(StationPlayer* player, int seconds);
     void Finish(StationPlayer* player);
     void ClearCloseQuestionWhenIdle();
+    // Deletes the station's player and forgets the station; false (traced)
+    // while its player still has a radio object.
+    bool DeleteStation(StationRecord& station);
     void PlayHistoryEntry(StationRecord* station, bool stopWhenHidden);
     void Reconnect(StationPlayer* player, bool resume);
     void AfterEvent(StationPlayer* player);

@@ -120,7 +120,7 @@ void RegisterTemplate()
             {IDC_FORM_TITLE, "Static", "Radio Internet", SS_LEFT, 143, 6, 139, 12},
             {F::IDC_STATUS_CAPTION, "Static", "Estado", SS_LEFT, 8, 22, 275, 14},
             {1160, "Static", "Emisora:", SS_LEFT, 15, 40, 46, 10},
-            {F::IDC_STATION, "Button", " ", BS_PUSHBUTTON, 62, 38, 138, 12},
+            {F::IDC_STATION, "Button", " ", BS_PUSHBUTTON | BS_LEFT, 62, 38, 138, 12},
             {1162, "Static", "Título:", SS_LEFT, 15, 53, 46, 10},
             {F::IDC_TITLE, "Static", "", SS_LEFT, 62, 53, 221, 10},
             {1257, "Static", "Información:", SS_LEFT, 15, 66, 46, 10},

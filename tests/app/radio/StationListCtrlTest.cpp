@@ -161,10 +161,13 @@ TEST_F(StationListCtrlTest, SortsByColumnsAndKeepsTheSelection)
     fast.bitrate = "128", slow.bitrate = "64";
     Add({fast, slow, Station("http://s.example:900/", "gamma")});
     list.SelectRow(0, TRUE);
+    list.SetRowSelected(2, TRUE);
     list.SortStations(2, true);
     EXPECT_EQ(Column(2), (std::vector<std::string>{"http://s.example:900/", "http://s.example:8000/",
                                                    "http://s.example:8010/"}));
-    EXPECT_EQ(list.GetStation()->title, "beta");
+    ASSERT_EQ(list.GetSelectedStations().size(), 2u);
+    EXPECT_EQ(list.GetSelectedStations()[0]->title, "gamma");
+    EXPECT_EQ(list.GetSelectedStations()[1]->title, "beta");
     list.SortStations(4, false);
     EXPECT_EQ(Column(4), (std::vector<std::string>{"128", "64", ""}));
     list.SortStations(1, true);
@@ -195,6 +198,28 @@ TEST_F(StationListCtrlTest, ExportKeepsTheFileGroupNamesWithFavoritesZero)
                             "c['playlist']['file1'])\" " +
                             target),
               "1 http://e.example/2\n");
+}
+
+TEST_F(StationListCtrlTest, SelectionOperationsTakeEverySelectedRow)
+{
+    Add({Station("http://m.example/1", "One"), Station("http://m.example/2", "Two"),
+         Station("http://m.example/3", "Three")});
+    list.SelectRow(2, TRUE);
+    list.SetRowSelected(0, TRUE);
+    EXPECT_EQ(list.GetSelectedCount(), 2);
+    EXPECT_EQ(list.GetStation()->title, "One") << "the first selected row";
+    list.AddSelectionToFavorite(4);
+    EXPECT_EQ(list.GetStationList().GetStationAt(0)->favorites, 4u);
+    EXPECT_EQ(list.GetStationList().GetStationAt(1)->favorites, 0u);
+    EXPECT_EQ(list.GetStationList().GetStationAt(2)->favorites, 4u);
+    const std::string target = env.File("selection.pls");
+    ASSERT_EQ(list.ExportSelection(target), S_OK);
+    EXPECT_EQ(CommandOutput("/usr/bin/python3 -c \"import configparser,sys;c=configparser.ConfigParser("
+                            "interpolation=None);c.read(sys.argv[1]);p=c['playlist'];print(p['numberofentries'],"
+                            "p['title1'],p['title2'],p['favorites2'])\" " +
+                            target),
+              "2 One Three 0\n")
+        << "in row order, favourites 0";
 }
 
 TEST_F(StationListCtrlTest, DeleteRowSelectsTheNeighbourAndKeepsThePlayingStation)

@@ -170,3 +170,38 @@ TEST_F(XListCtrlTest, ManyEqualNumbersSortWithoutFault)
     EXPECT_EQ(list.GetCellData(6, 0), 1u) << "equal rows keep their order";
     EXPECT_EQ(CXListCtrl::CompareCells("5", "5 MB"), 0);
 }
+
+TEST_F(XListCtrlTest, SelectionOfSeveralRowsFollowsTheRows)
+{
+    auto click = [&](int row, WPARAM keys) {
+        RECT r = list.GetCellRect(row, 0);
+        list.SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(static_cast<WORD>(r.left + 5), static_cast<WORD>(r.top + 3)));
+    };
+    constexpr WPARAM ctrl = 0x0008, shift = 0x0004;
+    click(0, 0);
+    click(2, ctrl);
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2}) << "one row at a time unless enabled";
+
+    list.EnableMultipleSelection(true);
+    click(0, ctrl);
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(list.GetSelectedRow(), 0) << "the first selected row";
+    list.InsertRow(1, "Nueva");
+    EXPECT_EQ(list.GetSelectedRows(), (std::vector<int>{0, 3}));
+    list.DeleteRow(0);
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+    list.SetCellText(0, 2, "3"), list.SetCellText(1, 2, "2"), list.SetCellText(2, 2, "1");
+    list.SortItems(2, false);
+    EXPECT_EQ(list.GetItemText(list.GetSelectedRow(), 0), "Pista 3") << "the selection moves with its row";
+    click(0, 0);
+    click(2, shift);
+    EXPECT_EQ(list.GetSelectedCount(), 3);
+    list.SelectRow(1, FALSE);
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{1}) << "SelectRow selects its row alone";
+    list.SelectAllRows();
+    EXPECT_EQ(list.GetSelectedCount(), 3);
+    list.SetRowSelected(1, FALSE);
+    EXPECT_FALSE(list.IsRowSelected(1));
+    list.DeleteAllRows();
+    EXPECT_EQ(list.GetSelectedRow(), -1);
+}

@@ -417,6 +417,35 @@ TEST_F(RadioFormControllerTest, DeleteRefusesAConnectedStation)
     EXPECT_EQ(view.station, " ") << "a second stop only clears the display";
 }
 
+TEST_F(RadioFormControllerTest, SelectedRowsShareOneQuestionAndTheDeleteWalk)
+{
+    StationPlayer* first = RecordRow(0);
+    StationPlayer* third = RecordRow(2);
+    list.SelectRow(0, TRUE);
+    list.SetRowSelected(2, TRUE);
+    EXPECT_FALSE(controller.IsEnabled(32803)) << "play wants exactly one row";
+    EXPECT_FALSE(controller.IsEnabled(32810));
+    EXPECT_TRUE(controller.IsEnabled(32809));
+    EXPECT_TRUE(controller.IsEnabled(100));
+    view.answerYes = false;
+    controller.StopRecordings(false);
+    EXPECT_EQ(view.questions, 1);
+    EXPECT_TRUE(first->IsRecording() && third->IsRecording());
+    view.answerYes = true;
+    controller.StopRecordings(false);
+    EXPECT_EQ(view.questions, 2) << "one question for all selected rows";
+    EXPECT_FALSE(first->IsRecording() || third->IsRecording());
+
+    Send(first, Event(radioevent::Stopped));
+    Send(third, Event(radioevent::Stopped));
+    PlayRow(1); // connected: refused, the others go
+    list.SelectAllRows();
+    controller.DeleteSelected();
+    ASSERT_EQ(list.GetItemCount(), 1);
+    EXPECT_EQ(list.GetStation(0)->url, "http://b.example/");
+    EXPECT_EQ(list.GetStationList().GetCount(), 1);
+}
+
 TEST(RadioKeys, KeyTable)
 {
     struct Case {

@@ -11,7 +11,9 @@
 #include "app/radio/StationPlayer.h"
 #include "app/radio/form/RadioForm.h"
 #include "medialib/DSLibFiltersManager.h"
+#include "medialib/DSLibHttpRadio2.h"
 #include "platform/win/Profile.h"
+#include "support/PrivateSoundServer.h"
 #include "support/RadioServer.h"
 #include "vrx/VRXDataFolder.h"
 #include "vrx/gui/GuiActions.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +103,26 @@ protected:
         ASSERT_TRUE(waitFor([&] { return form->GetList().GetSelectedRow() == row; }));
     }
     StationPlayer* Player() { return form->GetController().GetCurrentPlayer(); }
+    bool Plays(int row)
+    {
+        StationPlayer* player = Player();
+        return player && player->GetStation() == form->GetList().GetStation(row) && player->m_connected;
+    }
+    // The keys reach the list that has the focus; the modifier is held
+    // while the list takes the key.
+    void ListKey(int key, int modifier = 0)
+    {
+        form->GetList().SetFocus();
+        wxUIActionSimulator sim;
+        if (modifier)
+            sim.KeyDown(modifier);
+        pump(30);
+        sim.Char(key);
+        pump(80);
+        if (modifier)
+            sim.KeyUp(modifier);
+        pump(30);
+    }
 
     std::unique_ptr<RadioServer> server;
     std::unique_ptr<RadioTestEnv> env;
@@ -168,4 +191,69 @@ TEST_F(RadioFormEndToEnd, ScheduledRecordingRunsFromStartToEnd)
     const double seconds = ProbeDuration(files[0]);
     EXPECT_GT(seconds, 4.0) << files[0];
     EXPECT_LT(seconds, 8.5) << files[0];
+}
+
+namespace {
+
+bool AllMuted(const std::string& dbs)
+{
+    std::istringstream in(dbs);
+    std::string value;
+    bool any = false;
+    while (in >> value) {
+        any = true;
+        if (value != "-inf" && std::atof(value.c_str()) > -99)
+            return false;
+    }
+    return any;
+}
+
+} // namespace
+
+TEST_F(RadioFormEndToEnd, KeysSelectMoveScanAndMute)
+{
+    CStationListCtrl& list = form->GetList();
+    server->StartTone("/second.mp3", 600, 660);
+    ASSERT_TRUE(waitFor([&] { return server->MountLive("/second.mp3"); }, 15000));
+    ClickRow(1);
+    ListKey(WXK_DELETE);
+    ASSERT_TRUE(waitFor([&] { return list.GetItemCount() == 1; })) << "Delete removes the silent station";
+    ASSERT_EQ(list.AddUrl(server->Url("/second.mp3")), 0);
+    ClickRow(0);
+    ListKey('a', WXK_CONTROL);
+    ASSERT_TRUE(waitFor([&] { return list.GetSelectedCount() == 2; }));
+    EXPECT_FALSE(form->GetController().IsEnabled(32803)) << "play wants one row";
+
+    ClickRow(0);
+    ListKey(WXK_F8);
+    ASSERT_TRUE(waitFor([&] { return Plays(1); }, 15000)) << "F8 plays the row below";
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{1});
+    ListKey(WXK_F7);
+    ASSERT_TRUE(waitFor([&] { return Plays(0); }, 15000)) << "F7 plays the row above";
+
+    CDSLibHttpRadio2* radio = Player()->GetRadio()->GetHttpRadio();
+    auto muted = [&] {
+        RadioStatus status{};
+        return SUCCEEDED(radio->GetStatus(&status)) && status.bytes[2] != 0;
+    };
+    ListKey('m', WXK_CONTROL);
+    ASSERT_TRUE(waitFor(muted)) << "Ctrl+M mutes the station";
+    if (std::getenv("PULSE_SERVER")) {
+        EXPECT_TRUE(waitFor([] { return AllMuted(PrivateSoundServer::SinkInputDbs()); }, 5000))
+            << PrivateSoundServer::SinkInputDbs();
+    }
+    ListKey('m', WXK_CONTROL);
+    ASSERT_TRUE(waitFor([&] { return !muted(); })) << "and again unmutes it";
+    ASSERT_EQ(radio->Mute(true), S_OK);
+    ListKey('m', WXK_CONTROL);
+    ASSERT_TRUE(waitFor([&] { return !muted(); })) << "the toggle follows the stream's own state";
+
+    // Scan: each tick plays the next row; past the last row it ends.
+    WriteProfileInt("Settings", "ScanInterval", 1500);
+    ListKey(WXK_F10, WXK_CONTROL);
+    ASSERT_TRUE(form->GetController().scanMode);
+    ASSERT_TRUE(waitFor([&] { return Plays(1); }, 15000)) << "the scan's first tick plays the next row";
+    ASSERT_TRUE(waitFor([&] { return !form->GetController().scanMode; }, 10000)) << "the scan ends past the last row";
+    EXPECT_TRUE(Plays(1));
+    EXPECT_FALSE(form->GetStationList().IsModified());
 }

@@ -116,8 +116,10 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     // Row 2 is missing; row 3 inflates past the size cap.
     WriteGzip(Genre(3) + ".gz", Pls("bomb"), (512u << 20) + (1u << 20));
     WriteWholeFile(Genre(4), Pls("classical"));
+    // Row 5's server fails with a page that reads like a playlist.
+    WriteWholeFile(Genre(5) + ".500", Pls("error page"));
     Open();
-    Tick({0, 1, 2, 3, 4});
+    Tick({0, 1, 2, 3, 4, 5});
     dialog->Download();
     EXPECT_EQ(Titles(), (std::vector<std::string>{"packed70s radio", "eighties radio", "classical radio"}));
     const std::vector<std::string> requests = server->Requests();
@@ -127,6 +129,7 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     EXPECT_FALSE(asked("/genres/70s.pls 200")) << "the packed file was enough";
     EXPECT_TRUE(asked("/genres/alternative.pls 404"));
     EXPECT_TRUE(asked("/genres/ambient.pls.gz 200"));
+    EXPECT_TRUE(asked(std::string("/genres/") + Genres()[5].file + " 500"));
     EXPECT_EQ(GetProfileInt("Settings", "UpdateFunk", 1), 0u);
     EXPECT_EQ(GetProfileInt("Settings", "Update80s", 0), 1u);
 }
