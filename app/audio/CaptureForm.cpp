@@ -9,6 +9,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/SpinButton.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
@@ -29,6 +30,10 @@ constexpr int kMp3Format = 1;
 constexpr int kDefaultVisualisation = 5;
 constexpr LONG kFirstEventInterval = 50;
 constexpr int kSamplesPerFrame = 4096;
+// The spin buttons beside the visualisation move its bars' range.
+constexpr int kSpinLow = -150;
+constexpr int kSpinHigh = 150;
+constexpr int kUpperSpinStart = 100;
 
 std::string CaptureFolder()
 {
@@ -136,12 +141,18 @@ void CCaptureForm::OnInitialUpdate()
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
     for (UINT id : {IDC_FORMAT_LABEL, IDC_OUTPUT_LABEL, IDC_SCHEDULE_LABEL})
         BindCtl(static_cast<int>(id), 0, 1, 0, 0);
-    for (UINT id : {IDC_SCHEDULE, IDC_START})
+    for (UINT id : {IDC_UPPER_SPIN, IDC_LOWER_SPIN}) {
+        GetDlgItem(static_cast<int>(id))->SendMessage(UDM_SETRANGE32, static_cast<WPARAM>(kSpinLow), kSpinHigh);
+        GetDlgItem(static_cast<int>(id))->SendMessage(UDM_SETPOS32, 0, id == IDC_UPPER_SPIN ? kUpperSpinStart : 0);
+    }
+    BindCtl(IDC_UPPER_SPIN, 1, 0, 0, 0);
+    for (UINT id : {IDC_LOWER_SPIN, IDC_SCHEDULE, IDC_START})
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     m_visu.LoadVisualization(kDefaultVisualisation);
     m_recorder.SetEventInterval(static_cast<LONG>(m_visu.GetTimerInterval()));
     FillVisualisationTypes();
-    for (UINT id : {IDC_SOURCE, IDC_VISU_TYPE, IDC_FORMAT, IDC_OUTPUT, IDC_SCHEDULE, IDC_START})
+    for (UINT id : {IDC_SOURCE, IDC_VISU_TYPE, IDC_UPPER_SPIN, IDC_LOWER_SPIN, IDC_FORMAT, IDC_OUTPUT, IDC_SCHEDULE,
+                    IDC_START})
         EnableItem(this, id, m_sources);
     EnableItem(this, IDC_START, m_sources && m_schedule.m_mode != CScheduleData::Scheduled);
     SetTimer(kTimerId, kTickMs);
@@ -471,8 +482,24 @@ bool CCaptureForm::OnCommand(UINT id, UINT code)
     return false;
 }
 
+bool CCaptureForm::OnSpin(UINT id, int delta)
+{
+    if (id == IDC_UPPER_SPIN)
+        m_visu.AdjustUpperValue(delta);
+    else if (id == IDC_LOWER_SPIN)
+        m_visu.AdjustLowerValue(delta);
+    else
+        return false;
+    return true;
+}
+
 BOOL CCaptureForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS &&
+        OnSpin(static_cast<UINT>(wParam), reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta)) {
+        *result = 0;
+        return TRUE;
+    }
     if (message == WM_COMMAND &&
         OnCommand(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)))) {
         *result = 0;
@@ -510,7 +537,9 @@ void RegisterCaptureFormResources()
             {F::IDC_SOURCE_LABEL, "Static", "Fuente", SS_LEFT, 8, 24, 275, 14},
             {F::IDC_SOURCE, "ComboBox", "", list, 15, 42, 170, 120},
             {F::IDC_VISU_TYPE, "ComboBox", "", list, 190, 42, 92, 160},
-            {F::IDC_VISU_PLACE, "Static", "", SS_LEFT, 15, 60, 267, 100},
+            {F::IDC_VISU_PLACE, "Static", "", SS_LEFT, 15, 60, 254, 100},
+            {F::IDC_UPPER_SPIN, UPDOWN_CLASS, "", UDS_ARROWKEYS, 272, 60, 10, 28},
+            {F::IDC_LOWER_SPIN, UPDOWN_CLASS, "", UDS_ARROWKEYS, 272, 132, 10, 28},
             {F::IDC_VISU_DISPLAY, "Static", "", SS_LEFT, 15, 60, 10, 10},
             {F::IDC_VISU_BARS, "Static", "", SS_LEFT, 15, 60, 10, 10},
             {F::IDC_VISU_EX, "Static", "", SS_LEFT, 15, 60, 10, 10},

@@ -24,7 +24,8 @@ public:
         IDC_START = 1018, IDC_SOURCE = 1242, IDC_FORMAT = 1244, IDC_VISU_PLACE = 1264, IDC_VISU_DISPLAY = 1265,
         IDC_VISU_BARS = 1266, IDC_VISU_EX = 1267, IDC_SETTINGS_LABEL = 1268, IDC_VISU_TYPE = 1270,
         IDC_FORMAT_LABEL = 1272, IDC_SOURCE_LABEL = 1274, IDC_OUTPUT = 1275, IDC_OUTPUT_LABEL = 1276,
-        IDC_SCHEDULE_LABEL = 1280, IDC_SCHEDULE_TEXT = 1281, IDC_SCHEDULE = 1282,
+        IDC_SCHEDULE_LABEL = 1280, IDC_SCHEDULE_TEXT = 1281, IDC_SCHEDULE = 1282, IDC_UPPER_SPIN = 1284,
+        IDC_LOWER_SPIN = 1285,
     };
     enum Kind { kNone = 0, kByHand = 1, kQuick = 2, kScheduled = 3 };
     static constexpr UINT kTimerId = 75;
@@ -73,6 +74,7 @@ private:
     void ShowSchedule();
     bool ConfirmReplace();
     bool OnCommand(UINT id, UINT code);
+    bool OnSpin(UINT id, int delta);
 
     NCTAudioVisu m_visu;
     CVRXEditFileOrFolder m_outputEdit;

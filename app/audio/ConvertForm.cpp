@@ -19,6 +19,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/SpinButton.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
@@ -44,6 +45,14 @@ constexpr int kProfileCount = 50;
 constexpr UINT kRadios[] = {CConvertForm::IDC_MP2, CConvertForm::IDC_MP3, CConvertForm::IDC_OGG,
                             CConvertForm::IDC_WAV, CConvertForm::IDC_WMA};
 constexpr UINT kColumnTitles[] = {2032, 2033, 2035, 2036, 2034, 2037, 2048, 2049};
+// What the columns take of a change of the form's width: "Ruta", "Autor" and "Titulo".
+const std::vector<double> kColumnShares{0, 0.4, 0, 0.3, 0.3, 0, 0, 0, 0};
+// The quality edit takes 0 to 350 as typed; the kept quality is 0 to 100.
+constexpr int kQualityTypedMax = 350;
+constexpr int kQualityMax = 100;
+constexpr int kQualitySpinMax = 1000;
+// Marks a drag of the list's own rows, which a drop on the list refuses.
+constexpr BYTE kOwnRowsMark[] = {'C', 'o', 'n', 'v', 'e', 'r', 't', 'R', 'o', 'w', 's'};
 
 std::string DefaultDestination()
 {
@@ -113,6 +122,21 @@ void EnableItem(CWnd* parent, UINT id, bool enable)
         item->EnableWindow(enable ? TRUE : FALSE);
 }
 
+bool IsOwnRowsDrop(const CVRXFileDropTarget& target)
+{
+    return target.m_bHasExtraData &&
+           target.m_ExtraData == std::vector<BYTE>(std::begin(kOwnRowsMark), std::end(kOwnRowsMark));
+}
+
+// The edit's text as a number, false when it is none.
+bool EditNumber(const CWnd* parent, UINT id, long& value)
+{
+    const std::string text = parent->GetDlgItemText(static_cast<int>(id));
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0';
+}
+
 void SetListText(CWnd& list, int row, int column, const std::string& text)
 {
     LVITEMA item{};
@@ -179,6 +203,7 @@ void CConvertForm::OnInitialUpdate()
     m_destinationEdit.AttachToDialogItem(this, IDC_DESTINATION);
     SetDlgItemText(IDC_DESTINATION, m_values.destination.c_str());
     EnableItem(this, IDC_DESTINATION, !m_values.saveInSource);
+    GetDlgItem(IDC_QUALITY_SPIN)->SendMessage(UDM_SETRANGE32, 0, kQualitySpinMax);
     m_progress.SubclassDlgItem(IDC_PROGRESS, this);
     m_progress.SetTextVisible(true);
     m_progress.SetRange32(0, 100);
@@ -191,15 +216,17 @@ void CConvertForm::OnInitialUpdate()
     };
     BindCtl(IDC_SOURCES_LABEL, 0, 0, 1, 0);
     BindCtl(IDC_TOOLBAR_PLACE, 1, 0, 0, 0);
-    BindCtl(IDC_LIST, 0, 0, 1, 1);
+    std::vector<double> shares = kColumnShares;
+    BindCtl(IDC_LIST, shares, 0, 0, 1, 1);
     for (UINT id : {IDC_DELETE_SOURCES, IDC_DESTINATION_LABEL, IDC_DESTINATION, IDC_SAVE_IN_SOURCE, IDC_FORMAT_LABEL})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
     for (UINT id : {IDC_MP2, IDC_MP3, IDC_OGG, IDC_WAV, IDC_WMA, IDC_CHANNELS_LABEL, IDC_RATE_LABEL,
-                    IDC_BIT_RATE_LABEL, IDC_MINIMUM_LABEL, IDC_MAXIMUM_LABEL})
+                    IDC_BIT_RATE_LABEL, IDC_MINIMUM_LABEL, IDC_MAXIMUM_LABEL, IDC_QUALITY_LABEL})
         BindCtl(static_cast<int>(id), 0, 1, 0, 0);
-    for (UINT id : {IDC_CHANNELS, IDC_RATE, IDC_BIT_RATE, IDC_MINIMUM, IDC_MAXIMUM, IDC_PROGRESS})
+    for (UINT id : {IDC_CHANNELS, IDC_RATE, IDC_BIT_RATE, IDC_MINIMUM, IDC_MAXIMUM, IDC_QUALITY, IDC_PROGRESS})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
-    BindCtl(IDC_CONVERT, 1, 1, 0, 0);
+    for (UINT id : {IDC_QUALITY_SPIN, IDC_CONVERT})
+        BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     m_ready = true;
 }
 
@@ -266,6 +293,10 @@ void CConvertForm::SwitchFormat(int format, bool readFirst)
         ShowItem(this, id, !wma && format != kConvertWav);
     for (UINT id : {IDC_MINIMUM_LABEL, IDC_MINIMUM, IDC_MAXIMUM_LABEL, IDC_MAXIMUM})
         ShowItem(this, id, format == kConvertOgg);
+    // Ogg Vorbis leaves the quality controls as they are (hidden since the set-up).
+    if (format != kConvertOgg)
+        for (UINT id : {IDC_QUALITY_LABEL, IDC_QUALITY, IDC_QUALITY_SPIN})
+            ShowItem(this, id, false);
     WriteControls();
 }
 
@@ -281,6 +312,9 @@ void CConvertForm::ReadControls()
     m_values.bitRate = ComboData(this, IDC_BIT_RATE, kBitRateWithoutSelection);
     m_values.minimum = ComboData(this, IDC_MINIMUM, kBitRateWithoutSelection);
     m_values.maximum = ComboData(this, IDC_MAXIMUM, kBitRateWithoutSelection);
+    long quality = 0;
+    if (EditNumber(this, IDC_QUALITY, quality) && quality >= 0 && quality <= kQualityMax)
+        m_values.quality = static_cast<int>(quality);
     m_values.deleteSources = IsChecked(this, IDC_DELETE_SOURCES);
     m_values.saveInSource = IsChecked(this, IDC_SAVE_IN_SOURCE);
     m_values.destination = GetDlgItemText(IDC_DESTINATION);
@@ -301,6 +335,7 @@ void CConvertForm::WriteControls()
     SelectComboData(this, IDC_BIT_RATE, m_values.bitRate);
     SelectComboData(this, IDC_MINIMUM, m_values.minimum);
     SelectComboData(this, IDC_MAXIMUM, m_values.maximum);
+    SetDlgItemText(IDC_QUALITY, std::to_string(m_values.quality).c_str());
     SetChecked(this, IDC_DELETE_SOURCES, m_values.deleteSources);
     SetChecked(this, IDC_SAVE_IN_SOURCE, m_values.saveInSource);
 }
@@ -447,14 +482,31 @@ void CConvertForm::OnAddFilesCommand()
 
 void CConvertForm::OnFilesDropped()
 {
-    // The entries never change under a run.
-    if (GetAurivoApp() && GetAurivoApp()->m_bConvertBusy)
+    // The entries never change under a run; the list's own rows are not added again.
+    if ((GetAurivoApp() && GetAurivoApp()->m_bConvertBusy) || IsOwnRowsDrop(*m_dropTarget))
         return;
     CVRXWaitCursor wait;
     for (const std::string& path : m_dropTarget->m_Names)
         if (!std::filesystem::is_directory(path))
             AddFile(path);
     FillList();
+}
+
+// The selected rows are dragged as their files; let go anywhere but on
+// the list, they leave it. Over the list (or a window that takes files)
+// the drag shows that it is taken, elsewhere the toolkit's no-drop cursor.
+// The list's own drop target tells whether the drag ended on it.
+void CConvertForm::DragRowsOut()
+{
+    std::vector<std::string> paths;
+    for (int row : SelectedRows())
+        paths.push_back(m_entries[static_cast<std::size_t>(row)].path);
+    if (paths.empty())
+        return;
+    m_dropTarget->m_DropEffect = DROPEFFECT_NONE;
+    m_dragSource.DragFiles(paths, GetDlgItem(IDC_LIST), DROPEFFECT_COPY, kOwnRowsMark, sizeof kOwnRowsMark);
+    if (m_dropTarget->m_DropEffect == DROPEFFECT_NONE)
+        RemoveSelected();
 }
 
 void CConvertForm::ShowContextMenu()
@@ -481,6 +533,8 @@ void CConvertForm::OnListNotify(const NMHDR& header)
         return;
     if (header.code == NM_RCLICK) {
         ShowContextMenu();
+    } else if (header.code == LVN_BEGINDRAG) {
+        DragRowsOut();
     } else if (header.code == LVN_KEYDOWN) {
         const ConvertListKey action = ConvertListKeyAction(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
         if (action == ConvertListKey::RemoveSelected)
@@ -543,7 +597,7 @@ void CConvertForm::SetRunning(bool running)
         app->m_bConvertBusy = running ? TRUE : FALSE;
     SetDlgItemText(IDC_CONVERT, LoadStringResource(running ? 2053 : 2052).c_str());
     for (UINT id : {IDC_MP2, IDC_MP3, IDC_OGG, IDC_WAV, IDC_WMA, IDC_DELETE_SOURCES, IDC_SAVE_IN_SOURCE, IDC_LIST,
-                    IDC_CHANNELS, IDC_RATE, IDC_BIT_RATE, IDC_MINIMUM, IDC_MAXIMUM})
+                    IDC_CHANNELS, IDC_RATE, IDC_BIT_RATE, IDC_MINIMUM, IDC_MAXIMUM, IDC_QUALITY, IDC_QUALITY_SPIN})
         EnableItem(this, id, !running);
     EnableItem(this, IDC_DESTINATION, !running && !IsChecked(this, IDC_SAVE_IN_SOURCE));
 }
@@ -700,6 +754,13 @@ void CConvertForm::OnDestinationChanged()
     WriteProfileString(kSection, kDestinationValue, m_values.destination.c_str());
 }
 
+void CConvertForm::OnQualityChanged()
+{
+    long typed = 0;
+    if (EditNumber(this, IDC_QUALITY, typed) && (typed < 0 || typed > kQualityTypedMax))
+        SetDlgItemText(IDC_QUALITY, std::to_string(std::clamp<long>(typed, 0, kQualityTypedMax)).c_str());
+}
+
 bool CConvertForm::OnCommand(UINT id, UINT code)
 {
     for (std::size_t i = 0; i < std::size(kRadios); ++i)
@@ -732,6 +793,10 @@ bool CConvertForm::OnCommand(UINT id, UINT code)
     case IDC_DESTINATION:
         if (code == EN_CHANGE && m_ready)
             OnDestinationChanged();
+        return true;
+    case IDC_QUALITY:
+        if (code == EN_CHANGE)
+            OnQualityChanged();
         return true;
     }
     return false;
@@ -826,6 +891,9 @@ void RegisterConvertFormResources()
             {F::IDC_MINIMUM, "ComboBox", "", list, 128, 225, 64, 120},
             {F::IDC_MAXIMUM_LABEL, "Static", "Máximo:", SS_LEFT, 197, 227, 30, 10},
             {F::IDC_MAXIMUM, "ComboBox", "", list, 227, 225, 55, 120},
+            {F::IDC_QUALITY_LABEL, "Static", "Calidad:", SS_LEFT, 82, 227, 44, 10},
+            {F::IDC_QUALITY, "Edit", "", ES_LEFT | WS_TABSTOP, 128, 225, 144, 13, WS_EX_CLIENTEDGE},
+            {F::IDC_QUALITY_SPIN, UPDOWN_CLASS, "", UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ARROWKEYS, 272, 225, 10, 13},
             {F::IDC_PROGRESS, "VRXTextProgressCtrl", "", 0, 82, 243, 140, 12},
             {F::IDC_CONVERT, "Button", "&Convertir", BS_PUSHBUTTON | WS_TABSTOP, 228, 242, 54, 14},
         }});

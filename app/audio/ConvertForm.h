@@ -13,6 +13,7 @@
 #include "vrx/VRXSkinButton.h"
 #include "vrx/controls/VRXButton.h"
 #include "vrx/controls/VRXEditFileOrFolder.h"
+#include "vrx/controls/VRXFileDragSource.h"
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "vrx/controls/VRXTextProgressCtrl.h"
 
@@ -31,6 +32,7 @@ public:
         IDC_CHANNELS = 1075, IDC_RATE = 1064, IDC_BIT_RATE = 1066, IDC_MINIMUM = 1069, IDC_MAXIMUM = 1073,
         IDC_CHANNELS_LABEL = 1124, IDC_RATE_LABEL = 1120, IDC_BIT_RATE_LABEL = 1122, IDC_MINIMUM_LABEL = 1126,
         IDC_MAXIMUM_LABEL = 1128, IDC_PROGRESS = 1138, IDC_TOOLBAR_PLACE = 1139,
+        IDC_QUALITY_LABEL = 1130, IDC_QUALITY = 1132, IDC_QUALITY_SPIN = 1134,
         ID_ADD_FILES = 32813, ID_REMOVE_FILES = 32814, ID_MOVE_UP = 32815, ID_MOVE_DOWN = 32816,
         WM_FILES_DROPPED = WM_USER + 5,
     };
@@ -46,6 +48,7 @@ public:
         int bitRate = 192;
         int minimum = 0;
         int maximum = 0;
+        int quality = 0; // 0 to 100; used by no conversion
         bool deleteSources = false;
         bool saveInSource = false;
         std::string destination;
@@ -94,6 +97,8 @@ private:
     void OnFilesDropped();
     void OnSaveInSourceClicked();
     void OnDestinationChanged();
+    void OnQualityChanged();
+    void DragRowsOut();
     void OnListNotify(const NMHDR& header);
     void ShowContextMenu();
     bool OnCommand(UINT id, UINT code);
@@ -109,6 +114,7 @@ private:
     CVRXEditFileOrFolder m_destinationEdit;
     CVRXTextProgressCtrl m_progress;
     std::unique_ptr<CVRXFileDropTarget> m_dropTarget;
+    CVRXFileDragSource m_dragSource;
     std::string m_filterText;
     std::string m_channelLabel;
     std::string m_profileLabel;

@@ -1,14 +1,14 @@
-// Writing: interleaved 16-bit samples in the transfer format, brought by
-// libswresample to the encoder's sample format, encoded by libavcodec and
-// muxed by libavformat into the file; Ogg Vorbis through the libvorbisenc
-// session and libogg (OggVorbisWriter). The MP3 file gets no ID3 tag.
+// Writing: interleaved 16-bit samples in the transfer format, encoded and
+// muxed by libavcodec and libavformat (AudioStreamEncoder); Ogg Vorbis
+// through the libvorbisenc session and libogg (OggVorbisWriter). The MP3
+// file gets no ID3 tag.
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
+#include "platform/audiofile/AudioStreamEncoder.h"
 #include "platform/audiofile/OggVorbisWriter.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace audiofile {
@@ -28,16 +28,12 @@ public:
     long Write(const int16_t* samples, std::size_t count);
     // Writes the encoder's last frames and the trailer; an error code.
     long Close();
-    bool IsOpen() const { return m_output != nullptr || m_oggOpen; }
+    bool IsOpen() const { return m_stream.IsOpen() || m_oggOpen; }
 
 private:
-    class Output;
-    std::unique_ptr<Output> m_output;
+    AudioStreamEncoder m_stream;
     OggVorbisWriter m_ogg;
     bool m_oggOpen = false;
 };
-
-// The test switch behind audiofile::HideMp3Encoder.
-void SetMp3EncoderHidden(bool hidden);
 
 } // namespace audiofile

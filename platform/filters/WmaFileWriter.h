@@ -4,8 +4,12 @@
 
 #include <memory>
 
-// WMA: 16-bit PCM encoded by libavcodec's wmav2 into an ASF file written by
-// libavformat through the writer's file.
+namespace audiofile {
+class AudioStreamEncoder;
+}
+
+// WMA: 16-bit PCM encoded by libavcodec's wmav2 into an ASF file, through
+// the audio-file component's stream encoder writing into the writer's file.
 class WmaFileWriter : public AudioFileWriter {
 public:
     WmaFileWriter();
@@ -23,7 +27,8 @@ protected:
     HRESULT Complete() override;
 
 private:
-    class Encoder;
-    std::unique_ptr<Encoder> m_encoder;
+    class Sink;
+    std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<audiofile::AudioStreamEncoder> m_encoder;
     LONG m_bitRate = 128000;
 };

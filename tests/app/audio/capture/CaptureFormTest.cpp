@@ -17,6 +17,7 @@
 #include "platform/audiocontrols/AudioRecord2Ptr.h"
 #include "platform/audiocontrols/CaptureBackend.h"
 #include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/SpinButton.h"
 #include "platform/com/Apartment.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/win/Profile.h"
@@ -327,6 +328,31 @@ TEST_F(CaptureFormTest, AFailingWriteStopsTheRecording)
     EXPECT_EQ(ClockedForm::asked, (std::vector<UINT>{2275, 2341})) << "replaced, then the write fails";
     EXPECT_FALSE(form->IsRecording());
     EXPECT_EQ(form->GetDlgItemText(F::IDC_START), "Comenzar");
+}
+
+// The arrows beside the visualisation move the bars' range, a step a click.
+TEST_F(CaptureFormTest, TheSpinButtonsMoveTheBarsRange)
+{
+    FakeBackend::devices = {Device("Card", {{"Line"}})};
+    start();
+    ASSERT_EQ(form->Visualisation().GetActiveControl(), NCTAudioVisu::ActiveVisualization2);
+    IAudioVisualization2* bars = form->Visualisation().Visualization2();
+    ASSERT_NE(bars, nullptr);
+    auto level = [&](bool upper) {
+        LONG value = 0;
+        upper ? bars->get_UpperLevel(&value) : bars->get_LowerLevel(&value);
+        return value;
+    };
+    const LONG upper = level(true), lower = level(false);
+    EXPECT_EQ(::SendMessage(item(F::IDC_UPPER_SPIN), UDM_GETPOS32, 0, 0), 100);
+    EXPECT_EQ(::SendMessage(item(F::IDC_LOWER_SPIN), UDM_GETPOS32, 0, 0), 0);
+    RECT r;
+    ::GetClientRect(item(F::IDC_UPPER_SPIN), &r);
+    clickOn(item(F::IDC_UPPER_SPIN), r.right / 2, r.bottom / 8); // up
+    EXPECT_TRUE(waitFor([&] { return level(true) == upper - 1; })) << level(true);
+    clickOn(item(F::IDC_LOWER_SPIN), r.right / 2, r.bottom - r.bottom / 8); // down
+    EXPECT_TRUE(waitFor([&] { return level(false) == lower + 1; })) << level(false);
+    EXPECT_EQ(::SendMessage(item(F::IDC_UPPER_SPIN), UDM_GETPOS32, 0, 0), 101);
 }
 
 // The sound server's null sink: a tone played into it is recorded for five

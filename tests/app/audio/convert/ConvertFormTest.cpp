@@ -13,6 +13,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/ListViewMessages.h"
+#include "platform/ui/SpinButton.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
@@ -66,6 +67,8 @@ public:
         m_thread.join();
         ui::DispatchPending();
     }
+    // Whether the main window refused to close (the busy flag) when stopped.
+    bool busyAtStop = false;
 
 private:
     void Check(F& form, int row)
@@ -74,6 +77,7 @@ private:
         if (m_clicked || ::SendMessage(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) != row)
             return;
         m_clicked = true;
+        busyAtStop = GetAurivoApp()->m_bConvertBusy != FALSE;
         clickOn(form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
     }
 
@@ -81,6 +85,35 @@ private:
     bool m_clicked = false;
     std::thread m_thread;
 };
+
+POINT screenPoint(HWND hwnd, int x, int y)
+{
+    wxPoint at = WxWidgetOf(hwnd)->ClientToScreen(wxPoint(x, y));
+    return POINT{at.x, at.y};
+}
+
+POINT screenCentre(HWND hwnd)
+{
+    RECT r;
+    ::GetClientRect(hwnd, &r);
+    return screenPoint(hwnd, r.right / 2, r.bottom / 2);
+}
+
+// The pointer pressed at one point, moved in steps to another and let go
+// there (while the test waits, the drag's own loop runs).
+void dragWithXdotool(POINT from, POINT to)
+{
+    std::string steps = "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " sleep 0.2 mousedown 1";
+    // A few short moves start the list's drag, then the way to the end.
+    for (int i = 1; i <= 4; ++i)
+        steps += " sleep 0.05 mousemove " + std::to_string(from.x + 3 * i) + " " + std::to_string(from.y + 2 * i);
+    for (int i = 1; i <= 8; ++i) {
+        long x = from.x + (to.x - from.x) * i / 8, y = from.y + (to.y - from.y) * i / 8;
+        steps += " sleep 0.08 mousemove " + std::to_string(x) + " " + std::to_string(y);
+    }
+    steps += " sleep 0.3 mousemove " + std::to_string(to.x + 3) + " " + std::to_string(to.y + 3) + " sleep 0.3 mouseup 1";
+    ASSERT_EQ(0, std::system(("xdotool " + steps + " &").c_str()));
+}
 
 class ConvertFormTest : public ::testing::Test {
 protected:
@@ -113,6 +146,7 @@ protected:
     }
     void TearDown() override
     {
+        std::system("xdotool mouseup 1 2>/dev/null"); // nothing stays pressed for the next test
         ui::SetFileDialogHook({});
         if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
             app.m_pMainFrame->DestroyWindow();
@@ -251,6 +285,8 @@ TEST_F(ConvertFormTest, StoppingMarksTheFileAndLeavesTheRest)
     EXPECT_FALSE(std::filesystem::exists(out.file("two.mp3"))) << "answered yes: the partial file goes";
     EXPECT_FALSE(std::filesystem::exists(out.file("three.mp3")));
     EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_LIST)));
+    EXPECT_TRUE(stopper.busyAtStop) << "the main window does not close during a run";
+    EXPECT_FALSE(app.m_bConvertBusy);
 }
 
 TEST_F(ConvertFormTest, ADamagedFileFailsAndTheRunGoesOn)
@@ -275,6 +311,95 @@ TEST_F(ConvertFormTest, NothingToConvertOrNoEncoder)
     EXPECT_EQ(ok.text, "¡No hay un codec de audio que soporte esta operación!");
     EXPECT_EQ(images(), std::vector<int>{F::kImageWaiting});
     EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+}
+
+// Rows dragged out of the list and let go elsewhere leave it; let go in
+// the list, they stay and are not added again.
+TEST_F(ConvertFormTest, RowsDraggedOutOfTheListLeaveIt)
+{
+    const std::string first = source("tone.wav"), second = source("a.mp3");
+    drop({first, second});
+    HWND list = item(F::IDC_LIST);
+    RECT row{};
+    ASSERT_TRUE(::SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
+    const int rowY = (row.top + row.bottom) / 2;
+    // The list drags from its current row: a click makes it so, and the
+    // press of the drag comes late enough not to make a double click.
+    clickOn(list, 60, rowY);
+    ASSERT_TRUE(waitFor([&] { return ::SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
+    pump(800);
+    RECT client;
+    ::GetClientRect(list, &client);
+    const POINT grip = screenPoint(list, 60, rowY);
+
+    form->DropTarget()->m_DropEffect = DROPEFFECT_NONE;
+    dragWithXdotool(grip, screenPoint(list, client.right / 2, client.bottom - 10));
+    ASSERT_TRUE(waitFor([&] { return form->DropTarget()->m_DropEffect != DROPEFFECT_NONE; }, 8000));
+    pump(300);
+    EXPECT_EQ(form->Entries().size(), 2u) << "let go inside the list: nothing changes";
+
+    dragWithXdotool(grip, screenCentre(item(F::IDC_FORMAT_LABEL)));
+    ASSERT_TRUE(waitFor([&] { return form->Entries().size() == 1; }, 8000));
+    EXPECT_EQ(form->Entries()[0].path, second);
+    EXPECT_EQ(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(first)) << "the file itself stays";
+}
+
+// A wider form gives "Ruta" 0.4 of the width it gains, "Autor" and
+// "Titulo" 0.3 each, the other columns nothing.
+TEST_F(ConvertFormTest, TheColumnsShareAWiderForm)
+{
+    HWND list = item(F::IDC_LIST);
+    auto widths = [&] {
+        std::vector<int> w;
+        for (int column = 0; column < 9; ++column)
+            w.push_back(static_cast<int>(::SendMessage(list, LVM_GETCOLUMNWIDTH, column, 0)));
+        return w;
+    };
+    RECT before, frame;
+    form->GetClientRect(&before);
+    const std::vector<int> start = widths();
+    app.m_pMainFrame->GetWindowRect(&frame);
+    app.m_pMainFrame->SetWindowPos(nullptr, 0, 0, RectWidth(frame) + 200, RectHeight(frame), SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(waitFor([&] { return widths()[1] != start[1]; }));
+    RECT after;
+    form->GetClientRect(&after);
+    const int gained = after.right - before.right;
+    ASSERT_GT(gained, 100);
+    const std::vector<int> now = widths();
+    const double shares[] = {0, 0.4, 0, 0.3, 0.3, 0, 0, 0, 0};
+    for (int column = 0; column < 9; ++column)
+        EXPECT_NEAR(now[column] - start[column], shares[column] * gained, 1.0) << "column " << column;
+}
+
+// The quality edit and its spin button are hidden for every format; the
+// edit takes 0 to 350 as typed and the form keeps 0 to 100.
+TEST_F(ConvertFormTest, TheQualityControlsStayHidden)
+{
+    for (UINT radio : {F::IDC_MP2, F::IDC_OGG, F::IDC_WAV, F::IDC_WMA, F::IDC_MP3}) {
+        chooseFormat(radio);
+        for (UINT id : {F::IDC_QUALITY_LABEL, F::IDC_QUALITY, F::IDC_QUALITY_SPIN})
+            EXPECT_FALSE(::IsWindowVisible(item(id))) << radio << " " << id;
+    }
+    HWND spin = item(F::IDC_QUALITY_SPIN);
+    int low = -1, high = -1;
+    ::SendMessage(spin, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 1000);
+    EXPECT_EQ(reinterpret_cast<HWND>(::SendMessage(spin, UDM_GETBUDDY, 0, 0)), item(F::IDC_QUALITY));
+    const struct {
+        const char* typed;
+        const char* shown;
+        int kept;
+    } cases[] = {{"42", "42", 42}, {"500", "350", 42}, {"-5", "0", 0}, {"200", "200", 0}};
+    for (const auto& c : cases) {
+        form->SetDlgItemText(F::IDC_QUALITY, c.typed);
+        form->SendMessage(WM_COMMAND, MAKEWPARAM(F::IDC_QUALITY, EN_CHANGE), reinterpret_cast<LPARAM>(item(F::IDC_QUALITY)));
+        EXPECT_EQ(form->GetDlgItemText(F::IDC_QUALITY), c.shown) << c.typed;
+        chooseFormat(F::IDC_WAV);
+        chooseFormat(F::IDC_MP3); // the switch reads the controls
+        EXPECT_EQ(form->GetValues().quality, c.kept) << c.typed;
+    }
 }
 
 TEST_F(ConvertFormTest, Screenshot)
