@@ -35,6 +35,8 @@ public:
     HRESULT PlayerStop() override;
     HRESULT PlayerSeek(LONGLONG position) override;
     HRESULT PlayerPosition(LONGLONG* position, LONGLONG* duration) override;
+    // The worker ends after the last segment.
+    bool PlayerEnded() override { return !IsRunning(); }
     int PlayerPlace(int* segment, LONGLONG* filePosition, LONGLONG* segmentPosition) override;
     IDSLibBaseVideoRenderer* VideoRenderer() override { return m_video; }
     IDSLibBaseAudioRenderer* AudioRenderer() override { return m_audio; }

@@ -17,7 +17,8 @@ constexpr const char* kSource = ".\\DSGMediaPlayer.cpp";
 constexpr LONG kSilent = -10000;
 constexpr int kSnapshotWidth = 160;
 constexpr int kSnapshotHeight = 120;
-constexpr DWORD kVideoWindowStyle = 0x50000108; // WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_GRAYFRAME
+// A painted window that takes the renderer's window as its child.
+constexpr DWORD kVideoWindowStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_BLACKRECT;
 
 // The picture of a 32-bit DIB (bottom-up unless its height is negative)
 // scaled by dropping or repeating pixels into the size, opaque.
@@ -206,7 +207,8 @@ HRESULT CDSGMediaPlayer::Play()
     LONGLONG position = 0, duration = 0;
     player->PlayerPosition(&position, &duration);
     m_endMarker = duration;
-    if (position >= duration) {
+    // The player may stop a frame short of the end the timer saw.
+    if (position >= duration || (m_duration > 0 && m_position >= m_duration)) {
         player->PlayerSeek(0);
         m_position = 0;
     }
@@ -345,7 +347,7 @@ void CDSGMediaPlayer::OnTimer(UINT_PTR id)
     player->PlayerPosition(&position, &duration);
     if (m_duration == 0)
         m_duration = duration;
-    if (position >= duration) {
+    if (position >= duration || player->PlayerEnded()) {
         position = duration;
         StopTimer();
         player->PlayerPause();

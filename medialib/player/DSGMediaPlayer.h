@@ -114,7 +114,7 @@ private:
     void OnLButtonDown(POINT point);
     void OnLButtonUp(POINT point);
     void OnMouseMove(POINT point, WPARAM keys);
-    void OnLButtonDblClk();
+    void OnLButtonDblClk(POINT point);
     void OnTimer(UINT_PTR id);
     void OnDrop(WPARAM target);
     void BeginCapture();

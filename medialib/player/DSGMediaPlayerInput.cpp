@@ -4,7 +4,6 @@
 
 #include "medialib/player/DSGPlayer.h"
 #include "platform/ui/Input.h"
-#include "platform/ui/PopupMenu.h"
 #include "vrx/VRXTrace.h"
 
 namespace {
@@ -94,7 +93,7 @@ BOOL CDSGMediaPlayer::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         *result = DefWindowProc(message, wParam, lParam);
         return TRUE;
     case WM_LBUTTONDBLCLK:
-        OnLButtonDblClk();
+        OnLButtonDblClk(PointOf(lParam));
         *result = 0;
         return TRUE;
     case WM_MOUSEMOVE:
@@ -262,11 +261,15 @@ void CDSGMediaPlayer::OnLButtonUp(POINT point)
     Redraw();
 }
 
-// The pointer may be over the picture's own window, which hands its mouse
-// on with its own coordinates: the cursor says where it is.
-void CDSGMediaPlayer::OnLButtonDblClk()
+// Above the status line: full screen. The picture's own window hands its
+// mouse on with its own coordinates, which always lie above the status
+// line; the window layer's screen places cannot tell the two apart.
+// Below it the second press of a quick double click is a press, so that no
+// click on a button is lost.
+void CDSGMediaPlayer::OnLButtonDblClk(POINT point)
 {
-    POINT cursor{0, 0};
-    if (GetCursorPos(&cursor) && ::ScreenToClient(m_hWnd, &cursor) && Contains(m_layout.picture, cursor))
+    if (m_layout.picture.Width > 0 && m_layout.picture.Height > 0 && point.y < m_layout.status.Y)
         OnButton(MPB_FULLSCREEN);
+    else
+        OnLButtonDown(point);
 }

@@ -35,22 +35,21 @@ int HeightOf(const std::unique_ptr<Gdiplus::Bitmap>& image)
     return image ? static_cast<int>(image->GetHeight()) : 0;
 }
 
-// Left cap, the middle tiled across, right cap.
+// Left cap, the middle tiled across (the last tile cut to fit), right cap.
 void DrawThreeParts(Gdiplus::Graphics& g, const Gdiplus::Rect& band,
                     const std::array<std::unique_ptr<Gdiplus::Bitmap>, 3>& parts)
 {
     if (band.Width <= 0 || band.Height <= 0 || !parts[0] || !parts[1] || !parts[2])
         return;
     int right = band.X + band.Width - WidthOf(parts[2]);
-    g.SetClip(band);
-    g.DrawImage(parts[0].get(), band.X, band.Y);
     int step = std::max(1, WidthOf(parts[1]));
-    g.SetClip(Gdiplus::Rect{band.X, band.Y, std::max(0, right - band.X), band.Height});
-    for (int x = band.X + WidthOf(parts[0]); x < right; x += step)
-        g.DrawImage(parts[1].get(), x, band.Y);
-    g.SetClip(band);
+    g.DrawImage(parts[0].get(), band.X, band.Y);
+    for (int x = band.X + WidthOf(parts[0]); x < right; x += step) {
+        int width = std::min(step, right - x);
+        g.DrawImage(parts[1].get(), Gdiplus::Rect{x, band.Y, width, HeightOf(parts[1])}, 0, 0, width,
+                    HeightOf(parts[1]));
+    }
     g.DrawImage(parts[2].get(), right, band.Y);
-    g.ResetClip();
 }
 
 Gdiplus::RectF ToRectF(const Gdiplus::Rect& r)
@@ -141,6 +140,7 @@ void CDSGMediaPlayer::CreateFonts()
         return;
     Gdiplus::Font* regular = nullptr;
     Gdiplus::Font* bold = nullptr;
+    CVRXFontTool::InitDefaultFont(m_fontHolder);
     CVRXFontTool::CreateGdiPlusPointFont(m_fontHolder, &regular, 9, 0, 0);
     CVRXFontTool::CreateGdiPlusPointFont(m_fontHolder, &bold, 9, 700, 0);
     m_font.reset(regular);

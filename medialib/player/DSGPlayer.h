@@ -16,6 +16,8 @@ public:
     virtual HRESULT PlayerSeek(LONGLONG position) = 0;
     // Either pointer may be null.
     virtual HRESULT PlayerPosition(LONGLONG* position, LONGLONG* duration) = 0;
+    // Whether the player stopped by itself at the end of its media.
+    virtual bool PlayerEnded() = 0;
     // The current segment (0 for a disc item), the position in its file and
     // the position inside the segment; 0 on success.
     virtual int PlayerPlace(int* segment, LONGLONG* filePosition, LONGLONG* segmentPosition) = 0;

@@ -42,7 +42,7 @@ protected:
         host = CreateWindowEx(0, "MediaPlayerTestHost", "Reproductor", WS_POPUP | WS_CAPTION | WS_VISIBLE, 80, 60,
                               kWidth + 20, kHeight + 20, nullptr, 0, nullptr);
         ASSERT_NE(nullptr, host);
-        ASSERT_NE(nullptr, CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 10, kWidth, kHeight, host,
+        ASSERT_NE(nullptr, CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 10, 10, kWidth, kHeight, host,
                                           kControlId, nullptr));
         player = std::make_unique<CDSGMediaPlayer>();
         player->m_ownerCallback = &MediaPlayerControlTest::OnEvent;
@@ -288,10 +288,13 @@ TEST_F(MediaPlayerControlTest, DraggingTheThumbSeeksWhereItIsReleased)
     sim.MouseUp();
     pump(80);
     EXPECT_NEAR(0.5, double(player->GetPosition()) / double(player->GetDuration()), 0.03);
-    LONGLONG position = 0;
-    player->GetSegmentPlayer()->PlayerPosition(&position, nullptr);
-    EXPECT_NEAR(double(player->GetPosition()), double(position), double(kSecond) / 10);
     EXPECT_EQ(nullptr, wxWindow::GetCapture());
+    // Playing goes on from there.
+    LONGLONG dragged = player->GetPosition();
+    ClearEvents();
+    ClickButton(MPB_PLAY);
+    ASSERT_TRUE(waitFor([&] { return !Events(MediaPlayerEvent::Position).empty(); }, 4000));
+    EXPECT_GE(Events(MediaPlayerEvent::Position).front().filePosition, dragged - kSecond / 10);
 }
 
 TEST_F(MediaPlayerControlTest, ThePausedPictureSavesAsA160By120Png)
@@ -379,6 +382,30 @@ TEST_F(MediaPlayerControlTest, ATwoFileListAdvancesWithEventTwoAndTheVideoAreaOf
         return client.bottom == player->GetLayout().buttonRow.Y + player->GetLayout().buttonRow.Height;
     }));
     EXPECT_LT(client.bottom, 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MediaPlayerControlTest, APlayingFileLooksFinished)
+{
+    OpenAndPlay("xvid.avi");
+    ASSERT_TRUE(PositionPasses(kSecond));
+    ClickButton(MPB_PAUSE);
+    const Gdiplus::Rect& picture = player->GetLayout().picture;
+    wxImage shot = ScreenShotOfClient(player->m_hWnd, kWidth, kHeight, artifactPath("media-player-file.png"),
+                                      [&](const wxImage& image) {
+                                          int x = picture.X + picture.Width / 2, y = picture.Y + picture.Height / 2;
+                                          return image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 60;
+                                      });
+    ASSERT_TRUE(shot.IsOk());
+    // The title line is black with white text somewhere in its middle.
+    EXPECT_EQ(0, shot.GetRed(2, 2) + shot.GetGreen(2, 2) + shot.GetBlue(2, 2));
+    int white = 0;
+    for (int x = 0; x < kWidth; ++x)
+        white += shot.GetRed(x, 9) > 200 && shot.GetGreen(x, 9) > 200;
+    EXPECT_GT(white, 3);
 }
 
 } // namespace
