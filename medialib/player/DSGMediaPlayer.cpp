@@ -1,14 +1,18 @@
 #include "medialib/player/DSGMediaPlayer.h"
 
+#include "medialib/DSLibSourceType.h"
 #include "medialib/player/DSGBatchPlayer.h"
+#include "medialib/player/DSGDvdPlayer.h"
 #include "medialib/player/DSGMediaPlayerFileDropTarget.h"
 #include "medialib/player/DSGMediaPlayerResources.h"
 #include "platform/gdiplus/ImageFile.h"
 #include "platform/ui/UiDispatcher.h"
+#include "platform/win/StringTable.h"
 #include "platform/win/WideText.h"
 #include "vrx/VRXTrace.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -18,6 +22,7 @@ constexpr LONG kSilent = -10000;
 constexpr int kSnapshotWidth = 160;
 constexpr int kSnapshotHeight = 120;
 // A painted window that takes the renderer's window as its child.
+constexpr int kNone = 0xFFFF;
 constexpr DWORD kVideoWindowStyle = WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_BLACKRECT;
 
 // The picture of a 32-bit DIB (bottom-up unless its height is negative)
@@ -59,6 +64,7 @@ CDSGMediaPlayer::~CDSGMediaPlayer()
         player->AudioRenderer()->SetVolume(m_volume);
     m_buttons.reset();
     m_segmentPlayer.reset();
+    m_discPlayer.reset();
     m_dropTarget.reset();
     m_videoWindow.DestroyWindow();
     if (m_blackBrush)
@@ -98,7 +104,9 @@ void CDSGMediaPlayer::SetTitleText(const std::string& text, bool updateNow)
 
 IDSGPlayer* CDSGMediaPlayer::ActivePlayer() const
 {
-    return m_segmentPlayer.get();
+    if (m_segmentPlayer)
+        return m_segmentPlayer.get();
+    return m_discPlayer.get();
 }
 
 bool CDSGMediaPlayer::IsFullScreen()
@@ -117,6 +125,7 @@ bool CDSGMediaPlayer::IsFullScreen()
 
 HRESULT CDSGMediaPlayer::OpenFile(const std::string& path)
 {
+    m_pendingDiscItem = -1;
     m_deferredLoaded = 0;
     m_pendingPath.clear();
     SetTitleText(path, false);
@@ -130,7 +139,9 @@ HRESULT CDSGMediaPlayer::OpenFile(const std::string& path)
     m_duration = 0;
     m_pendingPath = path;
     m_playState = path.empty() ? NoFile : Stopped;
-    if (m_segmentPlayer)
+    if (m_discPlayer)
+        m_discPlayer->OpenSource(nullptr);
+    else if (m_segmentPlayer)
         m_segmentPlayer->ClearSegments();
     UpdateButtons();
     Redraw();
@@ -139,6 +150,7 @@ HRESULT CDSGMediaPlayer::OpenFile(const std::string& path)
 
 HRESULT CDSGMediaPlayer::OpenList(const std::vector<MediaPlayerItem>& items)
 {
+    m_discPlayer.reset();
     StopTimer();
     m_items = items;
     if (items.empty()) {
@@ -181,6 +193,131 @@ HRESULT CDSGMediaPlayer::OpenList(const std::vector<MediaPlayerItem>& items)
     return S_OK;
 }
 
+HRESULT CDSGMediaPlayer::OpenDiscItem(int chapter, const std::string& path, int title)
+{
+    m_discItemKind = 1;
+    m_deferredLoaded = 0;
+    int item = ((title & kNone) << 16) | (chapter & kNone);
+    if (!m_deferredOpen) {
+        HRESULT hr = OpenDiscItemNow(path, item);
+        return FAILED(hr) ? ReportError(theTrace, kSource, 1330, hr) : S_OK;
+    }
+    Stop();
+    m_duration = 0;
+    m_pendingPath = path;
+    m_pendingDiscItem = item;
+    m_playState = Stopped;
+    UpdateButtons();
+    SetTitleText(DiscItemTitle(item), false);
+    return S_OK;
+}
+
+std::string CDSGMediaPlayer::DiscItemTitle(int item) const
+{
+    int title = (item >> 16) & kNone, chapter = item & kNone;
+    char text[160];
+    if (m_discSourceKind == SOURCETYPE_AudioCD && chapter != kNone)
+        std::snprintf(text, sizeof text, LoadStringResource(IDS_MEDIAPLAYER_TRACK).c_str(), chapter + 1);
+    else if (m_discSourceKind == SOURCETYPE_AudioCD)
+        return LoadStringResource(IDS_MEDIAPLAYER_AUDIO_CD);
+    else if (chapter != kNone)
+        std::snprintf(text, sizeof text, LoadStringResource(IDS_MEDIAPLAYER_TITLE_CHAPTER).c_str(), title + 1,
+                      chapter + 1);
+    else
+        std::snprintf(text, sizeof text, LoadStringResource(IDS_MEDIAPLAYER_TITLE).c_str(), title + 1);
+    return text;
+}
+
+HRESULT CDSGMediaPlayer::OpenDiscItemNow(const std::string& path, int item)
+{
+    m_segmentPlayer.reset();
+    m_discPlayer.reset();
+    StopTimer();
+    if (path.empty()) {
+        Stop();
+        m_duration = 0;
+        SetTitleText("", true);
+        m_openedDiscItem = -1;
+        return E_FAIL;
+    }
+    SetTitleText(LoadStringResource(IDS_MEDIAPLAYER_LOADING), true);
+    m_discPlayer = std::make_unique<CDSGDvdPlayer>();
+    HRESULT hr = m_discPlayer->SupportsItemKind(m_discItemKind);
+    if (FAILED(hr))
+        return ReportError(theTrace, kSource, 1610, hr);
+    WideString wide = ToWideText(path);
+    if (FAILED(hr = m_discPlayer->OpenSource(wide.c_str())))
+        return ReportError(theTrace, kSource, 1620, hr);
+    LONG leftTop[2] = {0, 0}, size[2] = {m_layout.picture.Width, m_layout.picture.Height};
+    m_discPlayer->AttachVideoWindow(m_videoWindow.m_hWnd, leftTop, size);
+    m_appliedPicture = m_layout.picture;
+    m_discPlayer->RefreshVideoInfo();
+    Stop();
+    SetTitleText(DiscItemTitle(item), false);
+    if (FAILED(hr = ChooseDiscItem(item)))
+        return ReportError(theTrace, kSource, 1680, hr);
+    m_discPlayer->SetPosition(0);
+    m_discPlayer->RefreshVideoInfo();
+    m_discPlayer->Pause();
+    LONGLONG duration = 0;
+    m_discPlayer->GetPosition(nullptr, &duration);
+    m_duration = duration;
+    ReadVolume();
+    if (m_discPlayer->VideoRenderer())
+        m_discPlayer->VideoRenderer()->SetFullScreen(FALSE, m_hWnd);
+    m_items.clear();
+    Redraw();
+    return S_OK;
+}
+
+// The title, then the chapter of that title, then apply; the audio stream
+// chosen before is chosen again.
+HRESULT CDSGMediaPlayer::ChooseDiscItem(int item)
+{
+    m_openedDiscItem = item;
+    int title = (item >> 16) & kNone, chapter = item & kNone;
+    HRESULT hr = S_OK;
+    if (title != kNone && FAILED(hr = m_discPlayer->SelectTitle(title)))
+        return hr;
+    if (title != kNone && chapter != kNone && FAILED(hr = m_discPlayer->SelectChapter(title, chapter)))
+        return hr;
+    if (FAILED(hr = m_discPlayer->Apply()))
+        return hr;
+    if (m_audioStream != -1)
+        SelectAudioStream(m_audioStream);
+    return S_OK;
+}
+
+HRESULT CDSGMediaPlayer::SelectAudioStream(int streamId)
+{
+    m_audioStream = streamId;
+    if (!m_discPlayer)
+        return E_POINTER;
+    int count = 0;
+    HRESULT hr = m_discPlayer->GetAudioTrackCount(&count);
+    if (FAILED(hr))
+        return ReportError(theTrace, kSource, 1910, hr);
+    if (count < 2)
+        return S_OK;
+    int index = 0;
+    for (int i = 0; i < count; ++i) {
+        DvdAudioStreamInfo info{};
+        bool selected = false;
+        if (SUCCEEDED(m_discPlayer->GetAudioTrackInfo(i, &selected, &info)) && int(info.streamId) == streamId) {
+            index = i;
+            break;
+        }
+    }
+    int state = m_playState;
+    LONGLONG position = 0;
+    if (state == Playing || state == Paused)
+        m_discPlayer->GetPosition(&position, nullptr);
+    if (FAILED(m_discPlayer->SelectAudioTrack(index, 1)) || (state != Playing && state != Paused))
+        return S_OK;
+    m_discPlayer->SetPosition(position);
+    return state == Playing ? Play() : Pause();
+}
+
 void CDSGMediaPlayer::ReadVolume()
 {
     IDSGPlayer* player = ActivePlayer();
@@ -195,8 +332,12 @@ void CDSGMediaPlayer::ReadVolume()
 
 HRESULT CDSGMediaPlayer::Play()
 {
-    if (m_deferredOpen && m_playState == Stopped && !m_deferredLoaded && !m_pendingPath.empty()) {
-        HRESULT hr = OpenList({MediaPlayerItem{m_pendingPath}});
+    if (m_deferredOpen && m_playState == Stopped && !m_deferredLoaded) {
+        HRESULT hr = S_OK;
+        if (m_pendingDiscItem != -1)
+            hr = m_pendingPath.empty() ? E_FAIL : OpenDiscItemNow(m_pendingPath, m_pendingDiscItem);
+        else if (!m_pendingPath.empty())
+            hr = OpenList({MediaPlayerItem{m_pendingPath}});
         if (FAILED(hr))
             return ReportError(theTrace, kSource, 1480, hr);
         m_deferredLoaded = 1;

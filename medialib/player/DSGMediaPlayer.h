@@ -56,6 +56,11 @@ public:
     // title until Play.
     HRESULT OpenFile(const std::string& path);
     HRESULT OpenList(const std::vector<MediaPlayerItem>& items);
+    // A DVD title and chapter or an audio-CD track (chapter); 0-based, -1
+    // none. With deferred open only its title until Play.
+    HRESULT OpenDiscItem(int chapter, const std::string& path, int title);
+    // The audio stream of the disc item by its id; kept for the next item.
+    HRESULT SelectAudioStream(int streamId);
     HRESULT Play();
     HRESULT Pause();
     // S_FALSE without a player.
@@ -79,6 +84,7 @@ public:
     const MediaPlayerLayout& GetLayout() const { return m_layout; }
     const ButtonCollection* GetButtons() const { return m_buttons.get(); }
     CDSGBatchPlayer* GetSegmentPlayer() const { return m_segmentPlayer.get(); }
+    CDSGDvdPlayer* GetDiscPlayer() const { return m_discPlayer.get(); }
     HWND GetVideoWindow() const { return m_videoWindow.m_hWnd; }
     CDSGMediaPlayerFileDropTarget* GetDropTarget() const { return m_dropTarget.get(); }
     // Whether the active player shows its video full screen.
@@ -91,6 +97,8 @@ public:
     BYTE m_deferredLoaded = 0;
     // Never set in this program: every extension is accepted.
     std::string m_acceptedExtensions;
+    // The audio-CD kind makes disc items read as tracks.
+    GUID m_discSourceKind = GUID_NULL;
 
     // What a button of the row does (by button id).
     void OnButton(int id);
@@ -122,6 +130,10 @@ private:
     void LeaveFullScreen();
 
     IDSGPlayer* ActivePlayer() const;
+    HRESULT OpenDiscItemNow(const std::string& path, int item);
+    // The title line of a disc item (title x 65536 + chapter, 0xFFFF none).
+    std::string DiscItemTitle(int item) const;
+    HRESULT ChooseDiscItem(int item);
     void SetPlayState(int state);
     void UpdateButtons();
     void Raise(int code, int value, LONGLONG filePosition = 0, LONGLONG segmentPosition = 0);
@@ -153,6 +165,9 @@ private:
     std::array<std::unique_ptr<Gdiplus::Bitmap>, 3> m_seekImages;
     std::array<std::unique_ptr<Gdiplus::Bitmap>, 3> m_thumbImages;
     std::array<std::unique_ptr<Gdiplus::Bitmap>, 3> m_rowImages;
+    std::unique_ptr<CDSGDvdPlayer> m_discPlayer;
+    // 0 none, 1 a DVD title and chapter or an audio-CD track, 2 and 3 DVD-VR.
+    int m_discItemKind = 0;
     std::unique_ptr<CDSGBatchPlayer> m_segmentPlayer;
     CVRXTime m_duration = 0, m_position = 0, m_startMarker = 0, m_endMarker = 0;
     std::atomic<int> m_playState{NoFile};
@@ -165,6 +180,10 @@ private:
     BYTE m_muted = 0;
     std::vector<MediaPlayerItem> m_items;
     std::string m_pendingPath;
+    // Title x 65536 + chapter (0xFFFF none); -1 for a file.
+    int m_pendingDiscItem = -1;
+    int m_openedDiscItem = -1;
+    int m_audioStream = -1;
     Gdiplus::Rect m_appliedPicture{0, 0, 0, 0};
     // Cleared when the control goes: work posted from a worker checks it.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);

@@ -1,11 +1,14 @@
 // The media player control in a test dialog under Xvfb, with sound into
 // the null sink: it plays files through the segment-list player, and the
 // real mouse and keyboard drive its buttons, seek bar and full screen.
+#include "medialib/DSLibSourceType.h"
 #include "medialib/player/DSGBatchPlayer.h"
+#include "medialib/player/DSGDvdPlayer.h"
 #include "medialib/player/DSGMediaPlayer.h"
 #include "medialib/player/DSGMediaPlayerFileDropTarget.h"
 #include "platform/com/Apartment.h"
 #include "support/CommandOutput.h"
+#include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/VideoFixtures.h"
 #include "vrx/controls/VRXFileDragSource.h"
@@ -406,6 +409,79 @@ TEST_F(MediaPlayerControlTest, APlayingFileLooksFinished)
     for (int x = 0; x < kWidth; ++x)
         white += shot.GetRed(x, 9) > 200 && shot.GetGreen(x, 9) > 200;
     EXPECT_GT(white, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The title and chapter or track texts, the picture and the time in the
+// status line: what a finished control shows while it plays.
+bool ShowsPicture(const wxImage& image, const Gdiplus::Rect& picture)
+{
+    int lit = 0;
+    for (int y = picture.Y + 4; y < picture.Y + picture.Height - 4; y += 6)
+        for (int x = picture.X + 4; x < picture.X + picture.Width - 4; x += 6)
+            lit += image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 90;
+    return lit > 20;
+}
+
+TEST_F(MediaPlayerControlTest, ACdTrackPlaysItsPictureOfTheSoundAfterADeferredOpen)
+{
+    ASSERT_FALSE(DiscFile("disc.cue").empty()) << "the disc fixtures could not be made";
+    player->m_deferredOpen = 1;
+    player->m_discSourceKind = SOURCETYPE_AudioCD;
+    ASSERT_EQ(S_OK, player->OpenDiscItem(1, DiscFile("disc.cue"), 0));
+    EXPECT_EQ("Pista: 2", player->GetTitleText());
+    EXPECT_EQ(CDSGMediaPlayer::Stopped, player->GetPlayState());
+    EXPECT_EQ(nullptr, player->GetDiscPlayer());
+    ClickButton(MPB_PLAY);
+    ASSERT_TRUE(waitFor([&] { return player->GetPlayState() == CDSGMediaPlayer::Playing; }, 8000));
+    ASSERT_NE(nullptr, player->GetDiscPlayer());
+    EXPECT_EQ("Pista: 2", player->GetTitleText());
+    EXPECT_EQ(3 * kSecond, player->GetDuration()); // the track's own length
+    int thumbAtStart = player->GetLayout().thumb.X;
+    ASSERT_TRUE(PositionPasses(kSecond));
+    EXPECT_GT(player->GetLayout().thumb.X, thumbAtStart);
+    EXPECT_LT(player->GetPosition(), 3 * kSecond);
+    // The visualisation's 320 x 240 picture keeps its proportions.
+    const Gdiplus::Rect& picture = player->GetLayout().picture;
+    EXPECT_NEAR(4.0 / 3.0, double(picture.Width) / picture.Height, 0.02);
+    wxImage shot = ScreenShotOfClient(player->m_hWnd, kWidth, kHeight, artifactPath("media-player-cd.png"),
+                                      [&](const wxImage& image) { return ShowsPicture(image, picture); });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(ShowsPicture(shot, picture));
+    ASSERT_TRUE(waitFor([&] { return player->GetPlayState() == CDSGMediaPlayer::Stopped; }, 8000));
+    EXPECT_EQ(3 * kSecond, player->GetPosition());
+}
+
+TEST_F(MediaPlayerControlTest, ADvdChapterPlaysAndTakesTheOtherAudioStream)
+{
+    ASSERT_FALSE(DiscFile("dvd").empty()) << "the disc fixtures could not be made";
+    ASSERT_EQ(S_OK, player->OpenDiscItem(1, DiscFile("dvd"), 0));
+    EXPECT_EQ("Título: 1 Capítulo: 2", player->GetTitleText());
+    EXPECT_EQ(CDSGMediaPlayer::Stopped, player->GetPlayState());
+    ASSERT_GT(player->GetDuration(), 0);
+    ClickButton(MPB_PLAY);
+    ASSERT_TRUE(waitFor([&] { return player->GetPlayState() == CDSGMediaPlayer::Playing; }, 6000));
+    ASSERT_TRUE(PositionPasses(kSecond / 2));
+    ASSERT_EQ(S_OK, player->SelectAudioStream(0xC1));
+    EXPECT_EQ(CDSGMediaPlayer::Playing, player->GetPlayState());
+    bool selected = false;
+    DvdAudioStreamInfo info{};
+    ASSERT_EQ(S_OK, player->GetDiscPlayer()->GetAudioTrackInfo(1, &selected, &info));
+    EXPECT_TRUE(selected);
+    EXPECT_EQ(0xC1, info.streamId);
+    LONGLONG resumed = player->GetPosition();
+    ASSERT_TRUE(PositionPasses(resumed + kSecond / 4));
+    const Gdiplus::Rect& picture = player->GetLayout().picture;
+    wxImage shot = ScreenShotOfClient(player->m_hWnd, kWidth, kHeight, artifactPath("media-player-dvd.png"),
+                                      [&](const wxImage& image) { return ShowsPicture(image, picture); });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_TRUE(ShowsPicture(shot, picture));
+    // A file opened afterwards leaves the disc player.
+    ASSERT_EQ(S_OK, player->OpenFile(VideoFile("xvid.avi")));
+    EXPECT_EQ(nullptr, player->GetDiscPlayer());
 }
 
 } // namespace
