@@ -365,6 +365,9 @@ TEST_F(MediaPlayerControlTest, ADroppedFileOpensAndForeignOrExtensionlessDragsAr
 TEST_F(MediaPlayerControlTest, ATwoFileListAdvancesWithEventTwoAndTheVideoAreaOffShrinksTheWindow)
 {
     ASSERT_EQ(S_OK, player->OpenList({MediaPlayerItem{VideoFile("xvid.avi")}, MediaPlayerItem{VideoFile("mpeg1.mpg")}}));
+    // No segment is current before playing: the picture stays 4 : 3.
+    EXPECT_EQ(-1, player->GetSegmentPlayer()->GetCurrentSegmentIndex());
+    EXPECT_NEAR(4.0 / 3.0, double(player->GetLayout().picture.Width) / player->GetLayout().picture.Height, 0.02);
     ASSERT_EQ(S_OK, player->Play());
     ASSERT_TRUE(waitFor([&] { return Events(MediaPlayerEvent::Started).size() >= 2; }, 10000));
     EXPECT_EQ(1, Events(MediaPlayerEvent::Started).back().value);
