@@ -133,3 +133,25 @@ TEST_F(Chart, SameSizeOrNoSizeDoesNothingAndDegenerateScalesDrawNothing)
     chart.AddSample({600, 0}, true, true, true);
     EXPECT_EQ(filledColumns(), 3 + 1) << "one pixel per stored sample";
 }
+
+TEST_F(Chart, AReplayDrawsWhatTheScrollingShowed)
+{
+    // More samples than the plot shows, at every spacing the dialog uses.
+    for (int pixels : {10, 5, 2, 1}) {
+        chart.m_nPixelsPerSample = pixels;
+        chart.Rebuild(true);
+        replay();
+        for (int i = 0; i < 700; ++i)
+            chart.AddSample({double((i * 37) % 1100), i % 9 == 0 ? 1.0 : 0.0}, false, true, true);
+        const PixelLayer live = chart.PlotLayer();
+        chart.Rebuild(true);
+        replay();
+        RECT p = chart.PlotRect();
+        int differing = 0;
+        for (int y = p.top + 1; y < p.bottom; ++y)
+            for (int x = p.left; x <= p.right; ++x)
+                differing += chart.PlotLayer().GetPixel(x, y) != live.GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << pixels << " pixels per sample";
+        EXPECT_GT(filledColumns(), 0);
+    }
+}
