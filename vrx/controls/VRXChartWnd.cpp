@@ -258,8 +258,8 @@ void CVRXChartWnd::DrawSeriesSegment(Series& s, int pixels, int right)
         return;
     }
     int x0 = right - pixels - 1;
-    int y0 = s.previousY > 0 ? s.previousY : m_plotBottom - static_cast<int>((s.previous - s.lower) * s.factor);
-    int y1 = m_plotBottom - static_cast<int>((s.current - s.lower) * s.factor);
+    int y0 = s.previousY > 0 ? s.previousY : PlotY(s, s.previous);
+    int y1 = PlotY(s, s.current);
     s.previousY = y1;
     POINT end{right, y1};
     if (std::abs(y0 - y1) >= pixels)
@@ -277,6 +277,16 @@ void CVRXChartWnd::DrawSeriesSegment(Series& s, int pixels, int right)
     if (y0 >= m_plotBottom || y1 >= m_plotBottom)
         m_plot.FillRect(RECT{x0, m_plotBottom + 1, end.x + 6, m_client.bottom + 1}, m_crBack);
     s.previous = s.current;
+}
+
+// The value's row, held within 16 plot heights of the plot: a value far off
+// the scale draws as steep an edge and never walks millions of rows (or
+// overflows) on its way.
+int CVRXChartWnd::PlotY(const Series& s, double value) const
+{
+    const double spill = 16.0 * std::max(m_plotHeight, 1);
+    const double height = std::clamp((value - s.lower) * s.factor, -spill, m_plotHeight + spill);
+    return m_plotBottom - static_cast<int>(height);
 }
 
 PixelLayer CVRXChartWnd::Compose() const

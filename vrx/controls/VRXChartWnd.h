@@ -78,6 +78,7 @@ private:
     void DrawSegment();
     void DrawSeriesSegment(Series& s, int pixels, int right);
     void Replay();
+    int PlotY(const Series& s, double value) const;
     std::string Number(double value) const;
 
     bool m_created = false;

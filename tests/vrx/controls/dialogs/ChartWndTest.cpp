@@ -155,3 +155,24 @@ TEST_F(Chart, AReplayDrawsWhatTheScrollingShowed)
         EXPECT_GT(filledColumns(), 0);
     }
 }
+
+TEST_F(Chart, AValueFarOffTheScaleDrawsLikeOneJustOffIt)
+{
+    // The newest segment's own columns (the one before overlaps two of them).
+    auto newest = [&] {
+        RECT p = chart.PlotRect();
+        std::vector<std::uint32_t> pixels;
+        for (int y = p.top + 1; y < p.bottom; ++y)
+            for (int x = p.right - 9; x <= p.right; ++x)
+                pixels.push_back(chart.PlotLayer().GetPixel(x, y));
+        return pixels;
+    };
+    chart.AddSample({500, 0}, true, true, true);
+    chart.AddSample({1e6, 0}, true, true, true);
+    const std::vector<std::uint32_t> near = newest();
+    chart.AddSample({500, 0}, true, true, true);
+    chart.AddSample({1e15, 0}, true, true, true);
+    EXPECT_EQ(newest(), near);
+    RECT p = chart.PlotRect();
+    EXPECT_EQ(chart.PlotLayer().GetPixel(p.right - 2, p.top + 2), kSpeed) << "the area reaches the top";
+}
