@@ -11,11 +11,15 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ListViewMessages.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
+#include "vrx/controls/VRXTimelineResources.h"
 #include "vrx/discdevice/BurnerGrabber.h"
 #include "vrx/discdevice/Devices.h"
 
@@ -26,7 +30,6 @@
 namespace {
 
 constexpr WPARAM kDeviceArrival = 0x8000, kDeviceRemoveComplete = 0x8004, kDevNodesChanged = 7;
-constexpr UINT kUpdateSelectAll = 59392;
 constexpr DWORD kNoSpeed = 0xFFFFFFFF;
 
 void RegisterCDBurnFormResources()
@@ -45,6 +48,13 @@ void RegisterCDBurnFormResources()
         {30061, "¡Error al crear el sistema de ficheros del disco!"},
     });
     using F = CCDBurnForm;
+    // The control library's delete pointer is the drag-out cursor.
+    RegisterTimelineResources();
+    RegisterMenuResource(F::IDR_LIST_MENU, "IDR_BURN_LIST",
+                         {{F::IDC_ADD, "Añadir ficheros"},
+                          {F::IDC_DELETE, "Borrar ficheros"},
+                          {F::IDC_UP, "Mover arriba"},
+                          {F::IDC_DOWN, "Mover abajo"}});
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, check = BS_AUTOCHECKBOX | WS_TABSTOP,
                     radio = BS_AUTORADIOBUTTON | WS_TABSTOP, list = CBS_DROPDOWNLIST | WS_TABSTOP,
                     edit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
@@ -57,7 +67,7 @@ void RegisterCDBurnFormResources()
             {F::IDC_DATA, "Button", "Crear CD/DVD Multimedia", radio, 135, 42, 140, 10},
             {F::IDC_FILES_SECTION, "Static", "Ficheros/Carpetas", SS_LEFT, 8, 58, 275, 14},
             {F::IDC_TOOLBAR, "Static", "", SS_LEFT, 203, 58, 80, 14},
-            {F::IDC_LIST, "Static", "", SS_LEFT, 15, 76, 268, 70},
+            {F::IDC_LIST, "SysListView32", "", LVS_REPORT | WS_TABSTOP, 15, 76, 268, 70},
             {F::IDC_SIZE_LABEL, "Static", "Tamaño del CD/DVD", SS_LEFT, 15, 150, 120, 10},
             {F::IDC_SIZE, "Static", "0 MB", SS_RIGHT, 203, 150, 80, 10},
             {F::IDC_GAUGE, CVrxMediaLevelCtrl::kClassName, "", 0, 15, 161, 268, 24},
@@ -125,7 +135,7 @@ void CCDBurnForm::OnInitialUpdate()
     SetUpControls();
     RefreshList();
     RefreshDriveState();
-    m_dropTarget = std::make_unique<CVRXFileDropTarget>(&m_list, this, WM_FILES_DROPPED);
+    m_dropTarget = std::make_unique<CVRXFileDropTarget>(m_list.Wnd(), this, WM_FILES_DROPPED);
     m_dropTarget->m_pfnFilter = &AcceptDrop;
     m_dropTarget->m_pUserData = this;
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_HIDE);
@@ -146,13 +156,7 @@ void CCDBurnForm::OnInitialUpdate()
 
 void CCDBurnForm::SetUpControls()
 {
-    m_list.CreateOverPlaceholder(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_SHOWSELALWAYS, this, IDC_LIST);
-    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    m_list.EnableToolTips(true);
-    RECT client;
-    m_list.GetClientRect(&client);
-    m_list.InsertColumn(0, "", HDF_LEFT, 20);
-    m_list.InsertColumn(1, LoadStringResource(2032), HDF_LEFT, RectWidth(client) - 20);
+    m_list.Attach(GetDlgItem(IDC_LIST));
     m_gauge.SubclassDlgItem(IDC_GAUGE, this);
     m_progress.SubclassDlgItem(IDC_PROGRESS, this);
     m_progress.SetTextVisible(true);
@@ -167,7 +171,7 @@ void CCDBurnForm::OnActivateView(BOOL activate)
     theTrace.Trace(2, "CCDBurnForm::OnActivateView(%s,Activate(%p)=%s)\n", activate ? "Activate" : "Deactivate",
                    static_cast<void*>(this), "CCDBurnForm");
     if (activate && !m_compilation.empty())
-        m_list.SelectRow(0, TRUE);
+        m_list.SelectOnly(0);
     CRivoFormView::OnActivateView(activate);
 }
 
@@ -217,13 +221,7 @@ void CCDBurnForm::OnDeviceChange(WPARAM event, LPARAM /*data*/)
 
 void CCDBurnForm::RefreshList()
 {
-    m_list.DeleteAllRows();
-    for (const std::string& path : m_compilation) {
-        const int row = m_list.InsertRow(m_list.GetItemCount(), "");
-        m_list.SetCellImage(row, 0, std::filesystem::is_regular_file(path) ? 0 : 1);
-        m_list.SetCellText(row, 1, path);
-        m_list.SetCellPathEllipsis(row, 1, TRUE);
-    }
+    m_list.Fill(m_compilation);
 }
 
 void CCDBurnForm::ShowBox(const std::string& text)
@@ -306,27 +304,70 @@ void CCDBurnForm::OnAddFiles()
 
 void CCDBurnForm::OnDeleteSelected()
 {
-    const int row = m_list.GetSelectedRow();
-    if (m_bBusy || row < 0 || row >= static_cast<int>(m_compilation.size()))
+    if (m_bBusy)
+        return;
+    const std::vector<int> rows = m_list.SelectedRows();
+    if (rows.empty())
         return;
     m_bBusy = true;
-    m_compilation.erase(m_compilation.begin() + row);
+    std::vector<bool> marked(m_compilation.size());
+    for (int row : rows)
+        if (row < static_cast<int>(marked.size()))
+            marked[static_cast<std::size_t>(row)] = true;
+    std::size_t index = 0;
+    std::erase_if(m_compilation, [&](const std::string&) { return marked[index++]; });
     RefreshList();
     if (!m_compilation.empty())
-        m_list.SelectRow(0, TRUE);
+        m_list.SelectOnly(0);
     ComputeSize();
     m_bBusy = false;
 }
 
 void CCDBurnForm::OnMove(int step)
 {
-    const int row = m_list.GetSelectedRow(), other = row + step;
+    const int row = m_list.SelectionMark(), other = row + step;
     const int count = static_cast<int>(m_compilation.size());
-    if (count < 2 || row < 0 || other < 0 || other >= count)
+    if (count < 2 || row < 0 || row >= count || other < 0 || other >= count)
         return;
     std::swap(m_compilation[static_cast<std::size_t>(row)], m_compilation[static_cast<std::size_t>(other)]);
     RefreshList();
-    m_list.SelectRow(other, TRUE);
+    m_list.SelectOnly(other);
+}
+
+void CCDBurnForm::OnListNotify(const NMHDR& header)
+{
+    if (header.code == LVN_KEYDOWN) {
+        const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
+        if (key == VK_DELETE)
+            OnDeleteSelected();
+        else if (CCompilationList::IsSelectAllKey(key))
+            m_list.SelectAll();
+    } else if (header.code == NM_RCLICK) {
+        ShowListMenu();
+    } else if (header.code == LVN_BEGINDRAG) {
+        BeginDragOut();
+    }
+}
+
+// Deleting needs a selection, moving exactly one selected row.
+void CCDBurnForm::ShowListMenu()
+{
+    CPopupMenu menu;
+    if (!menu.LoadMenu(IDR_LIST_MENU))
+        return;
+    const std::size_t selected = m_list.SelectedRows().size();
+    menu.EnableMenuItem(IDC_DELETE, selected ? MF_ENABLED : MF_GRAYED);
+    for (UINT id : {IDC_UP, IDC_DOWN})
+        menu.EnableMenuItem(id, selected == 1 ? MF_ENABLED : MF_GRAYED);
+    POINT at;
+    GetCursorPos(&at);
+    menu.TrackPopupMenu(0, at.x, at.y, m_hWnd);
+}
+
+void CCDBurnForm::BeginDragOut()
+{
+    if (!m_list.SelectedRows().empty())
+        m_list.BeginDrag(*this);
 }
 
 void CCDBurnForm::OnAudioMode()
@@ -477,6 +518,17 @@ BOOL CCDBurnForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 {
     if (message == WM_TASK_PROGRESS_CLOSED) {
         OnRunEnded();
+        *result = 0;
+        return TRUE;
+    }
+    if (message == WM_NOTIFY && wParam == IDC_LIST) {
+        OnListNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        *result = 0;
+        return TRUE;
+    }
+    if (bool droppedOutside = false; m_list.OnDragMessage(*this, message, droppedOutside)) {
+        if (droppedOutside)
+            OnDeleteSelected();
         *result = 0;
         return TRUE;
     }

@@ -30,7 +30,7 @@ public:
         IDC_SETUP_SECTION = 1070, IDC_DRIVE = 1142, IDC_SPEED = 1211, IDC_EJECT = 1150, IDC_MORE = 1261,
         IDC_VOLUME_LABEL = 1277, IDC_VOLUME = 1273, IDC_FILE_SYSTEM = 1402, IDC_FILE_SYSTEM_LABEL = 1403,
         IDC_STATUS = 1197, IDC_PROGRESS = 1149, IDC_START = 1018,
-        WM_FILES_DROPPED = WM_USER + 5,
+        WM_FILES_DROPPED = WM_USER + 5, IDR_LIST_MENU = 230,
     };
 
     CCDBurnForm();
@@ -50,6 +50,7 @@ public:
     bool IsRunning() const { return m_bRunning; }
     bool IsAudioMode() const;
     CToolBar& ToolBar() { return m_toolBar; }
+    CCompilationList& List() { return m_list; }
     CVRXFileDropTarget* DropTarget() const { return m_dropTarget.get(); }
     CVRXTaskProgressDialog* ProgressDialog() const { return m_run.Dialog(); }
     // Appends the paths (folders only in data mode), then refreshes.
@@ -64,6 +65,9 @@ private:
     void OnAddFiles();
     void OnDeleteSelected();
     void OnMove(int step);
+    void OnListNotify(const NMHDR& header);
+    void ShowListMenu();
+    void BeginDragOut();
     void OnAudioMode();
     void OnDataMode();
     void OnDriveChanged();

@@ -4,7 +4,9 @@
 #include "app/FormLook.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
+#include "app/disc/CopyEraseTask.h"
 #include "app/disc/CopyJob.h"
+#include "app/disc/DiscTaskRun.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
@@ -145,8 +147,37 @@ void CCDCopyForm::OnStart()
     const CopyDriveEntry sourceEntry = m_entries.Find(m_source.GetText(source));
     const CopyDriveEntry targetEntry = m_entries.Find(m_target.GetText(m_target.GetCurSel()));
     CopyJob job(m_engine, Dravix::theDevices(), &AskUser);
+    job.SetEraseStep([this](CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait) {
+        return EraseTarget(device, grabber, wait);
+    });
     job.Run(sourceEntry, targetEntry, m_strImage, GetAurivoApp()->m_bDiscJobBusy != FALSE);
     m_nOperations = job.GetOperationCount();
+}
+
+// The erase runs in a progress dialog of its own, which closes when the
+// drive is ready; its Cancel ends the copy.
+CopyJob::Erased CCDCopyForm::EraseTarget(CopyDevice& device, Dravix::BurnerGrabberEx& grabber,
+                                         std::chrono::milliseconds wait)
+{
+    CVRXTaskProgressDialog dialog(this, 28023);
+    dialog.m_bSingleTask = true;
+    dialog.m_bNoHeader = true;
+    dialog.m_bHideChart = true;
+    dialog.m_bCloseWhenDone = true;
+    const std::string title = WithoutAmpersands(LoadStringResource(2074));
+    dialog.SetTitle(title);
+    dialog.AddTask(new CopyEraseTask(device, grabber, wait), 100, title, title);
+    m_pEraseDialog = &dialog;
+    dialog.DoModal();
+    m_pEraseDialog = nullptr;
+    switch (dialog.GetRunState()) {
+    case CVRXTaskProgressDialog::Done:
+        return CopyJob::Erased::Ready;
+    case CVRXTaskProgressDialog::Failed:
+        return CopyJob::Erased::NotReady;
+    default:
+        return CopyJob::Erased::Cancelled;
+    }
 }
 
 BOOL CCDCopyForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -8,9 +8,11 @@
 #include "app/RivoFormView.h"
 #include "app/disc/CopyDriveEntries.h"
 #include "app/disc/CopyEngineModule.h"
+#include "app/disc/CopyJob.h"
 #include "vrx/VRXSkinButton.h"
 #include "vrx/controls/VRXDriveComboBox.h"
 #include "vrx/controls/VRXEditFileOrFolder.h"
+#include "vrx/controls/VRXTaskProgressDialog.h"
 
 #include <array>
 #include <string>
@@ -35,12 +37,15 @@ public:
     static std::string DefaultImagePath();
     const std::string& ImagePath() const { return m_strImage; }
     int GetOperationCount() const { return m_nOperations; }
+    // The dialog of an erase under way (null when none).
+    CVRXTaskProgressDialog* EraseDialog() const { return m_pEraseDialog; }
 
 private:
     void ExchangeData();
     void ReadVolumeLabel();
     void OnStart();
     bool LoadEngine();
+    CopyJob::Erased EraseTarget(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait);
 
     CVRXDriveComboBox m_source;
     CVRXDriveComboBox m_target;
@@ -51,6 +56,7 @@ private:
     CopyDriveEntries m_entries;
     CopyEngineModule m_engine;
     int m_nOperations = 0;
+    CVRXTaskProgressDialog* m_pEraseDialog = nullptr;
 };
 
 void RegisterCDCopyForm();

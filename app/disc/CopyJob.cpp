@@ -1,5 +1,6 @@
 #include "app/disc/CopyJob.h"
 
+#include "app/disc/CopyEraseTask.h"
 #include "platform/cdcopy/XmfFile.h"
 #include "platform/ui/Messages.h"
 #include "platform/win/StringTable.h"
@@ -7,8 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <thread>
 
 namespace {
 
@@ -96,22 +95,18 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
         DRAVIX_DISC_INFO disc{};
         bool erasable = grabber.GetDiscInfo(reinterpret_cast<BYTE*>(&disc)) && disc.erasable;
         if (erasable && Ask(LoadStringResource(2074), kOkCancel) == IDOK) {
-            target.device->EraseDisc(1, 1);
-            if (WaitUntilReady(grabber)) return Target::Write;
+            const Erased erased = m_erase(*target.device, grabber, m_eraseWait);
+            if (erased == Erased::Cancelled) return Target::Cancelled;
+            if (erased == Erased::Ready) return Target::Write;
             continue;
         }
         if (Ask(LoadStringResource(2117) + " " + target.name, kOkCancel) != IDOK) return Target::Cancelled;
     }
 }
 
-// Tests the target every 100 ms until it is ready, for at most the erase wait.
-bool CopyJob::WaitUntilReady(Dravix::BurnerGrabberEx& grabber) {
-    auto until = std::chrono::steady_clock::now() + m_eraseWait;
-    while (!grabber.TestUnitReady()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
+CopyJob::Erased CopyJob::EraseHere(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait) {
+    device.EraseDisc(1, 1);
+    return WaitUntilReady(grabber, wait, [] { return false; }) == DriveWait::Ready ? Erased::Ready : Erased::NotReady;
 }
 
 CopyJob::Result CopyJob::Write(const std::string& image) {

@@ -16,6 +16,11 @@ public:
     enum Result { Copied, Failed, Cancelled, Refused };
     // Shows a message (text, message-box type) and returns the button.
     using MessageBox = std::function<int(const std::string& text, UINT type)>;
+    enum class Erased { Ready, NotReady, Cancelled };
+    // Erases the target's disc and waits, for at most the wait, until its
+    // drive is ready again.
+    using EraseStep =
+        std::function<Erased(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait)>;
 
     CopyJob(const CopyEngineModule& engine, Dravix::Devices& devices, MessageBox box)
         : m_engine(engine), m_devices(devices), m_box(std::move(box)) {}
@@ -27,12 +32,14 @@ public:
     int GetOperationCount() const { return m_operations; }
     // How long the target may take to come back after an erase.
     void SetEraseWait(std::chrono::milliseconds wait) { m_eraseWait = wait; }
+    // How the erase runs; by default on the calling thread.
+    void SetEraseStep(EraseStep step) { m_erase = std::move(step); }
 
 private:
     enum class Target { Write, Cancelled };
     Result Read(const CopyDriveEntry& source, Dravix::BurnerGrabberEx& grabber, const std::string& image);
     Target MakeTargetReady(const CopyDriveEntry& target, Dravix::BurnerGrabberEx& grabber);
-    bool WaitUntilReady(Dravix::BurnerGrabberEx& grabber);
+    static Erased EraseHere(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait);
     Result Write(const std::string& image);
     bool RunProcedure(int mode, const std::string& image, CopyProcedure procedure);
     int Ask(const std::string& text, UINT type) { return m_box(text, type); }
@@ -40,6 +47,7 @@ private:
     const CopyEngineModule& m_engine;
     Dravix::Devices& m_devices;
     MessageBox m_box;
+    EraseStep m_erase = &CopyJob::EraseHere;
     CopyOperation m_operation;
     int m_operations = 0;
     std::chrono::milliseconds m_eraseWait{std::chrono::minutes(5)};

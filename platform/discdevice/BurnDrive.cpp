@@ -54,7 +54,16 @@ const ProfileMap kProfiles[] = {
     {0x16, DRAVIX_MEDIA_DVDR_DL}, {0x1a, DRAVIX_MEDIA_DVDPRW}, {0x1b, DRAVIX_MEDIA_DVDPR},
     {0x2b, DRAVIX_MEDIA_DVDPR_DL}, {0x40, DRAVIX_MEDIA_BDROM}, {0x41, DRAVIX_MEDIA_BDR},
     {0x43, DRAVIX_MEDIA_BDRE},
+    {0xffff, DRAVIX_MEDIA_DVDRAM},  // a file drive's "stdio file"
 };
+
+// libburn's file drives: 2 random-access read-write, 4 read-only, 5
+// write-only. They resemble a DVD-RAM; role 5 erases by truncating its file.
+constexpr int kFileReadWrite = 2, kFileReadOnly = 4, kFileWriteOnly = 5;
+
+bool Erasable(burn_drive* d) {
+    return burn_disc_erasable(d) || burn_drive_get_drive_role(d) == kFileWriteOnly;
+}
 
 uint8_t DiscStatus(burn_disc_status s) {
     switch (s) {
@@ -159,6 +168,9 @@ DriveCapabilities BurnDrive::Capabilities() const {
     c.dvdprwWrite = HasProfile(0x1a);
     c.dvdprRead = c.dvdprWrite || i.read_dvdrom;
     c.dvdprwRead = c.dvdprwWrite || i.read_dvdrom;
+    const int role = burn_drive_get_drive_role(i.drive);
+    if (role == kFileReadWrite || role == kFileReadOnly) c.dvdramRead = true;
+    if (role == kFileReadWrite || role == kFileWriteOnly) c.dvdramWrite = true;
     return c;
 }
 
@@ -292,7 +304,7 @@ int BurnDrive::Eject(DravixResult& r) {
 int BurnDrive::Erase(bool quick, DravixResult& r) {
     burn_drive* d = Drive(r);
     if (!d) return EN_INVALID_STATE;
-    if (!burn_disc_erasable(d)) return r.Fail(EN_INVALID_STATE, "the disc cannot be erased");
+    if (!Erasable(d)) return r.Fail(EN_INVALID_STATE, "the disc cannot be erased");
     BurnLibrary::TakeMessages();
     // libburn cannot stop a blanking drive: an abort is answered when the erase is over.
     burn_disc_erase(d, quick ? 1 : 0);
@@ -326,7 +338,7 @@ int BurnDrive::DiscInfo(DRAVIX_DISC_INFO& info, DravixResult& r) {
     info.mediaType = uint8_t(MediaType());
     info.status = DiscStatus(burn_disc_get_status(d));
     info.lastSessionStatus = info.status;
-    info.erasable = burn_disc_erasable(d) ? 1 : 0;
+    info.erasable = Erasable(d) ? 1 : 0;
     if (burn_disc* disc = burn_drive_get_disc(d)) {
         int sessions = 0;
         burn_session** list = burn_disc_get_sessions(disc, &sessions);

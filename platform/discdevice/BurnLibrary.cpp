@@ -14,6 +14,11 @@ bool Init() {
         burn_msgs_set_severities(const_cast<char*>("SORRY"), const_cast<char*>("NEVER"),
                                  const_cast<char*>("dravix: "));
         burn_set_verbosity(0);
+        // A file drive "stdio:/dev/fd/N" takes the descriptor's access mode:
+        // opened write-only it is a random-access write-only drive (role 5),
+        // the one file drive libburn erases; a non-empty one is a written
+        // disc (appendable), an empty one blank.
+        burn_allow_drive_role_4(1 | 8);
         if (iso_init() < 0) return false;
         iso_set_msgs_severities(const_cast<char*>("NEVER"), const_cast<char*>("NEVER"),
                                 const_cast<char*>("dravix: "));

@@ -54,11 +54,14 @@ ImageDriveList ParseImageDrives(const std::string& text) {
         if (end == std::string::npos) end = text.size();
         std::string entry = text.substr(start, end - start);
         start = end + 1;
+        // "burner:" names a drive by its libburn address (a real drive at an
+        // image drive's address).
+        const bool burner = entry.rfind("burner:", 0) == 0;
         uint8_t kind = entry.rfind("reader:", 0) == 0 ? DRAVIX_DRIVE_IMAGE_READER
                      : entry.rfind("writer:", 0) == 0 ? DRAVIX_DRIVE_IMAGE_WRITER : DRAVIX_DRIVE_REAL;
         if (entry == "noscan") {
             list.scanRealDrives = false;
-        } else if (kind != DRAVIX_DRIVE_REAL && entry.size() > 7) {
+        } else if ((burner || kind != DRAVIX_DRIVE_REAL) && entry.size() > 7) {
             if (list.drives.size() < kImageAddresses)
                 list.drives.push_back(MakeSpec(kind, 1, uint8_t(list.drives.size()), entry.substr(7)));
             else

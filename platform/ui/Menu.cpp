@@ -23,7 +23,7 @@ void RegisterMenuResource(UINT id, const char*, std::initializer_list<MenuItemTe
 {
     std::vector<CPopupMenu::Item> out;
     for (const MenuItemTemplate& t : items)
-        out.push_back(CPopupMenu::Item{t.id, t.text ? t.text : "", false});
+        out.push_back(CPopupMenu::Item{t.id, t.text ? t.text : "", false, false});
     Menus()[id] = std::move(out);
 }
 
@@ -41,20 +41,32 @@ BOOL CPopupMenu::AppendMenu(UINT flags, UINT id, const char* text)
     if (flags & MF_SEPARATOR)
         m_items.push_back(Item{});
     else if (id && text)
-        m_items.push_back(Item{id, text, (flags & MF_CHECKED) != 0});
+        m_items.push_back(Item{id, text, (flags & MF_CHECKED) != 0, false});
     else
         return FALSE;
     return TRUE;
 }
 
+CPopupMenu::Item* CPopupMenu::Find(UINT id)
+{
+    auto it = std::find_if(m_items.begin(), m_items.end(), [id](const Item& i) { return i.id == id && id != 0; });
+    return it == m_items.end() ? nullptr : &*it;
+}
+
 BOOL CPopupMenu::CheckMenuItem(UINT id, UINT flags)
 {
-    for (Item& item : m_items)
-        if (item.id == id && id != 0) {
-            item.checked = (flags & MF_CHECKED) != 0;
-            return TRUE;
-        }
-    return FALSE;
+    Item* item = Find(id);
+    if (item)
+        item->checked = (flags & MF_CHECKED) != 0;
+    return item != nullptr;
+}
+
+BOOL CPopupMenu::EnableMenuItem(UINT id, UINT flags)
+{
+    Item* item = Find(id);
+    if (item)
+        item->grayed = (flags & MF_GRAYED) != 0;
+    return item != nullptr;
 }
 
 BOOL CPopupMenu::DeleteMenu(UINT id, UINT)
@@ -93,6 +105,8 @@ UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
             menu.AppendCheckItem(wxId, text)->Check(true);
         else
             menu.Append(wxId, text);
+        if (item.grayed)
+            menu.Enable(wxId, false);
     }
     POINT at{x, y};
     ScreenToClient(owner, &at);

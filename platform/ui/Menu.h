@@ -13,6 +13,8 @@ constexpr UINT MF_UNCHECKED = 0x0000;
 constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT MF_ENABLED = 0x0000;
+constexpr UINT MF_GRAYED = 0x0001;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 
 struct MenuItemTemplate {
@@ -29,6 +31,7 @@ public:
         UINT id = 0;
         std::string text;
         bool checked = false;
+        bool grayed = false;
     };
 
     // The first popup of the menu resource; false when there is none.
@@ -37,6 +40,8 @@ public:
     // separator (MF_SEPARATOR) at the end.
     BOOL AppendMenu(UINT flags, UINT id = 0, const char* text = nullptr);
     BOOL CheckMenuItem(UINT id, UINT flags);
+    // MF_GRAYED shows the item disabled; MF_ENABLED enables it again.
+    BOOL EnableMenuItem(UINT id, UINT flags);
     // Removes the item with the command id; FALSE when there is none.
     BOOL DeleteMenu(UINT id, UINT flags = MF_BYCOMMAND);
     std::string GetMenuString(UINT id) const;
@@ -48,5 +53,7 @@ public:
     UINT TrackPopupMenu(UINT flags, int x, int y, HWND owner) const;
 
 private:
+    Item* Find(UINT id);
+
     std::vector<Item> m_items;
 };

@@ -31,3 +31,9 @@ BOOL GetCursorPos(POINT* point)
     point->y = at.y;
     return TRUE;
 }
+
+BOOL IsCursorOverWindow(HWND hwnd)
+{
+    wxWindow* widget = WxWidgetOf(hwnd);
+    return widget && widget->GetScreenRect().Contains(wxGetMousePosition());
+}

@@ -15,3 +15,5 @@ UINT TrackPopupMenuItems(HWND owner, const std::vector<std::string>& items, POIN
 
 // The pointer's screen position.
 BOOL GetCursorPos(POINT* point);
+// Whether the pointer is over the window as the screen shows it.
+BOOL IsCursorOverWindow(HWND hwnd);

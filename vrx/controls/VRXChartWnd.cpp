@@ -195,16 +195,32 @@ void CVRXChartWnd::OnTimer(UINT_PTR id)
     KillTimer(m_rebuildTimer);
     m_rebuildTimer = 0;
     m_redrawAllowed = true;
-    for (Series& s : m_series)
-        s.previous = 0, s.previousY = -1;
-    std::size_t count = m_series.empty() ? 0 : m_series[0].samples.size();
-    std::vector<double> values(m_series.size());
-    for (std::size_t j = 0; j < count; ++j) {
-        for (std::size_t i = 0; i < m_series.size(); ++i)
-            values[i] = j < m_series[i].samples.size() ? m_series[i].samples[j] : 0;
-        AddSample(values, false, false, false);
-    }
+    Replay();
     Invalidate();
+}
+
+// Draws the stored samples that the plot's width shows, each at its place
+// as the scrolling put it (the leftmost cut at the plot's left edge); older
+// samples have scrolled out of view.
+void CVRXChartWnd::Replay()
+{
+    const int pixels = std::max(m_nPixelsPerSample, 1);
+    const std::size_t count = m_series.empty() ? 0 : m_series[0].samples.size();
+    const std::size_t shown = static_cast<std::size_t>(std::max(m_plotRight - m_plotLeft, 0) / pixels) + 1;
+    const std::size_t first = count > shown ? count - shown : 0;
+    for (Series& s : m_series) {
+        s.previous = first > 0 && first - 1 < s.samples.size() ? s.samples[first - 1] : 0;
+        s.previousY = -1;
+    }
+    m_plot.SetClip(RECT{m_plotLeft, m_client.top, m_client.right, m_client.bottom});
+    for (std::size_t j = first; j < count; ++j) {
+        const int right = m_plotRight - static_cast<int>(count - 1 - j) * pixels;
+        for (Series& s : m_series) {
+            s.current = j < s.samples.size() ? s.samples[j] : 0;
+            DrawSeriesSegment(s, pixels, right);
+        }
+    }
+    m_plot.ResetClip();
 }
 
 void CVRXChartWnd::AddSample(const std::vector<double>& values, bool redraw, bool store, bool divide)
@@ -231,22 +247,23 @@ void CVRXChartWnd::DrawSegment()
     m_plot.ScrollLeft(RECT{m_plotLeft, m_plotTop, m_plotRight + 1, m_plotBottom}, pixels);
     m_plot.FillRect(RECT{m_plotRight - pixels + 1, m_plotTop, m_plotRight + 1, m_plotBottom}, m_crBack);
     for (Series& s : m_series)
-        DrawSeriesSegment(s, pixels);
+        DrawSeriesSegment(s, pixels, m_plotRight);
 }
 
-void CVRXChartWnd::DrawSeriesSegment(Series& s, int pixels)
+// The segment from the previous value to the current one, ending at x right.
+void CVRXChartWnd::DrawSeriesSegment(Series& s, int pixels, int right)
 {
     if (s.range == 0) { // no scale to draw on
         s.previous = s.current;
         return;
     }
-    int x0 = m_plotRight - pixels - 1;
-    int y0 = s.previousY > 0 ? s.previousY : m_plotBottom - static_cast<int>((s.previous - s.lower) * s.factor);
-    int y1 = m_plotBottom - static_cast<int>((s.current - s.lower) * s.factor);
+    int x0 = right - pixels - 1;
+    int y0 = s.previousY > 0 ? s.previousY : PlotY(s, s.previous);
+    int y1 = PlotY(s, s.current);
     s.previousY = y1;
-    POINT end{m_plotRight, y1};
+    POINT end{right, y1};
     if (std::abs(y0 - y1) >= pixels)
-        end = POINT{m_plotRight - 1, y0 <= y1 ? y1 + 1 : y1 - 1};
+        end = POINT{right - 1, y0 <= y1 ? y1 + 1 : y1 - 1};
     if (m_bFilledArea) {
         POINT area[] = {{x0, y0}, end, {end.x, m_plotBottom}, {x0, m_plotBottom}};
         m_plot.Polygon(area, 4, s.colour, s.colour);
@@ -260,6 +277,16 @@ void CVRXChartWnd::DrawSeriesSegment(Series& s, int pixels)
     if (y0 >= m_plotBottom || y1 >= m_plotBottom)
         m_plot.FillRect(RECT{x0, m_plotBottom + 1, end.x + 6, m_client.bottom + 1}, m_crBack);
     s.previous = s.current;
+}
+
+// The value's row, held within 16 plot heights of the plot: a value far off
+// the scale draws as steep an edge and never walks millions of rows (or
+// overflows) on its way.
+int CVRXChartWnd::PlotY(const Series& s, double value) const
+{
+    const double spill = 16.0 * std::max(m_plotHeight, 1);
+    const double height = std::clamp((value - s.lower) * s.factor, -spill, m_plotHeight + spill);
+    return m_plotBottom - static_cast<int>(height);
 }
 
 PixelLayer CVRXChartWnd::Compose() const

@@ -2,7 +2,8 @@
 // plot left by a fixed number of pixels and draws the new segment at the
 // right edge. The samples are stored so that the plot is drawn again after a
 // resize or a change of scale; that replay waits for timer 1612 (200 ms), so
-// several changes in a row cost one replay.
+// several changes in a row cost one replay, and draws only the samples the
+// plot's width shows.
 #pragma once
 
 #include "platform/ui/PixelLayer.h"
@@ -75,7 +76,9 @@ private:
     void DrawFrameAndGrid();
     void DrawLabels();
     void DrawSegment();
-    void DrawSeriesSegment(Series& s, int pixels);
+    void DrawSeriesSegment(Series& s, int pixels, int right);
+    void Replay();
+    int PlotY(const Series& s, double value) const;
     std::string Number(double value) const;
 
     bool m_created = false;

@@ -268,7 +268,11 @@ void CVRXTaskProgressDialog::OnEstimatedStepEnd()
 
 void CVRXTaskProgressDialog::OnAllDone()
 {
-    OnUiThread([this] { EndRun(Done); });
+    OnUiThread([this] {
+        EndRun(Done);
+        if (m_bCloseWhenDone)
+            CloseFinished(Done);
+    });
 }
 
 void CVRXTaskProgressDialog::OnTaskCancelled(int)

@@ -77,6 +77,8 @@ public:
     bool m_bNoHeader = false;
     bool m_bHideChart = false;
     COLORREF m_crChartGrid = 0x82FE9A;
+    // A run that ends done closes the dialog as its Close button would.
+    bool m_bCloseWhenDone = false;
 
 private:
     template <class Fn> void OnUiThread(Fn fn);

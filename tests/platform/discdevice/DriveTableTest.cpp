@@ -32,6 +32,7 @@ TEST(DriveTable, ParsesImageDriveEntries) {
         {"reader:/x/a.cue;writer:/x/b.iso", 2, true},
         {"writer:/x/b.iso;;bogus;reader:;noscan", 1, false},
         {"reader:/x/with:colon.iso", 1, true},
+        {"burner:stdio:/dev/fd/7;burner:", 1, true},
     };
     for (const Case& c : cases) {
         DriveTable::ImageDriveList list = DriveTable::ParseImageDrives(c.text);
@@ -43,6 +44,12 @@ TEST(DriveTable, ParsesImageDriveEntries) {
     EXPECT_EQ(list.drives[0].name, "/x/with:colon.iso");
     EXPECT_EQ(list.drives[0].kind, DRAVIX_DRIVE_IMAGE_READER);
     EXPECT_EQ(list.drives[1].kind, DRAVIX_DRIVE_IMAGE_WRITER);
+    EXPECT_EQ(list.drives[1].address, (std::array<uint8_t, 4>{1, 0, 1, 0}));
+    // A libburn address: a real drive at the next image drive address.
+    list = DriveTable::ParseImageDrives("writer:/y/w.img;burner:stdio:/dev/fd/7");
+    ASSERT_EQ(list.drives.size(), 2u);
+    EXPECT_EQ(list.drives[1].name, "stdio:/dev/fd/7");
+    EXPECT_EQ(list.drives[1].kind, DRAVIX_DRIVE_REAL);
     EXPECT_EQ(list.drives[1].address, (std::array<uint8_t, 4>{1, 0, 1, 0}));
 }
 

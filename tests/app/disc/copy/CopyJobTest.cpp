@@ -1,3 +1,4 @@
+#include "app/disc/CopyEraseTask.h"
 #include "app/disc/CopyJob.h"
 #include "platform/ui/Messages.h"
 #include "platform/win/StringTable.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -88,6 +90,20 @@ TEST_F(CopyJobTest, AWrittenRewritableDiscIsErasedOnRequestAndWritten) {
     EXPECT_EQ(Copy(dir.file("second.xmd")), CopyJob::Copied);
     EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2074)});
     EXPECT_EQ(Written(), ReadWholeFile(dir.file("second.xmd")));
+}
+
+TEST_F(CopyJobTest, TheWaitForTheTargetIsBoundedAndEndsWhenCancelled) {
+    using namespace std::chrono_literals;
+    Dravix::GrabberHolder holder;
+    ASSERT_TRUE(devices->GetGrabber(AddressOf(*writer.device), holder, nullptr, nullptr));
+    ASSERT_TRUE(holder.Get()->Eject());  // the tray stays open: never ready
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitUntilReady(*holder.Get(), 300ms, [] { return false; }), DriveWait::TimedOut);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
+    int polls = 0;
+    started = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitUntilReady(*holder.Get(), 5min, [&] { return ++polls == 3; }), DriveWait::Cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
 }  // namespace

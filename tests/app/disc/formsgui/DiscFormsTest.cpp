@@ -16,6 +16,7 @@
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ListViewMessages.h"
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
 #include "vrx/discdevice/BurnerGrabberEx.h"
@@ -27,7 +28,11 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
 #include <wx/toplevel.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -80,6 +85,21 @@ void PlaceCopyEngine()
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         std::filesystem::create_symlink(MXPARSER_PATH, path, ec);
+}
+
+// Closes the copy engine's window with its button.
+void CloseOperateWindow()
+{
+    wxDialog* window = OperateWindow();
+    if (!window)
+        return;
+    for (wxWindow* child : window->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child)) {
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->ProcessWindowEvent(click);
+        }
+    EXPECT_TRUE(waitFor([] { return OperateWindow() == nullptr; }));
 }
 
 struct QuietApp : CAurivoApp {
@@ -325,6 +345,120 @@ TEST_F(DiscForms, CancellingTheRunClosesItsQuestionOnScreen)
     EXPECT_EQ(std::filesystem::file_size(disc), 4096u) << "nothing written";
 }
 
+TEST_F(DiscForms, TheCompilationListEditsWhatIsSelected)
+{
+    std::vector<std::string> paths;
+    for (const char* name : {"a.txt", "b.txt", "folder", "c.txt", "d.txt"}) {
+        paths.push_back(dir.file(name));
+        if (std::string(name) == "folder")
+            std::filesystem::create_directories(paths.back());
+        else
+            WriteFile(paths.back(), name);
+    }
+    start(TASK_BURN);
+    drop(paths);
+    CCompilationList& list = burn()->List();
+    std::vector<int> icons;
+    for (int row = 0; row < 5; ++row) {
+        LVITEMA cell{};
+        cell.iItem = row;
+        list.Wnd()->SendMessage(LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&cell));
+        icons.push_back(cell.iImage);
+    }
+    EXPECT_EQ(icons, (std::vector<int>{0, 0, 1, 0, 0})) << "files 0, the folder 1";
+
+    auto at = [&](int row) {
+        RECT r{LVIR_BOUNDS, 0, 0, 0};
+        list.Wnd()->SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        return WxWidgetOf(list.Wnd()->m_hWnd)->ClientToScreen(wxPoint(r.left + 40, (r.top + r.bottom) / 2));
+    };
+    wxUIActionSimulator sim;
+    auto clickRow = [&](int row, int modifiers = wxMOD_NONE) {
+        sim.MouseMove(at(row));
+        pump(60);
+        if (modifiers)
+            sim.KeyDown(WXK_CONTROL);
+        sim.MouseClick();
+        if (modifiers)
+            sim.KeyUp(WXK_CONTROL);
+        pump(60);
+    };
+    using Rows = std::vector<int>;
+    clickRow(0);
+    clickRow(3, wxMOD_CONTROL);
+    ASSERT_TRUE(waitFor([&] { return list.SelectedRows() == Rows{0, 3}; })) << list.SelectedRows().size();
+    pressKey(WXK_DELETE);
+    EXPECT_TRUE(waitFor([&] { return burn()->Compilation().size() == 3; }));
+    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{paths[1], paths[2], paths[4]}));
+    EXPECT_EQ(list.SelectedRows(), Rows{0});
+
+    // A drag released outside the list deletes the rows; inside it keeps them.
+    auto drag = [&](int row, wxPoint to) {
+        clickRow(row);
+        pump(600); // the press that follows is no double click
+        sim.MouseDown();
+        // A few small moves start the drag inside the row, then the pointer goes.
+        wxPoint from = at(row);
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(from + wxPoint(0, step));
+            pump(30);
+        }
+        from += wxPoint(0, 4);
+        for (int step = 1; step <= 10; ++step) {
+            sim.MouseMove(from + (to - from) * step / 10);
+            pump(30);
+        }
+        sim.MouseUp();
+        pump(100);
+    };
+    const wxRect inList = WxWidgetOf(list.Wnd()->m_hWnd)->GetScreenRect();
+    drag(1, wxPoint(inList.GetLeft() + 40, inList.GetBottom() + 30));
+    EXPECT_TRUE(waitFor([&] { return burn()->Compilation().size() == 2; }));
+    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{paths[1], paths[4]}));
+    EXPECT_EQ(burn()->GetTotalSize(), 10u) << "the sizes follow";
+    drag(0, at(1));
+    EXPECT_EQ(burn()->Compilation().size(), 2u) << "dropped on the list";
+
+    // The menu greys what the selection does not allow; its move acts on the focused row.
+    std::vector<bool> enabled;
+    std::vector<int> keys;
+    WxWidgetOf(form()->m_hWnd)->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        e.Skip();
+        wxMenu* menu = e.GetMenu();
+        wxTheApp->CallAfter([&, menu] {
+            enabled.clear();
+            for (int id = 1; id <= 4; ++id)
+                enabled.push_back(menu->IsEnabled(id));
+            for (int key : keys)
+                sim.Char(key);
+        });
+    });
+    keys = {WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN};
+    clickRow(0);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(waitFor([&] { return burn()->Compilation().front() == paths[4]; })) << "moved down";
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{paths[4], paths[1]}));
+    EXPECT_EQ(list.SelectedRows(), Rows{1});
+
+    // Ctrl held down while A is typed.
+    clickOn(list.Wnd()->m_hWnd);
+    sim.KeyDown(WXK_CONTROL);
+    pump(40);
+    sim.Char('a');
+    const bool all = waitFor([&] { return list.SelectedRows() == Rows{0, 1}; });
+    sim.KeyUp(WXK_CONTROL);
+    ASSERT_TRUE(all);
+    keys = {WXK_ESCAPE};
+    enabled.clear();
+    sim.MouseMove(at(1));
+    pump(60);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(waitFor([&] { return !enabled.empty(); }));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false}));
+    pump(200);
+}
+
 TEST_F(DiscForms, BurnFormRulesOnScreen)
 {
     start(TASK_BURN);
@@ -412,6 +546,28 @@ TEST_F(DiscForms, EraseFormBlanksTheWriter)
     EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
 }
 
+TEST_F(DiscForms, EraseFormBlanksALibburnWriteOnlyFileDrive)
+{
+    // libburn's random-access write-only file drive: a file opened
+    // write-only, handed over by its descriptor.
+    const std::string path = dir.file("role5.img");
+    WriteFile(path, std::string(256 * 1024, 'x'));
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    UseImageDrives("burner:stdio:/dev/fd/" + std::to_string(fd));
+    Dravix::theDevices().Rescan();
+    start(TASK_ERASE);
+    ASSERT_EQ(::SendMessage(item(E::IDC_DRIVE), CB_GETCOUNT, 0, 0), 1);
+    for (UINT method : {E::IDC_QUICK, E::IDC_FULL}) {
+        WriteFile(path, std::string(256 * 1024, 'x'));
+        clickOn(item(method));
+        EXPECT_EQ(runToEnd(E::IDC_ERASE, &eraseDialog), CVRXTaskProgressDialog::Done) << method;
+        EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
+        EXPECT_EQ(std::filesystem::file_size(path), 0u) << method;
+    }
+    ::close(fd);
+}
+
 TEST_F(DiscForms, EraseFormRefusesDuringAJob)
 {
     start(TASK_ERASE);
@@ -462,13 +618,38 @@ TEST_F(DiscForms, CopyFormCopiesAnAudioCdThroughTheImage)
     wxDialog* window = OperateWindow();
     ASSERT_NE(window, nullptr);
     screenshot("copy-form.png", window);
-    for (wxWindow* child : window->GetChildren())
-        if (auto* button = dynamic_cast<wxButton*>(child)) {
-            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-            click.SetEventObject(button);
-            button->ProcessWindowEvent(click);
-        }
-    EXPECT_TRUE(waitFor([] { return OperateWindow() == nullptr; }));
+    CloseOperateWindow();
+}
+
+TEST_F(DiscForms, CopyFormErasesAWrittenTargetInADialogThatLeavesTheWindowsLive)
+{
+    const std::string source = UseCopyDrives(dir.path());
+    if (source.empty())
+        GTEST_SKIP() << "no disc fixtures";
+    Dravix::theDevices().Rescan();
+    PlaceCopyEngine();
+    WriteProfileString("CDCopy", "Image", dir.file("first.xmd").c_str());
+    start(TASK_COPYCD);
+    auto* copy = dynamic_cast<C*>(form());
+    clickOn(item(C::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return copyOperations() == 2; }, 60000));
+    CloseOperateWindow();
+
+    // The second copy finds the target written and erases it on OK.
+    form()->SetDlgItemText(C::IDC_IMAGE, dir.file("second.xmd").c_str());
+    // A timer that fires while the erase dialog is up: the windows' loop runs.
+    bool eraseShown = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { eraseShown = eraseShown || copy->EraseDialog() != nullptr; });
+    watch.Start(20);
+    BoxAnswerer box;
+    clickOn(item(C::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return copyOperations() == 2 && !box.text.empty(); }, 60000));
+    EXPECT_EQ(box.text, "Borrar CD/DVD RW");
+    EXPECT_TRUE(eraseShown) << "the erase runs in its own dialog";
+    EXPECT_EQ(copy->EraseDialog(), nullptr) << "closed once the drive is ready";
+    EXPECT_EQ(ReadWholeFile(dir.file("w.bin")), ReadWholeFile(dir.file("second.xmd")));
+    CloseOperateWindow();
 }
 
 TEST_F(DiscForms, CopyFormRefusesDuringADiscJob)

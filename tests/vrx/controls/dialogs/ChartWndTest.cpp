@@ -133,3 +133,46 @@ TEST_F(Chart, SameSizeOrNoSizeDoesNothingAndDegenerateScalesDrawNothing)
     chart.AddSample({600, 0}, true, true, true);
     EXPECT_EQ(filledColumns(), 3 + 1) << "one pixel per stored sample";
 }
+
+TEST_F(Chart, AReplayDrawsWhatTheScrollingShowed)
+{
+    // More samples than the plot shows, at every spacing the dialog uses.
+    for (int pixels : {10, 5, 2, 1}) {
+        chart.m_nPixelsPerSample = pixels;
+        chart.Rebuild(true);
+        replay();
+        for (int i = 0; i < 700; ++i)
+            chart.AddSample({double((i * 37) % 1100), i % 9 == 0 ? 1.0 : 0.0}, false, true, true);
+        const PixelLayer live = chart.PlotLayer();
+        chart.Rebuild(true);
+        replay();
+        RECT p = chart.PlotRect();
+        int differing = 0;
+        for (int y = p.top + 1; y < p.bottom; ++y)
+            for (int x = p.left; x <= p.right; ++x)
+                differing += chart.PlotLayer().GetPixel(x, y) != live.GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << pixels << " pixels per sample";
+        EXPECT_GT(filledColumns(), 0);
+    }
+}
+
+TEST_F(Chart, AValueFarOffTheScaleDrawsLikeOneJustOffIt)
+{
+    // The newest segment's own columns (the one before overlaps two of them).
+    auto newest = [&] {
+        RECT p = chart.PlotRect();
+        std::vector<std::uint32_t> pixels;
+        for (int y = p.top + 1; y < p.bottom; ++y)
+            for (int x = p.right - 9; x <= p.right; ++x)
+                pixels.push_back(chart.PlotLayer().GetPixel(x, y));
+        return pixels;
+    };
+    chart.AddSample({500, 0}, true, true, true);
+    chart.AddSample({1e6, 0}, true, true, true);
+    const std::vector<std::uint32_t> near = newest();
+    chart.AddSample({500, 0}, true, true, true);
+    chart.AddSample({1e15, 0}, true, true, true);
+    EXPECT_EQ(newest(), near);
+    RECT p = chart.PlotRect();
+    EXPECT_EQ(chart.PlotLayer().GetPixel(p.right - 2, p.top + 2), kSpeed) << "the area reaches the top";
+}

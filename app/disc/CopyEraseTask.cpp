@@ -1,0 +1,46 @@
+#include "app/disc/CopyEraseTask.h"
+
+#include "platform/win/StringTable.h"
+
+#include <thread>
+
+namespace {
+
+constexpr int kFatal = 3;
+constexpr auto kPoll = std::chrono::milliseconds(100);
+
+} // namespace
+
+DriveWait WaitUntilReady(Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait,
+                         const std::function<bool()>& cancelled)
+{
+    const auto until = std::chrono::steady_clock::now() + wait;
+    while (!grabber.TestUnitReady()) {
+        if (cancelled())
+            return DriveWait::Cancelled;
+        if (std::chrono::steady_clock::now() >= until)
+            return DriveWait::TimedOut;
+        std::this_thread::sleep_for(kPoll);
+    }
+    return DriveWait::Ready;
+}
+
+HRESULT CopyEraseTask::Run()
+{
+    // "Borrando disco en el modo rápido…": the copy always erases quickly.
+    std::string line = LoadStringResource(30039);
+    if (const std::size_t at = line.find("%s"); at != std::string::npos)
+        line.replace(at, 2, LoadStringResource(30008));
+    Report(line, VRX::ReportInformation);
+    if (m_device.EraseDisc(1, 1) != 0)
+        return E_FAIL;
+    switch (WaitUntilReady(m_grabber, m_wait, [this] { return IsCancelled() != FALSE; })) {
+    case DriveWait::Ready:
+        return S_OK;
+    case DriveWait::Cancelled:
+        return VRX::TASK_STATE_CANCELLED;
+    default:
+        Report(LoadStringResource(2124), kFatal);
+        return E_FAIL;
+    }
+}
