@@ -102,18 +102,6 @@ CBCGProp* ChapterGroupOf(const CBCGProp& group)
     return group.GetSubItem(kChapterGroup);
 }
 
-void ShowItem(CWnd* parent, UINT id, bool show)
-{
-    if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
-        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
-}
-
-void EnableItem(CWnd* parent, UINT id, bool enable)
-{
-    if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
-        item->EnableWindow(enable ? TRUE : FALSE);
-}
-
 int Width(CWnd* parent, UINT id)
 {
     RECT rect{};
@@ -254,8 +242,8 @@ void CConvertDvdForm2::SetUpControls()
     m_destinationEdit.AttachToDialogItem(this, IDC_DESTINATION);
     CDataExchange dx(this, FALSE);
     DDX_PhyDriveCombo(&dx, IDC_DRIVES, m_drives, m_driveDoc, 0);
-    ShowItem(this, IDC_SELECTION_LABEL, false);
-    ShowItem(this, IDC_PREVIEW, false);
+    ShowDlgItem(this, IDC_SELECTION_LABEL, false);
+    ShowDlgItem(this, IDC_PREVIEW, false);
 }
 
 void CConvertDvdForm2::SetUpTree()
@@ -292,7 +280,7 @@ void CConvertDvdForm2::OnActivateView(BOOL activate)
     if (!activate)
         return;
     ReadActivationSettings();
-    ShowItem(this, IDC_PREVIEW_SECTION, !m_hidePreview);
+    ShowDlgItem(this, IDC_PREVIEW_SECTION, !m_hidePreview);
     ApplyWidthRules();
 }
 
@@ -776,7 +764,7 @@ void CConvertDvdForm2::SetRunning(bool running)
     }
     SetDlgItemText(IDC_START, LoadStringResource(running ? 2418 : 2417).c_str());
     for (UINT id : {IDC_TREE, IDC_FORMAT, IDC_QUALITY, IDC_SOURCE, IDC_DRIVES})
-        EnableItem(this, id, !running);
+        EnableDlgItem(this, id, !running);
     m_progress.SetPos(0);
     m_percentDone = 0;
     m_percentEstimated = 0;
@@ -786,7 +774,7 @@ void CConvertDvdForm2::SetRunning(bool running)
     SetDlgItemText(IDC_SIZE, Format(LoadStringResource(2420), 0.0).c_str());
     SetDlgItemText(IDC_FILE, "");
     for (UINT id : kRunLabels)
-        ShowItem(this, id, running);
+        ShowDlgItem(this, id, running);
 }
 
 std::string CConvertDvdForm2::KeptFolder() const
