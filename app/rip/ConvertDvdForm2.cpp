@@ -192,18 +192,16 @@ void CConvertDvdForm2::OnInitialUpdate()
     SetUpControls();
     SetUpTree();
     BindCtl(IDC_TREE, 0, 0, 1, 1);
-    for (UINT id : {IDC_SOURCE, IDC_DESTINATION})
-        BindCtl(static_cast<int>(id), 0, 0, 1, 0);
+    BindCtl(IDC_SOURCE, 0, 0, 1, 0);
     BindCtl(IDC_DRIVES, 1, 0, 0, 0);
-    for (UINT id : {IDC_DESTINATION_SECTION, IDC_PROGRESS, IDC_FILE})
+    for (UINT id : {IDC_DESTINATION_SECTION, IDC_PROGRESS, IDC_FILE, IDC_DESTINATION})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
     for (UINT id : {IDC_PREVIEW_SECTION, IDC_START, IDC_PREVIEW})
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     for (UINT id : {IDC_OUTPUT_SECTION, IDC_ELAPSED, IDC_ESTIMATED, IDC_ESTIMATED_LABEL, IDC_ELAPSED_LABEL,
                     IDC_SIZE_LABEL, IDC_SIZE, IDC_FILE_LABEL, IDC_FORMAT_LABEL, IDC_QUALITY_LABEL, IDC_QUALITY_TEXT,
-                    IDC_FORMAT, IDC_QUALITY})
+                    IDC_FORMAT, IDC_QUALITY, IDC_DESTINATION_LABEL})
         BindCtl(static_cast<int>(id), 0, 1, 0, 0);
-    BindCtl(IDC_DESTINATION_LABEL, 0, 0, 0, 0);
     for (UINT id : {IDC_SOURCE_SECTION, IDC_SELECTION_LABEL, IDC_SOURCE_LABEL})
         BindCtl(static_cast<int>(id), 0, 0, 0, 0);
     FillFormats();
@@ -377,11 +375,8 @@ void CConvertDvdForm2::OnDriveChosen()
     const DWORD data = m_drives.GetItemData(selection);
     if (IsFurtherPhyDriveEntry(data))
         return;
-    const std::string name = Dravix::theDevices().GetDriveLetter(Dravix::UnpackAddress(data));
-    if (name == GetDlgItemText(IDC_SOURCE))
-        LoadSource();
-    else
-        SetDlgItemText(IDC_SOURCE, name.c_str());
+    SetDlgItemText(IDC_SOURCE, Dravix::theDevices().GetDriveLetter(Dravix::UnpackAddress(data)).c_str());
+    LoadSource();
 }
 
 void CConvertDvdForm2::LoadSource()
@@ -923,37 +918,31 @@ int CConvertDvdForm2::EndCallback(int result, void* context)
 
 BOOL CConvertDvdForm2::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    switch (message) {
-    case WM_COMMAND: {
-        const UINT id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
-        if (id == IDC_START && code == BN_CLICKED)
-            StartOrStop();
-        else if (id == IDC_FORMAT && code == CBN_SELCHANGE)
-            ApplyFormat();
-        else if (id == IDC_SOURCE && code == EN_CHANGE && m_ready)
-            LoadSource();
-        else if (id == IDC_DESTINATION && code == EN_CHANGE && m_ready)
-            OnDestinationChanged();
-        else if (id == IDC_DRIVES && code == CBN_SELCHANGE && m_ready)
-            OnDriveChosen();
-        else if (id == ID_RIP_SELECT_ALL_TITLES || id == ID_RIP_DESELECT_ALL_TITLES)
-            SendMessage(WM_RIP_PROPERTY, id, 0);
-        else
-            break;
+    if (message == WM_COMMAND && OnCommand(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)))) {
         *result = 0;
         return TRUE;
     }
+    // The edits' choices made with their browse buttons (a text put in by
+    // the program sends no change).
+    if (message == CVRXEditFileOrFolder::s_uiRegMsgId_Clicked && m_ready) {
+        if (reinterpret_cast<CWnd*>(wParam) == &m_sourceEdit)
+            LoadSource();
+        else if (reinterpret_cast<CWnd*>(wParam) == &m_destinationEdit)
+            OnDestinationChanged();
+        *result = 0;
+        return TRUE;
+    }
+    switch (message) {
     case WM_RIP_PROPERTY:
         OnTreeMessage(wParam, reinterpret_cast<CBCGProp*>(lParam));
         *result = 0;
         return TRUE;
     case WM_HSCROLL:
-        if (reinterpret_cast<HWND>(lParam) == m_quality.m_hWnd) {
-            CommitQuality(LOWORD(static_cast<DWORD>(wParam)) == TB_ENDTRACK);
-            *result = 0;
-            return TRUE;
-        }
-        break;
+        if (reinterpret_cast<HWND>(lParam) != m_quality.m_hWnd)
+            break;
+        CommitQuality(LOWORD(static_cast<DWORD>(wParam)) == TB_ENDTRACK);
+        *result = 0;
+        return TRUE;
     case WM_TIMER:
         if (wParam == kClockTimer)
             OnClockTimer();
@@ -976,4 +965,23 @@ BOOL CConvertDvdForm2::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         break;
     }
     return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+}
+
+bool CConvertDvdForm2::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_START && code == BN_CLICKED)
+        StartOrStop();
+    else if (id == IDC_FORMAT && code == CBN_SELCHANGE)
+        ApplyFormat();
+    else if (id == IDC_SOURCE && code == EN_CHANGE && m_ready)
+        LoadSource();
+    else if (id == IDC_DESTINATION && code == EN_CHANGE && m_ready)
+        OnDestinationChanged();
+    else if (id == IDC_DRIVES && code == CBN_SELCHANGE && m_ready)
+        OnDriveChosen();
+    else if (id == ID_RIP_SELECT_ALL_TITLES || id == ID_RIP_DESELECT_ALL_TITLES)
+        SendMessage(WM_RIP_PROPERTY, id, 0);
+    else
+        return false;
+    return true;
 }

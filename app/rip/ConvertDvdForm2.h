@@ -95,6 +95,7 @@ private:
     void CommitQuality(bool store);
     void ApplyWidthRules();
     void ReadActivationSettings();
+    bool OnCommand(UINT id, UINT code);
     void OnDestinationChanged();
     void OnDriveChosen();
     CCheckBoxGroupCustom* MakeTitleGroup(const CConvertInfoOld& source, std::size_t title);

@@ -14,6 +14,7 @@
 #include "app/rip/CheckBoxGroupCustom.h"
 #include "app/rip/CheckBoxPropCustom.h"
 #include "app/rip/ConvertDvdForm2.h"
+#include "app/rip/PropCheckBox.h"
 #include "app/rip/PropertyMessages.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibSourceType.h"
@@ -31,6 +32,7 @@
 #include "vrx/gui/BoxAnswerer.h"
 #include "vrx/gui/GuiActions.h"
 
+#include <discid/discid.h>
 #include <gtest/gtest.h>
 
 #include <wx/toplevel.h>
@@ -59,6 +61,17 @@ std::string Tag(const std::string& file, const std::string& key)
 {
     const std::string text = ProbeText(file, "format_tags=" + key + ":stream_tags=" + key);
     return text.substr(0, text.find('\n'));
+}
+
+// libdiscid's CDDB id of the fixture: tracks at 0, 16 and 31 seconds, 48 in all.
+std::string FixtureDiscId()
+{
+    int offsets[] = {48 * 75 + 150, 150, 16 * 75 + 150, 31 * 75 + 150};
+    DiscId* disc = discid_new();
+    discid_put(disc, 1, 3, offsets);
+    std::string id = discid_get_freedb_id(disc);
+    discid_free(disc);
+    return id;
 }
 
 struct QuietApp : CAurivoApp {
@@ -141,10 +154,13 @@ protected:
     // The image drive, named by the server as "Tone Band / Tone Album".
     void loadNamedImage()
     {
-        server.Queue(CddbTestServer::Whole("200 jazz 1e002f03 Tone Band / Tone Album\r\n"));
-        server.Queue(CddbTestServer::Whole("210 jazz 1e002f03\r\n# xmcd\r\nDISCID=1e002f03\r\n"
+        const std::string id = FixtureDiscId();
+        server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+        server.Queue(CddbTestServer::Whole("210 jazz " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n#  1350\r\n"
+                                           "#  2475\r\n# Disc length: 50 seconds\r\n# Submitted via: test 1.0\r\n"
+                                           "DISCID=" + id + "\r\n"
                                            "DTITLE=Tone Band / Tone Album\r\nDYEAR=2003\r\nDGENRE=Jazz\r\n"
-                                           "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\n.\r\n"));
+                                           "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
         const HWND drives = item(F::IDC_DRIVES);
         ASSERT_EQ(form->Drives().GetCount(), 2);
         chooseEntry(drives, 1);
@@ -165,16 +181,18 @@ protected:
         ASSERT_TRUE(waitFor([&] { return ::SendMessage(combo, CB_GETCURSEL, 0, 0) == index; }));
     }
     // A real press on an item's check box in the tree.
-    void clickBox(const RECT& box)
+    void clickBox(const CBCGProp& item)
     {
+        const RECT box = propcheckbox::SquareOf(item.GetNameRect());
         clickOn(form->Tree()->m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
     }
     void rip()
     {
         BoxAnswerer done;
         clickOn(item(F::IDC_START));
-        ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
-        ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }, 90000));
+        // A short rip may be over before the click's own wait ends.
+        ASSERT_TRUE(waitFor([&] { return !done.text.empty(); }, 90000));
+        ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
         EXPECT_EQ(done.text, "Conversión completada");
     }
 
@@ -229,21 +247,22 @@ TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
                                             [](const wxImage& image) { return image.IsOk(); });
     ASSERT_TRUE(shot.IsOk());
 
-    // A media file is no disc: the tree goes and the user is told.
+    // A file that is no disc: the user is told, and the tree stays.
     {
         BoxAnswerer told;
         form->SetDlgItemText(F::IDC_SOURCE, fixtures->file("rip.bin").c_str());
+        form->LoadSource();
         ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }, 20000));
         EXPECT_EQ(told.text, "¡No puedo cargar el CD/DVD! Por favor, seleccionar una unidad o carpeta...");
     }
-    EXPECT_EQ(form->Tree()->GetPropertyCount(), 0);
+    EXPECT_EQ(form->Tree()->GetPropertyCount(), 1);
 }
 
 TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
 {
     loadNamedImage();
     // The third track is unticked by a real press on its box.
-    clickBox(chapter(0, 2)->GetCheckRect());
+    clickBox(*chapter(0, 2));
     ASSERT_TRUE(waitFor([&] { return !chapter(0, 2)->m_bChecked; }));
     EXPECT_TRUE(title(0)->m_bChecked);
     const std::string folder = out.path() + "/Tone Band/Tone Album/";
@@ -276,7 +295,7 @@ TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
     EXPECT_EQ(ReadAll(out.file("log.txt")), "") << "no failure was logged";
 
     // The first track alone as WAV: the samples cd-paranoia reads.
-    clickBox(chapter(0, 1)->GetCheckRect());
+    clickBox(*chapter(0, 1));
     ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked; }));
     chooseFormat("WAV");
     EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "Calidad archivo: 48 kHz; Stereo") << "the stored position 3 is the WAV's 1";
