@@ -315,6 +315,20 @@ TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
 TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
 {
     RecordingForm::engineOn = false;
+    // Without a loaded source a start does nothing and says nothing.
+    clickOn(item(F::IDC_START));
+    pump(200);
+    EXPECT_TRUE(form->asked.empty());
+    // An empty destination is refused.
+    form->SetDlgItemText(F::IDC_DESTINATION, "");
+    {
+        BoxAnswerer told;
+        clickOn(item(F::IDC_START));
+        ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }));
+        EXPECT_EQ(told.text, "Por favor, seleccionar el directorio de destino para el proceso de conversión");
+    }
+    form->asked.clear();
+    form->SetDlgItemText(F::IDC_DESTINATION, out.path().c_str());
     chooseFormat("WAV");
     CConvertInfoOld source("");
     source.sourceKind = SOURCETYPE_AudioCD;
