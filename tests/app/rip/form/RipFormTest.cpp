@@ -381,6 +381,18 @@ TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
     EXPECT_EQ(ReadAll(folder + "02-Exact.wav"), "kept");
     EXPECT_TRUE(form->asked.empty());
 
+    // One file for the whole first title, numbered 01 and named by its title tag.
+    CBCGProp* split = title(0)->GetSubItem(1);
+    split->SetValue("Por programa");
+    form->Tree()->OnPropertyChanged(split);
+    EXPECT_TRUE(title(0)->GetSubItem(3)->GetSubItem(0)->IsEnabled());
+    EXPECT_FALSE(chapter(0, 1)->IsEnabled());
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 4; }));
+    EXPECT_EQ(form->LastTasks()[0].outputFile, folder + "01-DVDAUDIO.wav");
+    EXPECT_TRUE(form->LastTasks()[0].segments[0].chapters.empty());
+    EXPECT_EQ(form->LastTasks()[0].segments[0].Duration(), int64_t(59.9 * kSecond));
+
     // A DVD title without a stream id gives no file; with one, the segment carries it.
     source.sourceKind = SOURCETYPE_DVD;
     source.titles.resize(1);
