@@ -41,4 +41,10 @@ void RegisterFormIcons()
     };
     for (const auto& [id, draw] : discIcons)
         RegisterGeneratedImage(id, RT_PNG_NAME, draw);
+    // The ripping form's section icons.
+    const std::pair<UINT, ImageGenerator> ripIcons[] = {
+        {211, &TaskIcon<TASK_CONVERT>}, {312, &TaskIcon<TASK_PLAYER>}, {304, &TaskIcon<TASK_RIPPER>},
+    };
+    for (const auto& [id, draw] : ripIcons)
+        RegisterGeneratedImage(id, RT_PNG_NAME, draw);
 }

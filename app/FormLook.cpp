@@ -82,3 +82,15 @@ std::string LimitText(const std::string& text, std::size_t maxChars)
     }
     return text;
 }
+
+void ShowDlgItem(CWnd* parent, UINT id, bool show)
+{
+    if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
+        item->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void EnableDlgItem(CWnd* parent, UINT id, bool enable)
+{
+    if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
+        item->EnableWindow(enable ? TRUE : FALSE);
+}

@@ -20,6 +20,9 @@ void SetUpLinkButton(CVRXSkinButton& button, UINT id, CWnd* parent);
 bool IsChecked(const CWnd* parent, UINT id);
 void SetChecked(CWnd* parent, UINT id, bool checked);
 int ComboSelection(const CWnd* parent, UINT id);
+// Shows or enables the parent's control when it exists.
+void ShowDlgItem(CWnd* parent, UINT id, bool show);
+void EnableDlgItem(CWnd* parent, UINT id, bool enable);
 void SelectComboItem(CWnd* parent, UINT id, int index);
 void AddComboItem(CWnd* parent, UINT id, const std::string& text);
 // The integer at the start of a control's text (as atoi reads it).

@@ -5,6 +5,7 @@
 #include "app/disc/DiscForms.h"
 #include "app/editor/EditForm.h"
 #include "app/radio/form/RadioForm.h"
+#include "app/rip/ConvertDvdForm2.h"
 
 CAurivoApp theApp;
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv)
     RegisterEditForm();
     RegisterAudioForms();
     RegisterDiscForms();
+    RegisterRipForm();
     return AfxWinMain(argc, argv);
 }

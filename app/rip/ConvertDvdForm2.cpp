@@ -1,0 +1,987 @@
+#include "app/rip/ConvertDvdForm2.h"
+
+#include "app/Aurivo.h"
+#include "app/FormLook.h"
+#include "app/MainFrame.h"
+#include "app/rip/CheckBoxGroupCustom.h"
+#include "app/rip/CheckBoxPropCustom.h"
+#include "app/rip/EditPropCustom.h"
+#include "app/rip/PropertyMessages.h"
+#include "app/rip/RipNaming.h"
+#include "medialib/DSLibSourceType.h"
+#include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/TrackBar.h"
+#include "platform/ui/UiDispatcher.h"
+#include "platform/win/Profile.h"
+#include "platform/win/ShellOpen.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/StringTable.h"
+#include "platform/win/WinErrors.h"
+#include "vrx/VRXFileTool.h"
+#include "vrx/VRXTime.h"
+#include "vrx/VrxMessageBox.h"
+#include "vrx/discdevice/Devices.h"
+#include "vrx/discdevice/UiQuestion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+constexpr UINT kSourceBrowseFlags = 0x241, kDestinationBrowseFlags = 0x51;
+constexpr DWORD kTreeStyle = 0x50810000;
+constexpr WPARAM kDeviceArrival = 0x8000;
+constexpr UINT kTagNameIds[] = {132, 134, 136, 138, 140};
+constexpr const char* kTagKeys[] = {"title", "artist", "album", "year", "comment"};
+constexpr UINT kRunLabels[] = {CConvertDvdForm2::IDC_ELAPSED_LABEL, CConvertDvdForm2::IDC_ELAPSED,
+                               CConvertDvdForm2::IDC_ESTIMATED_LABEL, CConvertDvdForm2::IDC_ESTIMATED,
+                               CConvertDvdForm2::IDC_SIZE_LABEL, CConvertDvdForm2::IDC_SIZE,
+                               CConvertDvdForm2::IDC_FILE_LABEL, CConvertDvdForm2::IDC_FILE};
+constexpr double kMegabyte = 1048576.0;
+const char* const kRegionMessage = "DVD reading is not possible! The DVD drive regional code setting does not match "
+                                   "the regional code of the DVD medium.";
+
+// Item positions in a title group and in its description group.
+enum : int { kPatternItem = 0, kSplitItem = 1, kStreamItem = 2, kDescriptionGroup = 3, kChapterGroup = 4 };
+enum : int { kTitleTag = 0, kArtistTag = 1, kAlbumTag = 2, kYearTag = 3, kCommentTag = 4 };
+enum : DWORD_PTR { kSplitKind = 1, kStreamKind = 2 };
+
+template <typename... Args>
+std::string Format(const std::string& pattern, Args... args)
+{
+    const int size = std::snprintf(nullptr, 0, pattern.c_str(), args...);
+    std::string text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), pattern.c_str(), args...);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    return text;
+}
+
+std::string Duration(int64_t span)
+{
+    std::string text;
+    CVRXTime::FormatDurationString(text, CVRXTime(static_cast<LONGLONG>(span)), 3);
+    return text;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+int64_t NowSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+int CurrentYear()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+bool IsProgramme(const CBCGProp& group)
+{
+    const CBCGProp* split = group.GetSubItem(kSplitItem);
+    return split && split->GetValue() == LoadStringResource(2437);
+}
+
+bool IsByChapter(const CBCGProp& group)
+{
+    const CBCGProp* split = group.GetSubItem(kSplitItem);
+    return split && split->GetValue() == LoadStringResource(2439);
+}
+
+CBCGProp* ChapterGroupOf(const CBCGProp& group)
+{
+    return group.GetSubItem(kChapterGroup);
+}
+
+int Width(CWnd* parent, UINT id)
+{
+    RECT rect{};
+    if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
+        item->GetWindowRect(&rect);
+    return RectWidth(rect);
+}
+
+void SetWidth(CWnd* parent, UINT id, int width)
+{
+    CWnd* item = parent->GetDlgItem(static_cast<int>(id));
+    if (!item)
+        return;
+    RECT rect;
+    item->GetWindowRect(&rect);
+    parent->ScreenToClient(&rect);
+    item->MoveWindow(rect.left, rect.top, std::max(width, 20), rect.bottom - rect.top);
+}
+
+} // namespace
+
+// The values a title group holds, read at the start of a run.
+struct CConvertDvdForm2::TitleValues {
+    std::string stream;
+    int title = 0;
+    std::string pattern;
+    std::string tags[5];
+};
+
+CConvertDvdForm2::CConvertDvdForm2()
+    : CRivoFormView(IDD), m_sourceEdit(TRUE, kSourceBrowseFlags), m_destinationEdit(TRUE, kSourceBrowseFlags)
+{
+    m_destination = GetProfileString(kSection, "Dvd2DstPath", "");
+    if (m_destination.empty()) {
+        CVRXFileTool::GetFolderPath(nullptr, CSIDL_MYMUSIC, nullptr, 0, m_destination);
+        const CAurivoApp* app = GetAurivoApp();
+        m_destination += (app && !app->m_strTitle.empty() ? app->m_strTitle : std::string("Melodara Audio Studio")) + "/";
+    }
+    m_tagLimit = static_cast<int>(GetProfileInt(kSection, "TagsMaxLength", 0));
+    m_patternIndex = std::clamp(static_cast<int>(GetProfileInt(kSection, "RipperPathNaming", 0)), 0, 3);
+    m_skipErrorMessages = GetProfileInt(kSection, "SkipErrorMessages", 0) != 0;
+    m_hidePreview = GetProfileInt(kSection, "HidePreview", 0) != 0;
+    m_engine.SetStartCallback(&StartCallback, this);
+    m_engine.SetEndCallback(&EndCallback, this);
+    m_engine.SetProgressCallback(&ProgressCallback, this);
+    m_engine.SetErrorCallback(&ErrorCallback, this);
+    if (CAurivoApp* app = GetAurivoApp())
+        app->m_DeviceChangeHandler.AddObserver(this);
+}
+
+CConvertDvdForm2::~CConvertDvdForm2()
+{
+    if (m_run)
+        m_run->abandoned = true;
+    m_running = false;
+    m_engine.Stop();
+    CloseLog();
+    if (CAurivoApp* app = GetAurivoApp())
+        app->m_DeviceChangeHandler.RemoveObserver(this);
+}
+
+int CConvertDvdForm2::Ask(const std::string& text, UINT type)
+{
+    return AfxMessageBox(text, type);
+}
+
+HRESULT CConvertDvdForm2::StartEngine()
+{
+    return m_engine.Start();
+}
+
+std::vector<DvdAudioTask> CConvertDvdForm2::LastTasks() const
+{
+    return m_lastTasks;
+}
+
+// --- initial update and layout -------------------------------------------------
+
+void CConvertDvdForm2::OnInitialUpdate()
+{
+    CRivoFormView::OnInitialUpdate();
+    if (const CAurivoApp* app = GetAurivoApp()) {
+        const Mp3CodecProbe& codecs = app->m_Mp3Codecs;
+        m_encoders = RipMp3Encoders{codecs.m_bL3CodecaOpened != FALSE, codecs.m_bL3CodecpOpened != FALSE,
+                                    codecs.m_bLameFound != FALSE}
+                         .BestOnly();
+    }
+    SetUpControls();
+    SetUpTree();
+    BindCtl(IDC_TREE, 0, 0, 1, 1);
+    BindCtl(IDC_SOURCE, 0, 0, 1, 0);
+    BindCtl(IDC_DRIVES, 1, 0, 0, 0);
+    for (UINT id : {IDC_DESTINATION_SECTION, IDC_PROGRESS, IDC_FILE, IDC_DESTINATION})
+        BindCtl(static_cast<int>(id), 0, 1, 1, 0);
+    for (UINT id : {IDC_PREVIEW_SECTION, IDC_START, IDC_PREVIEW})
+        BindCtl(static_cast<int>(id), 1, 1, 0, 0);
+    for (UINT id : {IDC_OUTPUT_SECTION, IDC_ELAPSED, IDC_ESTIMATED, IDC_ESTIMATED_LABEL, IDC_ELAPSED_LABEL,
+                    IDC_SIZE_LABEL, IDC_SIZE, IDC_FILE_LABEL, IDC_FORMAT_LABEL, IDC_QUALITY_LABEL, IDC_QUALITY_TEXT,
+                    IDC_FORMAT, IDC_QUALITY, IDC_DESTINATION_LABEL})
+        BindCtl(static_cast<int>(id), 0, 1, 0, 0);
+    for (UINT id : {IDC_SOURCE_SECTION, IDC_SELECTION_LABEL, IDC_SOURCE_LABEL})
+        BindCtl(static_cast<int>(id), 0, 0, 0, 0);
+    FillFormats();
+    m_sourceEdit.m_strDefaultFolder = GetProfileString(kSection, "Dvd2SrcPath", "");
+    m_sourceEdit.m_nFlags = kSourceBrowseFlags;
+    m_destinationEdit.m_nFlags = kDestinationBrowseFlags;
+    SetDlgItemText(IDC_DESTINATION, m_destination.c_str());
+    m_initialFormatWidth = Width(this, IDC_FORMAT);
+    RECT client;
+    GetClientRect(&client);
+    m_initialFormWidth = RectWidth(client);
+    SetRunning(false);
+    m_ready = true;
+}
+
+void CConvertDvdForm2::SetUpControls()
+{
+    m_quality.SubclassDlgItem(IDC_QUALITY, this);
+    m_quality.m_crThumb = 0x8E6226;
+    m_quality.m_crThumbPressed = 0xB98033;
+    const UINT sections[] = {IDC_DESTINATION_SECTION, IDC_OUTPUT_SECTION, IDC_SOURCE_SECTION, IDC_PREVIEW_SECTION,
+                             IDC_SELECTION_LABEL};
+    const UINT icons[] = {208, 211, 210, 312, 304};
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        SetUpSectionLabel(m_sections[i], sections[i], this, icons[i]);
+    m_sections[4].SetTextColors(0, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
+    const UINT plain[] = {IDC_ELAPSED, IDC_ESTIMATED, IDC_SIZE, IDC_FILE, IDC_QUALITY_TEXT};
+    for (std::size_t i = 0; i < m_plainLabels.size(); ++i)
+        if (m_plainLabels[i].SubclassDlgItem(plain[i], this))
+            m_plainLabels[i].SetNoBackground(true, false);
+    SetUpSkinButton(m_start, IDC_START, this);
+    m_progress.SubclassDlgItem(IDC_PROGRESS, this);
+    m_progress.SetRange32(0, 100);
+    m_progress.SetPos(0);
+    m_sourceEdit.AttachToDialogItem(this, IDC_SOURCE);
+    m_destinationEdit.AttachToDialogItem(this, IDC_DESTINATION);
+    CDataExchange dx(this, FALSE);
+    DDX_PhyDriveCombo(&dx, IDC_DRIVES, m_drives, m_driveDoc, 0);
+    ShowDlgItem(this, IDC_SELECTION_LABEL, false);
+    ShowDlgItem(this, IDC_PREVIEW, false);
+}
+
+void CConvertDvdForm2::SetUpTree()
+{
+    CWnd* placeholder = GetDlgItem(IDC_TREE);
+    if (!placeholder)
+        return;
+    RECT rect;
+    placeholder->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    placeholder->DestroyWindow();
+    m_tree = std::make_unique<CBCGPropListCustom>(this);
+    m_tree->Create(kTreeStyle, rect, this, IDC_TREE);
+}
+
+// The format list and the slider keep their gap to the preview; without the
+// preview they take its place too.
+void CConvertDvdForm2::ApplyWidthRules()
+{
+    if (!m_tree || !m_ready)
+        return;
+    RECT client;
+    GetClientRect(&client);
+    int width = m_initialFormatWidth + RectWidth(client) - m_initialFormWidth;
+    if (m_hidePreview)
+        width += Width(this, IDC_PREVIEW_SECTION) + 10;
+    SetWidth(this, IDC_FORMAT, width);
+    SetWidth(this, IDC_QUALITY, width);
+}
+
+void CConvertDvdForm2::OnActivateView(BOOL activate)
+{
+    CRivoFormView::OnActivateView(activate);
+    if (!activate)
+        return;
+    ReadActivationSettings();
+    ShowDlgItem(this, IDC_PREVIEW_SECTION, !m_hidePreview);
+    ApplyWidthRules();
+}
+
+void CConvertDvdForm2::ReadActivationSettings()
+{
+    m_destination = GetProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
+    m_tagLimit = static_cast<int>(GetProfileInt(kSection, "TagsMaxLength", 0));
+    m_patternIndex = std::clamp(static_cast<int>(GetProfileInt(kSection, "RipperPathNaming", m_patternIndex)), 0, 3);
+    m_skipErrorMessages = GetProfileInt(kSection, "SkipErrorMessages", m_skipErrorMessages ? 1 : 0) != 0;
+    m_hidePreview = GetProfileInt(kSection, "HidePreview", m_hidePreview ? 1 : 0) != 0;
+}
+
+// --- format and quality --------------------------------------------------------
+
+void CConvertDvdForm2::FillFormats()
+{
+    CWnd* combo = GetDlgItem(IDC_FORMAT);
+    combo->SendMessage(CB_RESETCONTENT);
+    const auto entries = RipFormatEntries(m_encoders);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        AddComboItem(this, IDC_FORMAT, LoadStringResource(entries[i].second));
+        combo->SendMessage(CB_SETITEMDATA, i, static_cast<LPARAM>(entries[i].first));
+    }
+    m_formatSelection = static_cast<int>(GetProfileInt(kSection, "DvdComboSel", 0));
+    if (m_formatSelection < 0 || m_formatSelection >= static_cast<int>(entries.size()))
+        m_formatSelection = 0;
+    m_qualityIndex = static_cast<int>(GetProfileInt(kSection, "DvdConvComboFormatIndex", 3));
+    combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(m_formatSelection));
+    ApplyFormat();
+}
+
+int CConvertDvdForm2::SelectedFormat() const
+{
+    const int selection = ComboSelection(this, IDC_FORMAT);
+    if (selection < 0)
+        return kRipWav;
+    return static_cast<int>(GetDlgItem(IDC_FORMAT)->SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(selection)));
+}
+
+void CConvertDvdForm2::ApplyFormat()
+{
+    m_formatSelection = std::max(ComboSelection(this, IDC_FORMAT), 0);
+    WriteProfileInt(kSection, "DvdComboSel", m_formatSelection);
+    const int format = SelectedFormat();
+    const RipSliderRange range = RipSliderRangeOf(format, m_encoders);
+    m_quality.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(range.low, range.high));
+    m_quality.SendMessage(TBM_SETPOS, TRUE, RipClampQuality(format, m_qualityIndex, m_encoders));
+    CommitQuality(true);
+}
+
+void CConvertDvdForm2::CommitQuality(bool store)
+{
+    const int format = SelectedFormat();
+    const int position = static_cast<int>(m_quality.SendMessage(TBM_GETPOS));
+    if (store) {
+        m_qualityIndex = position;
+        WriteProfileInt(kSection, "DvdConvComboFormatIndex", m_qualityIndex);
+    }
+    m_settings = RipSettingsOf(format, position, m_encoders);
+    SetDlgItemText(IDC_QUALITY_TEXT, RipQualityText(format, position, m_settings).c_str());
+}
+
+// --- source and destination ---------------------------------------------------
+
+void CConvertDvdForm2::OnDestinationChanged()
+{
+    if (m_running) {
+        m_ready = false;
+        SetDlgItemText(IDC_DESTINATION, m_destination.c_str());
+        m_ready = true;
+        return;
+    }
+    const std::string old = m_destination;
+    m_destination = GetDlgItemText(IDC_DESTINATION);
+    if (m_destination.empty() || RipIsOnReadOnlyMedium(m_destination)) {
+        Ask(LoadStringResource(130), MB_OK | MB_ICONERROR);
+        m_destination = old;
+        m_ready = false;
+        SetDlgItemText(IDC_DESTINATION, m_destination.c_str());
+        m_ready = true;
+        m_destinationEdit.BrowseForFolder();
+        m_destination = GetDlgItemText(IDC_DESTINATION);
+    }
+    WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
+}
+
+// A drive chosen in the list becomes the source; its name is the device
+// node or the image the drive reads.
+void CConvertDvdForm2::OnDriveChosen()
+{
+    const int selection = m_drives.GetCurSel();
+    if (selection < 0 || m_running)
+        return;
+    const DWORD data = m_drives.GetItemData(selection);
+    if (IsFurtherPhyDriveEntry(data))
+        return;
+    SetDlgItemText(IDC_SOURCE, Dravix::theDevices().GetDriveLetter(Dravix::UnpackAddress(data)).c_str());
+    LoadSource();
+}
+
+void CConvertDvdForm2::LoadSource()
+{
+    m_sourceText = GetDlgItemText(IDC_SOURCE);
+    if (m_running || m_sourceText.empty())
+        return;
+    const HRESULT hr = m_sources.LoadSource(m_sourceText);
+    if (hr == E_ACCESSDENIED) {
+        Ask(kRegionMessage, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (FAILED(hr)) {
+        if (m_tree)
+            m_tree->RemoveAll();
+        m_hasSource = false;
+        Invalidate();
+        Ask(LoadStringResource(IDS_RIP_CANNOT_LOAD), MB_OK | MB_ICONERROR);
+        return;
+    }
+    WriteProfileString(kSection, "Dvd2SrcPath", m_sourceText.c_str());
+    m_segmentSourcePath = RipSegmentSourcePath(m_sourceText);
+    ReadDiscLabel();
+    if (m_sources.GetCount() > 0)
+        BuildTree(*m_sources.GetAt(0));
+    Invalidate();
+}
+
+// A drive (a device node or an image it reads) gives its volume label; a
+// folder the name of the folder holding the DVD files.
+void CConvertDvdForm2::ReadDiscLabel()
+{
+    if (IsDirectory(m_sourceText)) {
+        m_discLabel = RipFolderLabel(m_segmentSourcePath);
+        return;
+    }
+    CVRXPhyDriveDoc doc;
+    doc.ReadDrive(m_sourceText);
+    m_discLabel = Lower(doc.m_strLabel);
+}
+
+void CConvertDvdForm2::OnDeviceChange(WPARAM event, LPARAM /*data*/)
+{
+    const CAurivoApp* app = GetAurivoApp();
+    if (event == kDeviceArrival && !(app && app->m_bDiscJobBusy))
+        LoadSource();
+}
+
+// --- the tree ----------------------------------------------------------------------
+
+void CConvertDvdForm2::BuildTree(const CConvertInfoOld& source)
+{
+    if (!m_tree)
+        return;
+    m_tree->RemoveAll();
+    m_shownKind = source.sourceKind;
+    m_hasSource = true;
+    std::size_t longest = 0;
+    for (std::size_t t = 0; t < source.titles.size(); ++t) {
+        m_tree->AddProperty(MakeTitleGroup(source, t), FALSE);
+        if (source.titles[t].duration > source.titles[longest].duration)
+            longest = t;
+    }
+    if (!source.titles.empty()) {
+        auto* group = static_cast<CCheckBoxGroupCustom*>(m_tree->GetProperty(static_cast<int>(longest)));
+        group->Expand(TRUE);
+        group->m_bChecked = TRUE;
+        CBCGProp* chapters = ChapterGroupOf(*group);
+        for (int c = 0; chapters && c < chapters->GetSubItemsCount(); ++c)
+            static_cast<CCheckBoxPropCustom*>(chapters->GetSubItem(c))->m_bChecked = TRUE;
+    }
+    m_tree->AdjustLayout();
+    m_tree->Invalidate();
+}
+
+CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& source, std::size_t t)
+{
+    const ConvertTitleInfo& title = source.titles[t];
+    const std::string label = m_discLabel.empty() ? std::string("DVDAUDIO") : m_discLabel;
+    auto* group = new CCheckBoxGroupCustom(Format(LoadStringResource(2445), int(t + 1), Duration(title.duration).c_str()),
+                                           t, FALSE, this);
+    group->SetTimes(title.start, title.end);
+    group->AllowEdit(TRUE);
+    group->Expand(FALSE);
+
+    auto* pattern = new CBCGProp(LoadStringResource(2454), LoadStringResource(kRipPatternIds[m_patternIndex]));
+    for (UINT id : kRipPatternIds)
+        pattern->AddOption(LoadStringResource(id));
+    pattern->AllowEdit(FALSE);
+    group->AddSubItem(pattern);
+
+    auto* split = new CBCGProp(LoadStringResource(2444), LoadStringResource(2439), "", t + (kSplitKind << 16));
+    split->AddOption(LoadStringResource(2437));
+    split->AddOption(LoadStringResource(2439));
+    split->AllowEdit(FALSE);
+    group->AddSubItem(split);
+
+    auto streamText = [&](std::size_t s) {
+        const int id = s < title.streamIds.size() ? title.streamIds[s] : 0;
+        return Format(LoadStringResource(2440), title.streamNames[s].c_str(), unsigned(id));
+    };
+    auto* stream = new CBCGProp(LoadStringResource(32846), title.streamNames.empty() ? std::string() : streamText(0),
+                                "", t + (kStreamKind << 16));
+    for (std::size_t s = 0; s < title.streamNames.size(); ++s)
+        stream->AddOption(streamText(s));
+    stream->AllowEdit(FALSE);
+    group->AddSubItem(stream);
+
+    auto* description = new CBCGProp(LoadStringResource(141), 0, FALSE);
+    description->Expand(FALSE);
+    const bool named = source.named != 0;
+    auto* titleTag = new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kTitleTag]), label);
+    titleTag->Enable(FALSE);
+    titleTag->AllowEdit(FALSE);
+    description->AddSubItem(titleTag);
+    description->AddSubItem(
+        new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kArtistTag]), named ? source.artist : ""));
+    description->AddSubItem(
+        new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kAlbumTag]), named ? source.album : ""));
+    description->AddSubItem(new CBCGProp(LoadStringResource(kTagNameIds[kYearTag]),
+                                         std::to_string(named ? source.year : CurrentYear()), "", 0, "DDDD", "____"));
+    description->AddSubItem(
+        new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kCommentTag]), named ? source.comment : ""));
+    group->AddSubItem(description);
+
+    auto* chapters = new CBCGProp(LoadStringResource(2443), 0, FALSE);
+    for (std::size_t c = 0; c < title.chapters.size(); ++c) {
+        const ConvertChapterInfo& chapter = title.chapters[c];
+        auto* item = new CCheckBoxPropCustom(Format(" %02d.  (%s)", int(c + 1), Duration(chapter.end - chapter.start).c_str()),
+                                             chapter.name.empty() ? label : chapter.name, FALSE, this);
+        item->SetData(c);
+        item->SetTimes(chapter.start, chapter.end);
+        chapters->AddSubItem(item);
+    }
+    group->AddSubItem(chapters);
+    return group;
+}
+
+void CConvertDvdForm2::OnTreeMessage(WPARAM code, CBCGProp* item)
+{
+    if (code == ID_RIP_SELECT_ALL_TITLES || code == ID_RIP_DESELECT_ALL_TITLES) {
+        if (!m_running)
+            SelectAll(code == ID_RIP_SELECT_ALL_TITLES);
+        return;
+    }
+    if (!item)
+        return;
+    if (code == kRipPropertyChanged)
+        OnValueChanged(item);
+    else if (code == kRipItemNameClicked)
+        OnChapterClicked(item);
+    else if (code == kRipGroupNameClicked)
+        OnTitleClicked(item);
+}
+
+void CConvertDvdForm2::OnValueChanged(CBCGProp* item)
+{
+    const DWORD_PTR kind = item->GetData() >> 16;
+    const int title = static_cast<int>(item->GetData() & 0xFFFF);
+    CBCGProp* group = m_tree->GetProperty(title);
+    if (!group || item->GetParent() != group)
+        return;
+    const std::string& value = item->GetValue();
+    const bool programme = value == LoadStringResource(2437);
+    if (kind == kSplitKind && (programme || value == LoadStringResource(2439))) {
+        CBCGProp* description = group->GetSubItem(kDescriptionGroup);
+        CBCGProp* titleTag = description ? description->GetSubItem(kTitleTag) : nullptr;
+        if (titleTag) {
+            titleTag->Enable(programme);
+            titleTag->AllowEdit(programme);
+        }
+        CBCGProp* chapters = ChapterGroupOf(*group);
+        for (int c = 0; chapters && c < chapters->GetSubItemsCount(); ++c) {
+            chapters->GetSubItem(c)->Enable(!programme);
+            chapters->GetSubItem(c)->AllowEdit(!programme);
+        }
+        if (chapters) {
+            chapters->Enable(!programme);
+            chapters->AllowEdit(!programme);
+        }
+        m_tree->Invalidate();
+    } else if (kind == kStreamKind && title == m_titleInPreview) {
+        m_previewStreamId = RipStreamId(value);
+    }
+}
+
+void CConvertDvdForm2::OnChapterClicked(CBCGProp* item)
+{
+    CBCGProp* chapters = item->GetParent();
+    auto* group = chapters ? dynamic_cast<CCheckBoxGroupCustom*>(chapters->GetParent()) : nullptr;
+    if (!group)
+        return;
+    bool any = false;
+    for (int c = 0; c < chapters->GetSubItemsCount(); ++c)
+        any = any || static_cast<CCheckBoxPropCustom*>(chapters->GetSubItem(c))->m_bChecked;
+    group->m_bChecked = any ? TRUE : FALSE;
+    group->Redraw();
+    SetPreview(group, static_cast<int>(item->GetData()));
+}
+
+void CConvertDvdForm2::OnTitleClicked(CBCGProp* item)
+{
+    auto* group = dynamic_cast<CCheckBoxGroupCustom*>(item);
+    if (!group)
+        return;
+    if (!IsProgramme(*group)) {
+        CBCGProp* chapters = ChapterGroupOf(*group);
+        for (int c = 0; chapters && c < chapters->GetSubItemsCount(); ++c) {
+            static_cast<CCheckBoxPropCustom*>(chapters->GetSubItem(c))->m_bChecked = group->m_bChecked;
+            chapters->GetSubItem(c)->Redraw();
+        }
+    }
+    SetPreview(group, -1);
+}
+
+void CConvertDvdForm2::SetPreview(CBCGProp* group, int chapter)
+{
+    m_previewTitle = static_cast<int>(group->GetData());
+    m_previewChapter = chapter;
+    const CBCGProp* stream = group->GetSubItem(kStreamItem);
+    m_previewStreamId = stream ? RipStreamId(stream->GetValue()) : 0;
+    SetTimer(kPreviewTimer, 100);
+}
+
+void CConvertDvdForm2::OnPreviewTimer()
+{
+    KillTimer(kPreviewTimer);
+    if (m_hasSource && m_previewTitle >= 0)
+        m_titleInPreview = m_previewTitle;
+}
+
+void CConvertDvdForm2::SelectAll(bool tick)
+{
+    for (int t = 0; t < m_tree->GetPropertyCount(); ++t) {
+        auto* group = static_cast<CCheckBoxGroupCustom*>(m_tree->GetProperty(t));
+        group->m_bChecked = tick ? TRUE : FALSE;
+        CBCGProp* chapters = IsByChapter(*group) ? ChapterGroupOf(*group) : nullptr;
+        for (int c = 0; chapters && c < chapters->GetSubItemsCount(); ++c)
+            static_cast<CCheckBoxPropCustom*>(chapters->GetSubItem(c))->m_bChecked = tick ? TRUE : FALSE;
+    }
+    m_tree->Invalidate();
+}
+
+// --- a run ---------------------------------------------------------------------------
+
+void CConvertDvdForm2::StartOrStop()
+{
+    if (m_running)
+        Stop();
+    else
+        StartRun();
+}
+
+void CConvertDvdForm2::StartRun()
+{
+    m_destination = GetDlgItemText(IDC_DESTINATION);
+    CommitQuality(false);
+    if (m_destination.empty()) {
+        Ask(LoadStringResource(129), MB_OK | MB_ICONERROR);
+        return;
+    }
+    WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
+    m_runDestination = m_destination;
+    m_engine.Stop();
+    m_engine.ClearTasks();
+    m_usedNames.clear();
+    m_skippedLines.clear();
+    m_lastTasks.clear();
+    if (!m_hasSource || !m_tree)
+        return;
+    DvdAudioTask task;
+    DvdAudioSegment segment;
+    for (int t = 0; t < m_tree->GetPropertyCount(); ++t) {
+        CBCGProp& group = *m_tree->GetProperty(t);
+        CBCGProp* description = group.GetSubItem(kDescriptionGroup);
+        if (!description || !ChapterGroupOf(group))
+            continue;
+        TitleValues values;
+        values.stream = group.GetSubItem(kStreamItem)->GetValue();
+        values.title = static_cast<int>(group.GetData());
+        values.pattern = group.GetSubItem(kPatternItem)->GetValue();
+        for (int i = 0; i < 5; ++i)
+            values.tags[i] = description->GetSubItem(i)->GetValue();
+        AddTitleTasks(values, static_cast<CCheckBoxGroupCustom&>(group), task, segment);
+    }
+    int count = 0;
+    m_engine.GetTaskCount(&count);
+    if (count > 0) {
+        m_run = std::make_shared<VRX::RunControl>();
+        m_questions.SetRunControl(m_run);
+        StartEngine();
+    }
+}
+
+void CConvertDvdForm2::AddTitleTasks(const TitleValues& values, CCheckBoxGroupCustom& group, DvdAudioTask& task,
+                                     DvdAudioSegment& segment)
+{
+    auto prepare = [&](const std::string& title) {
+        task.Reset();
+        task.ClearSegments();
+        task.tags.Clear();
+        for (int i = 0; i < 5; ++i)
+            task.tags.SetComment(kTagKeys[i], (i == kTitleTag ? title : values.tags[i]).c_str());
+    };
+    const std::string& artist = values.tags[kArtistTag];
+    const std::string& album = values.tags[kAlbumTag];
+    if (IsProgramme(group)) {
+        prepare(values.tags[kTitleTag]);
+        const std::string name = RipFillPattern(values.pattern, values.tags[kTitleTag], artist, album, 1);
+        int64_t start = 0, end = 0;
+        group.GetTimes(start, end);
+        if (group.m_bChecked)
+            MakeFile(name, start, end, -1, values, task, segment);
+        return;
+    }
+    CBCGProp* chapters = ChapterGroupOf(group);
+    for (int j = 0; j < chapters->GetSubItemsCount(); ++j) {
+        auto* chapter = static_cast<CCheckBoxPropCustom*>(chapters->GetSubItem(j));
+        prepare(chapter->GetValue());
+        const std::string name = RipFillPattern(values.pattern, chapter->GetValue(), artist, album, j + 1);
+        int64_t start = 0, end = 0;
+        chapter->GetTimes(start, end);
+        if (chapter->m_bChecked)
+            MakeFile(name, start, end, j, values, task, segment);
+    }
+}
+
+void CConvertDvdForm2::MakeFile(std::string name, int64_t start, int64_t end, int chapter, const TitleValues& values,
+                                DvdAudioTask& task, DvdAudioSegment& segment)
+{
+    name = RipUniqueInRun(name, m_usedNames);
+    const int32_t streamId = RipStreamId(values.stream);
+    if ((streamId <= 0 && m_shownKind == SOURCETYPE_DVD) || end - start < kShortestItem)
+        return;
+    segment.Reset();
+    segment.SetSourcePath(m_segmentSourcePath.c_str());
+    segment.sourceKind = m_shownKind;
+    segment.title = values.title;
+    if (chapter >= 0)
+        segment.AddChapter(chapter);
+    if (streamId > 0)
+        segment.audioStreamId = streamId;
+    segment.start = start;
+    segment.end = end;
+    task.SetAudioFormat(m_settings.bitRate, m_settings.channels, m_settings.sampleRate);
+    task.vbrMode = m_settings.vbr ? 1 : 0;
+    if (m_settings.vbr)
+        task.SetQuality(static_cast<ULONG>(m_settings.vbrQuality));
+    task.outputFormat = m_settings.format;
+    std::string path = RipOutputPath(m_runDestination, name, RipExtensionOf(m_settings.format));
+    if (path.empty() || FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE))) {
+        m_skippedLines.push_back(Format(LoadStringResource(147), (m_runDestination + "/" + name).c_str(),
+                                        unsigned(E_FAIL), "no free file name"));
+        return;
+    }
+    CVRXFileTool::CreateFolder(GetFolderOfPath(path));
+    task.SetOutputFile(path.c_str());
+    task.AddSegment(segment);
+    m_engine.AddTask(task);
+    m_lastTasks.push_back(task);
+}
+
+void CConvertDvdForm2::Stop()
+{
+    m_running = false;
+    if (m_run)
+        m_run->abandoned = true;
+    m_engine.Stop();
+    SetRunning(false);
+}
+
+void CConvertDvdForm2::SetRunning(bool running)
+{
+    m_running = running;
+    if (running) {
+        m_runStart = NowSeconds();
+        SetTimer(kClockTimer, 1000);
+    } else {
+        KillTimer(kClockTimer);
+    }
+    SetDlgItemText(IDC_START, LoadStringResource(running ? 2418 : 2417).c_str());
+    for (UINT id : {IDC_TREE, IDC_FORMAT, IDC_QUALITY, IDC_SOURCE, IDC_DRIVES})
+        EnableDlgItem(this, id, !running);
+    m_progress.SetPos(0);
+    m_percentDone = 0;
+    m_percentEstimated = 0;
+    m_estimatedTotal = 0;
+    SetDlgItemText(IDC_ELAPSED, "00:00:00");
+    SetDlgItemText(IDC_ESTIMATED, "00:00:00");
+    SetDlgItemText(IDC_SIZE, Format(LoadStringResource(2420), 0.0).c_str());
+    SetDlgItemText(IDC_FILE, "");
+    for (UINT id : kRunLabels)
+        ShowDlgItem(this, id, running);
+}
+
+std::string CConvertDvdForm2::KeptFolder() const
+{
+    std::string folder = m_runDestination;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+void CConvertDvdForm2::OpenLog()
+{
+    CloseLog();
+    CVRXFileTool::CreateFolder(KeptFolder());
+    m_log = std::fopen((KeptFolder() + "/log.txt").c_str(), "wb");
+}
+
+void CConvertDvdForm2::CloseLog()
+{
+    if (m_log)
+        std::fclose(m_log);
+    m_log = nullptr;
+}
+
+void CConvertDvdForm2::WriteLog(const std::string& line)
+{
+    if (!m_log)
+        return;
+    const std::string text = line + "\r\n";
+    std::fwrite(text.data(), 1, text.size(), m_log);
+    std::fflush(m_log);
+}
+
+void CConvertDvdForm2::OnRunStarted()
+{
+    OpenLog();
+    m_errorCount = 0;
+    for (const std::string& line : m_skippedLines)
+        WriteLog(line);
+    SetRunning(true);
+}
+
+void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
+{
+    const std::string file(progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)));
+    SetDlgItemText(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
+                                    progress.taskIndex + 1, progress.taskCount)
+                                 .c_str());
+    SetDlgItemText(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte).c_str());
+    for (UINT id : {IDC_FILE, IDC_SIZE})
+        GetDlgItem(static_cast<int>(id))->UpdateWindow();
+    m_percentDone = progress.overall / 10;
+    m_progress.SetPos(m_percentDone);
+}
+
+int CConvertDvdForm2::OnError(const DvdAudioError& error)
+{
+    if (!m_running)
+        return IDYES;
+    ++m_errorCount;
+    const std::string source(error.sourcePath, strnlen(error.sourcePath, sizeof(error.sourcePath)));
+    const std::string reason(error.errorText, strnlen(error.errorText, sizeof(error.errorText)));
+    WriteLog(Format(LoadStringResource(147), source.c_str(), unsigned(error.hr), reason.c_str()));
+    if (m_skipErrorMessages)
+        return IDYES;
+    return Ask(Format(LoadStringResource(150), source.c_str(), unsigned(error.hr), reason.c_str()),
+               MB_YESNO | MB_ICONERROR);
+}
+
+void CConvertDvdForm2::OnRunEnded()
+{
+    if (!m_running)
+        return;
+    KillTimer(kClockTimer);
+    CloseLog();
+    const std::shared_ptr<VRX::RunControl> run = m_run;
+    if (m_errorCount > 0 && !m_skipErrorMessages) {
+        if (Ask(Format(LoadStringResource(148), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+            !run->abandoned)
+            ShellOpen(KeptFolder() + "/log.txt");
+    } else if (m_errorCount == 0) {
+        Ask(LoadStringResource(2419), MB_OK | MB_ICONINFORMATION);
+    }
+    if (!run->abandoned)
+        SetRunning(false);
+}
+
+void CConvertDvdForm2::OnClockTimer()
+{
+    const int64_t elapsed = NowSeconds() - m_runStart;
+    SetDlgItemText(IDC_ELAPSED, RipClockText(elapsed).c_str());
+    const int percent = m_percentDone;
+    if (percent != 0) {
+        if (percent != m_percentEstimated || m_estimatedTotal == 0) {
+            m_estimatedTotal = elapsed * 100 / percent;
+            m_percentEstimated = percent;
+        }
+        SetDlgItemText(IDC_ESTIMATED, RipRemainingText(m_estimatedTotal - elapsed, percent).c_str());
+    }
+    for (UINT id : {IDC_ELAPSED, IDC_ESTIMATED})
+        GetDlgItem(static_cast<int>(id))->UpdateWindow();
+}
+
+// --- the engine's callbacks (its worker thread) ------------------------------------
+
+int CConvertDvdForm2::StartCallback(int, void* context)
+{
+    auto* form = static_cast<CConvertDvdForm2*>(context);
+    const std::shared_ptr<VRX::RunControl> run = form->m_run;
+    ui::Send([form, run] {
+        if (!run->abandoned)
+            form->OnRunStarted();
+    }, &run->abandoned);
+    return 0;
+}
+
+int CConvertDvdForm2::ProgressCallback(DvdAudioProgress progress, void* context)
+{
+    auto* form = static_cast<CConvertDvdForm2*>(context);
+    const std::shared_ptr<VRX::RunControl> run = form->m_run;
+    ui::Post([form, run, progress] {
+        if (!run->abandoned && form->m_running)
+            form->OnProgress(progress);
+    });
+    return 0;
+}
+
+int CConvertDvdForm2::ErrorCallback(DvdAudioError error, void* context)
+{
+    auto* form = static_cast<CConvertDvdForm2*>(context);
+    const int answer = Dravix::AskOnUiThread([form, error] { return form->OnError(error); }, &form->m_questions);
+    return answer == IDNO || answer == IDCANCEL ? -1 : 0;
+}
+
+int CConvertDvdForm2::EndCallback(int result, void* context)
+{
+    auto* form = static_cast<CConvertDvdForm2*>(context);
+    Dravix::AskOnUiThread([form] {
+        form->OnRunEnded();
+        return IDOK;
+    }, &form->m_questions);
+    return result;
+}
+
+// --- messages --------------------------------------------------------------------------
+
+BOOL CConvertDvdForm2::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_COMMAND && OnCommand(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)))) {
+        *result = 0;
+        return TRUE;
+    }
+    // The edits' choices made with their browse buttons (a text put in by
+    // the program sends no change).
+    if (message == CVRXEditFileOrFolder::s_uiRegMsgId_Clicked && m_ready) {
+        if (reinterpret_cast<CWnd*>(wParam) == &m_sourceEdit)
+            LoadSource();
+        else if (reinterpret_cast<CWnd*>(wParam) == &m_destinationEdit)
+            OnDestinationChanged();
+        *result = 0;
+        return TRUE;
+    }
+    switch (message) {
+    case WM_RIP_PROPERTY:
+        OnTreeMessage(wParam, reinterpret_cast<CBCGProp*>(lParam));
+        *result = 0;
+        return TRUE;
+    case WM_HSCROLL:
+        if (reinterpret_cast<HWND>(lParam) != m_quality.m_hWnd)
+            break;
+        CommitQuality(LOWORD(static_cast<DWORD>(wParam)) == TB_ENDTRACK);
+        *result = 0;
+        return TRUE;
+    case WM_TIMER:
+        if (wParam == kClockTimer)
+            OnClockTimer();
+        else if (wParam == kPreviewTimer)
+            OnPreviewTimer();
+        else
+            break;
+        *result = 0;
+        return TRUE;
+    case WM_DESTROY:
+        if (m_running)
+            Stop();
+        break;
+    case WM_SIZE: {
+        const BOOL handled = CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+        ApplyWidthRules();
+        return handled;
+    }
+    default:
+        break;
+    }
+    return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+}
+
+bool CConvertDvdForm2::OnCommand(UINT id, UINT code)
+{
+    if (id == IDC_START && code == BN_CLICKED)
+        StartOrStop();
+    else if (id == IDC_FORMAT && code == CBN_SELCHANGE)
+        ApplyFormat();
+    else if (id == IDC_SOURCE && code == EN_CHANGE && m_ready)
+        LoadSource();
+    else if (id == IDC_DESTINATION && code == EN_CHANGE && m_ready)
+        OnDestinationChanged();
+    else if (id == IDC_DRIVES && code == CBN_SELCHANGE && m_ready)
+        OnDriveChosen();
+    else if (id == ID_RIP_SELECT_ALL_TITLES || id == ID_RIP_DESELECT_ALL_TITLES)
+        SendMessage(WM_RIP_PROPERTY, id, 0);
+    else
+        return false;
+    return true;
+}

@@ -1,0 +1,181 @@
+// The CD and DVD audio ripper (task 12): a source (a drive, an image drive
+// or a DVD folder) loaded into a tree of titles and chapters, one property
+// group per title with its naming pattern, split mode, audio stream and
+// tags; the ticked items of at least 15 seconds become the conversion
+// engine's tasks. The engine's callbacks run on its worker and reach the
+// form through the UI dispatcher: progress is posted, the start and the
+// questions are sent and wait, and a stop releases a waiting question
+// before it joins the worker.
+#pragma once
+
+#include "app/RivoFormView.h"
+#include "app/rip/BCGPropListCustom.h"
+#include "app/rip/ConvertInfoListOld.h"
+#include "app/rip/RipFormat.h"
+#include "medialib/DSLibDvdAudioEncoder.h"
+#include "vrx/DeviceChangeObserver.h"
+#include "vrx/VRXLabel.h"
+#include "vrx/VRXSkinButton.h"
+#include "vrx/VRXTaskManager.h"
+#include "vrx/controls/VRXEditFileOrFolder.h"
+#include "vrx/controls/VRXPhyDriveCombo.h"
+#include "vrx/controls/VRXSliderCtrl.h"
+#include "vrx/controls/VRXTextProgressCtrl.h"
+#include "vrx/discdevice/AbortContext.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCheckBoxGroupCustom;
+
+class CConvertDvdForm2 : public CRivoFormView, public DeviceChangeObserver {
+public:
+    enum : UINT {
+        IDD = 310,
+        IDC_SELECTION_LABEL = 1385, IDC_SOURCE_SECTION = 1405, IDC_OUTPUT_SECTION = 1401,
+        IDC_DESTINATION_SECTION = 1404, IDC_PREVIEW_SECTION = 1406, IDC_SOURCE_LABEL = 1400, IDC_SOURCE = 1399,
+        IDC_DRIVES = 1109, IDC_TREE = 1396, IDC_FORMAT_LABEL = 1389, IDC_FORMAT = 1244, IDC_QUALITY_LABEL = 1394,
+        IDC_QUALITY = 1393, IDC_QUALITY_TEXT = 1395, IDC_DESTINATION_LABEL = 1398, IDC_DESTINATION = 1397,
+        IDC_PREVIEW = 1417, IDC_ELAPSED_LABEL = 1379, IDC_ELAPSED = 1376, IDC_ESTIMATED_LABEL = 1378,
+        IDC_ESTIMATED = 1377, IDC_SIZE_LABEL = 1380, IDC_SIZE = 1381, IDC_FILE_LABEL = 1382, IDC_FILE = 1383,
+        IDC_PROGRESS = 1375, IDC_START = 1370,
+    };
+    static constexpr UINT_PTR kClockTimer = 43;
+    static constexpr UINT_PTR kPreviewTimer = 42;
+    // Shortest item that is ripped (100-ns units).
+    static constexpr int64_t kShortestItem = 150000000;
+
+    CConvertDvdForm2();
+    ~CConvertDvdForm2() override;
+
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL activate) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnDeviceChange(WPARAM event, LPARAM data) override;
+
+    // Loads the source text of edit 1399.
+    void LoadSource();
+    // Starts a run, or stops the running one.
+    void StartOrStop();
+    void Stop();
+
+    bool IsRunning() const { return m_running; }
+    CBCGPropListCustom* Tree() const { return m_tree.get(); }
+    const CConvertInfoListOld& Sources() const { return m_sources; }
+    const RipOutputSettings& Settings() const { return m_settings; }
+    const RipMp3Encoders& Encoders() const { return m_encoders; }
+    CVRXPhyDriveCombo& Drives() { return m_drives; }
+    // The preview's choice: title, chapter and stream id (-1: none).
+    int PreviewTitle() const { return m_previewTitle; }
+    int PreviewChapter() const { return m_previewChapter; }
+    int PreviewStreamId() const { return m_previewStreamId; }
+    int TitleInPreview() const { return m_titleInPreview; }
+    // The tasks the last start handed to the engine.
+    std::vector<DvdAudioTask> LastTasks() const;
+    // Shows the source's titles (the first description of a load).
+    void BuildTree(const CConvertInfoOld& source);
+
+protected:
+    virtual int Ask(const std::string& text, UINT type);
+    // Starts the engine on the tasks it was given.
+    virtual HRESULT StartEngine();
+
+private:
+    struct TitleValues;
+
+    void SetUpControls();
+    void SetUpTree();
+    void FillFormats();
+    int SelectedFormat() const;
+    void ApplyFormat();
+    void CommitQuality(bool store);
+    void ApplyWidthRules();
+    void ReadActivationSettings();
+    bool OnCommand(UINT id, UINT code);
+    void OnDestinationChanged();
+    void OnDriveChosen();
+    CCheckBoxGroupCustom* MakeTitleGroup(const CConvertInfoOld& source, std::size_t title);
+    void ReadDiscLabel();
+    void OnTreeMessage(WPARAM code, CBCGProp* item);
+    void OnValueChanged(CBCGProp* item);
+    void OnChapterClicked(CBCGProp* item);
+    void OnTitleClicked(CBCGProp* item);
+    void SelectAll(bool tick);
+    void SetPreview(CBCGProp* group, int chapter);
+    void OnPreviewTimer();
+    void OnClockTimer();
+    void StartRun();
+    void AddTitleTasks(const TitleValues& values, CCheckBoxGroupCustom& group, DvdAudioTask& task, DvdAudioSegment& segment);
+    void MakeFile(std::string name, int64_t start, int64_t end, int chapter, const TitleValues& values,
+                  DvdAudioTask& task, DvdAudioSegment& segment);
+    void SetRunning(bool running);
+    void OpenLog();
+    void CloseLog();
+    void WriteLog(const std::string& line);
+    void OnRunStarted();
+    void OnProgress(const DvdAudioProgress& progress);
+    int OnError(const DvdAudioError& error);
+    void OnRunEnded();
+    std::string KeptFolder() const;
+
+    static int StartCallback(int, void* context);
+    static int EndCallback(int result, void* context);
+    static int ProgressCallback(DvdAudioProgress progress, void* context);
+    static int ErrorCallback(DvdAudioError error, void* context);
+
+    CDSLibDvdAudioEncoder m_engine;
+    CConvertInfoListOld m_sources;
+    std::unique_ptr<CBCGPropListCustom> m_tree;
+    CVRXEditFileOrFolder m_sourceEdit;
+    CVRXEditFileOrFolder m_destinationEdit;
+    CVRXPhyDriveCombo m_drives;
+    CVRXPhyDriveDoc m_driveDoc;
+    CVRXSliderCtrl m_quality;
+    CVRXTextProgressCtrl m_progress;
+    CVRXSkinButton m_start;
+    std::array<CVRXLabel, 5> m_sections;
+    std::array<CVRXLabel, 5> m_plainLabels;
+
+    std::string m_sourceText;
+    std::string m_destination;
+    std::string m_runDestination;
+    std::string m_segmentSourcePath;
+    std::string m_discLabel;
+    GUID m_shownKind = {};
+    bool m_hasSource = false;
+    int m_tagLimit = 0;
+    int m_patternIndex = 0;
+    bool m_skipErrorMessages = false;
+    bool m_hidePreview = false;
+    RipMp3Encoders m_encoders;
+    int m_formatSelection = 0;
+    int m_qualityIndex = 3;
+    RipOutputSettings m_settings;
+    std::atomic<bool> m_running{false};
+    int64_t m_runStart = 0;
+    std::atomic<int> m_percentDone{0};
+    int m_percentEstimated = 0;
+    int64_t m_estimatedTotal = 0;
+    int m_errorCount = 0;
+    std::FILE* m_log = nullptr;
+    std::vector<std::string> m_usedNames;
+    std::vector<std::string> m_skippedLines;
+    std::vector<DvdAudioTask> m_lastTasks;
+    int m_previewTitle = -1;
+    int m_previewChapter = -1;
+    int m_previewStreamId = -1;
+    int m_titleInPreview = -1;
+    int m_initialFormatWidth = 0;
+    int m_initialFormWidth = 0;
+    bool m_ready = false;
+    // The run's abandon flag: set by a stop (and at destruction) so that
+    // a call still queued for the form, or a question still waiting, lets go.
+    std::shared_ptr<VRX::RunControl> m_run;
+    Dravix::AbortContext m_questions;
+};
+
+void RegisterRipForm();

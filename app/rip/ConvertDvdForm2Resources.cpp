@@ -1,0 +1,102 @@
+// The ripping form's template, texts and registration with the task forms.
+#include "app/TaskForms.h"
+#include "app/TaskTable.h"
+#include "app/rip/ConvertDvdForm2.h"
+#include "platform/ui/Dialog.h"
+#include "platform/win/StringTable.h"
+
+namespace {
+
+void RegisterRipFormResources()
+{
+    RegisterStringTable({
+        {129, "Por favor, seleccionar el directorio de destino para el proceso de conversión"},
+        {130, "No puedo escribir en el directorio seleccionado. Por favor, escoger otra carpeta"},
+        {131, "Artist\\Album\\Nr-Title"},
+        {132, "Titulo"},
+        {133, "Artist\\Album-Nr-Title"},
+        {134, "Artista"},
+        {135, "Artist-Album\\Nr-Title"},
+        {136, "Album"},
+        {137, "Album\\Nr-Title-Artist"},
+        {138, "Año"},
+        {139, "sig. "},
+        {140, "comentario"},
+        {141, "Descripción del fichero de salida"},
+        {147, "Error creando fichero %s. Razón: 0x%x (%s)"},
+        {148, "%d error(es) ocurrieron. ¿Desea ver el fichero log?"},
+        {150, "Un error ocurrió mientras se procesaba el fichero %s. Razón: 0x%x (%s).¿Desea continuar?"},
+        {2411, "MP3 (variable)"},
+        {2412, "OGG"},
+        {2413, "OGG (variable)"},
+        {2414, "WMA"},
+        {2415, "WMA (variable)"},
+        {2416, "WAV"},
+        {2417, "&Convertir"},
+        {2418, "&Parar"},
+        {2419, "Conversión completada"},
+        {2420, "%.1f MB"},
+        {2421, "%s (tamaño de salida: %.1f MB; fichero %d/%d)"},
+        {2427, "MP3"},
+        {2429, "calidad CD: %d kHz; Stereo"},
+        {2431, "Calidad archivo: %d kHz; Stereo"},
+        {2432, "Calidad teléfono: %s%d kBit; %d kHz; Mono"},
+        {2433, "Calidad radio: %s%d kBit; %d kHz; Stereo"},
+        {2434, "Calidad CD: %s%d kBit; %d kHz; Stereo"},
+        {2435, "Calidad Alta: %s%d kBit; %d kHz; Stereo"},
+        {2436, "Calidad fichero: %s%d kBit; %d kHz; Stereo"},
+        {2437, "Por programa"},
+        {2439, "Por Capítulo"},
+        {2440, "%s (0x%x)"},
+        {2443, "Capítulos / Títulos"},
+        {2444, "Splitting"},
+        {2445, "Título %d (%s)"},
+        {2454, "Nombre de archivo"},
+        {2457, "¡No puedo cargar el CD/DVD! Por favor, seleccionar una unidad o carpeta..."},
+        {32846, "Idioma"},
+    });
+    using F = CConvertDvdForm2;
+    constexpr DWORD label = SS_LEFT, edit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP,
+                    list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL;
+    RegisterDialogTemplate(DialogTemplate{
+        F::IDD, WS_CHILD, 0, 0, 290, 260, "",
+        {
+            {IDC_FORM_TITLE, "Static", "Ripeador de Audio CD", SS_LEFT, 143, 6, 139, 12},
+            {F::IDC_SOURCE_SECTION, "Static", "Origen  (selección)", label, 8, 20, 275, 14},
+            {F::IDC_SELECTION_LABEL, "Static", "Selección", label, 8, 20, 60, 14},
+            {F::IDC_SOURCE_LABEL, "Static", "Directorio origen", label, 15, 38, 72, 10},
+            {F::IDC_SOURCE, "Edit", "", edit | ES_READONLY, 88, 36, 90, 13, WS_EX_CLIENTEDGE},
+            {F::IDC_DRIVES, "ComboBox", "", list, 196, 36, 87, 100},
+            {F::IDC_TREE, "Static", "", SS_LEFT, 8, 53, 275, 72},
+            {F::IDC_OUTPUT_SECTION, "Static", "Configuración de salida", label, 8, 128, 180, 14},
+            {F::IDC_PREVIEW_SECTION, "Static", "Previsualización", label, 192, 128, 91, 14},
+            {F::IDC_PREVIEW, "Static", "", SS_LEFT, 192, 144, 91, 38},
+            {F::IDC_FORMAT_LABEL, "Static", "Formato de audio:", label, 15, 146, 64, 10},
+            {F::IDC_FORMAT, "ComboBox", "", list, 80, 144, 104, 100},
+            {F::IDC_QUALITY_LABEL, "Static", "Calidad:", label, 15, 160, 64, 10},
+            {F::IDC_QUALITY, "msctls_trackbar32", "", WS_TABSTOP, 80, 158, 104, 12},
+            {F::IDC_QUALITY_TEXT, "Static", "", label, 15, 172, 170, 10},
+            {F::IDC_DESTINATION_SECTION, "Static", "Destino", label, 8, 184, 275, 14},
+            {F::IDC_DESTINATION_LABEL, "Static", "Directorio de destino", label, 15, 202, 72, 10},
+            {F::IDC_DESTINATION, "Edit", "", edit, 88, 200, 180, 13, WS_EX_CLIENTEDGE},
+            {F::IDC_ELAPSED_LABEL, "Static", "Transcurrido:", label, 15, 216, 50, 9},
+            {F::IDC_ELAPSED, "Static", "00:00:00", label, 66, 216, 36, 9},
+            {F::IDC_ESTIMATED_LABEL, "Static", "Estimado:", label, 108, 216, 40, 9},
+            {F::IDC_ESTIMATED, "Static", "00:00:00", label, 150, 216, 36, 9},
+            {F::IDC_SIZE_LABEL, "Static", "Tamaño total convertido:", label, 15, 226, 92, 9},
+            {F::IDC_SIZE, "Static", "", label, 108, 226, 80, 9},
+            {F::IDC_FILE_LABEL, "Static", "Fichero actual:", label, 15, 236, 55, 9},
+            {F::IDC_FILE, "Static", "", label, 72, 236, 211, 9},
+            {F::IDC_PROGRESS, "VRXTextProgressCtrl", "", 0, 8, 247, 215, 11},
+            {F::IDC_START, "Button", "&Convertir", BS_PUSHBUTTON | WS_TABSTOP, 229, 245, 54, 14},
+        }});
+}
+
+} // namespace
+
+void RegisterRipForm()
+{
+    CVRXTextProgressCtrl::RegisterClass();
+    RegisterRipFormResources();
+    RegisterTaskForm(TASK_RIPPER, [] { return std::make_unique<CConvertDvdForm2>(); });
+}

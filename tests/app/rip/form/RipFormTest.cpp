@@ -1,0 +1,443 @@
+// The ripping form inside the real main window under Xvfb: an image-backed
+// drive chosen in the drive list and named by a CDDB server of the test's
+// own, ticked tracks ripped to MP3, Ogg Vorbis and WAV (read back by
+// ffprobe, the WAV samples compared with cd-paranoia's), the naming and
+// skipping rules of a start, a stop in the middle of a run and a close
+// during one.
+#include "../CddbTestServer.h"
+#include "app/Aurivo.h"
+#include "app/MainFrame.h"
+#include "app/SettingsForms.h"
+#include "app/TaskForms.h"
+#include "app/TaskTable.h"
+#include "app/TasksPaneView.h"
+#include "app/rip/CheckBoxGroupCustom.h"
+#include "app/rip/CheckBoxPropCustom.h"
+#include "app/rip/ConvertDvdForm2.h"
+#include "app/rip/PropCheckBox.h"
+#include "app/rip/PropertyMessages.h"
+#include "medialib/DSLibFiltersManager.h"
+#include "medialib/DSLibSourceType.h"
+#include "platform/com/Apartment.h"
+#include "platform/discdevice/DiscFixtures.h"
+#include "platform/filters/AudioWriterInterfaces.h"
+#include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/TrackBar.h"
+#include "platform/win/Profile.h"
+#include "support/MediaFixtures.h"
+#include "support/ProbeText.h"
+#include "support/RegistryEnv.h"
+#include "support/TempDir.h"
+#include "vrx/discdevice/Devices.h"
+#include "vrx/gui/BoxAnswerer.h"
+#include "vrx/gui/GuiActions.h"
+
+#include <discid/discid.h>
+#include <gtest/gtest.h>
+
+#include <wx/toplevel.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using F = CConvertDvdForm2;
+constexpr int64_t kSecond = 10000000;
+
+bool Shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A tag as ffprobe reads it from the format or the stream.
+std::string Tag(const std::string& file, const std::string& key)
+{
+    const std::string text = ProbeText(file, "format_tags=" + key + ":stream_tags=" + key);
+    return text.substr(0, text.find('\n'));
+}
+
+// libdiscid's CDDB id of the fixture: tracks at 0, 16 and 31 seconds, 48 in all.
+std::string FixtureDiscId()
+{
+    int offsets[] = {48 * 75 + 150, 150, 16 * 75 + 150, 31 * 75 + 150};
+    DiscId* disc = discid_new();
+    discid_put(disc, 1, 3, offsets);
+    std::string id = discid_get_freedb_id(disc);
+    discid_free(disc);
+    return id;
+}
+
+struct QuietApp : CAurivoApp {
+    int AskUser(UINT, UINT) override { return IDNO; }
+};
+
+// The form with its boxes recorded; with the engine off, a start only
+// builds the tasks.
+class RecordingForm : public F {
+public:
+    static inline bool engineOn = true;
+    std::vector<std::string> asked;
+
+protected:
+    int Ask(const std::string& text, UINT type) override
+    {
+        asked.push_back(text);
+        return F::Ask(text, type);
+    }
+    HRESULT StartEngine() override { return engineOn ? F::StartEngine() : S_OK; }
+};
+
+class RipFormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        fixtures = std::make_unique<TempDir>();
+        // Tracks of 16, 15 and 17 seconds: every one long enough to rip.
+        const std::string bin = fixtures->file("rip.bin");
+        ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + bin +
+                          "' synth 48 sine 440 sine 660 vol 0.5"));
+        std::ofstream(fixtures->file("rip.cue")) << "FILE \"rip.bin\" BINARY\n"
+                                                    "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                    "  TRACK 02 AUDIO\n    INDEX 01 00:16:00\n"
+                                                    "  TRACK 03 AUDIO\n    INDEX 01 00:31:00\n";
+        ASSERT_TRUE(Shell("cd '" + fixtures->path() + "' && cd-paranoia -q -d rip.cue -B 1"));
+    }
+    static void TearDownTestSuite() { fixtures.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Audio Studio"));
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        const char* build = std::getenv("MELODARA_BUILD_DIR");
+        CDSLibFiltersManager::SetProgramFolder(std::string(build ? build : "..") + "/app");
+        discfixtures::UseImageDrives("reader:" + DiscFile("dvd.iso") + ";reader:" + fixtures->file("rip.cue"));
+        Dravix::theDevices().Rescan();
+        ClearTaskForms();
+        RegisterSettingsForms();
+        RegisterRipForm();
+        RecordingForm::engineOn = true;
+        RegisterTaskForm(TASK_RIPPER, [] { return std::make_unique<RecordingForm>(); });
+        WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(server.Port())).c_str());
+        WriteProfileString("Settings", "Dvd2DstPath", out.path().c_str());
+        WriteProfileInt("Settings", "FirstTimeRun", 0);
+        WriteProfileInt("", "StartWithProjectType", TASK_RIPPER + 1);
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_EQ(app.m_pMainFrame->GetTasksPaneView()->GetCurrentTask(), TASK_RIPPER);
+        form = dynamic_cast<RecordingForm*>(app.m_pMainFrame->GetSplitter()->GetSecondPane());
+        ASSERT_NE(form, nullptr);
+    }
+    void TearDown() override
+    {
+        if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
+            app.m_pMainFrame->DestroyWindow();
+        ClearTaskForms();
+        CoUninitialize();
+    }
+
+    HWND item(UINT id) const { return form->GetDlgItem(static_cast<int>(id))->m_hWnd; }
+    std::string text(UINT id) const { return form->GetDlgItemText(static_cast<int>(id)); }
+    CCheckBoxGroupCustom* title(int index) const
+    {
+        return static_cast<CCheckBoxGroupCustom*>(form->Tree()->GetProperty(index));
+    }
+    CCheckBoxPropCustom* chapter(int t, int c) const
+    {
+        return static_cast<CCheckBoxPropCustom*>(title(t)->GetSubItem(4)->GetSubItem(c));
+    }
+    // The image drive, named by the server as "Tone Band / Tone Album".
+    void loadNamedImage()
+    {
+        const std::string id = FixtureDiscId();
+        server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+        server.Queue(CddbTestServer::Whole("210 jazz " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n#  1350\r\n"
+                                           "#  2475\r\n# Disc length: 50 seconds\r\n# Submitted via: test 1.0\r\n"
+                                           "DISCID=" + id + "\r\n"
+                                           "DTITLE=Tone Band / Tone Album\r\nDYEAR=2003\r\nDGENRE=Jazz\r\n"
+                                           "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
+        const HWND drives = item(F::IDC_DRIVES);
+        ASSERT_EQ(form->Drives().GetCount(), 2);
+        chooseEntry(drives, 1);
+        ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000));
+    }
+    void chooseFormat(const char* name)
+    {
+        const HWND combo = item(F::IDC_FORMAT);
+        int index = -1;
+        for (int i = 0; i < static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0)); ++i) {
+            char entry[64] = {};
+            ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry));
+            if (std::string(entry) == name)
+                index = i;
+        }
+        ASSERT_GE(index, 0) << name;
+        chooseEntry(combo, index);
+        ASSERT_TRUE(waitFor([&] { return ::SendMessage(combo, CB_GETCURSEL, 0, 0) == index; }));
+    }
+    // A real press on an item's check box in the tree.
+    void clickBox(const CBCGProp& item)
+    {
+        const RECT box = propcheckbox::SquareOf(item.GetNameRect());
+        clickOn(form->Tree()->m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    }
+    void rip()
+    {
+        BoxAnswerer done;
+        clickOn(item(F::IDC_START));
+        // A short rip may be over before the click's own wait ends.
+        ASSERT_TRUE(waitFor([&] { return !done.text.empty(); }, 90000));
+        ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+        EXPECT_EQ(done.text, "Conversión completada");
+    }
+
+    static std::unique_ptr<TempDir> fixtures;
+    RegistryEnv env;
+    CddbTestServer server;
+    TempDir out;
+    QuietApp app;
+    RecordingForm* form = nullptr;
+};
+
+std::unique_ptr<TempDir> RipFormTest::fixtures;
+
+TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
+{
+    loadNamedImage();
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_NE(server.Requests()[1].find("cmd=cddb+read+jazz+"), std::string::npos);
+    CCheckBoxGroupCustom* group = title(0);
+    EXPECT_EQ(group->GetName().rfind("Título 1 (00:00:4", 0), 0u) << group->GetName();
+    EXPECT_TRUE(group->IsExpanded());
+    EXPECT_TRUE(group->m_bChecked) << "the longest title is ticked";
+    EXPECT_EQ(group->GetSubItem(0)->GetValue(), "Artist\\Album\\Nr-Title");
+    EXPECT_EQ(group->GetSubItem(1)->GetValue(), "Por Capítulo");
+    EXPECT_EQ(group->GetSubItem(2)->GetValue().substr(group->GetSubItem(2)->GetValue().size() - 5), "(0x0)");
+    const CBCGProp* description = group->GetSubItem(3);
+    const char* const tags[] = {"DVDAUDIO", "Tone Band", "Tone Album", "2003", "Jazz"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(description->GetSubItem(i)->GetValue(), tags[i]) << i;
+    EXPECT_FALSE(description->GetSubItem(0)->IsEnabled()) << "one file per chapter: the title tag is not used";
+    const char* const names[] = {"Eins", "Zwei", "Drei"};
+    const char* const lengths[] = {" 01.  (00:00:16)", " 02.  (00:00:15)", " 03.  (00:00:1"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(chapter(0, c)->GetValue(), names[c]);
+        EXPECT_EQ(chapter(0, c)->GetName().rfind(lengths[c], 0), 0u) << chapter(0, c)->GetName();
+        EXPECT_TRUE(chapter(0, c)->m_bChecked);
+    }
+    EXPECT_EQ(form->GetDlgItemText(F::IDC_SOURCE), fixtures->file("rip.cue"));
+    EXPECT_EQ(GetProfileString("Settings", "Dvd2SrcPath", ""), fixtures->file("rip.cue"));
+
+    // A click on the second track's name (beside its box) leaves it ticked
+    // and makes it the preview's choice.
+    const RECT name = chapter(0, 1)->GetNameRect();
+    clickOn(form->Tree()->m_hWnd, name.right - 20, (name.top + name.bottom) / 2);
+    ASSERT_TRUE(waitFor([&] { return form->TitleInPreview() == 0; }));
+    EXPECT_EQ(form->PreviewChapter(), 1);
+    EXPECT_TRUE(chapter(0, 1)->m_bChecked);
+
+    RECT client;
+    ::GetClientRect(form->m_hWnd, &client);
+    const wxImage shot = ScreenShotOfClient(form->m_hWnd, client.right, client.bottom, artifactPath("rip-form.png"),
+                                            [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(shot.IsOk());
+
+    // A file that is no disc: the user is told, and the tree stays.
+    {
+        BoxAnswerer told;
+        form->SetDlgItemText(F::IDC_SOURCE, fixtures->file("rip.bin").c_str());
+        form->LoadSource();
+        ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }, 20000));
+        EXPECT_EQ(told.text, "¡No puedo cargar el CD/DVD! Por favor, seleccionar una unidad o carpeta...");
+    }
+    EXPECT_EQ(form->Tree()->GetPropertyCount(), 1);
+}
+
+TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
+{
+    loadNamedImage();
+    // The third track is unticked by a real press on its box.
+    clickBox(*chapter(0, 2));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 2)->m_bChecked; }));
+    EXPECT_TRUE(title(0)->m_bChecked);
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    const struct {
+        const char* format;
+        const char* extension;
+        const char* codec;
+    } cases[] = {{"MP3", ".mp3", "mp3"}, {"OGG", ".ogg", "vorbis"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        chooseFormat(c.format);
+        EXPECT_EQ(text(F::IDC_QUALITY_TEXT).rfind("Calidad Alta: ", 0), 0u) << text(F::IDC_QUALITY_TEXT);
+        rip();
+        const char* const names[] = {"01-Eins", "02-Zwei"};
+        for (const char* name : names) {
+            const std::string file = folder + name + c.extension;
+            ASSERT_TRUE(std::filesystem::exists(file)) << file;
+            EXPECT_EQ(ProbeText(file, "stream=codec_name"), c.codec);
+            EXPECT_EQ(ProbeText(file, "stream=sample_rate"), "44100");
+            EXPECT_EQ(ProbeText(file, "stream=channels"), "2");
+            EXPECT_EQ(Tag(file, "title"), std::string(name).substr(3));
+            EXPECT_EQ(Tag(file, "artist"), "Tone Band");
+            EXPECT_EQ(Tag(file, "album"), "Tone Album");
+            EXPECT_EQ(Tag(file, "date"), "2003");
+            EXPECT_EQ(Tag(file, "comment"), "Jazz");
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder + "03-Drei" + c.extension));
+    }
+    EXPECT_TRUE(std::filesystem::exists(out.file("log.txt")));
+    EXPECT_EQ(ReadAll(out.file("log.txt")), "") << "no failure was logged";
+
+    // The first track alone as WAV: the samples cd-paranoia reads.
+    clickBox(*chapter(0, 1));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked; }));
+    chooseFormat("WAV");
+    EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "Calidad archivo: 48 kHz; Stereo") << "the stored position 3 is the WAV's 1";
+    ::SendMessage(item(F::IDC_QUALITY), TBM_SETPOS, TRUE, 0);
+    ::SendMessage(form->m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item(F::IDC_QUALITY)));
+    EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "calidad CD: 44 kHz; Stereo");
+    EXPECT_EQ(form->Settings().sampleRate, 44100);
+    rip();
+    const std::string ours = ReadAll(folder + "01-Eins.wav"), theirs = ReadAll(fixtures->file("track01.cdda.wav"));
+    ASSERT_GT(ours.size(), 44u);
+    EXPECT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours.compare(44, std::string::npos, theirs, 44, std::string::npos) == 0)
+        << "the ripped samples differ from cd-paranoia's";
+    EXPECT_FALSE(std::filesystem::exists(folder + "02-Zwei.wav"));
+}
+
+TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
+{
+    RecordingForm::engineOn = false;
+    // Without a loaded source a start does nothing and says nothing.
+    clickOn(item(F::IDC_START));
+    pump(200);
+    EXPECT_TRUE(form->asked.empty());
+    // An empty destination is refused.
+    form->SetDlgItemText(F::IDC_DESTINATION, "");
+    {
+        BoxAnswerer told;
+        clickOn(item(F::IDC_START));
+        ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }));
+        EXPECT_EQ(told.text, "Por favor, seleccionar el directorio de destino para el proceso de conversión");
+    }
+    form->asked.clear();
+    form->SetDlgItemText(F::IDC_DESTINATION, out.path().c_str());
+    chooseFormat("WAV");
+    CConvertInfoOld source("");
+    source.sourceKind = SOURCETYPE_AudioCD;
+    source.named = 1;
+    source.artist = "AC/DC";
+    source.album = "../../x";
+    source.year = 1999;
+    source.comment = "Rock";
+    auto addTitle = [&](std::vector<std::pair<double, const char*>> chapters) {
+        ConvertTitleInfo t;
+        t.streamNames = {"--- (pcm 2)"};
+        for (auto [seconds, name] : chapters) {
+            t.chapters.push_back({0, int64_t(seconds * kSecond), name});
+            t.duration += int64_t(seconds * kSecond);
+        }
+        t.end = t.duration;
+        source.titles.push_back(t);
+    };
+    addTitle({{14.9, "Short"}, {15.0, "Exact"}, {30.0, "Long"}});
+    for (int i = 0; i < 3; ++i)
+        addTitle({{20.0, "Same"}});
+    form->BuildTree(source);
+    form->SendMessage(WM_COMMAND, ID_RIP_SELECT_ALL_TITLES, 0);
+    const std::string folder = out.path() + "/AC_DC/.._.._x/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "02-Exact.wav") << "kept";
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 5; }));
+    const char* const files[] = {"02-Exact(1).wav", "03-Long.wav", "01-Same.wav", "01-Same(2).wav", "01-Same(3).wav"};
+    const std::vector<DvdAudioTask> tasks = form->LastTasks();
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        EXPECT_EQ(tasks[i].outputFile, folder + files[i]) << i;
+        EXPECT_EQ(tasks[i].outputFormat, kOutputFormatWav);
+        EXPECT_EQ(tasks[i].sampleRate, 48000) << "the stored quality 3 is the WAV's position 1";
+        ASSERT_EQ(tasks[i].segments.size(), 1u);
+        EXPECT_EQ(tasks[i].segments[0].sourceKind, kAudioCdSegmentSource);
+    }
+    EXPECT_EQ(tasks[0].segments[0].chapters, std::vector<LONG>{1});
+    EXPECT_EQ(tasks[0].segments[0].Duration(), 15 * kSecond);
+    EXPECT_EQ(tasks[3].segments[0].title, 2);
+    char name[64], value[64];
+    const char* const tags[][2] = {{"title", "Exact"}, {"artist", "AC/DC"}, {"album", "../../x"}, {"year", "1999"},
+                                   {"comment", "Rock"}};
+    DvdAudioTask first = tasks[0];
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(first.tags.GetComment(i, name, sizeof(name), value, sizeof(value)), S_OK);
+        EXPECT_EQ(std::string(name), tags[i][0]);
+        EXPECT_EQ(std::string(value), tags[i][1]);
+    }
+    EXPECT_EQ(ReadAll(folder + "02-Exact.wav"), "kept");
+    EXPECT_TRUE(form->asked.empty());
+
+    // One file for the whole first title, numbered 01 and named by its title tag.
+    CBCGProp* split = title(0)->GetSubItem(1);
+    split->SetValue("Por programa");
+    form->Tree()->OnPropertyChanged(split);
+    EXPECT_TRUE(title(0)->GetSubItem(3)->GetSubItem(0)->IsEnabled());
+    EXPECT_FALSE(chapter(0, 1)->IsEnabled());
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 4; }));
+    EXPECT_EQ(form->LastTasks()[0].outputFile, folder + "01-DVDAUDIO.wav");
+    EXPECT_TRUE(form->LastTasks()[0].segments[0].chapters.empty());
+    EXPECT_EQ(form->LastTasks()[0].segments[0].Duration(), int64_t(59.9 * kSecond));
+
+    // A DVD title without a stream id gives no file; with one, the segment carries it.
+    source.sourceKind = SOURCETYPE_DVD;
+    source.titles.resize(1);
+    form->BuildTree(source);
+    clickOn(item(F::IDC_START));
+    pump(300);
+    EXPECT_TRUE(form->LastTasks().empty());
+    source.titles[0].streamNames = {"English (ac3 2)"};
+    source.titles[0].streamIds = {0x80};
+    form->BuildTree(source);
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 2; }));
+    EXPECT_EQ(form->LastTasks()[0].segments[0].audioStreamId, 0x80);
+}
+
+TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
+{
+    loadNamedImage();
+    chooseFormat("OGG");
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
+    EXPECT_EQ(text(F::IDC_START), "&Parar");
+    EXPECT_FALSE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+    EXPECT_EQ(text(F::IDC_START), "&Convertir");
+    EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    BoxAnswerer none;
+    pump(1500);
+    EXPECT_EQ(none.text, "");
+    EXPECT_TRUE(form->asked.empty()) << form->asked.front();
+    EXPECT_EQ(text(F::IDC_FILE), "") << "no progress reached the form after the stop";
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_ELAPSED)));
+}
+
+TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)
+{
+    loadNamedImage();
+    chooseFormat("OGG");
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
+    BoxAnswerer none;
+    app.m_pMainFrame->DestroyWindow();
+    pump(1500);
+    EXPECT_EQ(none.text, "") << "nothing of the run is shown after the close";
+}
+
+} // namespace
