@@ -14,8 +14,6 @@
 
 namespace {
 
-// {6B6D0801-9ADA-11D0-A520-00A0D10129C0}: the other Windows Media file type.
-constexpr GUID kWindowsMediaFile = {0x6B6D0801, 0x9ADA, 0x11D0, {0xA5, 0x20, 0x00, 0xA0, 0xD1, 0x01, 0x29, 0xC0}};
 constexpr WORD kOggVorbisTag = 0x674F;
 constexpr WORD kHeaderValueBytes = 2046;
 
@@ -86,7 +84,7 @@ HRESULT CDSLibAudioFileSource::Open(const WCHAR* path, int reserved)
         hr = BuildWaveChain();
     else if (type == MEDIASUBTYPE_MPEG1Audio)
         hr = BuildMpegChain();
-    else if (type == MEDIASUBTYPE_Asf || type == kWindowsMediaFile)
+    else if (IsWindowsMediaFileType(type))
         hr = BuildWindowsMediaChain();
     else if (type == MEDIASUBTYPE_Ogg)
         return DescribeByDetector(); // only the detector describes Ogg; a file without audio fails

@@ -114,7 +114,8 @@ HRESULT CDSLibBatchPlayer::GetCurrentSegment(int* index)
 
 HRESULT CDSLibBatchPlayer::SetSegmentCallback(SegmentChangeCallback callback, void* data)
 {
-    return WithList([&](CDSLibSegmentsControl& list) { return list.SetSegmentCallback(callback, data); });
+    // Under the list's own callback lock only: a running callback may wait for the command lock.
+    return m_segments->SetSegmentCallback(callback, data);
 }
 
 int CDSLibBatchPlayer::GetPlayPosition(int* index, LONGLONG* filePosition, LONGLONG* offset)
@@ -189,7 +190,7 @@ HRESULT CDSLibBatchPlayer::OpenFileOf(int index, bool* changed)
     return S_OK;
 }
 
-HRESULT CDSLibBatchPlayer::OpenSegment(int index)
+HRESULT CDSLibBatchPlayer::OpenSegment(int index, bool* reopened)
 {
     CAutoLock lock(m_switchLock);
     m_playState = 0;
@@ -204,10 +205,10 @@ HRESULT CDSLibBatchPlayer::OpenSegment(int index)
     m_segments->IsFileOpen(target, &open);
     if (!open)
         m_player->SetFullScreen(FALSE, nullptr);
-    bool changed = false;
-    HRESULT hr = OpenFileOf(target, &changed);
+    HRESULT hr = OpenFileOf(target, reopened);
     if (FAILED(hr))
         return hr;
+    *reopened = *reopened && fullScreen;
     int found = -1;
     LONGLONG position = 0;
     if (FAILED(hr = m_segments->FindSegmentAt(m_requested, &found, &position)))
@@ -216,17 +217,33 @@ HRESULT CDSLibBatchPlayer::OpenSegment(int index)
         position = m_segments->GetStart(target);
     m_controls->SetPositions(position, m_segments->GetStop(target));
     m_segments->SetCurrentIndex(target);
-    m_segments->NotifySegmentChange(target);
-    if (index < 0 && !m_abort) {
-        bool running = SUCCEEDED(m_controls->Run());
-        m_playState = running ? 2 : 0;
-        if (running && changed && fullScreen)
-            m_player->SetFullScreen(TRUE, nullptr);
-    }
     return S_OK;
 }
 
-HRESULT CDSLibBatchPlayer::StartCurrent()
+HRESULT CDSLibBatchPlayer::Advance()
+{
+    bool fullScreenAgain = false;
+    HRESULT hr = OpenSegment(-1, &fullScreenAgain);
+    if (FAILED(hr))
+        return hr;
+    NotifySwitch(m_segments->GetCurrentIndex());
+    CAutoLock lock(m_switchLock);
+    if (m_abort)
+        return S_OK;
+    bool running = SUCCEEDED(m_controls->Run());
+    m_playState = running ? 2 : 0;
+    if (running && fullScreenAgain)
+        m_player->SetFullScreen(TRUE, nullptr);
+    return S_OK;
+}
+
+void CDSLibBatchPlayer::NotifySwitch(int index)
+{
+    if (index >= 0)
+        m_segments->NotifySegmentChange(index);
+}
+
+HRESULT CDSLibBatchPlayer::StartCurrent(int* switched)
 {
     CAutoLock lock(m_switchLock);
     m_playState = 0;
@@ -240,17 +257,28 @@ HRESULT CDSLibBatchPlayer::StartCurrent()
     m_controls->SetPositions(position, m_segments->GetStop(index));
     m_controls->Pause();
     m_segments->SetCurrentIndex(index);
-    m_segments->NotifySegmentChange(index);
+    *switched = index;
     m_playState = SUCCEEDED(m_controls->Run()) ? 2 : 0;
     return S_OK;
 }
 
 HRESULT CDSLibBatchPlayer::Play()
 {
-    CAutoLock lock(m_commandLock);
+    int switched = -1;
+    HRESULT hr;
+    {
+        CAutoLock lock(m_commandLock);
+        hr = StartPlaying(&switched);
+    }
+    NotifySwitch(switched);
+    return hr;
+}
+
+HRESULT CDSLibBatchPlayer::StartPlaying(int* switched)
+{
     if (!m_player)
         return E_POINTER;
-    HRESULT hr = StartCurrent();
+    HRESULT hr = StartCurrent(switched);
     if (FAILED(hr))
         return hr;
     if (IsRunning()) {
@@ -282,24 +310,27 @@ HRESULT CDSLibBatchPlayer::Pause()
     return hr;
 }
 
-void CDSLibBatchPlayer::StopWorker()
+void CDSLibBatchPlayer::StopWorker(CommandLock& lock)
 {
-    m_abort = true;
+    m_abort = true; // stays set until a command starts a worker again
     {
-        CAutoLock lock(m_switchLock); // no switch is half done
+        CAutoLock switching(m_switchLock); // no switch is half done
         m_controls->Stop();
     }
     m_controls->SetFlag();
+    if (std::this_thread::get_id() == m_workerId.load())
+        return; // a callback of the worker: it ends once the callback returns
+    lock.unlock();
     Join();
-    m_abort = false;
+    lock.lock();
 }
 
 HRESULT CDSLibBatchPlayer::Stop()
 {
-    CAutoLock lock(m_commandLock);
+    CommandLock lock(m_commandLock);
     if (!m_controls)
         return S_OK;
-    StopWorker();
+    StopWorker(lock);
     m_requested = 0;
     m_lastPosition = 0;
     m_playState = 0;
@@ -310,7 +341,18 @@ HRESULT CDSLibBatchPlayer::Stop()
 
 HRESULT CDSLibBatchPlayer::SetPosition(LONGLONG listTime)
 {
-    CAutoLock lock(m_commandLock);
+    int switched = -1;
+    HRESULT hr;
+    {
+        CommandLock lock(m_commandLock);
+        hr = MoveTo(listTime, lock, &switched);
+    }
+    NotifySwitch(switched);
+    return hr;
+}
+
+HRESULT CDSLibBatchPlayer::MoveTo(LONGLONG listTime, CommandLock& lock, int* switched)
+{
     OAFilterState state = 0;
     HRESULT hr = m_controls->GetState(&state);
     if (FAILED(hr))
@@ -323,7 +365,7 @@ HRESULT CDSLibBatchPlayer::SetPosition(LONGLONG listTime)
     if (index == m_segments->GetCurrentIndex()) {
         switch (state) {
         case State_Stopped:
-            if (FAILED(hr = StartCurrent()))
+            if (FAILED(hr = StartCurrent(switched)))
                 return hr;
             m_controls->Pause();
             m_playState = 1;
@@ -339,9 +381,11 @@ HRESULT CDSLibBatchPlayer::SetPosition(LONGLONG listTime)
     }
     CVRXWaitCursor wait;
     if (state == State_Paused || state == State_Running)
-        StopWorker();
-    if (FAILED(hr = OpenSegment(index)))
+        StopWorker(lock);
+    bool fullScreenAgain = false;
+    if (FAILED(hr = OpenSegment(index, &fullScreenAgain)))
         return hr;
+    *switched = index;
     if (state == State_Stopped || state == State_Paused) {
         m_controls->Pause();
         m_playState = 1;
@@ -354,6 +398,7 @@ HRESULT CDSLibBatchPlayer::SetPosition(LONGLONG listTime)
         return S_OK;
     }
     m_playState = 2;
+    m_abort = false;
     return Start() == 1 ? S_OK : E_FAIL;
 }
 
@@ -377,11 +422,19 @@ HRESULT CDSLibBatchPlayer::GetPosition(LONGLONG* listTime)
 
 int CDSLibBatchPlayer::Run()
 {
+    m_workerId = std::this_thread::get_id();
+    m_workerResult = PlaySegments();
+    m_workerId = std::thread::id();
+    return m_workerResult;
+}
+
+int CDSLibBatchPlayer::PlaySegments()
+{
     if (!m_player)
-        return m_workerResult = E_POINTER;
+        return E_POINTER;
     int count = 0;
     if (FAILED(m_segments->GetSegmentCount(&count)) || count == 0)
-        return m_workerResult = 0;
+        return 0;
     for (int counter = 0; counter < count && !m_abort; ++counter) {
         std::this_thread::yield();
         m_stopFlag = false;
@@ -394,16 +447,16 @@ int CDSLibBatchPlayer::Run()
                 m_stopFlag = true;
             } else if (code == EC_COMPLETE) {
                 m_controls->Stop();
-                if (FAILED(hr = OpenSegment(-1)))
-                    return m_workerResult = hr;
+                if (FAILED(hr = Advance()))
+                    return hr;
                 counter = 0;
             } else if (code == EC_USERABORT) {
-                return m_workerResult = -2;
+                return -2;
             } else if (code == EC_ERRORABORT) {
-                return m_workerResult = -3;
+                return -3;
             }
         }
     }
     m_controls->Stop();
-    return m_workerResult = 0;
+    return 0;
 }

@@ -3,7 +3,9 @@
 // into it, and runs a worker thread that waits for each segment to complete
 // and moves on to the next one. Commands run under the command lock,
 // segment switches under the switch lock (the worker's advances too);
-// locks nest command, switch, callback. Window changes of the worker go
+// locks nest command, switch. The segment callback runs under neither, so
+// it may call the player again; a command waits for the worker to end with
+// the command lock released. Window changes of the worker go
 // through the video renderer's UI-thread route, so it never waits for the
 // UI thread.
 #pragma once
@@ -15,6 +17,8 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class CDSLibBatchPlayerControl;
 
@@ -60,7 +64,8 @@ public:
 
     // Transport in list time.
     HRESULT Play();
-    // Stops the graph and joins the worker; always S_OK.
+    // Stops the graph and joins the worker (not when called from the worker's
+    // segment callback: it ends once the callback returns); always S_OK.
     HRESULT Stop();
     HRESULT Pause();
     HRESULT SetPosition(LONGLONG listTime);
@@ -75,13 +80,26 @@ public:
     CDSLibUniPlayer* GetUniPlayer() const { return m_player.get(); }
 
 private:
-    // Opens the segment (-1: the one after the current, the worker's advance).
-    HRESULT OpenSegment(int index);
+    using CommandLock = std::unique_lock<CCriticalSection>;
+
+    // Opens the segment (-1: the one after the current); whether a full
+    // screen left for a new file is to be taken again once it runs.
+    HRESULT OpenSegment(int index, bool* fullScreenAgain);
+    // The worker's move to the next segment: open, tell the callback, run.
+    HRESULT Advance();
     // Opens the file of the segment unless it is open already; whether it was opened.
     HRESULT OpenFileOf(int index, bool* changed);
-    HRESULT StartCurrent();
-    // Stops the graph and the worker (a switching command while it runs).
-    void StopWorker();
+    // Runs the segment of the requested time; the segment switched to.
+    HRESULT StartCurrent(int* switched);
+    // The commands' bodies under the command lock; the segment switched to.
+    HRESULT StartPlaying(int* switched);
+    HRESULT MoveTo(LONGLONG listTime, CommandLock& lock, int* switched);
+    // Tells the segment callback of a switch (none for -1), under no lock of the player.
+    void NotifySwitch(int index);
+    // Stops the graph and the worker (a switching command while it runs),
+    // releasing the held command lock while it waits for the worker.
+    void StopWorker(CommandLock& lock);
+    int PlaySegments();
     template <class Call>
     HRESULT WithList(Call call);
     template <class Call>
@@ -104,5 +122,6 @@ private:
     std::atomic<LONGLONG> m_requested{0};
     std::atomic<LONGLONG> m_lastPosition{0};
     std::atomic<int> m_workerResult{0};
+    std::atomic<std::thread::id> m_workerId{};
     CCriticalSection m_commandLock;
 };

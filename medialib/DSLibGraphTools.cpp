@@ -30,11 +30,6 @@ constexpr CLSID kMpeg4V2Dmo = {0xF371728A, 0x6052, 0x4D47, {0x82, 0x7C, 0xD0, 0x
 constexpr CLSID kMpeg4SDmo = {0x2A11BAE2, 0xFE6E, 0x4249, {0x86, 0x4B, 0x9E, 0x9E, 0xD6, 0xE8, 0xDB, 0xC2}};
 constexpr CLSID kMpeg4V3Dmo = {0xCBA9E78B, 0x49A3, 0x49EA, {0x93, 0xD4, 0x6B, 0xCB, 0xA8, 0xC4, 0xDE, 0x07}};
 
-bool InList(DWORD value, std::initializer_list<DWORD> list)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 DWORD FirstFourBytes(REFGUID subtype)
 {
     return subtype.Data1;
@@ -255,7 +250,7 @@ HRESULT CreateDmoFilter(IBaseFilter** filter, REFCLSID dmo, REFGUID category)
 
 HRESULT CreateMpeg4DmoDecoder(IBaseFilter** filter, DWORD f)
 {
-    if (InList(f, {MakeFourCC("MP42"), MakeFourCC("mp42"), MakeFourCC("MPG4"), MakeFourCC("mmg4")}))
+    if (InList(f, {MakeFourCC("MP42"), MakeFourCC("mp42"), MakeFourCC("MPG4"), MakeFourCC("mpg4"), MakeFourCC("mmg4")}))
         return CreateDmoFilter(filter, kMpeg4V2Dmo, kDmoVideoDecoder);
     if (InList(f, {MakeFourCC("M4S2"), MakeFourCC("m4s2"), MakeFourCC("MP4S"), MakeFourCC("mp4S")}))
         return CreateDmoFilter(filter, kMpeg4SDmo, kDmoVideoDecoder);

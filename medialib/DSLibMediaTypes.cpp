@@ -12,10 +12,8 @@ using dshow::MakeFourCC;
 
 namespace {
 
-bool InList(DWORD value, std::initializer_list<DWORD> list)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
+// {6B6D0801-9ADA-11D0-A520-00A0D10129C0}: the other Windows Media file type.
+constexpr GUID kWindowsMediaFile = {0x6B6D0801, 0x9ADA, 0x11D0, {0xA5, 0x20, 0x00, 0xA0, 0xD1, 0x01, 0x29, 0xC0}};
 
 bool IsVideoMajor(REFGUID major)
 {
@@ -60,6 +58,16 @@ HRESULT VideoTypeOf(IPin* pin, CMediaType* mt)
 }
 
 } // namespace
+
+bool InList(DWORD value, std::initializer_list<DWORD> list)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool IsWindowsMediaFileType(REFGUID type)
+{
+    return type == MEDIASUBTYPE_Asf || type == kWindowsMediaFile;
+}
 
 int StreamKindOf(const AM_MEDIA_TYPE& mt)
 {

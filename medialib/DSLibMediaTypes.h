@@ -7,6 +7,7 @@
 #include "platform/dshow/DShowInterfaces.h"
 #include "platform/dshow/MediaType.h"
 
+#include <initializer_list>
 #include <vector>
 
 // The layout of VIDEOINFOHEADER2.
@@ -25,6 +26,11 @@ int StreamKindOf(const AM_MEDIA_TYPE& mt);
 
 // Every media type the pin offers, in its order.
 HRESULT GetOfferedTypes(IPin* pin, std::vector<CMediaType>* types);
+
+// Whether the value is one of the list's.
+bool InList(DWORD value, std::initializer_list<DWORD> list);
+// The ASF subtype and the other Windows Media file type.
+bool IsWindowsMediaFileType(REFGUID type);
 
 // 0 for a member of the family, 1 otherwise; FourCCs keep their case.
 int IsDivXFourCC(DWORD fourCC);

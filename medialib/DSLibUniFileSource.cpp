@@ -18,24 +18,11 @@ using dshow::MakeFourCC;
 
 namespace {
 
-// {6B6D0801-9ADA-11D0-A520-00A0D10129C0}: the other Windows Media file type.
-constexpr GUID kWindowsMediaFile = {0x6B6D0801, 0x9ADA, 0x11D0, {0xA5, 0x20, 0x00, 0xA0, 0xD1, 0x01, 0x29, 0xC0}};
 constexpr GUID kVideoDecoderCategory = {0x4A69B442, 0x28BE, 0x4991, {0x96, 0x9C, 0xB5, 0x00, 0xAD, 0xF5, 0xD8, 0xA8}};
-constexpr CLSID kMpeg4V3Object = {0xCBA9E78B, 0x49A3, 0x49EA, {0x93, 0xD4, 0x6B, 0xCB, 0xA8, 0xC4, 0xDE, 0x07}};
-constexpr CLSID kMpeg4V2Object = {0xF371728A, 0x6052, 0x4D47, {0x82, 0x7C, 0xD0, 0x39, 0x33, 0x5D, 0xFE, 0x0A}};
 constexpr CLSID kWmvObject = {0x82D353DF, 0x90BD, 0x4382, {0x8B, 0xC2, 0x3F, 0x61, 0x92, 0xB7, 0x6E, 0x34}};
-constexpr CLSID kMp4sObject = {0x2A11BAE2, 0xFE6E, 0x4249, {0x86, 0x4B, 0x9E, 0x9E, 0xD6, 0xE8, 0xDB, 0xC2}};
 constexpr CLSID kDivXDecoder = {0x78766964, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 // The error of an AVI step that the chain reports as -1.
 constexpr HRESULT kChainFailure = HRESULT(-1);
-
-bool InList(DWORD value, std::initializer_list<DWORD> list)
-{
-    for (DWORD entry : list)
-        if (entry == value)
-            return true;
-    return false;
-}
 
 bool IsDvSubtype(REFGUID subtype)
 {
@@ -118,7 +105,7 @@ HRESULT CDSLibUniFileSource::BuildChainForType(REFGUID type)
         return BuildMpegChain(true);
     if (type == MEDIASUBTYPE_Avi)
         return BuildAviChain();
-    if (type == MEDIASUBTYPE_Asf || type == kWindowsMediaFile)
+    if (IsWindowsMediaFileType(type))
         return BuildWindowsMediaChain();
     if (type == SOURCETYPE_MP4)
         return BuildMp4Chain();
@@ -391,12 +378,9 @@ HRESULT CDSLibUniFileSource::AddWindowsMediaVideo(IPin* video, IPin** output)
     DWORD code = VideoCodeOf(first);
     ComPtr<IBaseFilter> decoder;
     const WCHAR* name = u"WMF Video Decoder";
-    if (InList(code, {MakeFourCC("MP43"), MakeFourCC("mp43")})) {
-        hr = CreateDmoFilter(decoder.Put(), kMpeg4V3Object, kVideoDecoderCategory);
-        name = u"Mpeg43 DMO Video Decoder";
-    } else if (InList(code, {MakeFourCC("MP42"), MakeFourCC("mp42"), MakeFourCC("MPG4"), MakeFourCC("mpg4"),
-                             MakeFourCC("mmg4")})) {
-        hr = CreateDmoFilter(decoder.Put(), kMpeg4V2Object, kVideoDecoderCategory);
+    if (InList(code, {MakeFourCC("MP43"), MakeFourCC("mp43"), MakeFourCC("MP42"), MakeFourCC("mp42"),
+                      MakeFourCC("MPG4"), MakeFourCC("mpg4"), MakeFourCC("mmg4")})) {
+        hr = CreateMpeg4DmoDecoder(decoder.Put(), code);
         name = u"Mpeg43 DMO Video Decoder";
     } else if (InList(code, {MakeFourCC("WMV1"), MakeFourCC("WMV2"), MakeFourCC("WMV3"), MakeFourCC("WMVP")})) {
         hr = CreateDmoFilter(decoder.Put(), kWmvObject, kVideoDecoderCategory);
@@ -407,7 +391,7 @@ HRESULT CDSLibUniFileSource::AddWindowsMediaVideo(IPin* video, IPin** output)
         if (!bitmap)
             return E_FAIL;
         if (bitmap->biSize == 58) {
-            hr = CreateDmoFilter(decoder.Put(), kMp4sObject, kVideoDecoderCategory);
+            hr = CreateMpeg4DmoDecoder(decoder.Put(), MakeFourCC("MP4S"));
         } else {
             ComPtr<IBaseFilter> qorv4;
             if (FAILED(hr = AddFilter(CLSID_Qorv4VideoDecoder, u"Qorv4 Video Decoder", qorv4.Put())) ||

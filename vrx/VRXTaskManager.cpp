@@ -272,6 +272,7 @@ void TaskManager::Abandon()
     // current one), or has not begun, or has ended.
     bool locked = TryLockFor(m_done->lock, kAbandonWait);
     Task* running = m_pCurrentTask;
+    m_control->orphan = running;
     m_control->abandoned = true;
     if (locked)
         m_done->lock.unlock();
@@ -418,8 +419,11 @@ bool TaskManager::RunOne(Task* task, int number, WorkerDone& done)
         hr = E_UNEXPECTED;
     }
     done.lock.lock();
-    if (control->abandoned)
+    if (control->abandoned) {
+        if (control->orphan == task)
+            delete task;
         return false;
+    }
     task->m_hrState = hr;
     if (FAILED(hr)) {
         ReportTaskText(30232, task, ReportErrorKind);

@@ -94,6 +94,7 @@ private:
     friend class TaskManager;
 };
 
+class Task;
 class TaskManager;
 
 // State shared by a manager's run and its tasks; outlives a manager whose
@@ -101,6 +102,9 @@ class TaskManager;
 struct RunControl {
     std::atomic<bool> cancel{false};
     std::atomic<bool> abandoned{false};
+    // The task a manager that gave up left running: its worker deletes it
+    // once its Run returns.
+    std::atomic<Task*> orphan{nullptr};
 };
 
 class Task : public ReportingObject {

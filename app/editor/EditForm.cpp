@@ -337,17 +337,10 @@ void CEditForm::OnOpen()
         return;
     PumpWaitingMessages(m_hWnd, 200);
     m_strPath = path;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!std::ifstream(path, std::ios::binary)) {
         AskUser(kString_NotAccessible, MB_ICONERROR);
     } else {
-        file.seekg(0, std::ios::end);
-        const auto size = std::size_t(std::max<std::streamoff>(file.tellg(), 0));
-        const std::size_t take = std::min(size, kTagSize);
-        m_tagTail.assign(take, '\0');
-        file.seekg(std::streamoff(size - take));
-        file.read(m_tagTail.data(), std::streamsize(take));
-        file.close();
+        m_tagTail = Id3v1Tail::Read(path);
         if (FAILED(Editor()->Open(ToWideText(path).c_str(), 0)))
             AskUser(kString_NotAccessible, MB_ICONERROR);
         else
@@ -451,12 +444,8 @@ void CEditForm::OnEditorFinished()
 
 void CEditForm::AppendTagTail()
 {
-    if (LowerExtension(m_strPath) != ".mp3" || m_tagTail.size() != kTagSize ||
-        std::string(m_tagTail.data(), 3) != "TAG")
-        return;
-    std::ofstream file(m_strPath, std::ios::binary | std::ios::app);
-    if (file)
-        file.write(m_tagTail.data(), std::streamsize(kTagSize));
+    if (LowerExtension(m_strPath) == ".mp3" && m_tagTail.IsTag())
+        m_tagTail.AppendTo(m_strPath);
 }
 
 void RegisterEditForm()

@@ -9,6 +9,7 @@
 #include "app/NCTHelper.h"
 #include "app/RivoFormView.h"
 #include "platform/audiocontrols/AudioEditor2.h"
+#include "platform/audiofile/Id3v1Tail.h"
 #include "vrx/controls/VRXTextProgressCtrl.h"
 
 #include <string>
@@ -20,7 +21,6 @@ public:
         IDD = 136, IDC_EDITOR = 1094, IDC_STATUS_SECTION = 1203, IDC_PATH = 1205, IDC_FORMAT = 1207,
         IDC_PROGRESS = 1210, IDC_EDITOR_SECTION = 1217,
     };
-    static constexpr std::size_t kTagSize = 128;
 
     CEditForm();
 
@@ -72,7 +72,7 @@ private:
     CVRXLabel m_statusLabel;
     CVRXLabel m_editorLabel;
     CVRXTextProgressCtrl m_progress;
-    std::vector<char> m_tagTail;
+    Id3v1Tail m_tagTail;
 };
 
 void RegisterEditForm();

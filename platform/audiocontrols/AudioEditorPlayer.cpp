@@ -59,7 +59,8 @@ void AudioEditorPlayer::Play(const std::vector<int16_t>& samples, int rate, int 
         m_paused = false;
         m_stopping = false;
     }
-    m_thread = std::thread([this, rate, channels] { Run(rate, channels); });
+    m_run = std::make_shared<std::atomic<bool>>(true);
+    m_thread = std::thread([this, rate, channels, run = m_run] { Run(rate, channels, run); });
 }
 
 bool AudioEditorPlayer::WaitWhilePaused()
@@ -69,13 +70,12 @@ bool AudioEditorPlayer::WaitWhilePaused()
     return !m_stopping;
 }
 
-void AudioEditorPlayer::Run(int rate, int channels)
+void AudioEditorPlayer::Run(int rate, int channels, std::shared_ptr<std::atomic<bool>> run)
 {
     auto stream = OpenPlayback(rate, channels);
     const std::size_t block = std::size_t(rate) * kBlockMs / 1000;
     const std::size_t frames = m_frames;
     auto due = std::chrono::steady_clock::now();
-    std::weak_ptr<bool> alive = m_alive;
     for (std::size_t at = 0; at < frames && WaitWhilePaused();) {
         const std::size_t count = std::min(block, frames - at);
         const int16_t* data = m_samples.data() + at * std::size_t(channels);
@@ -91,8 +91,8 @@ void AudioEditorPlayer::Run(int rate, int channels)
             m_played = at;
         }
         const std::size_t frame = m_offset + at;
-        ui::Post([this, alive, frame] {
-            if (alive.lock())
+        ui::Post([this, run, frame] {
+            if (*run)
                 m_position(frame);
         });
     }
@@ -100,8 +100,8 @@ void AudioEditorPlayer::Run(int rate, int channels)
         int error = 0;
         pa_simple_drain(stream.get(), &error);
     }
-    ui::Post([this, alive] {
-        if (alive.lock() && !Playing())
+    ui::Post([this, run] {
+        if (*run && !Playing())
             m_position(std::nullopt);
     });
 }
@@ -113,11 +113,11 @@ bool AudioEditorPlayer::Record(int rate, int channels)
     const auto devices = m_capture->Devices();
     if (devices.empty())
         return false;
-    std::weak_ptr<bool> alive = m_alive;
-    auto took = [this, alive](const int16_t* samples, std::size_t count) {
+    m_run = std::make_shared<std::atomic<bool>>(true);
+    auto took = [this, run = m_run](const int16_t* samples, std::size_t count) {
         auto copy = std::make_shared<std::vector<int16_t>>(samples, samples + count);
-        ui::Post([this, alive, copy] {
-            if (alive.lock() && m_recording)
+        ui::Post([this, run, copy] {
+            if (*run)
                 m_recorded(copy->data(), copy->size());
         });
     };
@@ -142,6 +142,8 @@ void AudioEditorPlayer::Resume()
 
 void AudioEditorPlayer::Stop()
 {
+    if (m_run)
+        *m_run = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;

@@ -6,6 +6,7 @@
 
 #include "platform/audiocontrols/CaptureBackend.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,7 @@ public:
     std::size_t Position() const;
 
 private:
-    void Run(int rate, int channels);
+    void Run(int rate, int channels, std::shared_ptr<std::atomic<bool>> run);
     bool WaitWhilePaused();
 
     PositionSink m_position;
@@ -58,6 +59,7 @@ private:
     std::thread m_thread;
     std::unique_ptr<audiocontrols::CaptureBackend> m_capture;
     bool m_recording = false;
-    // Posted calls run only while the player lives.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The flag of the latest run, cleared by Stop (the destructor's too): a
+    // call it posted runs only while it is set.
+    std::shared_ptr<std::atomic<bool>> m_run;
 };

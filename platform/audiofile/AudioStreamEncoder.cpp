@@ -104,6 +104,7 @@ public:
         swr_free(&m_convert);
         av_audio_fifo_free(m_fifo);
         av_frame_free(&m_frame);
+        av_frame_free(&m_converted);
         av_packet_free(&m_packet);
     }
 
@@ -116,8 +117,10 @@ public:
         m_frameSize = m_codec->frame_size > 0 ? m_codec->frame_size : kPcmFrameSize;
         m_fifo = av_audio_fifo_alloc(m_codec->sample_fmt, format.channels, m_frameSize * 2);
         m_frame = av_frame_alloc();
+        m_converted = av_frame_alloc();
         m_packet = av_packet_alloc();
-        if (!m_fifo || !m_frame || !m_packet || SetTransferFormat(format.rate, format.channels) ||
+        if (!m_fifo || !m_frame || !m_converted || !m_packet || AllocateSamples(m_frame, m_frameSize) ||
+            SetTransferFormat(format.rate, format.channels) ||
             avformat_alloc_output_context2(&m_muxer, nullptr, MuxerName(format.container), nullptr) < 0)
             return kAudioFileNoCodec;
         AVStream* stream = avformat_new_stream(m_muxer, nullptr);
@@ -217,22 +220,34 @@ private:
         return error ? error : m_muxer->pb->error < 0 ? kAudioFileWriteFailed : kAudioFileOk;
     }
 
-    // Converts the samples (none: what the converter holds) into the queue.
+    // Gives the frame a buffer of that many samples in the encoder's format.
+    long AllocateSamples(AVFrame* frame, int samples)
+    {
+        av_frame_unref(frame);
+        frame->nb_samples = samples;
+        frame->format = m_codec->sample_fmt;
+        frame->sample_rate = m_codec->sample_rate;
+        if (av_channel_layout_copy(&frame->ch_layout, &m_codec->ch_layout) < 0 || av_frame_get_buffer(frame, 0) < 0)
+            return kAudioFileNoCodec;
+        return kAudioFileOk;
+    }
+
+    // Converts the samples (none: what the converter holds) into the queue,
+    // through a buffer that grows to the largest block seen.
     long Queue(const uint8_t** in, int frames)
     {
         int room = swr_get_out_samples(m_convert, frames);
         if (room <= 0)
             return kAudioFileOk;
-        m_frame->nb_samples = room;
-        m_frame->format = m_codec->sample_fmt;
-        if (av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout) < 0 || av_frame_get_buffer(m_frame, 0) < 0)
-            return kAudioFileWriteFailed;
-        int made = swr_convert(m_convert, m_frame->extended_data, room, in, frames);
-        long error = made < 0 || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(m_frame->extended_data), made) < made
-                         ? kAudioFileWriteFailed
-                         : kAudioFileOk;
-        av_frame_unref(m_frame);
-        return error;
+        if (room > m_convertedRoom) {
+            if (AllocateSamples(m_converted, room))
+                return kAudioFileWriteFailed;
+            m_convertedRoom = room;
+        }
+        int made = swr_convert(m_convert, m_converted->extended_data, room, in, frames);
+        return made < 0 || av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(m_converted->extended_data), made) < made
+                   ? kAudioFileWriteFailed
+                   : kAudioFileOk;
     }
 
     // Encodes whole frames from the queue; at the end also the rest, then drains.
@@ -244,19 +259,18 @@ private:
         return last ? Send(nullptr) : kAudioFileOk;
     }
 
+    // The frame's one buffer is used again, copied first only while the
+    // encoder still holds the last frame.
     long EncodeFrame(int frames)
     {
-        m_frame->nb_samples = frames;
-        m_frame->format = m_codec->sample_fmt;
-        m_frame->sample_rate = m_codec->sample_rate;
-        if (av_channel_layout_copy(&m_frame->ch_layout, &m_codec->ch_layout) < 0 || av_frame_get_buffer(m_frame, 0) < 0)
+        m_frame->nb_samples = m_frameSize;
+        if (av_frame_make_writable(m_frame) < 0)
             return kAudioFileWriteFailed;
+        m_frame->nb_samples = frames;
         av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(m_frame->extended_data), frames);
         m_frame->pts = m_pts;
         m_pts += frames;
-        long error = Send(m_frame);
-        av_frame_unref(m_frame);
-        return error;
+        return Send(m_frame);
     }
 
     long Send(AVFrame* frame)
@@ -276,7 +290,9 @@ private:
     AVFormatContext* m_muxer = nullptr;
     SwrContext* m_convert = nullptr;
     AVAudioFifo* m_fifo = nullptr;
-    AVFrame* m_frame = nullptr;
+    AVFrame* m_frame = nullptr; // one encoder frame
+    AVFrame* m_converted = nullptr;
+    int m_convertedRoom = 0;
     AVPacket* m_packet = nullptr;
     int m_frameSize = kPcmFrameSize;
     int m_inChannels = 2;

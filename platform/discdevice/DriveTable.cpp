@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 using namespace burn;
 
@@ -16,7 +17,13 @@ constexpr size_t kImageAddresses = 256;  // targets 0 to 255 of host adapter 1
 
 std::mutex g_mutex;
 std::vector<DriveSpec> g_drives;
-bool g_scanned = false;
+// The variable's text the kept list was made from; none before the first scan.
+std::optional<std::string> g_scannedFrom;
+
+std::string ImageDrivesText() {
+    const char* env = std::getenv("MELODARA_IMAGE_DRIVES");
+    return env ? env : "";
+}
 
 DriveSpec MakeSpec(uint8_t kind, uint8_t host, uint8_t index, std::string name) {
     DriveSpec spec;
@@ -73,8 +80,8 @@ ImageDriveList ParseImageDrives(const std::string& text) {
 }
 
 std::vector<DriveSpec> Scan() {
-    const char* env = std::getenv("MELODARA_IMAGE_DRIVES");
-    ImageDriveList images = ParseImageDrives(env ? env : "");
+    std::string text = ImageDrivesText();
+    ImageDriveList images = ParseImageDrives(text);
     // The library's trace goes to standard error.
     for (const std::string& entry : images.refused)
         std::fprintf(stderr, "Dravix: MELODARA_IMAGE_DRIVES entry '%s' refused: all %zu image drive addresses are taken\n",
@@ -84,19 +91,19 @@ std::vector<DriveSpec> Scan() {
     drives.insert(drives.end(), images.drives.begin(), images.drives.end());
     std::lock_guard<std::mutex> lock(g_mutex);
     g_drives = drives;
-    g_scanned = true;
+    g_scannedFrom = text;
     return drives;
 }
 
 bool Find(const std::array<uint8_t, 4>& address, DriveSpec& out) {
     std::vector<DriveSpec> drives;
-    bool scanned;
+    bool current;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        scanned = g_scanned;
+        current = g_scannedFrom == ImageDrivesText();
         drives = g_drives;
     }
-    if (!scanned) drives = Scan();
+    if (!current) drives = Scan();
     for (const DriveSpec& d : drives)
         if (d.address == address) { out = d; return true; }
     return false;

@@ -29,7 +29,8 @@ ImageDriveList ParseImageDrives(const std::string& text);
 
 // Enumerates the drives (real ones unless "noscan" is given) and keeps the list.
 std::vector<DriveSpec> Scan();
-// The drive of an address from the last scan (scanning when there was none).
+// The drive of an address from the last scan (scanning again when there was
+// none or the variable changed since).
 bool Find(const std::array<uint8_t, 4>& address, DriveSpec& out);
 
 }  // namespace DriveTable

@@ -489,7 +489,10 @@ TEST(VRXTaskManager, ThreadThatDoesNotStopIsLeftDetached)
     for (int i = 0; i < 500 && !returned; ++i)
         Sleep(2);
     EXPECT_TRUE(returned);
-    Sleep(20); // the worker ends without touching the destroyed manager
+    // The worker deletes the task it was left with, without touching the destroyed manager.
+    for (int i = 0; i < 500 && stuckDeleted == 0; ++i)
+        Sleep(2);
+    EXPECT_EQ(stuckDeleted, 1);
 }
 
 } // namespace

@@ -119,6 +119,20 @@ TEST(DriveTable, ImageDrivesAreListedWithTheirRecords) {
     EXPECT_EQ(Dravix_CdvdBurnerGrabber_GetMediaType(reader.h), DRAVIX_MEDIA_NONE);
 }
 
+// A drive opened after the variable changed is one of the new list, even
+// when no enumeration came between.
+TEST(DriveTable, OpeningFollowsAChangedVariableWithoutAnEnumeration) {
+    TempDir dir;
+    UseImageDrives("writer:" + dir.file("out.img"));
+    ASSERT_EQ(Enumerate().size(), 1u);
+    UseImageDrives("reader:" + dir.file("disc.cue"));
+    TestDrive drive(0, DRAVIX_OPEN_QUERY);
+    ASSERT_EQ(drive.en, EN_SUCCESS);
+    char vendor[1024], product[1024], revision[1024];
+    Dravix_CdvdBurnerGrabber_Inquiry(drive.h, vendor, product, revision, nullptr);
+    EXPECT_STREQ(product, "Image Reader");
+}
+
 TEST(DriveTable, WriteSpeedsStepDownThroughTheDescriptor) {
     TempDir dir;
     UseImageDrives("writer:" + dir.file("out.img"));

@@ -5,14 +5,82 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr LONGLONG kSecond = 10'000'000;
+
+// Ends the program with a message when it is not dismissed within the
+// bound: a deadlocked call would otherwise hold the test until its timeout.
+class Watchdog {
+public:
+    Watchdog(std::chrono::milliseconds bound, const char* what)
+        : m_thread([this, bound, what] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (!m_done.wait_for(lock, bound, [this] { return m_dismissed; })) {
+                  std::fprintf(stderr, "%s did not return within %lld ms\n", what, (long long)bound.count());
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_dismissed = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_dismissed = false;
+    std::thread m_thread;
+};
+
+// A segment callback that, on the worker's thread, keeps asking the player
+// for its current segment until a while after a stop began (at most 5 s).
+struct ReenteringCallback {
+    CDSLibBatchPlayer* player;
+    std::thread::id commandThread;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<int> answered{0};
+
+    static int Call(int, void* data)
+    {
+        using namespace std::chrono;
+        auto* self = static_cast<ReenteringCallback*>(data);
+        if (std::this_thread::get_id() == self->commandThread)
+            return 0;
+        self->entered = true;
+        auto end = steady_clock::now() + seconds(5);
+        std::optional<steady_clock::time_point> stopSeen;
+        while (steady_clock::now() < end) {
+            int index = -1;
+            self->player->GetCurrentSegment(&index);
+            ++self->answered;
+            if (self->stopping && !stopSeen)
+                stopSeen = steady_clock::now();
+            if (stopSeen && steady_clock::now() - *stopSeen > milliseconds(300))
+                break;
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        return 0;
+    }
+};
 
 class BatchPlayerTest : public PlayerWindowTest {
 protected:
@@ -189,6 +257,29 @@ TEST_F(BatchPlayerTest, StopAndSetPositionRacingAnAdvanceNeverDeadlock)
         EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(3000));
         EXPECT_FALSE(player->IsRunning());
     }
+}
+
+// The worker's segment callback calls the player while a Stop comes in
+// from the UI thread: the Stop returns and the callback's calls are answered.
+TEST_F(BatchPlayerTest, StopWhileTheWorkersCallbackCallsThePlayerReturns)
+{
+    Add("xvid.avi", 0, kSecond / 2);
+    Add("mpeg1.mpg", 0, kSecond / 2);
+    ReenteringCallback callback{player.get(), std::this_thread::get_id()};
+    player->SetSegmentCallback(&ReenteringCallback::Call, &callback);
+    ASSERT_EQ(S_OK, player->Play());
+    for (int waited = 0; waited < 8000 && !callback.entered; waited += 20)
+        pump(20);
+    ASSERT_TRUE(callback.entered);
+    int before = callback.answered;
+    {
+        Watchdog watchdog(std::chrono::seconds(10), "Stop during a re-entering segment callback");
+        callback.stopping = true;
+        EXPECT_EQ(S_OK, player->Stop());
+    }
+    EXPECT_GT(callback.answered, before);
+    EXPECT_FALSE(player->IsRunning());
+    player->SetSegmentCallback(nullptr, nullptr);
 }
 
 } // namespace

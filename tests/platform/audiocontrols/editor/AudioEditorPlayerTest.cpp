@@ -1,0 +1,42 @@
+// The editor's player: what a stopped run posted never reaches the owner.
+#include "platform/audiocontrols/AudioEditorPlayer.h"
+
+#include "platform/ui/UiDispatcher.h"
+#include "support/PumpUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(AudioEditorPlayerTest, PositionsPostedBeforeAStopAreDroppedAndANewRunSeesOnlyItsOwn)
+{
+    std::vector<std::optional<std::size_t>> seen;
+    AudioEditorPlayer player([&](std::optional<std::size_t> frame) { seen.push_back(frame); }, {});
+    const int rate = 8000;
+    std::vector<int16_t> samples(std::size_t(rate) * 4, 0); // 4 s of silence, mono
+    player.Play(samples, rate, 1, 0, samples.size());
+    // Played blocks post their positions; nothing dispatches them yet.
+    for (int i = 0; i < 500 && player.Position() < std::size_t(rate) / 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(player.Position(), std::size_t(rate) / 5);
+    player.Stop();
+    for (int i = 0; i < 5; ++i) {
+        ui::WaitForPending(10);
+        ui::DispatchPending();
+    }
+    EXPECT_TRUE(seen.empty()) << "first posted frame: " << seen.front().value_or(0);
+
+    // A second run from the middle: each frame it reports lies in its own range.
+    player.Play(samples, rate, 1, std::size_t(rate) * 3, samples.size());
+    EXPECT_TRUE(PumpUntil([&] { return !seen.empty() && !seen.back(); })) << "the end of playing is told last";
+    ASSERT_GT(seen.size(), 1u);
+    for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
+        ASSERT_TRUE(seen[i].has_value());
+        EXPECT_GT(*seen[i], std::size_t(rate) * 3);
+    }
+}
+
+} // namespace
