@@ -51,6 +51,9 @@ bool HandlePaintMessage(CWnd& control, UINT message, LRESULT* result, const Cont
     if (wxDC* dc = WxDcOf(hdc); dc && client.right > 0 && client.bottom > 0) {
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::CreateFromUnknownDC(*dc));
         if (gc) {
+            // Coordinates as on an image: the window's context would move
+            // thin lines by half a pixel.
+            gc->DisableOffset();
             gc->Translate(hdc->offset.x, hdc->offset.y);
             gc->Clip(0, 0, client.right, client.bottom);
             paint(*gc, client.right, client.bottom);

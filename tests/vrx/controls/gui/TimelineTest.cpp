@@ -284,7 +284,7 @@ TEST_F(TimelineGui, HeldRightMovesTheSelectedRangeAndKeyUpTellsTheChange)
     sim.KeyDown(WXK_RIGHT);
     pump(700);
     sim.KeyUp(WXK_RIGHT);
-    pump(100);
+    EXPECT_TRUE(waitFor([&] { return tl.m_nDraggedId == -1; }));
     EXPECT_GE(owner.count(TLN_MOVING), 1);
     EXPECT_EQ(owner.last(), TLN_RANGE_CHANGED);
     EXPECT_GE(r.start, 201 * kSec) << "at least one snap step";
