@@ -4,8 +4,8 @@
 // conversion appends to its result.
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "platform/audiofile/Id3v1Tail.h"
+
 #include <string>
 
 struct AudioStreamInfo;
@@ -20,17 +20,10 @@ struct ConvertFileEntry {
     std::string sampleRate;
     std::string bitRate;
     bool removalMark = false;
-    std::array<std::uint8_t, 128> tagTail{};
+    Id3v1Tail tagTail;
 
     // Fills the type, length, channels, sample rate and bit rate texts.
     void DescribeStream(const AudioStreamInfo& stream);
-    // Reads the file's last 128 bytes; all zero when the file cannot be
-    // read or is shorter.
-    void ReadTagTail();
-    bool HasId3v1Tag() const;
-    // Appends the tag tail at the end of the file; false when the file
-    // cannot be opened or written.
-    bool AppendTagTail(const std::string& destination) const;
 };
 
 // The channel column's text: "%d", then " (Mono)" or " (Estéreo)" for 1

@@ -381,7 +381,7 @@ void CConvertForm::AddFile(const std::string& path)
 {
     ConvertFileEntry entry;
     entry.path = path;
-    entry.ReadTagTail();
+    entry.tagTail = Id3v1Tail::Read(path);
     Describe(entry);
     m_entries.push_back(std::move(entry));
 }
@@ -659,8 +659,8 @@ void CConvertForm::ConvertEntry(std::size_t index)
     SetRowImage(row, kImageConverted);
     if (m_values.deleteSources)
         CVRXFileTool::Remove(entry.path);
-    if (m_values.format == kConvertMp3 && entry.HasId3v1Tag())
-        entry.AppendTagTail(destination);
+    if (m_values.format == kConvertMp3 && entry.tagTail.IsTag())
+        entry.tagTail.AppendTo(destination);
 }
 
 void CConvertForm::ShowProgress(int percent)

@@ -83,20 +83,15 @@ TEST_F(ConvertRulesTest, TheTagTailIsTheFilesLast128Bytes)
     const std::string tag = "TAG" + std::string(125, 'q');
     touch("tagged.mp3", std::string(300, 'a') + tag);
     touch("short.mp3", "TAG short");
-    ConvertFileEntry tagged, shortFile, missing;
-    tagged.path = dir.file("tagged.mp3");
-    shortFile.path = dir.file("short.mp3");
-    missing.path = dir.file("missing.mp3");
-    for (ConvertFileEntry* e : {&tagged, &shortFile, &missing})
-        e->ReadTagTail();
-    EXPECT_TRUE(tagged.HasId3v1Tag());
-    EXPECT_FALSE(shortFile.HasId3v1Tag()) << "shorter than a tag: all zero";
-    EXPECT_FALSE(missing.HasId3v1Tag());
+    const Id3v1Tail tagged = Id3v1Tail::Read(dir.file("tagged.mp3"));
+    EXPECT_TRUE(tagged.IsTag());
+    EXPECT_FALSE(Id3v1Tail::Read(dir.file("short.mp3")).IsTag()) << "shorter than a tag: all zero";
+    EXPECT_FALSE(Id3v1Tail::Read(dir.file("missing.mp3")).IsTag());
 
     touch("out.mp3", "audio");
-    ASSERT_TRUE(tagged.AppendTagTail(dir.file("out.mp3")));
+    ASSERT_TRUE(tagged.AppendTo(dir.file("out.mp3")));
     EXPECT_EQ(ReadWholeFile(dir.file("out.mp3")), "audio" + tag);
-    EXPECT_FALSE(tagged.AppendTagTail(dir.file("gone/out.mp3"))) << "a file that cannot be opened is left alone";
+    EXPECT_FALSE(tagged.AppendTo(dir.file("gone/out.mp3"))) << "a file that cannot be opened is left alone";
     EXPECT_FALSE(std::filesystem::exists(dir.file("gone/out.mp3")));
 }
 
