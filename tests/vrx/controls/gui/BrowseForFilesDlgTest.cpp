@@ -215,7 +215,6 @@ TEST_F(BrowseForFilesDlgTest, FoldersModeCollectsFoldersFromTheShellListAndTheTr
         EXPECT_EQ(d.GetDlgItemText(D::IDC_SELECTED_LABEL), "Ficheros y carpetas seleccionadas");
         std::vector<std::string> names = d.shellNames();
         ASSERT_EQ(names, (std::vector<std::string>{"a.wav", "b.mp3", "c.wav", "notes.txt", "readme", "sub", "x.mp"}));
-        clickRow(d.ShellList(), 5);
         dragWithXdotool(rowPoint(d.ShellList(), 5), screenCentre(d.SelectedList()), "mouseup 1");
         ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 1; }, 10000));
         EXPECT_EQ(d.SelectedList().GetItemText(0, 1), "*.*");

@@ -57,6 +57,10 @@ inline POINT screenCentre(HWND hwnd)
 inline void dragWithXdotool(POINT from, POINT to, const std::string& atEnd)
 {
     std::string steps = "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " sleep 0.2 mousedown 1";
+    // A few short moves first: lists and trees begin a drag only after
+    // some moves over the row pressed.
+    for (int i = 1; i <= 4; ++i)
+        steps += " sleep 0.05 mousemove " + std::to_string(from.x + 3 * i) + " " + std::to_string(from.y + 1);
     for (int i = 1; i <= 8; ++i) {
         long x = from.x + (to.x - from.x) * i / 8, y = from.y + (to.y - from.y) * i / 8;
         steps += " sleep 0.08 mousemove " + std::to_string(x) + " " + std::to_string(y);
