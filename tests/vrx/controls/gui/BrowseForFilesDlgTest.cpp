@@ -4,6 +4,7 @@
 
 #include "platform/win/ByteSizeText.h"
 #include "platform/win/Profile.h"
+#include "vrx/VRXImages.h"
 #include "vrx/VRXFileTool.h"
 
 #include "ControlTesting.h"
@@ -87,6 +88,7 @@ class BrowseForFilesDlgTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        RegisterFrameworkImages(); // the buttons' skin, as the program has it
         s_root = std::make_unique<TempDir>();
         namespace fs = std::filesystem;
         const std::pair<const char*, int> files[] = {
