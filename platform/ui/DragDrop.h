@@ -6,6 +6,7 @@
 // a registered format under its own name.
 #pragma once
 
+#include "platform/ui/Input.h"
 #include "platform/ui/Wnd.h"
 
 #include <map>
@@ -20,11 +21,8 @@ constexpr DROPEFFECT DROPEFFECT_NONE = 0;
 constexpr DROPEFFECT DROPEFFECT_COPY = 1;
 constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
 
-// Key and button state of a drag (keyState of the drop target's calls).
-constexpr DWORD MK_LBUTTON = 0x0001;
-constexpr DWORD MK_RBUTTON = 0x0002;
-constexpr DWORD MK_SHIFT = 0x0004;
-constexpr DWORD MK_CONTROL = 0x0008;
+// Key and button state of a drag (keyState of the drop target's calls):
+// the MK_ flags of the mouse messages (platform/ui/Input.h).
 
 // The file list; its bytes are the uri-list text.
 constexpr CLIPFORMAT CF_HDROP = 15;

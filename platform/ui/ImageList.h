@@ -21,3 +21,15 @@ int ImageList_GetImageCount(HIMAGELIST list);
 SIZE ImageList_GetIconSize(HIMAGELIST list);
 // Image i as 0xAARRGGBB pixels (transparent where masked); empty for none.
 ImagePixels ImageList_GetImage(HIMAGELIST list, int index);
+
+// The image that follows the pointer while the program drags something
+// inside its windows (one drag at a time). Coordinates are the screen's:
+// the lock window is ignored, the desktop holds the image. hotX, hotY:
+// the pointer's place in the image; masked pixels are see-through.
+BOOL ImageList_BeginDrag(HIMAGELIST list, int index, int hotX, int hotY);
+BOOL ImageList_DragEnter(HWND lock, int x, int y);
+BOOL ImageList_DragMove(int x, int y);
+BOOL ImageList_DragLeave(HWND lock);
+void ImageList_EndDrag();
+// Whether the image is on screen, and where its top-left corner is.
+bool ImageList_IsDragShown(POINT* topLeft);

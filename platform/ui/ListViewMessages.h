@@ -26,6 +26,14 @@ constexpr UINT LVM_GETSELECTEDCOUNT = LVM_FIRST + 50;
 // The row's image (an LVITEMA with LVIF_IMAGE); every row removed.
 constexpr UINT LVM_SETITEMA = LVM_FIRST + 6;
 constexpr UINT LVM_DELETEALLITEMS = LVM_FIRST + 9;
+// One row removed (wParam the row); FALSE for a row the list does not have.
+constexpr UINT LVM_DELETEITEM = LVM_FIRST + 8;
+// Extended styles (lParam the styles, wParam the mask; 0 = every style):
+// the grid lines show; the others are the toolkit's own.
+constexpr UINT LVM_SETEXTENDEDLISTVIEWSTYLE = LVM_FIRST + 54;
+constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+constexpr DWORD LVS_EX_INFOTIP = 0x0400;
 constexpr UINT LVIS_FOCUSED = 0x1;
 constexpr UINT LVIS_SELECTED = 0x2;
 constexpr UINT LVNI_ALL = 0x0;
@@ -51,6 +59,11 @@ struct NMLISTVIEW {
     POINT ptAction;
     LPARAM lParam;
 };
+
+// flags of LVN_KEYDOWN: Ctrl was held with the key (the system leaves the
+// flags 0; the program's list views tell it, as the key state of the
+// moment may already differ).
+constexpr UINT LVKF_CONTROL = 0x0008;
 
 struct NMLVKEYDOWN {
     NMHDR hdr;

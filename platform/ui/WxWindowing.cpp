@@ -750,6 +750,15 @@ wxListColumnFormat columnFormat(const LVCOLUMNA& col)
     return align == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE : align == LVCFMT_RIGHT ? wxLIST_FORMAT_RIGHT : wxLIST_FORMAT_LEFT;
 }
 
+// The list tells of keys as characters: a letter with Ctrl comes as its
+// control character (1 for Ctrl+A); the virtual key is the letter's.
+WPARAM listKey(int code, bool ctrl)
+{
+    if (code >= 1 && code <= 26 && ctrl)
+        return static_cast<WPARAM>('A' + code - 1);
+    return virtualKey(code);
+}
+
 class ListViewPeer : public ControlPeer<wxListCtrl> {
 public:
     ListViewPeer(HWND hwnd, wxListCtrl* list) : ControlPeer(hwnd, list)
@@ -758,8 +767,15 @@ public:
             NMLISTVIEW info{header(hwnd, LVN_ITEMACTIVATE), static_cast<int>(e.GetIndex()), 0, 0, 0, 0, {}, 0};
             tellParent(hwnd, info.hdr);
         });
-        list->Bind(wxEVT_LIST_KEY_DOWN, [hwnd](wxListEvent& e) {
-            NMLVKEYDOWN info{header(hwnd, LVN_KEYDOWN), static_cast<WORD>(virtualKey(e.GetKeyCode())), 0};
+        // The list hands its keys up first: the modifiers are those of the
+        // key's own event (the keyboard may have changed meanwhile).
+        list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            m_ctrlHeld = e.ControlDown();
+            e.Skip();
+        });
+        list->Bind(wxEVT_LIST_KEY_DOWN, [this, hwnd](wxListEvent& e) {
+            NMLVKEYDOWN info{header(hwnd, LVN_KEYDOWN), static_cast<WORD>(listKey(e.GetKeyCode(), m_ctrlHeld)),
+                             m_ctrlHeld ? LVKF_CONTROL : 0u};
             tellParent(hwnd, info.hdr);
             e.Skip();
         });
@@ -808,6 +824,12 @@ public:
         }
         case LVM_DELETEALLITEMS:
             return m_control->DeleteAllItems();
+        case LVM_DELETEITEM:
+            return static_cast<long>(wParam) < m_control->GetItemCount() && m_control->DeleteItem(static_cast<long>(wParam));
+        case LVM_SETEXTENDEDLISTVIEWSTYLE:
+            if (!wParam || (wParam & LVS_EX_GRIDLINES))
+                m_control->SetSingleStyle(wxLC_HRULES | wxLC_VRULES, (lParam & LVS_EX_GRIDLINES) != 0);
+            return 0;
         case LVM_GETITEMTEXTA:
             return getItemText(static_cast<long>(wParam), *reinterpret_cast<LVITEMA*>(lParam));
         case LVM_GETITEMA: {
@@ -858,6 +880,7 @@ public:
     }
 
 private:
+    bool m_ctrlHeld = false;
     static NMHDR header(HWND hwnd, UINT code) { return NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), code}; }
     static void tellParent(HWND hwnd, NMHDR& info)
     {

@@ -10,6 +10,7 @@
 #include "vrx/controls/VrxAboutDialog.h"
 #include "vrx/controls/VrxAboutLogos.h"
 #include "vrx/controls/VrxAnalysingFiles.h"
+#include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/controls/VrxMediaLevelCtrl.h"
 
 #include <mutex>
@@ -133,6 +134,23 @@ void registerAnalysingFilesTemplate()
         }});
 }
 
+void registerBrowseForFilesTemplate()
+{
+    using D = CVrxBrowseForFilesDlg;
+    RegisterDialogTemplate(DialogTemplate{
+        D::IDD, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 440, 300,
+        "Selecciona los ficheros y arrastarlos a la lista inferior",
+        {
+            {D::IDC_SHELL_TREE, ui::FolderTree::kHostClass, "", WS_TABSTOP | WS_BORDER, 7, 7, 140, 128},
+            {D::IDC_SHELL_LIST, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, 152, 7, 281, 128},
+            {D::IDC_SELECTED_LABEL, "Static", "Ficheros seleccionados", SS_LEFT, 7, 141, 300, 10},
+            {D::IDC_SELECTED_LIST, "SysListView32", "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, 7, 153, 426, 118},
+            {D::IDC_TOTAL, "Static", "", SS_LEFT, 7, 280, 200, 10},
+            {IDOK, "Button", "&Aceptar", BS_DEFPUSHBUTTON | WS_TABSTOP, 305, 277, 60, 16},
+            {IDCANCEL, "Button", "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 373, 277, 60, 16},
+        }});
+}
+
 } // namespace
 
 void RegisterControlResources()
@@ -191,6 +209,14 @@ void RegisterControlResources()
             {30325, "Analizando ficheros"},
             {30326, "Los siguientes ficheros no están soportados:"},
             {30305, "%d MB"},
+            {30294, "Nombre"},
+            {30295, "Tamaño"},
+            {30296, "Tipo"},
+            {30297, "Modificar"},
+            {30298, "Ruta"},
+            {30299, "Total:%s"},
+            {30306, "Selecciona ficheros o carpetas arrastrándolas a la lista inferior"},
+            {30307, "Ficheros y carpetas seleccionadas"},
             {CVrxAboutDialog::IDS_PRODUCT_SITE, "https://www.melodara.com"},
             {CVrxAboutDialog::IDS_DEVELOPER_SITE, "https://www.varnholt-media.com"},
         });
@@ -204,5 +230,6 @@ void RegisterControlResources()
         registerTaskProgressTemplate();
         registerAboutTemplate();
         registerAnalysingFilesTemplate();
+        registerBrowseForFilesTemplate();
     });
 }

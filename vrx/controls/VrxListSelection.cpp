@@ -31,3 +31,8 @@ BOOL SelectAllListItems(CWnd& list)
         return FALSE;
     return setState(list, -1, LVIS_SELECTED) && setState(list, 0, LVIS_FOCUSED);
 }
+
+bool IsSelectAllKey(const NMLVKEYDOWN& key)
+{
+    return key.wVKey == 'A' && (key.flags & LVKF_CONTROL);
+}

@@ -2,6 +2,7 @@
 // the list forms').
 #pragma once
 
+#include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Wnd.h"
 
 // Selects and focuses the row (other rows keep their state); with
@@ -10,3 +11,5 @@
 BOOL SelectListItem(CWnd& list, int row, BOOL ensureVisible);
 // Selects every row and focuses the first (Ctrl+A).
 BOOL SelectAllListItems(CWnd& list);
+// Whether a key pressed in a list is Ctrl+A: 'A' with Ctrl held.
+bool IsSelectAllKey(const NMLVKEYDOWN& key);

@@ -7,6 +7,7 @@
 // WM_XLISTCTRL_END_LABEL_EDIT. Setters never send them.
 #pragma once
 
+#include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Wnd.h"
 #include "vrx/controls/XListEdit.h"
 
@@ -29,8 +30,6 @@ extern const UINT WM_XLISTCTRL_END_LABEL_EDIT;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_EDITLABELS = 0x0200;
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
-constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
-constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 // Column alignment (header item format).
 constexpr int HDF_LEFT = 0;
 constexpr int HDF_RIGHT = 1;

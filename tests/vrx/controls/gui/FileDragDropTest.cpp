@@ -1,11 +1,10 @@
 // Real drags with the pointer (xdotool through the X server) from one of
 // the program's windows onto a list in another.
-#include "vrx/controls/VRXFileDragSource.h"
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "vrx/controls/XListCtrl.h"
 
+#include "DragTesting.h"
 #include "support/TempDir.h"
-#include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +13,6 @@
 namespace {
 
 constexpr UINT kDropMessage = WM_USER + 5;
-
-// Starts a drag of its paths when the pointer moves with the button held.
-class SourceWindow : public CWnd {
-public:
-    SourceWindow()
-    {
-        CreateEx(0, "DragSourceWindow", "source", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 150}, nullptr, 0);
-    }
-    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
-    {
-        if (message == WM_LBUTTONDOWN)
-            m_pressed = true;
-        if (message == WM_LBUTTONUP)
-            m_pressed = false;
-        if (message == WM_MOUSEMOVE && m_pressed) {
-            m_pressed = false;
-            effect = m_drag.DragFiles(paths, this, DROPEFFECT_COPY | DROPEFFECT_MOVE);
-            ended = true;
-        }
-        return CWnd::OnWndMsg(message, wParam, lParam, result);
-    }
-    DROPEFFECT effect = 0xFF;
-    bool ended = false;
-    std::vector<std::string> paths;
-
-private:
-    CVRXFileDragSource m_drag;
-    bool m_pressed = false;
-};
 
 // A list that takes dropped files; the window records the drop messages.
 class HostWindow : public CWnd {
@@ -67,26 +37,6 @@ public:
     std::vector<std::vector<std::string>> drops;
     std::vector<DROPEFFECT> effects;
 };
-
-POINT screenCentre(HWND hwnd)
-{
-    wxWindow* widget = WxWidgetOf(hwnd);
-    wxPoint at = widget->ClientToScreen(wxPoint(widget->GetClientSize().x / 2, widget->GetClientSize().y / 2));
-    return POINT{at.x, at.y};
-}
-
-// The pointer's way from the source to the target, with what happens at
-// the end (held keys, the release or Esc); runs while the drag loop runs.
-void dragWithXdotool(POINT from, POINT to, const std::string& atEnd)
-{
-    std::string steps = "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " sleep 0.2 mousedown 1";
-    for (int i = 1; i <= 8; ++i) {
-        long x = from.x + (to.x - from.x) * i / 8, y = from.y + (to.y - from.y) * i / 8;
-        steps += " sleep 0.08 mousemove " + std::to_string(x) + " " + std::to_string(y);
-    }
-    steps += " sleep 0.3 mousemove " + std::to_string(to.x + 3) + " " + std::to_string(to.y + 3) + " sleep 0.3 " + atEnd;
-    ASSERT_EQ(0, std::system(("xdotool " + steps + " &").c_str()));
-}
 
 class FileDragDropTest : public ::testing::Test {
 protected:
@@ -113,7 +63,7 @@ protected:
 
     TempDir dir;
     std::vector<std::string> paths;
-    SourceWindow source;
+    DragSourceWindow source;
     HostWindow host;
 };
 

@@ -1,0 +1,298 @@
+// The browse-for-files dialog on screen over a small folder tree: clicks,
+// double-clicks, keys and real drags with the pointer.
+#include "vrx/controls/VrxBrowseForFilesDlg.h"
+
+#include "platform/win/ByteSizeText.h"
+#include "platform/win/Profile.h"
+#include "vrx/VRXImages.h"
+#include "vrx/VRXFileTool.h"
+
+#include "ControlTesting.h"
+#include "DragTesting.h"
+#include "support/RegistryEnv.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using D = CVrxBrowseForFilesDlg;
+
+// Runs act once the dialog is on screen; a dialog act left open is
+// cancelled.
+struct DrivenBrowse : D {
+    using D::D;
+    std::function<void(DrivenBrowse&)> act;
+    BOOL OnInitDialog() override
+    {
+        BOOL r = D::OnInitDialog();
+        wxTheApp->CallAfter([this] {
+            if (waitFor([this] { return WxWidgetOf(m_hWnd) && WxWidgetOf(m_hWnd)->IsShownOnScreen(); })) {
+                SetWindowPos(nullptr, 300, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                pump(200);
+                act(*this);
+            }
+            if (IsWindow() && IsWindowVisible())
+                EndDialog(-2);
+        });
+        return r;
+    }
+    std::vector<std::string> shellNames()
+    {
+        std::vector<std::string> names;
+        for (int r = 0; r < ShellList().GetItemCount(); ++r)
+            names.push_back(ShellList().GetItemText(r, 0));
+        return names;
+    }
+    std::vector<std::string> rowPaths() const
+    {
+        std::vector<std::string> paths;
+        for (const CVrxBrowsedFile& row : Rows())
+            paths.push_back(row.path);
+        return paths;
+    }
+    void press(UINT id)
+    {
+        clickOn(GetDlgItem(static_cast<int>(id))->m_hWnd, 10, 8);
+    }
+};
+
+// A row's centre on the screen.
+POINT rowPoint(CVrxListView& list, int row)
+{
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    list.SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    wxPoint at = WxWidgetOf(list.m_hWnd)->ClientToScreen(wxPoint(std::min<LONG>(r.left + 40, r.right - 4), (r.top + r.bottom) / 2));
+    return POINT{at.x, at.y};
+}
+
+void clickRow(CVrxListView& list, int row, bool ctrl = false, bool twice = false)
+{
+    POINT at = rowPoint(list, row);
+    wxUIActionSimulator sim;
+    sim.MouseMove(at.x, at.y);
+    pump(60);
+    if (ctrl)
+        sim.KeyDown(WXK_CONTROL);
+    twice ? sim.MouseDblClick() : sim.MouseClick();
+    if (ctrl)
+        sim.KeyUp(WXK_CONTROL);
+    pump(120);
+}
+
+class BrowseForFilesDlgTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterFrameworkImages(); // the buttons' skin, as the program has it
+        s_root = std::make_unique<TempDir>();
+        namespace fs = std::filesystem;
+        const std::pair<const char*, int> files[] = {
+            {"music/a.wav", 3000}, {"music/b.mp3", 5000}, {"music/c.wav", 2000}, {"music/readme", 10},
+            {"music/x.mp", 20}, {"music/notes.txt", 30}, {"music/.hidden.wav", 40}, {"music/sub/d.wav", 1234},
+            {"music/sub/e.wav", 766}, {"music/sub/deeper/f.wav", 5000}, {"drop/A.MP3", 100}, {"drop/readme", 10},
+            {"drop/x.mp", 20}};
+        for (auto [name, size] : files) {
+            fs::create_directories(fs::path(s_root->file(name)).parent_path());
+            std::ofstream(s_root->file(name)) << std::string(static_cast<std::size_t>(size), 'x');
+        }
+    }
+    static void TearDownTestSuite() { s_root.reset(); }
+    // The remembered folders go to a registry of the test's own.
+    void SetUp() override { ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Test")); }
+    void TearDown() override
+    {
+        std::system("xdotool keyup ctrl mouseup 1 2>/dev/null");
+        pump(100);
+    }
+    static std::string path(const std::string& name) { return s_root->file(name); }
+
+    static std::unique_ptr<TempDir> s_root;
+    RegistryEnv m_env;
+};
+
+std::unique_ptr<TempDir> BrowseForFilesDlgTest::s_root;
+
+TEST_F(BrowseForFilesDlgTest, OkWithAnEmptyListReturnsTheSelectedShellFiles)
+{
+    DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);
+    dialog.m_strInitialFolder = path("music");
+    dialog.act = [&](DrivenBrowse& d) {
+        ASSERT_EQ(d.shellNames(), (std::vector<std::string>{"a.wav", "b.mp3", "c.wav"}));
+        EXPECT_EQ(d.ShellTree().SelectedFolder(), path("music"));
+        clickRow(d.ShellList(), 0);
+        clickRow(d.ShellList(), 1, true);
+        clickRow(d.ShellList(), 2, true);
+        ASSERT_EQ(d.ShellList().GetSelectedRows().size(), 3u);
+        d.press(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("music/a.wav"), path("music/b.mp3"), path("music/c.wav")}));
+}
+
+TEST_F(BrowseForFilesDlgTest, DoubleClickAddsAFileOnceThenDeleteAndCtrlAEmptyTheList)
+{
+    DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);
+    dialog.m_strInitialFolder = path("music");
+    dialog.act = [&](DrivenBrowse& d) {
+        clickRow(d.ShellList(), 0, false, true);
+        clickRow(d.ShellList(), 1, false, true);
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 2; }));
+        clickRow(d.ShellList(), 0, false, true);
+        pump(200);
+        EXPECT_EQ(d.rowPaths(), (std::vector<std::string>{path("music/a.wav"), path("music/b.mp3")}));
+        EXPECT_EQ(d.SelectedList().GetSelectedRows(), std::vector<int>{0});
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 1), "a.wav");
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 2), path("music"));
+        EXPECT_EQ(d.SelectedList().GetItemText(1, 3), CVRXFileTool::FormatSize(5000, FALSE));
+        EXPECT_FALSE(d.SelectedList().GetItemText(1, 4).empty());
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL), "Total:" + StrFormatByteSize64(8000));
+
+        RECT client;
+        d.GetClientRect(&client);
+        RECT list;
+        d.SelectedList().GetWindowRect(&list);
+        d.ScreenToClient(&list);
+        // Shown once the lower list's selected row is painted.
+        wxImage shot = ScreenShotOfClient(d.m_hWnd, RectWidth(client), RectHeight(client),
+                                          artifactPath("browse-dialog.png"), [&](const wxImage& s) {
+                                              return ShotPixel(s, list.left + 30, list.top + 2) !=
+                                                     ShotPixel(s, list.left + 30, list.bottom - 4);
+                                          });
+        EXPECT_TRUE(shot.IsOk());
+
+        clickRow(d.SelectedList(), 1);
+        pressKey('A', wxMOD_CONTROL);
+        EXPECT_EQ(d.SelectedList().GetSelectedRows(), (std::vector<int>{0, 1}));
+        pressKey(WXK_DELETE);
+        ASSERT_TRUE(waitFor([&] { return d.Rows().empty(); }));
+        EXPECT_EQ(d.SelectedList().GetItemCount(), 0);
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL), "Total:" + StrFormatByteSize64(0));
+        clickRow(d.ShellList(), 2);
+        pressKey('A', wxMOD_CONTROL);
+        EXPECT_EQ(d.ShellList().GetSelectedRows().size(), 3u);
+        d.press(IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.m_results.empty());
+}
+
+TEST_F(BrowseForFilesDlgTest, DroppedFilesPassTheFilterAndTheShellListHidesReadme)
+{
+    DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);
+    dialog.m_strInitialFolder = path("drop");
+    dialog.act = [&](DrivenBrowse& d) {
+        EXPECT_EQ(d.shellNames(), std::vector<std::string>{"A.MP3"});
+        // Beside the total label: the modal dialog takes the input of every
+        // other window.
+        RECT total;
+        d.GetDlgItem(D::IDC_TOTAL)->GetWindowRect(&total);
+        d.ScreenToClient(&total);
+        DragSourceWindow source(&d, RECT{total.right + 4, total.top, total.right + 84, total.bottom});
+        source.paths = {path("drop/A.MP3"), path("drop/readme"), path("drop/x.mp")};
+        ASSERT_TRUE(waitFor([&] { return WxWidgetOf(source)->IsShownOnScreen(); }));
+        dragWithXdotool(screenCentre(source), screenCentre(d.SelectedList()), "mouseup 1");
+        ASSERT_TRUE(waitFor([&] { return source.ended && !d.Rows().empty(); }, 10000));
+        pump(200);
+        EXPECT_EQ(d.rowPaths(), (std::vector<std::string>{path("drop/A.MP3"), path("drop/readme")}));
+        EXPECT_EQ(d.SelectedList().GetSelectedRows(), (std::vector<int>{0, 1}));
+        d.press(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("drop/A.MP3"), path("drop/readme")}));
+}
+
+TEST_F(BrowseForFilesDlgTest, FoldersModeCollectsFoldersFromTheShellListAndTheTree)
+{
+    DrivenBrowse dialog("", nullptr, false, 133);
+    dialog.m_strInitialFolder = path("music");
+    dialog.m_bFoldersMode = true;
+    dialog.m_dwShellItemTypes = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS;
+    dialog.act = [&](DrivenBrowse& d) {
+        EXPECT_EQ(d.GetWindowText(), "Selecciona ficheros o carpetas arrastrándolas a la lista inferior");
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_SELECTED_LABEL), "Ficheros y carpetas seleccionadas");
+        std::vector<std::string> names = d.shellNames();
+        ASSERT_EQ(names, (std::vector<std::string>{"a.wav", "b.mp3", "c.wav", "notes.txt", "readme", "sub", "x.mp"}));
+        dragWithXdotool(rowPoint(d.ShellList(), 5), screenCentre(d.SelectedList()), "mouseup 1");
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 1; }, 10000));
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 1), "*.*");
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 2), path("music/sub"));
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 3), CVRXFileTool::FormatSize(2000, FALSE));
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 4), "");
+        EXPECT_EQ(d.Rows()[0].size, 2000u);
+
+        RECT folder;
+        ASSERT_TRUE(d.ShellTree().FolderRowRect(path("drop"), &folder));
+        pump(200);
+        ASSERT_TRUE(d.ShellTree().FolderRowRect(path("drop"), &folder));
+        dragWithXdotool(POINT{folder.left + 10, (folder.top + folder.bottom) / 2}, screenCentre(d.SelectedList()),
+                        "mouseup 1");
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 2; }, 10000));
+        EXPECT_EQ(d.Rows()[1].path, path("drop"));
+        EXPECT_TRUE(d.Rows()[1].isFolder);
+        d.press(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("music/sub"), path("drop")}));
+}
+
+TEST_F(BrowseForFilesDlgTest, CancelKeepsAndOkStoresTheFolderOfTheCallingFormOnly)
+{
+    ASSERT_TRUE(WriteProfileString("MRU", "DLG_0085_6D98", path("music").c_str()));
+    auto browseToDrop = [&](UINT button) {
+        DrivenBrowse dialog(".wav.mp3", nullptr, false, 133);
+        dialog.act = [&](DrivenBrowse& d) {
+            EXPECT_EQ(d.ShellList().GetCurrentFolder(), path("music"));
+            RECT folder;
+            ASSERT_TRUE(d.ShellTree().FolderRowRect(path("drop"), &folder));
+            pump(200);
+            ASSERT_TRUE(d.ShellTree().FolderRowRect(path("drop"), &folder));
+            wxUIActionSimulator sim;
+            sim.MouseMove(folder.left + 10, (folder.top + folder.bottom) / 2);
+            pump(60);
+            sim.MouseClick();
+            ASSERT_TRUE(waitFor([&] { return d.ShellList().GetCurrentFolder() == path("drop"); }));
+            d.press(button);
+        };
+        return dialog.DoModal();
+    };
+    EXPECT_EQ(browseToDrop(IDCANCEL), IDCANCEL);
+    EXPECT_EQ(GetProfileString("MRU", "DLG_0085_6D98", ""), path("music"));
+    EXPECT_EQ(browseToDrop(IDOK), IDOK);
+    EXPECT_EQ(GetProfileString("MRU", "DLG_0085_6D98", ""), path("drop"));
+    EXPECT_EQ(GetProfileString("MRU", "DLG_008A_6D98", "none"), "none");
+}
+
+TEST_F(BrowseForFilesDlgTest, RowsDraggedOutOfTheListAreRemoved)
+{
+    DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);
+    dialog.m_strInitialFolder = path("music");
+    dialog.act = [&](DrivenBrowse& d) {
+        for (const char* name : {"music/a.wav", "music/b.mp3", "music/c.wav"})
+            d.AddPath(path(name));
+        clickRow(d.SelectedList(), 0);
+        clickRow(d.SelectedList(), 2, true);
+        ASSERT_EQ(d.SelectedList().GetSelectedRows(), (std::vector<int>{0, 2}));
+        // Released inside the list: nothing changes.
+        dragWithXdotool(rowPoint(d.SelectedList(), 0), rowPoint(d.SelectedList(), 1), "mouseup 1");
+        EXPECT_TRUE(waitFor([&] { return d.IsDraggingRows() && ImageList_IsDragShown(nullptr); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return !d.IsDraggingRows(); }, 8000));
+        EXPECT_EQ(d.Rows().size(), 3u);
+        EXPECT_FALSE(ImageList_IsDragShown(nullptr));
+
+        dragWithXdotool(rowPoint(d.SelectedList(), 2), screenCentre(d.ShellList()), "mouseup 1");
+        EXPECT_TRUE(waitFor([&] { return d.IsDraggingRows(); }, 5000));
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 1; }, 8000));
+        EXPECT_EQ(d.rowPaths(), std::vector<std::string>{path("music/b.mp3")});
+        EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL), "Total:" + StrFormatByteSize64(5000));
+        d.press(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_results, std::vector<std::string>{path("music/b.mp3")});
+}
+
+} // namespace
