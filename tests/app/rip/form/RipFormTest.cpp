@@ -291,6 +291,18 @@ TEST_F(RipFormTest, AClickedTrackPlaysInThePreviewOnlyOncePlayIsPressed)
     RecordingForm::engineOn = false;
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return preview.GetPlayState() == CDSGMediaPlayer::Stopped; }));
+
+    // Hidden by the setting: the format list takes the preview's place.
+    RECT format, label;
+    ::GetWindowRect(item(F::IDC_FORMAT), &format);
+    ::GetWindowRect(item(F::IDC_PREVIEW_SECTION), &label);
+    WriteProfileInt("Settings", "HidePreview", 1);
+    form->OnActivateView(TRUE);
+    EXPECT_FALSE(::IsWindowVisible(preview.m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_PREVIEW_SECTION)));
+    RECT wider;
+    ::GetWindowRect(item(F::IDC_FORMAT), &wider);
+    EXPECT_EQ(wider.right - wider.left, format.right - format.left + label.right - label.left + 10);
 }
 
 TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
