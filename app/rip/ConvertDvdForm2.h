@@ -2,10 +2,11 @@
 // or a DVD folder) loaded into a tree of titles and chapters, one property
 // group per title with its naming pattern, split mode, audio stream and
 // tags; the ticked items of at least 15 seconds become the conversion
-// engine's tasks. The engine's callbacks run on its worker and reach the
-// form through the UI dispatcher: progress is posted, the start and the
-// questions are sent and wait, and a stop releases a waiting question
-// before it joins the worker.
+// engine's tasks; the preview plays the title or chapter last clicked,
+// opened only when its Play is pressed. The engine's callbacks run on its
+// worker and reach the form through the UI dispatcher: progress is posted,
+// the start and the questions are sent and wait, and a stop releases a
+// waiting question before it joins the worker.
 #pragma once
 
 #include "app/RivoFormView.h"
