@@ -19,7 +19,7 @@ public:
 
     void OnInitialUpdate() override;
     // Offers mouse messages of the form's controls to the tooltips.
-    BOOL PreTranslateMessage(MSG* msg);
+    virtual BOOL PreTranslateMessage(MSG* msg);
     // The form became (or stopped being) the current task: forms re-read
     // their settings here.
     virtual void OnActivateView(BOOL /*activate*/) {}

@@ -20,6 +20,7 @@
 #include "platform/win/WinErrors.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTime.h"
+#include "vrx/VRXTrace.h"
 #include "vrx/VrxMessageBox.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/discdevice/UiQuestion.h"
@@ -241,7 +242,40 @@ void CConvertDvdForm2::SetUpControls()
     CDataExchange dx(this, FALSE);
     DDX_PhyDriveCombo(&dx, IDC_DRIVES, m_drives, m_driveDoc, 0);
     ShowDlgItem(this, IDC_SELECTION_LABEL, false);
-    ShowDlgItem(this, IDC_PREVIEW, false);
+    SetUpPreview();
+}
+
+// Choosing an item only shows its title; it is opened when the user
+// presses play.
+void CConvertDvdForm2::SetUpPreview()
+{
+    if (!m_preview.SubclassDlgItem(IDC_PREVIEW, this))
+        return;
+    MediaPlayerStyle style;
+    style.buttonImages[MPB_PLAY] = IDB_PREVIEW_PLAY;
+    style.buttonImages[MPB_STOP] = IDB_PREVIEW_STOP;
+    style.buttonImages[MPB_PAUSE] = IDB_PREVIEW_PAUSE;
+    style.buttonImages[MPB_PREVIOUS] = IDB_PREVIEW_PREVIOUS;
+    style.buttonImages[MPB_NEXT] = IDB_PREVIEW_NEXT;
+    m_preview.SetStyle(style, true);
+    m_preview.m_ownerCallback = &PreviewEvent;
+    m_preview.m_ownerData = this;
+    m_preview.m_deferredOpen = 1;
+    m_preview.m_deferredLoaded = 0;
+}
+
+int CConvertDvdForm2::PreviewEvent(void* context, MediaPlayerEvent* /*event*/)
+{
+    if (context)
+        return 0;
+    return ReportError(theTrace, ".\\ConvertDvdForm2.cpp", 271, E_UNEXPECTED);
+}
+
+BOOL CConvertDvdForm2::PreTranslateMessage(MSG* msg)
+{
+    if (m_preview.m_hWnd && m_preview.PreTranslateMessage(msg))
+        return TRUE;
+    return CRivoFormView::PreTranslateMessage(msg);
 }
 
 void CConvertDvdForm2::SetUpTree()
@@ -279,6 +313,7 @@ void CConvertDvdForm2::OnActivateView(BOOL activate)
         return;
     ReadActivationSettings();
     ShowDlgItem(this, IDC_PREVIEW_SECTION, !m_hidePreview);
+    ShowDlgItem(this, IDC_PREVIEW, !m_hidePreview);
     ApplyWidthRules();
 }
 
@@ -403,6 +438,8 @@ void CConvertDvdForm2::LoadSource()
     if (m_sources.GetCount() > 0)
         BuildTree(*m_sources.GetAt(0));
     Invalidate();
+    m_preview.OpenFile(m_sourceText);
+    m_preview.SetTitleText("", true);
 }
 
 // A drive (a device node or an image it reads) gives its volume label; a
@@ -433,6 +470,7 @@ void CConvertDvdForm2::BuildTree(const CConvertInfoOld& source)
         return;
     m_tree->RemoveAll();
     m_shownKind = source.sourceKind;
+    m_shownPath = source.sourcePath;
     m_hasSource = true;
     std::size_t longest = 0;
     for (std::size_t t = 0; t < source.titles.size(); ++t) {
@@ -560,6 +598,7 @@ void CConvertDvdForm2::OnValueChanged(CBCGProp* item)
         m_tree->Invalidate();
     } else if (kind == kStreamKind && title == m_titleInPreview) {
         m_previewStreamId = RipStreamId(value);
+        m_preview.SelectAudioStream(m_previewStreamId);
     }
 }
 
@@ -604,8 +643,13 @@ void CConvertDvdForm2::SetPreview(CBCGProp* group, int chapter)
 void CConvertDvdForm2::OnPreviewTimer()
 {
     KillTimer(kPreviewTimer);
-    if (m_hasSource && m_previewTitle >= 0)
-        m_titleInPreview = m_previewTitle;
+    if (!m_hasSource || m_previewTitle < 0)
+        return;
+    m_titleInPreview = m_previewTitle;
+    // The kind before the item: it names a CD's item a track.
+    m_preview.m_discSourceKind = m_shownKind == SOURCETYPE_AudioCD ? SOURCETYPE_AudioCD : GUID_NULL;
+    m_preview.OpenDiscItem(m_previewChapter, m_shownPath, m_previewTitle);
+    m_preview.SelectAudioStream(m_previewStreamId);
 }
 
 void CConvertDvdForm2::SelectAll(bool tick)
@@ -640,6 +684,7 @@ void CConvertDvdForm2::StartRun()
     }
     WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
     m_runDestination = m_destination;
+    m_preview.Stop();
     m_engine.Stop();
     m_engine.ClearTasks();
     m_usedNames.clear();

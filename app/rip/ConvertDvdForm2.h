@@ -2,10 +2,11 @@
 // or a DVD folder) loaded into a tree of titles and chapters, one property
 // group per title with its naming pattern, split mode, audio stream and
 // tags; the ticked items of at least 15 seconds become the conversion
-// engine's tasks. The engine's callbacks run on its worker and reach the
-// form through the UI dispatcher: progress is posted, the start and the
-// questions are sent and wait, and a stop releases a waiting question
-// before it joins the worker.
+// engine's tasks; the preview plays the title or chapter last clicked,
+// opened only when its Play is pressed. The engine's callbacks run on its
+// worker and reach the form through the UI dispatcher: progress is posted,
+// the start and the questions are sent and wait, and a stop releases a
+// waiting question before it joins the worker.
 #pragma once
 
 #include "app/RivoFormView.h"
@@ -13,6 +14,7 @@
 #include "app/rip/ConvertInfoListOld.h"
 #include "app/rip/RipFormat.h"
 #include "medialib/DSLibDvdAudioEncoder.h"
+#include "medialib/player/DSGMediaPlayer.h"
 #include "vrx/DeviceChangeObserver.h"
 #include "vrx/VRXLabel.h"
 #include "vrx/VRXSkinButton.h"
@@ -44,6 +46,11 @@ public:
         IDC_ESTIMATED = 1377, IDC_SIZE_LABEL = 1380, IDC_SIZE = 1381, IDC_FILE_LABEL = 1382, IDC_FILE = 1383,
         IDC_PROGRESS = 1375, IDC_START = 1370,
     };
+    // The preview's own transport buttons.
+    enum : UINT {
+        IDB_PREVIEW_STOP = 305, IDB_PREVIEW_PAUSE = 306, IDB_PREVIEW_PLAY = 307, IDB_PREVIEW_PREVIOUS = 308,
+        IDB_PREVIEW_NEXT = 309,
+    };
     static constexpr UINT_PTR kClockTimer = 43;
     static constexpr UINT_PTR kPreviewTimer = 42;
     // Shortest item that is ripped (100-ns units).
@@ -56,6 +63,8 @@ public:
     void OnActivateView(BOOL activate) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnDeviceChange(WPARAM event, LPARAM data) override;
+    // The preview's full screen is left with Escape.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // Loads the source text of edit 1399.
     void LoadSource();
@@ -69,6 +78,7 @@ public:
     const RipOutputSettings& Settings() const { return m_settings; }
     const RipMp3Encoders& Encoders() const { return m_encoders; }
     CVRXPhyDriveCombo& Drives() { return m_drives; }
+    CDSGMediaPlayer& Preview() { return m_preview; }
     // The preview's choice: title, chapter and stream id (-1: none).
     int PreviewTitle() const { return m_previewTitle; }
     int PreviewChapter() const { return m_previewChapter; }
@@ -89,6 +99,7 @@ private:
 
     void SetUpControls();
     void SetUpTree();
+    void SetUpPreview();
     void FillFormats();
     int SelectedFormat() const;
     void ApplyFormat();
@@ -122,6 +133,7 @@ private:
     void OnRunEnded();
     std::string KeptFolder() const;
 
+    static int PreviewEvent(void* context, MediaPlayerEvent* event);
     static int StartCallback(int, void* context);
     static int EndCallback(int result, void* context);
     static int ProgressCallback(DvdAudioProgress progress, void* context);
@@ -137,6 +149,7 @@ private:
     CVRXSliderCtrl m_quality;
     CVRXTextProgressCtrl m_progress;
     CVRXSkinButton m_start;
+    CDSGMediaPlayer m_preview;
     std::array<CVRXLabel, 5> m_sections;
     std::array<CVRXLabel, 5> m_plainLabels;
 
@@ -145,7 +158,9 @@ private:
     std::string m_runDestination;
     std::string m_segmentSourcePath;
     std::string m_discLabel;
+    // The kind and path of the description the tree shows.
     GUID m_shownKind = {};
+    std::string m_shownPath;
     bool m_hasSource = false;
     int m_tagLimit = 0;
     int m_patternIndex = 0;

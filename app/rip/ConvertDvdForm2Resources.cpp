@@ -2,6 +2,7 @@
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
 #include "app/rip/ConvertDvdForm2.h"
+#include "medialib/player/DSGMediaPlayerResources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/win/StringTable.h"
 
@@ -67,15 +68,15 @@ void RegisterRipFormResources()
             {F::IDC_SOURCE_LABEL, "Static", "Directorio origen", label, 15, 38, 72, 10},
             {F::IDC_SOURCE, "Edit", "", edit | ES_READONLY, 88, 36, 90, 13, WS_EX_CLIENTEDGE},
             {F::IDC_DRIVES, "ComboBox", "", list, 196, 36, 87, 100},
-            {F::IDC_TREE, "Static", "", SS_LEFT, 8, 53, 275, 72},
-            {F::IDC_OUTPUT_SECTION, "Static", "Configuración de salida", label, 8, 128, 180, 14},
-            {F::IDC_PREVIEW_SECTION, "Static", "Previsualización", label, 192, 128, 91, 14},
-            {F::IDC_PREVIEW, "Static", "", SS_LEFT, 192, 144, 91, 38},
-            {F::IDC_FORMAT_LABEL, "Static", "Formato de audio:", label, 15, 146, 64, 10},
-            {F::IDC_FORMAT, "ComboBox", "", list, 80, 144, 104, 100},
-            {F::IDC_QUALITY_LABEL, "Static", "Calidad:", label, 15, 160, 64, 10},
-            {F::IDC_QUALITY, "msctls_trackbar32", "", WS_TABSTOP, 80, 158, 104, 12},
-            {F::IDC_QUALITY_TEXT, "Static", "", label, 15, 172, 170, 10},
+            {F::IDC_TREE, "Static", "", SS_LEFT, 8, 53, 275, 62},
+            {F::IDC_OUTPUT_SECTION, "Static", "Configuración de salida", label, 8, 118, 150, 14},
+            {F::IDC_PREVIEW_SECTION, "Static", "Previsualización", label, 162, 118, 121, 14},
+            {F::IDC_PREVIEW, "Static", "", SS_BLACKRECT, 162, 134, 121, 48},
+            {F::IDC_FORMAT_LABEL, "Static", "Formato de audio:", label, 15, 136, 64, 10},
+            {F::IDC_FORMAT, "ComboBox", "", list, 80, 134, 76, 100},
+            {F::IDC_QUALITY_LABEL, "Static", "Calidad:", label, 15, 150, 64, 10},
+            {F::IDC_QUALITY, "msctls_trackbar32", "", WS_TABSTOP, 80, 148, 76, 12},
+            {F::IDC_QUALITY_TEXT, "Static", "", label, 15, 164, 146, 10},
             {F::IDC_DESTINATION_SECTION, "Static", "Destino", label, 8, 184, 275, 14},
             {F::IDC_DESTINATION_LABEL, "Static", "Directorio de destino", label, 15, 202, 72, 10},
             {F::IDC_DESTINATION, "Edit", "", edit, 88, 200, 180, 13, WS_EX_CLIENTEDGE},
@@ -92,11 +93,35 @@ void RegisterRipFormResources()
         }});
 }
 
+// The preview's transport buttons in the form's blue.
+constexpr MediaPlayerFaces kPreviewFaces = {{
+    {RGB(0x3A, 0x7C, 0xB0), RGB(0x22, 0x58, 0x88), RGB(0x12, 0x30, 0x50)},
+    {RGB(0x5A, 0x9C, 0xD4), RGB(0x33, 0x70, 0xA8), RGB(0x18, 0x3C, 0x62)},
+    {RGB(0x1A, 0x48, 0x70), RGB(0x2C, 0x62, 0x94), RGB(0x0C, 0x22, 0x3A)},
+}};
+
+template <int Button>
+ImagePixels PreviewButton()
+{
+    return MediaPlayerButtonStrip(Button, kPreviewFaces);
+}
+
+void RegisterPreviewImages()
+{
+    using F = CConvertDvdForm2;
+    RegisterGeneratedImage(F::IDB_PREVIEW_PLAY, RT_PNG_NAME, &PreviewButton<MPB_PLAY>);
+    RegisterGeneratedImage(F::IDB_PREVIEW_STOP, RT_PNG_NAME, &PreviewButton<MPB_STOP>);
+    RegisterGeneratedImage(F::IDB_PREVIEW_PAUSE, RT_PNG_NAME, &PreviewButton<MPB_PAUSE>);
+    RegisterGeneratedImage(F::IDB_PREVIEW_PREVIOUS, RT_PNG_NAME, &PreviewButton<MPB_PREVIOUS>);
+    RegisterGeneratedImage(F::IDB_PREVIEW_NEXT, RT_PNG_NAME, &PreviewButton<MPB_NEXT>);
+}
+
 } // namespace
 
 void RegisterRipForm()
 {
     CVRXTextProgressCtrl::RegisterClass();
     RegisterRipFormResources();
+    RegisterPreviewImages();
     RegisterTaskForm(TASK_RIPPER, [] { return std::make_unique<CConvertDvdForm2>(); });
 }

@@ -1,5 +1,7 @@
 #include "medialib/player/DSGMediaPlayerResources.h"
 
+#include "medialib/player/DSGMediaPlayerStyle.h"
+
 #include "platform/ui/PixelLayer.h"
 #include "platform/ui/Resources.h"
 #include "platform/win/StringTable.h"
@@ -20,16 +22,12 @@ constexpr int kSeekHeight = 16;
 
 enum Glyph { GlyphSoundOn, GlyphMuted, GlyphPlay, GlyphStop, GlyphPause, GlyphPrevious, GlyphNext, GlyphSnapshot };
 
-struct FaceLook {
-    COLORREF top, bottom, frame;
-};
-
 // Normal, hover, pressed.
-constexpr FaceLook kFaces[3] = {
+constexpr MediaPlayerFaces kFaces = {{
     {RGB(0x4A, 0x50, 0x5A), RGB(0x2B, 0x2F, 0x36), RGB(0x14, 0x16, 0x1A)},
     {RGB(0x4C, 0x84, 0xC4), RGB(0x2A, 0x56, 0x8C), RGB(0x12, 0x2A, 0x48)},
     {RGB(0x1F, 0x42, 0x70), RGB(0x32, 0x62, 0x9C), RGB(0x0C, 0x1C, 0x30)},
-};
+}};
 
 COLORREF Mix(COLORREF a, COLORREF b, double t)
 {
@@ -59,7 +57,7 @@ void Gradient(PixelLayer& l, const RECT& r, COLORREF top, COLORREF bottom)
 
 // A face with corners rounded by two pixels, a gradient, a frame and a
 // light line under its top edge.
-void DrawFace(PixelLayer& l, int left, int width, int height, const FaceLook& look)
+void DrawFace(PixelLayer& l, int left, int width, int height, const MediaPlayerFace& look)
 {
     for (int y = 0; y < height; ++y) {
         int inset = y == 0 || y == height - 1 ? 2 : y == 1 || y == height - 2 ? 1 : 0;
@@ -106,7 +104,8 @@ void Wave(PixelLayer& l, int dx, int dy, double cx, double cy, double inner, dou
         }
 }
 
-void DrawGlyph(PixelLayer& l, Glyph glyph, int dx, int dy)
+// The snapshot lens is ringed in the face colour under it.
+void DrawGlyph(PixelLayer& l, Glyph glyph, int dx, int dy, COLORREF face)
 {
     switch (glyph) {
     case GlyphSoundOn:
@@ -142,21 +141,27 @@ void DrawGlyph(PixelLayer& l, Glyph glyph, int dx, int dy)
             for (int x = 0; x < kButtonWidth; ++x) {
                 double d = std::hypot(x + 0.5 - 13.0, y + 0.5 - 12.5);
                 if (d <= 3.4)
-                    l.SetPixel(x + dx, y + dy, d <= 1.8 ? kGlyph : kFaces[0].bottom);
+                    l.SetPixel(x + dx, y + dy, d <= 1.8 ? kGlyph : face);
             }
         break;
     }
 }
 
+ImagePixels ButtonStrip(Glyph glyph, const MediaPlayerFaces& faces)
+{
+    PixelLayer l(kButtonWidth * 3, kButtonHeight, kMagenta);
+    for (std::size_t state = 0; state < 3; ++state) {
+        const int left = int(state) * kButtonWidth;
+        DrawFace(l, left, kButtonWidth, kButtonHeight, faces[state]);
+        DrawGlyph(l, glyph, left + (state == 2 ? 1 : 0), state == 2 ? 1 : 0, faces[0].bottom);
+    }
+    return ToPixels(l);
+}
+
 template <Glyph G>
 ImagePixels ButtonStrip()
 {
-    PixelLayer l(kButtonWidth * 3, kButtonHeight, kMagenta);
-    for (int state = 0; state < 3; ++state) {
-        DrawFace(l, state * kButtonWidth, kButtonWidth, kButtonHeight, kFaces[state]);
-        DrawGlyph(l, G, state * kButtonWidth + (state == 2 ? 1 : 0), state == 2 ? 1 : 0);
-    }
-    return ToPixels(l);
+    return ButtonStrip(G, kFaces);
 }
 
 // A screen with four corner arrows, small enough for the status line.
@@ -265,6 +270,12 @@ void RegisterImages()
 }
 
 } // namespace
+
+ImagePixels MediaPlayerButtonStrip(int buttonId, const MediaPlayerFaces& faces)
+{
+    const Glyph glyph = buttonId >= MPB_SOUND_ON && buttonId <= MPB_NEXT ? Glyph(buttonId) : GlyphSnapshot;
+    return ButtonStrip(glyph, faces);
+}
 
 void RegisterMediaPlayerResources()
 {

@@ -4,7 +4,10 @@
 // All drawn by the program; registered once.
 #pragma once
 
+#include "platform/ui/Resources.h"
 #include "platform/win/WinTypes.h"
+
+#include <array>
 
 constexpr UINT IDS_MEDIAPLAYER_PLAYING = 25315;
 constexpr UINT IDS_MEDIAPLAYER_PAUSED = 25316;
@@ -34,5 +37,16 @@ constexpr UINT IDB_MEDIAPLAYER_PAUSE = 25312;
 constexpr UINT IDB_MEDIAPLAYER_PREVIOUS = 25313;
 constexpr UINT IDB_MEDIAPLAYER_NEXT = 25314;
 constexpr UINT IDB_MEDIAPLAYER_SNAPSHOT = 25339;
+
+// The face of a button frame: its gradient and its frame colour.
+struct MediaPlayerFace {
+    COLORREF top, bottom, frame;
+};
+// Normal, hover and pressed.
+using MediaPlayerFaces = std::array<MediaPlayerFace, 3>;
+
+// The strip of a button id (0 to 6; any other id the snapshot) on a host's
+// own faces, for a host that gives its buttons its own look.
+ImagePixels MediaPlayerButtonStrip(int buttonId, const MediaPlayerFaces& faces);
 
 void RegisterMediaPlayerResources();

@@ -1,7 +1,8 @@
 // The ripping form inside the real main window under Xvfb: an image-backed
 // drive chosen in the drive list and named by a CDDB server of the test's
 // own, ticked tracks ripped to MP3, Ogg Vorbis and WAV (read back by
-// ffprobe, the WAV samples compared with cd-paranoia's), the naming and
+// ffprobe, the WAV samples compared with cd-paranoia's), a track played in
+// the preview into the sound server, the naming and
 // skipping rules of a start, a stop in the middle of a run and a close
 // during one.
 #include "../CddbTestServer.h"
@@ -18,6 +19,7 @@
 #include "app/rip/PropertyMessages.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibSourceType.h"
+#include "medialib/player/DSGMediaPlayer.h"
 #include "platform/com/Apartment.h"
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/filters/AudioWriterInterfaces.h"
@@ -241,12 +243,6 @@ TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
     EXPECT_EQ(form->PreviewChapter(), 1);
     EXPECT_TRUE(chapter(0, 1)->m_bChecked);
 
-    RECT client;
-    ::GetClientRect(form->m_hWnd, &client);
-    const wxImage shot = ScreenShotOfClient(form->m_hWnd, client.right, client.bottom, artifactPath("rip-form.png"),
-                                            [](const wxImage& image) { return image.IsOk(); });
-    ASSERT_TRUE(shot.IsOk());
-
     // A file that is no disc: the user is told, and the tree stays.
     {
         BoxAnswerer told;
@@ -256,6 +252,57 @@ TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
         EXPECT_EQ(told.text, "¡No puedo cargar el CD/DVD! Por favor, seleccionar una unidad o carpeta...");
     }
     EXPECT_EQ(form->Tree()->GetPropertyCount(), 1);
+}
+
+TEST_F(RipFormTest, AClickedTrackPlaysInThePreviewOnlyOncePlayIsPressed)
+{
+    loadNamedImage();
+    CDSGMediaPlayer& preview = form->Preview();
+    ASSERT_TRUE(::IsWindowVisible(preview.m_hWnd));
+    EXPECT_EQ(preview.GetTitleText(), "") << "a new source empties the title line";
+
+    const RECT name = chapter(0, 2)->GetNameRect();
+    clickOn(form->Tree()->m_hWnd, name.right - 20, (name.top + name.bottom) / 2);
+    ASSERT_TRUE(waitFor([&] { return preview.GetTitleText() == "Pista: 3"; })) << preview.GetTitleText();
+    EXPECT_EQ(preview.GetPlayState(), CDSGMediaPlayer::Stopped);
+    EXPECT_EQ(preview.GetDiscPlayer(), nullptr) << "nothing is opened before Play";
+    EXPECT_EQ(preview.GetDuration(), 0);
+
+    const int thumbAtStart = preview.GetLayout().thumb.X;
+    const Gdiplus::Rect play = preview.GetButtons()->GetButtonRect(preview.GetStyle().PlaceOf(MPB_PLAY));
+    ASSERT_GT(play.Width, 0);
+    clickOn(preview.m_hWnd, play.X + play.Width / 2, play.Y + play.Height / 2);
+    ASSERT_TRUE(waitFor([&] { return preview.GetPlayState() == CDSGMediaPlayer::Playing; }, 8000));
+    ASSERT_NE(preview.GetDiscPlayer(), nullptr);
+    EXPECT_EQ(preview.GetTitleText(), "Pista: 3");
+    EXPECT_EQ(preview.GetDuration(), 17 * kSecond) << "the third track's own length";
+    ASSERT_TRUE(waitFor([] { return Shell("test -n \"$(pactl list short sink-inputs)\""); }, 8000))
+        << "the track plays into the sound server";
+    ASSERT_TRUE(waitFor([&] { return preview.GetPosition() >= 2 * kSecond; }, 8000));
+    EXPECT_GT(preview.GetLayout().thumb.X, thumbAtStart);
+
+    RECT client;
+    ::GetClientRect(form->m_hWnd, &client);
+    const wxImage shot = ScreenShotOfClient(form->m_hWnd, client.right, client.bottom, artifactPath("rip-form.png"),
+                                            [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(shot.IsOk());
+
+    // A start stops the preview.
+    RecordingForm::engineOn = false;
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return preview.GetPlayState() == CDSGMediaPlayer::Stopped; }));
+
+    // Hidden by the setting: the format list takes the preview's place.
+    RECT format, label;
+    ::GetWindowRect(item(F::IDC_FORMAT), &format);
+    ::GetWindowRect(item(F::IDC_PREVIEW_SECTION), &label);
+    WriteProfileInt("Settings", "HidePreview", 1);
+    form->OnActivateView(TRUE);
+    EXPECT_FALSE(::IsWindowVisible(preview.m_hWnd));
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_PREVIEW_SECTION)));
+    RECT wider;
+    ::GetWindowRect(item(F::IDC_FORMAT), &wider);
+    EXPECT_EQ(wider.right - wider.left, format.right - format.left + label.right - label.left + 10);
 }
 
 TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
