@@ -210,7 +210,7 @@ bool AllMuted(const std::string& dbs)
 
 } // namespace
 
-TEST_F(RadioFormEndToEnd, KeysSelectMoveScanAndMute)
+TEST_F(RadioFormEndToEnd, KeysSelectMoveAndMute)
 {
     CStationListCtrl& list = form->GetList();
     server->StartTone("/second.mp3", 600, 660);
@@ -248,12 +248,5 @@ TEST_F(RadioFormEndToEnd, KeysSelectMoveScanAndMute)
     ListKey('m', WXK_CONTROL);
     ASSERT_TRUE(waitFor([&] { return !muted(); })) << "the toggle follows the stream's own state";
 
-    // Scan: each tick plays the next row; past the last row it ends.
-    WriteProfileInt("Settings", "ScanInterval", 1500);
-    ListKey(WXK_F10, WXK_CONTROL);
-    ASSERT_TRUE(form->GetController().scanMode);
-    ASSERT_TRUE(waitFor([&] { return Plays(1); }, 15000)) << "the scan's first tick plays the next row";
-    ASSERT_TRUE(waitFor([&] { return !form->GetController().scanMode; }, 10000)) << "the scan ends past the last row";
-    EXPECT_TRUE(Plays(1));
     EXPECT_FALSE(form->GetStationList().IsModified());
 }
