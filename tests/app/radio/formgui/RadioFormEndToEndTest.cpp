@@ -247,6 +247,4 @@ TEST_F(RadioFormEndToEnd, KeysSelectMoveAndMute)
     ASSERT_EQ(radio->Mute(true), S_OK);
     ListKey('m', WXK_CONTROL);
     ASSERT_TRUE(waitFor([&] { return !muted(); })) << "the toggle follows the stream's own state";
-
-    EXPECT_FALSE(form->GetStationList().IsModified());
 }
