@@ -32,6 +32,7 @@ HWND GetCapture();
 // Called by the on-screen layer when the toolkit took the capture away.
 void CaptureTakenAway(HWND hwnd);
 
-// High bit set while the key is down (the keyboard as it is now).
+// High bit set while the key is down: GetKeyState as of the input event
+// being handled (for Shift, Ctrl and Alt), GetAsyncKeyState as it is now.
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
