@@ -157,8 +157,9 @@ void CVRXVisualManager::OnDrawTask(HDC hdc, const RECT& r, const std::string& ca
     SetBkMode(hdc, TRANSPARENT);
     const COLORREF text = Or(m_taskText, 0x8B3D00);
     SetTextColor(hdc, highlighted ? 0xC0702A : text);
+    // A caption wider than the pane ends in an ellipsis rather than cut.
     RECT rect{textLeft, r.top, r.right, r.bottom};
-    DrawText(hdc, caption, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    DrawText(hdc, caption, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(hdc, old);
 }
 

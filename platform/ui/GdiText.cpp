@@ -83,6 +83,19 @@ void BreakParagraph(wxDC& dc, const wxString& paragraph, int width, bool breakWo
     lines.push_back(line);
 }
 
+// Cuts a line wider than width pixels so that it ends in an ellipsis.
+void EndWithEllipsis(wxDC& dc, Line& line, int width)
+{
+    if (Width(dc, line.text) <= width)
+        return;
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    while (!line.text.empty() && Width(dc, line.text + ellipsis) > width)
+        line.text.RemoveLast();
+    if (line.underline >= static_cast<int>(line.text.length()))
+        line.underline = -1;
+    line.text += ellipsis;
+}
+
 std::vector<Line> Layout(wxDC& dc, const std::string& text, int width, UINT format)
 {
     wxString all = wxString::FromUTF8(text);
@@ -108,6 +121,8 @@ std::vector<Line> Layout(wxDC& dc, const std::string& text, int width, UINT form
     for (const wxString& r : raw) {
         Line line;
         line.text = (format & DT_NOPREFIX) ? r : StripPrefixes(r, line.underline);
+        if (format & DT_END_ELLIPSIS)
+            EndWithEllipsis(dc, line, width);
         lines.push_back(line);
     }
     return lines;

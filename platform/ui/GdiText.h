@@ -19,6 +19,7 @@ constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
 constexpr UINT DT_NOPREFIX = 0x0800;
 constexpr UINT DT_EDITCONTROL = 0x2000;
+constexpr UINT DT_END_ELLIPSIS = 0x8000;
 constexpr UINT DT_RTLREADING = 0x20000;
 
 constexpr UINT TA_LEFT = 0;
@@ -32,8 +33,10 @@ HFONT SelectObject(HDC hdc, HFONT font);
 // it: the rectangle's right and bottom then fit the laid-out text (an
 // empty text measures 0 x 0). Lines break at line feeds and, with
 // DT_WORDBREAK, between words (with DT_EDITCONTROL also inside a word
-// that is wider than the rectangle). Unless DT_NOPREFIX, "&&" shows one
-// "&" and "&x" underlines x. Returns the text's height, 0 on failure.
+// that is wider than the rectangle). With DT_END_ELLIPSIS a line wider
+// than the rectangle is cut and ends in an ellipsis. Unless DT_NOPREFIX,
+// "&&" shows one "&" and "&x" underlines x. Returns the text's height, 0
+// on failure.
 int DrawText(HDC hdc, const std::string& text, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32(HDC hdc, const std::string& text, SIZE* size);
 // One line at the point; TA_BASELINE puts the baseline there.
