@@ -260,6 +260,11 @@ TEST_F(BrowseForFilesDlgTest, RowsDraggedOutOfTheListAreRemoved)
         ASSERT_TRUE(waitFor([&] { return !d.IsDraggingRows(); }, 8000));
         EXPECT_EQ(d.Rows().size(), 3u);
         EXPECT_FALSE(ImageList_IsDragShown(nullptr));
+        // Esc ends the drag and keeps the rows; the dialog stays open.
+        EXPECT_TRUE(dragRowOut(d.SelectedList(), 2, screenCentre(d.ShellList()), RowDragEnd::Escape,
+                               [&] { return d.IsDraggingRows(); }));
+        EXPECT_EQ(d.Rows().size(), 3u);
+        EXPECT_TRUE(WxWidgetOf(d.m_hWnd) && WxWidgetOf(d.m_hWnd)->IsShown());
 
         dragWithXdotool(rowPoint(d.SelectedList(), 2), screenCentre(d.ShellList()), "mouseup 1");
         EXPECT_TRUE(waitFor([&] { return d.IsDraggingRows(); }, 5000));
