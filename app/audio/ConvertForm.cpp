@@ -15,7 +15,6 @@
 #include "platform/com/SafeArray.h"
 #include "platform/dshow/MediaContent.h"
 #include "platform/ui/ComboBoxMessages.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/PopupMenu.h"
@@ -29,6 +28,8 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
+#include "vrx/controls/VRXTimelineResources.h"
+#include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/controls/VrxListSelection.h"
 #include "vrx/controls/XListCtrl.h"
 
@@ -51,8 +52,6 @@ const std::vector<double> kColumnShares{0, 0.4, 0, 0.3, 0.3, 0, 0, 0, 0};
 constexpr int kQualityTypedMax = 350;
 constexpr int kQualityMax = 100;
 constexpr int kQualitySpinMax = 1000;
-// Marks a drag of the list's own rows, which a drop on the list refuses.
-constexpr BYTE kOwnRowsMark[] = {'C', 'o', 'n', 'v', 'e', 'r', 't', 'R', 'o', 'w', 's'};
 
 std::string DefaultDestination()
 {
@@ -120,12 +119,6 @@ void EnableItem(CWnd* parent, UINT id, bool enable)
 {
     if (CWnd* item = parent->GetDlgItem(static_cast<int>(id)))
         item->EnableWindow(enable ? TRUE : FALSE);
-}
-
-bool IsOwnRowsDrop(const CVRXFileDropTarget& target)
-{
-    return target.m_bHasExtraData &&
-           target.m_ExtraData == std::vector<BYTE>(std::begin(kOwnRowsMark), std::end(kOwnRowsMark));
 }
 
 // The edit's text as a number, false when it is none.
@@ -462,51 +455,25 @@ void CConvertForm::Move(int direction)
 
 void CConvertForm::OnAddFilesCommand()
 {
-    FileDialogRequest request;
-    request.owner = m_hWnd;
-    request.mustExist = true;
-    const std::string extensions = m_filterText;
-    std::string patterns;
-    for (std::size_t at = 0; (at = extensions.find('.', at)) != std::string::npos; ++at) {
-        const std::size_t end = extensions.find('.', at + 1);
-        patterns += (patterns.empty() ? "*" : ";*") + extensions.substr(at, end - at);
-    }
-    request.filter = LoadStringResource(2071) + " (" + patterns + ")|" + patterns + "||";
-    request.path = m_values.destination + "/";
-    std::string chosen;
-    if (!RunFileDialog(request, chosen))
+    CVrxBrowseForFilesDlg dialog(m_filterText, this, false, IDD);
+    if (dialog.DoModal() != IDOK)
         return;
-    AddFile(chosen);
+    CVRXWaitCursor wait;
+    for (const std::string& path : dialog.m_results)
+        AddFile(path);
     FillList();
 }
 
 void CConvertForm::OnFilesDropped()
 {
-    // The entries never change under a run; the list's own rows are not added again.
-    if ((GetAurivoApp() && GetAurivoApp()->m_bConvertBusy) || IsOwnRowsDrop(*m_dropTarget))
+    // The entries never change under a run.
+    if (GetAurivoApp() && GetAurivoApp()->m_bConvertBusy)
         return;
     CVRXWaitCursor wait;
     for (const std::string& path : m_dropTarget->m_Names)
         if (!std::filesystem::is_directory(path))
             AddFile(path);
     FillList();
-}
-
-// The selected rows are dragged as their files; let go anywhere but on
-// the list, they leave it. Over the list (or a window that takes files)
-// the drag shows that it is taken, elsewhere the toolkit's no-drop cursor.
-// The list's own drop target tells whether the drag ended on it.
-void CConvertForm::DragRowsOut()
-{
-    std::vector<std::string> paths;
-    for (int row : SelectedRows())
-        paths.push_back(m_entries[static_cast<std::size_t>(row)].path);
-    if (paths.empty())
-        return;
-    m_dropTarget->m_DropEffect = DROPEFFECT_NONE;
-    m_dragSource.DragFiles(paths, GetDlgItem(IDC_LIST), DROPEFFECT_COPY, kOwnRowsMark, sizeof kOwnRowsMark);
-    if (m_dropTarget->m_DropEffect == DROPEFFECT_NONE)
-        RemoveSelected();
 }
 
 void CConvertForm::ShowContextMenu()
@@ -534,7 +501,7 @@ void CConvertForm::OnListNotify(const NMHDR& header)
     if (header.code == NM_RCLICK) {
         ShowContextMenu();
     } else if (header.code == LVN_BEGINDRAG) {
-        DragRowsOut();
+        m_dragOut.Begin(*this, *GetDlgItem(IDC_LIST), reinterpret_cast<const NMLISTVIEW&>(header).ptAction);
     } else if (header.code == LVN_KEYDOWN) {
         const ConvertListKey action = ConvertListKeyAction(reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
         if (action == ConvertListKey::RemoveSelected)
@@ -804,6 +771,12 @@ bool CConvertForm::OnCommand(UINT id, UINT code)
 
 BOOL CConvertForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (bool droppedOutside = false; m_dragOut.OnMessage(message, wParam, lParam, droppedOutside)) {
+        if (droppedOutside)
+            RemoveSelected();
+        *result = 1;
+        return TRUE;
+    }
     if (message == WM_COMMAND &&
         OnCommand(LOWORD(static_cast<DWORD>(wParam)), HIWORD(static_cast<DWORD>(wParam)))) {
         *result = 0;
@@ -903,6 +876,7 @@ void RegisterConvertFormResources()
 
 void RegisterConvertForm()
 {
+    RegisterTimelineResources(); // the no-drop cursor
     CVRXTextProgressCtrl::RegisterClass();
     RegisterConvertFormResources();
     RegisterTaskForm(TASK_CONVERT, [] { return std::make_unique<CConvertForm>(); });

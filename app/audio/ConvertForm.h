@@ -1,5 +1,5 @@
 // The audio file converter (task 4): a list of source files, built by the
-// file dialog, the tool bar or a drop, converted one after the other on the
+// browse-for-files dialog, the tool bar or a drop, converted one after the other on the
 // UI thread into MP2, MP3, Ogg Vorbis, WAV or WMA through the audio-file
 // component, the window pumped between blocks so that the start button
 // stops the run. An MP3 result gets the source's ID3v1 tag appended.
@@ -13,8 +13,8 @@
 #include "vrx/VRXSkinButton.h"
 #include "vrx/controls/VRXButton.h"
 #include "vrx/controls/VRXEditFileOrFolder.h"
-#include "vrx/controls/VRXFileDragSource.h"
 #include "vrx/controls/VRXFileDropTarget.h"
+#include "vrx/controls/VrxListDragOut.h"
 #include "vrx/controls/VRXTextProgressCtrl.h"
 
 #include <array>
@@ -38,6 +38,8 @@ public:
     };
     // The list's images.
     enum : int { kImageWaiting = 0, kImageConverted = 1, kImageFailed = 2 };
+    // The pointer outside the list while its rows are dragged out.
+    static constexpr UINT kNoDropCursorId = 28020;
 
     // The values the controls show, kept between format switches.
     struct Values {
@@ -72,6 +74,7 @@ public:
     const Values& GetValues() const { return m_values; }
     CVRXFileDropTarget* DropTarget() const { return m_dropTarget.get(); }
     CToolBar& ToolBar() { return m_toolBar; }
+    bool IsDraggingRows() const { return m_dragOut.IsDragging(); }
     int RowImage(int row) const;
 
 protected:
@@ -98,7 +101,6 @@ private:
     void OnSaveInSourceClicked();
     void OnDestinationChanged();
     void OnQualityChanged();
-    void DragRowsOut();
     void OnListNotify(const NMHDR& header);
     void ShowContextMenu();
     bool OnCommand(UINT id, UINT code);
@@ -114,7 +116,7 @@ private:
     CVRXEditFileOrFolder m_destinationEdit;
     CVRXTextProgressCtrl m_progress;
     std::unique_ptr<CVRXFileDropTarget> m_dropTarget;
-    CVRXFileDragSource m_dragSource;
+    CVrxListDragOut m_dragOut{kNoDropCursorId};
     std::string m_filterText;
     std::string m_channelLabel;
     std::string m_profileLabel;

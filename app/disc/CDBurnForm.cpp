@@ -10,7 +10,6 @@
 #include "app/disc/TaskBurnCreatedTree.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/DataExchange.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PopupMenu.h"
@@ -20,6 +19,7 @@
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
 #include "vrx/controls/VRXTimelineResources.h"
+#include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/discdevice/BurnerGrabber.h"
 #include "vrx/discdevice/Devices.h"
 
@@ -291,15 +291,14 @@ void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
 
 void CCDBurnForm::OnAddFiles()
 {
-    FileDialogRequest request;
-    request.owner = m_hWnd;
-    request.mustExist = true;
-    request.title = LoadStringResource(IDC_ADD);
-    request.filter = IsAudioMode() ? "Audio (*.wav;*.mp3;*.wmv;*.wma;*.asf)|*.wav;*.mp3;*.wmv;*.wma;*.asf||"
-                                   : "Todos los ficheros (*.*)|*.*||";
-    std::string chosen;
-    if (RunFileDialog(request, chosen))
-        AddPaths({chosen});
+    const bool audio = IsAudioMode();
+    CVrxBrowseForFilesDlg dialog(audio ? BurnFormRules::kAudioExtensions : "", this, false, IDD);
+    if (!audio) {
+        dialog.m_bFoldersMode = true;
+        dialog.m_dwShellItemTypes = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS;
+    }
+    if (dialog.DoModal() == IDOK)
+        AddPaths(dialog.m_results);
 }
 
 void CCDBurnForm::OnDeleteSelected()
@@ -345,7 +344,7 @@ void CCDBurnForm::OnListNotify(const NMHDR& header)
     } else if (header.code == NM_RCLICK) {
         ShowListMenu();
     } else if (header.code == LVN_BEGINDRAG) {
-        BeginDragOut();
+        m_dragOut.Begin(*this, *m_list.Wnd(), reinterpret_cast<const NMLISTVIEW&>(header).ptAction);
     }
 }
 
@@ -362,12 +361,6 @@ void CCDBurnForm::ShowListMenu()
     POINT at;
     GetCursorPos(&at);
     menu.TrackPopupMenu(0, at.x, at.y, m_hWnd);
-}
-
-void CCDBurnForm::BeginDragOut()
-{
-    if (!m_list.SelectedRows().empty())
-        m_list.BeginDrag(*this);
 }
 
 void CCDBurnForm::OnAudioMode()
@@ -521,14 +514,14 @@ BOOL CCDBurnForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         *result = 0;
         return TRUE;
     }
-    if (message == WM_NOTIFY && wParam == IDC_LIST) {
-        OnListNotify(*reinterpret_cast<const NMHDR*>(lParam));
-        *result = 0;
-        return TRUE;
-    }
-    if (bool droppedOutside = false; m_list.OnDragMessage(*this, message, droppedOutside)) {
+    if (bool droppedOutside = false; m_dragOut.OnMessage(message, wParam, lParam, droppedOutside)) {
         if (droppedOutside)
             OnDeleteSelected();
+        *result = 1;
+        return TRUE;
+    }
+    if (message == WM_NOTIFY && wParam == IDC_LIST) {
+        OnListNotify(*reinterpret_cast<const NMHDR*>(lParam));
         *result = 0;
         return TRUE;
     }

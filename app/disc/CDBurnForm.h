@@ -12,6 +12,7 @@
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "vrx/controls/VRXPhyDriveCombo.h"
 #include "vrx/controls/VRXTextProgressCtrl.h"
+#include "vrx/controls/VrxListDragOut.h"
 #include "vrx/controls/VrxMediaLevelCtrl.h"
 #include "vrx/discdevice/FileTree.h"
 
@@ -51,6 +52,7 @@ public:
     bool IsAudioMode() const;
     CToolBar& ToolBar() { return m_toolBar; }
     CCompilationList& List() { return m_list; }
+    bool IsDraggingRows() const { return m_dragOut.IsDragging(); }
     CVRXFileDropTarget* DropTarget() const { return m_dropTarget.get(); }
     CVRXTaskProgressDialog* ProgressDialog() const { return m_run.Dialog(); }
     // Appends the paths (folders only in data mode), then refreshes.
@@ -67,7 +69,6 @@ private:
     void OnMove(int step);
     void OnListNotify(const NMHDR& header);
     void ShowListMenu();
-    void BeginDragOut();
     void OnAudioMode();
     void OnDataMode();
     void OnDriveChanged();
@@ -84,6 +85,8 @@ private:
 
     std::vector<std::string> m_compilation;
     CCompilationList m_list;
+    // The remove cursor 28020 outside the list.
+    CVrxListDragOut m_dragOut{28020};
     CVrxMediaLevelCtrl m_gauge;
     ULONGLONG m_ullTotalSize = 0;
     CVRXPhyDriveCombo m_drives;

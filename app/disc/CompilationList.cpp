@@ -1,7 +1,6 @@
 #include "app/disc/CompilationList.h"
 
 #include "platform/ui/ContentType.h"
-#include "platform/ui/Cursor.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/PopupMenu.h"
@@ -15,7 +14,6 @@
 namespace {
 
 constexpr int kIconSize = 16;
-constexpr UINT kRemoveCursor = 28020;
 constexpr COLORREF kMask = 0xFF00FF;
 constexpr std::uint32_t kMaskPixel = 0xFFFF00FF;
 
@@ -116,27 +114,4 @@ void CCompilationList::SelectAll()
 bool CCompilationList::IsSelectAllKey(WORD key)
 {
     return key == 'A' && (::GetKeyState(VK_CONTROL) & 0x8000);
-}
-
-void CCompilationList::BeginDrag(CWnd& owner)
-{
-    m_bDragging = true;
-    ::SetCapture(owner.m_hWnd);
-}
-
-bool CCompilationList::OnDragMessage(CWnd& owner, UINT message, bool& droppedOutside)
-{
-    if (!m_bDragging || (message != WM_MOUSEMOVE && message != WM_LBUTTONUP && message != WM_CAPTURECHANGED))
-        return false;
-    if (message == WM_MOUSEMOVE) {
-        static const HCURSOR remove = LoadCursorResource(kRemoveCursor);
-        ::SetWindowCursor(owner.m_hWnd, IsCursorOverWindow(m_hWnd) ? nullptr : remove);
-        return true;
-    }
-    m_bDragging = false;
-    ::SetWindowCursor(owner.m_hWnd, nullptr);
-    if (::GetCapture() == owner.m_hWnd)
-        ::ReleaseCapture();
-    droppedOutside = message == WM_LBUTTONUP && !IsCursorOverWindow(m_hWnd);
-    return true;
 }

@@ -26,16 +26,8 @@ public:
     // Ctrl+A.
     static bool IsSelectAllKey(WORD key);
 
-    // Dragging the selected rows out of the list: the owner takes the
-    // mouse; outside the list the pointer is the remove cursor (28020).
-    void BeginDrag(CWnd& owner);
-    // The owner's messages during a drag: true for those of the drag;
-    // droppedOutside when the button was released outside the list.
-    bool OnDragMessage(CWnd& owner, UINT message, bool& droppedOutside);
-
 private:
     void SetState(int row, UINT state, UINT mask);
 
     HWND m_hWnd = nullptr;
-    bool m_bDragging = false;
 };

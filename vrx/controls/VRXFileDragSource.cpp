@@ -21,10 +21,9 @@ COleDataSource CVRXFileDragSource::MakeData(const std::vector<std::string>& path
     return data;
 }
 
-DROPEFFECT CVRXFileDragSource::DragFiles(const std::vector<std::string>& paths, CWnd* source, DROPEFFECT allowed,
-                                         const BYTE* extra, DWORD extraLength)
+DROPEFFECT CVRXFileDragSource::DragFiles(const std::vector<std::string>& paths, CWnd* source, DROPEFFECT allowed)
 {
     if (paths.empty() || !source)
         return DROPEFFECT_NONE;
-    return MakeData(paths, extra, extraLength).DoDragDrop(allowed, source->GetSafeHwnd());
+    return MakeData(paths, nullptr, 0).DoDragDrop(allowed, source->GetSafeHwnd());
 }

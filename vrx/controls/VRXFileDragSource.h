@@ -1,6 +1,7 @@
 // Starts a drag of files from one of the program's windows: the paths as
-// the desktop's file list, and optional extra bytes in the private format
-// (vrx/controls/VRXFileDropTarget.h). The toolkit draws the drag icon.
+// the desktop's file list. The data of a drag may carry extra bytes in the
+// private format (vrx/controls/VRXFileDropTarget.h). The toolkit draws the
+// drag icon.
 #pragma once
 
 #include "platform/ui/DragDrop.h"
@@ -14,8 +15,7 @@ public:
     COleDataSource MakeData(const std::vector<std::string>& paths, const BYTE* extra, DWORD extraLength);
     // Runs the drag; the target's effect, 0 when cancelled or when no drag
     // could start (see COleDataSource::DoDragDrop).
-    DROPEFFECT DragFiles(const std::vector<std::string>& paths, CWnd* source, DROPEFFECT allowed,
-                         const BYTE* extra = nullptr, DWORD extraLength = 0);
+    DROPEFFECT DragFiles(const std::vector<std::string>& paths, CWnd* source, DROPEFFECT allowed);
 
     CLIPFORMAT m_cfExtraData = 0;
 };

@@ -1,6 +1,5 @@
 #include "vrx/controls/VrxBrowseForFilesDlg.h"
 
-#include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/WindowIcon.h"
 #include "platform/win/ByteSizeText.h"
@@ -11,7 +10,6 @@
 #include "vrx/controls/VRXControlResources.h"
 #include "vrx/controls/VRXProfileKey.h"
 #include "vrx/controls/VRXTimelineResources.h"
-#include "vrx/controls/VrxListDragImage.h"
 #include "vrx/controls/VrxListSelection.h"
 
 #include <algorithm>
@@ -24,16 +22,9 @@ namespace {
 constexpr UINT IDS_TOTAL = 30299;
 constexpr UINT IDS_FOLDERS_CAPTION = 30306;
 constexpr UINT IDS_FOLDERS_LABEL = 30307;
-constexpr UINT IDC_REMOVE_CURSOR = 28020;
 constexpr int kToolTipMs = 10000;
 // The toolkit's list draws the icon of a row with a margin of its own.
 constexpr int kIconColumnMargin = 10;
-
-POINT clientPoint(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
 
 // The user's home folder, "/" without one.
 std::string homeFolder()
@@ -54,11 +45,7 @@ CVrxBrowseForFilesDlg::CVrxBrowseForFilesDlg(const std::string& extensionFilter,
     RegisterTimelineResources(); // the remove cursor
 }
 
-CVrxBrowseForFilesDlg::~CVrxBrowseForFilesDlg()
-{
-    if (m_rowDragImage)
-        ImageList_Destroy(m_rowDragImage);
-}
+CVrxBrowseForFilesDlg::~CVrxBrowseForFilesDlg() = default;
 
 std::string CVrxBrowseForFilesDlg::RememberedFolder() const
 {
@@ -84,7 +71,6 @@ BOOL CVrxBrowseForFilesDlg::OnInitDialog()
         m_strInitialFolder = RememberedFolder();
     InitLists();
     UpdateTotal();
-    m_removeCursor = LoadCursorResource(IDC_REMOVE_CURSOR);
     m_okButton.SubclassDlgItem(IDOK, this);
     m_cancelButton.SubclassDlgItem(IDCANCEL, this);
     UINT skin = CVRXVisualManager::GetInstance().GetButtonSkinId();
@@ -227,54 +213,6 @@ void CVrxBrowseForFilesDlg::DragTreeFolder(const std::string& folder)
         m_dragSource.DragFiles({folder}, GetDlgItem(IDC_SHELL_TREE), DROPEFFECT_COPY);
 }
 
-bool CVrxBrowseForFilesDlg::IsOverSelectedList(POINT client) const
-{
-    RECT list;
-    m_selectedList.GetWindowRect(&list);
-    ScreenToClient(&list);
-    return PtInRect(&list, client);
-}
-
-void CVrxBrowseForFilesDlg::BeginRowDrag(POINT listPoint)
-{
-    if (m_bDraggingRows || m_selectedList.GetSelectedRows().empty())
-        return;
-    POINT topLeft{0, 0};
-    m_rowDragImage = CreateListDragImage(m_selectedList, &topLeft);
-    m_bDraggingRows = true;
-    SetCapture(m_hWnd);
-    if (m_rowDragImage) {
-        ImageList_BeginDrag(m_rowDragImage, 0, listPoint.x - topLeft.x, listPoint.y - topLeft.y);
-        POINT screen = listPoint;
-        m_selectedList.ClientToScreen(&screen);
-        ImageList_DragEnter(nullptr, screen.x, screen.y);
-    }
-}
-
-void CVrxBrowseForFilesDlg::OnRowDragMove(POINT client)
-{
-    POINT screen = client;
-    ClientToScreen(&screen);
-    ImageList_DragMove(screen.x, screen.y);
-    SetWindowCursor(m_hWnd, IsOverSelectedList(client) ? nullptr : m_removeCursor);
-}
-
-void CVrxBrowseForFilesDlg::EndRowDrag(bool dropped, POINT client)
-{
-    if (!m_bDraggingRows)
-        return;
-    m_bDraggingRows = false;
-    ImageList_DragLeave(nullptr);
-    ImageList_EndDrag();
-    if (m_rowDragImage)
-        ImageList_Destroy(std::exchange(m_rowDragImage, nullptr));
-    SetWindowCursor(m_hWnd, nullptr);
-    if (GetCapture() == m_hWnd)
-        ReleaseCapture();
-    if (dropped && !IsOverSelectedList(client))
-        RemoveSelectedRows();
-}
-
 BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
 {
     auto ctrlA = [&header] {
@@ -296,7 +234,7 @@ BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
         else if (ctrlA())
             SelectAllListItems(m_selectedList);
         else if (header.code == LVN_BEGINDRAG)
-            BeginRowDrag(reinterpret_cast<const NMLISTVIEW&>(header).ptAction);
+            m_rowDrag.Begin(*this, m_selectedList, reinterpret_cast<const NMLISTVIEW&>(header).ptAction);
         return TRUE;
     }
     return FALSE;
@@ -304,6 +242,12 @@ BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
 
 BOOL CVrxBrowseForFilesDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (bool droppedOutside = false; m_rowDrag.OnMessage(message, wParam, lParam, droppedOutside)) {
+        if (droppedOutside)
+            RemoveSelectedRows();
+        *result = 1;
+        return TRUE;
+    }
     switch (message) {
     case WM_NOTIFY:
         if (lParam && OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) {
@@ -316,17 +260,6 @@ BOOL CVrxBrowseForFilesDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam,
             OnFilesDropped(*reinterpret_cast<const CVRXFileDropTarget*>(wParam));
         *result = 0;
         return TRUE;
-    case WM_MOUSEMOVE:
-        if (m_bDraggingRows)
-            OnRowDragMove(clientPoint(lParam));
-        break;
-    case WM_LBUTTONUP:
-        EndRowDrag(true, clientPoint(lParam));
-        break;
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != m_hWnd)
-            EndRowDrag(false, POINT{});
-        break;
     }
     return CVRXResizeableDialog::OnWndMsg(message, wParam, lParam, result);
 }

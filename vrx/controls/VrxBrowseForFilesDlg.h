@@ -6,7 +6,6 @@
 // calling form (owner dialog id) gets back the folder it showed last.
 #pragma once
 
-#include "platform/ui/Cursor.h"
 #include "platform/ui/FolderTree.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ToolTipCtrl.h"
@@ -16,6 +15,7 @@
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "vrx/controls/VrxBCGShellList.h"
 #include "vrx/controls/VrxBrowsedFile.h"
+#include "vrx/controls/VrxListDragOut.h"
 #include "vrx/controls/VrxListView.h"
 
 #include <memory>
@@ -53,7 +53,7 @@ public:
     ui::FolderTree& ShellTree() { return m_tree; }
     CVRXFileDropTarget* DropTarget() const { return m_dropTarget.get(); }
     const std::vector<CVrxBrowsedFile>& Rows() const { return m_rows; }
-    bool IsDraggingRows() const { return m_bDraggingRows; }
+    bool IsDraggingRows() const { return m_rowDrag.IsDragging(); }
 
     // Filled by OK: the rows' paths in row order.
     std::vector<std::string> m_results;
@@ -80,10 +80,6 @@ private:
     BOOL OnNotify(const NMHDR& header);
     void DragShellItems();
     void DragTreeFolder(const std::string& folder);
-    void BeginRowDrag(POINT listPoint);
-    void OnRowDragMove(POINT client);
-    void EndRowDrag(bool dropped, POINT client);
-    bool IsOverSelectedList(POINT client) const;
 
     CVrxExtensionFilter m_filter;
     bool m_bAllowDuplicates;
@@ -99,9 +95,9 @@ private:
     CToolTipCtrl m_tooltips;
     CVRXSkinButton m_okButton;
     CVRXSkinButton m_cancelButton;
-    HIMAGELIST m_rowDragImage = nullptr;
-    HCURSOR m_removeCursor = nullptr;
-    bool m_bDraggingRows = false;
+    // Rows dragged out of the lower list, cursor 28020 (the timeline's
+    // delete cursor) outside it.
+    CVrxListDragOut m_rowDrag{28020};
     std::vector<double> m_shellColumnShares{1, 0, 0, 0};
     std::vector<double> m_selectedColumnShares{0, 0.5, 0.5, 0, 0};
 };

@@ -1,5 +1,5 @@
 // The converter inside the real main window under Xvfb: files added by the
-// file dialog and by a drop, conversions read back by ffprobe, the ID3v1
+// browse-for-files dialog and by a drop, rows dragged out of the list, conversions read back by ffprobe, the ID3v1
 // tag of an MP3 source, a run stopped by its button, a damaged source, an
 // empty list and a system without an MP3 encoder.
 #include "app/Aurivo.h"
@@ -11,7 +11,6 @@
 #include "app/audio/AudioForms.h"
 #include "app/audio/ConvertForm.h"
 #include "platform/com/Apartment.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/SpinButton.h"
 #include "platform/ui/UiDispatcher.h"
@@ -21,6 +20,7 @@
 #include "support/RegistryEnv.h"
 #include "support/TempDir.h"
 #include "vrx/gui/BoxAnswerer.h"
+#include "vrx/controls/gui/BrowseTesting.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -92,29 +92,6 @@ POINT screenPoint(HWND hwnd, int x, int y)
     return POINT{at.x, at.y};
 }
 
-POINT screenCentre(HWND hwnd)
-{
-    RECT r;
-    ::GetClientRect(hwnd, &r);
-    return screenPoint(hwnd, r.right / 2, r.bottom / 2);
-}
-
-// The pointer pressed at one point, moved in steps to another and let go
-// there (while the test waits, the drag's own loop runs).
-void dragWithXdotool(POINT from, POINT to)
-{
-    std::string steps = "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " sleep 0.2 mousedown 1";
-    // A few short moves start the list's drag, then the way to the end.
-    for (int i = 1; i <= 4; ++i)
-        steps += " sleep 0.05 mousemove " + std::to_string(from.x + 3 * i) + " " + std::to_string(from.y + 2 * i);
-    for (int i = 1; i <= 8; ++i) {
-        long x = from.x + (to.x - from.x) * i / 8, y = from.y + (to.y - from.y) * i / 8;
-        steps += " sleep 0.08 mousemove " + std::to_string(x) + " " + std::to_string(y);
-    }
-    steps += " sleep 0.3 mousemove " + std::to_string(to.x + 3) + " " + std::to_string(to.y + 3) + " sleep 0.3 mouseup 1";
-    ASSERT_EQ(0, std::system(("xdotool " + steps + " &").c_str()));
-}
-
 class ConvertFormTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -147,7 +124,6 @@ protected:
     void TearDown() override
     {
         std::system("xdotool mouseup 1 2>/dev/null"); // nothing stays pressed for the next test
-        ui::SetFileDialogHook({});
         if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
             app.m_pMainFrame->DestroyWindow();
         ClearTaskForms();
@@ -196,35 +172,43 @@ protected:
 
 std::unique_ptr<TempDir> ConvertFormTest::fixtures;
 
+// The dialog collects tone.wav, then a.mp3 (the shell list shows them the
+// other way round); the form takes them in the dialog's order.
 TEST_F(ConvertFormTest, FilesComeByTheDialogAndByADrop)
 {
-    const std::string tone = source("tone.wav");
-    // The open chooser takes a file only once its folder has loaded: the
-    // choice is repeated until the file is taken (the chooser closes
-    // before the entry is added).
-    wxTimer retry;
-    ui::SetFileDialogHook([&](ui::FileDialogDriver& dialog) {
-        EXPECT_TRUE(dialog.Request().mustExist);
-        retry.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            if (!form->Entries().empty())
-                return retry.Stop();
-            dialog.Choose(tone);
-        });
-        retry.Start(200);
+    const std::string tone = source("tone.wav"), mp3Path = source("a.mp3");
+    std::ofstream(in.file("notes.txt")) << "not audio";
+    // The dialog opens in the folder the form showed last.
+    WriteProfileString("MRU", "DLG_008A_6D98", in.path().c_str());
+    std::vector<std::string> shown;
+    WhenBrowseDialogShows browse([&](CVrxBrowseForFilesDlg& d) {
+        for (int row = 0; row < d.ShellList().GetItemCount(); ++row)
+            shown.push_back(d.ShellList().GetItemText(row, 0));
+        for (const char* name : {"tone.wav", "a.mp3"}) {
+            const std::size_t before = d.Rows().size();
+            clickRow(d.ShellList(), shellRow(d, name), false, true);
+            EXPECT_TRUE(waitFor([&] { return d.Rows().size() == before + 1; })) << name;
+            pump(500); // the next click makes no double click with this one
+        }
+        clickOn(d.GetDlgItem(IDOK)->m_hWnd);
     });
     ASSERT_TRUE(clickToolButton(form->ToolBar(), F::ID_ADD_FILES));
-    ASSERT_TRUE(waitFor([&] { return form->Entries().size() == 1; }));
-    drop({source("a.mp3")});
+    ASSERT_TRUE(waitFor([&] { return browse.ran && form->Entries().size() == 2; }, 15000));
+    EXPECT_EQ(shown, (std::vector<std::string>{"a.mp3", "tone.wav"})) << "the form's filter";
+    drop({tone});
+    ASSERT_EQ(form->Entries().size(), 3u);
+    EXPECT_EQ(form->Entries()[2].path, tone);
     const ConvertFileEntry& wav = form->Entries()[0];
     const ConvertFileEntry& mp3 = form->Entries()[1];
     EXPECT_EQ(wav.path, tone);
+    EXPECT_EQ(mp3.path, mp3Path);
     EXPECT_EQ(wav.channels, "2 (Estéreo)");
     EXPECT_EQ(wav.sampleRate, "44 kHz");
     EXPECT_EQ(wav.bitRate, "1411 kBits/s");
     EXPECT_EQ(mp3.bitRate, "128 kBits/s");
     EXPECT_NE(mp3.type.find("MPEG"), std::string::npos) << mp3.type;
-    EXPECT_EQ(::SendMessage(item(F::IDC_LIST), LVM_GETITEMCOUNT, 0, 0), 2);
-    EXPECT_EQ(images(), (std::vector<int>{F::kImageWaiting, F::kImageWaiting}));
+    EXPECT_EQ(::SendMessage(item(F::IDC_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(images(), (std::vector<int>{F::kImageWaiting, F::kImageWaiting, F::kImageWaiting}));
 }
 
 TEST_F(ConvertFormTest, ConvertsIntoEachFormatAsShown)
@@ -313,35 +297,37 @@ TEST_F(ConvertFormTest, NothingToConvertOrNoEncoder)
     EXPECT_TRUE(std::filesystem::is_empty(out.path()));
 }
 
-// Rows dragged out of the list and let go elsewhere leave it; let go in
-// the list, they stay and are not added again.
+// Selected rows dragged out of the list (their image following the
+// pointer) and let go elsewhere leave it; let go in the list, after Esc or
+// when another window takes the mouse, they stay.
 TEST_F(ConvertFormTest, RowsDraggedOutOfTheListLeaveIt)
 {
     const std::string first = source("tone.wav"), second = source("a.mp3");
-    drop({first, second});
-    HWND list = item(F::IDC_LIST);
-    RECT row{};
-    ASSERT_TRUE(::SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row)));
-    const int rowY = (row.top + row.bottom) / 2;
-    // The list drags from its current row: a click makes it so, and the
-    // press of the drag comes late enough not to make a double click.
-    clickOn(list, 60, rowY);
-    ASSERT_TRUE(waitFor([&] { return ::SendMessage(list, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
-    pump(800);
+    drop({first, second, first});
+    CWnd& list = *form->GetDlgItem(F::IDC_LIST);
+    clickRow(list, 0);
+    clickRow(list, 2, true);
+    ASSERT_TRUE(waitFor([&] { return ::SendMessage(list.m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }));
     RECT client;
-    ::GetClientRect(list, &client);
-    const POINT grip = screenPoint(list, 60, rowY);
-
-    form->DropTarget()->m_DropEffect = DROPEFFECT_NONE;
-    dragWithXdotool(grip, screenPoint(list, client.right / 2, client.bottom - 10));
-    ASSERT_TRUE(waitFor([&] { return form->DropTarget()->m_DropEffect != DROPEFFECT_NONE; }, 8000));
-    pump(300);
-    EXPECT_EQ(form->Entries().size(), 2u) << "let go inside the list: nothing changes";
-
-    dragWithXdotool(grip, screenCentre(item(F::IDC_FORMAT_LABEL)));
-    ASSERT_TRUE(waitFor([&] { return form->Entries().size() == 1; }, 8000));
+    ::GetClientRect(list.m_hWnd, &client);
+    const POINT inside = screenPoint(list.m_hWnd, client.right / 2, client.bottom - 10);
+    const POINT outside = screenCentre(item(F::IDC_FORMAT_LABEL));
+    const struct {
+        POINT to;
+        RowDragEnd end;
+        std::size_t left;
+    } cases[] = {{inside, RowDragEnd::Release, 3},
+                 {outside, RowDragEnd::Escape, 3},
+                 {outside, RowDragEnd::CaptureTaken, 3},
+                 {outside, RowDragEnd::Release, 1}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(dragRowOut(list, 0, c.to, c.end, [&] { return form->IsDraggingRows(); }))
+            << static_cast<int>(c.end);
+        EXPECT_EQ(form->Entries().size(), c.left) << static_cast<int>(c.end);
+    }
+    ASSERT_EQ(form->Entries().size(), 1u);
     EXPECT_EQ(form->Entries()[0].path, second);
-    EXPECT_EQ(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ(::SendMessage(list.m_hWnd, LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_TRUE(std::filesystem::exists(first)) << "the file itself stays";
 }
 

@@ -15,13 +15,13 @@
 #include "app/disc/DiscForms.h"
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/ui/ComboBoxMessages.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
 #include "vrx/discdevice/BurnerGrabberEx.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/gui/BoxAnswerer.h"
+#include "vrx/controls/gui/BrowseTesting.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +120,7 @@ protected:
     }
     void TearDown() override
     {
-        ui::SetFileDialogHook({});
+        std::system("xdotool mouseup 1 2>/dev/null"); // nothing stays pressed for the next test
         Dravix::SetDiscMessageBox(nullptr);
         if (app.m_pMainFrame && app.m_pMainFrame->IsWindow())
             app.m_pMainFrame->DestroyWindow();
@@ -160,13 +160,27 @@ protected:
         burn()->DropTarget()->m_Names = paths;
         form()->SendMessage(B::WM_FILES_DROPPED, 0, 0);
     }
-    // Adds a file through the tool bar's add button and the file dialog.
-    void addThroughDialog(const std::string& path)
+    // Opens the browse dialog in the folder by the tool bar's add button,
+    // lets act collect, presses OK and waits for the form to take count
+    // more entries.
+    void addThroughDialog(const std::string& folder, std::size_t count,
+                          const std::function<void(CVrxBrowseForFilesDlg&)>& act)
     {
-        ui::SetFileDialogHook([path](ui::FileDialogDriver& chooser) { chooser.Choose(path); });
+        const std::size_t before = burn()->Compilation().size();
+        WriteProfileString("MRU", "DLG_0085_6D98", folder.c_str()); // the folder the form showed last
+        WhenBrowseDialogShows browse([&](CVrxBrowseForFilesDlg& d) {
+            act(d);
+            clickOn(d.GetDlgItem(IDOK)->m_hWnd);
+        });
         ASSERT_TRUE(clickToolButton(burn()->ToolBar(), B::IDC_ADD));
-        EXPECT_TRUE(waitFor([&] { return !burn()->Compilation().empty() && burn()->Compilation().back() == path; }));
-        ui::SetFileDialogHook({});
+        ASSERT_TRUE(waitFor([&] { return browse.ran && burn()->Compilation().size() == before + count; }, 20000));
+    }
+    // Collects the file by a double click in the shell list.
+    static void collectFile(CVrxBrowseForFilesDlg& d, const std::string& name)
+    {
+        const std::size_t before = d.Rows().size();
+        clickRow(d.ShellList(), shellRow(d, name), false, true);
+        EXPECT_TRUE(waitFor([&] { return d.Rows().size() == before + 1; })) << name;
     }
     // Runs the form's job to its end, takes the shot, closes the dialog.
     CVRXTaskProgressDialog::RunState runToEnd(UINT startId, CVRXTaskProgressDialog* (*dialogOf)(CWnd*),
@@ -247,9 +261,17 @@ TEST_F(DiscForms, BurnFormWritesADataCompilation)
     ASSERT_NE(burn(), nullptr);
     EXPECT_TRUE(::SendMessage(item(B::IDC_DATA), BM_GETCHECK, 0, 0) == BST_CHECKED);
     EXPECT_EQ(text(B::IDC_VOLUME), "MyDisc");
-    addThroughDialog(root + "/zero.bin");
-    drop({root + "/a", root + "/empty", root + "/Canción ñandú été.txt"});
-    ASSERT_EQ(burn()->Compilation().size(), 4u);
+    // A file by a double click, then a folder dragged down, in the
+    // dialog that collects folders too.
+    addThroughDialog(root, 2, [&](CVrxBrowseForFilesDlg& d) {
+        EXPECT_TRUE(d.m_bFoldersMode);
+        collectFile(d, "zero.bin");
+        dragWithXdotool(rowPoint(d.ShellList(), shellRow(d, "a")), screenCentre(d.SelectedList().m_hWnd), "mouseup 1");
+        EXPECT_TRUE(waitFor([&] { return d.Rows().size() == 2; }, 10000));
+    });
+    drop({root + "/empty", root + "/Canción ñandú été.txt"});
+    ASSERT_EQ(burn()->Compilation(), (std::vector<std::string>{root + "/zero.bin", root + "/a", root + "/empty",
+                                                               root + "/Canción ñandú été.txt"}));
     EXPECT_EQ(burn()->GetTotalSize(), 300000u + 12 + 5 + 8);
     type(B::IDC_VOLUME, "Fotos");
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog, "burn-form.png"), CVRXTaskProgressDialog::Done);
@@ -281,8 +303,14 @@ TEST_F(DiscForms, BurnFormWritesAnAudioCdThatRipsBack)
     start(TASK_BURN);
     clickOn(item(B::IDC_AUDIO));
     ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
-    drop({dir.file("a.wav"), dir.path(), dir.file("b.mp3")});
-    ASSERT_EQ(burn()->Compilation().size(), 2u) << "the folder is not taken";
+    drop({dir.file("a.wav"), dir.path()});
+    ASSERT_EQ(burn()->Compilation().size(), 1u) << "the folder is not taken";
+    addThroughDialog(dir.path(), 1, [&](CVrxBrowseForFilesDlg& d) {
+        EXPECT_FALSE(d.m_bFoldersMode);
+        EXPECT_EQ(shellRow(d, "disc.img"), -1) << "audio files only";
+        collectFile(d, "b.mp3");
+    });
+    ASSERT_EQ(burn()->Compilation(), (std::vector<std::string>{dir.file("a.wav"), dir.file("b.mp3")}));
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
     const std::string cue = dir.file("disc.cue");
     ASSERT_TRUE(std::filesystem::exists(cue));
@@ -392,32 +420,27 @@ TEST_F(DiscForms, TheCompilationListEditsWhatIsSelected)
     EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{paths[1], paths[2], paths[4]}));
     EXPECT_EQ(list.SelectedRows(), Rows{0});
 
-    // A drag released outside the list deletes the rows; inside it keeps them.
-    auto drag = [&](int row, wxPoint to) {
-        clickRow(row);
-        pump(600); // the press that follows is no double click
-        sim.MouseDown();
-        // A few small moves start the drag inside the row, then the pointer goes.
-        wxPoint from = at(row);
-        for (int step = 1; step <= 4; ++step) {
-            sim.MouseMove(from + wxPoint(0, step));
-            pump(30);
-        }
-        from += wxPoint(0, 4);
-        for (int step = 1; step <= 10; ++step) {
-            sim.MouseMove(from + (to - from) * step / 10);
-            pump(30);
-        }
-        sim.MouseUp();
-        pump(100);
-    };
+    // A drag released outside the list deletes the selected rows; released
+    // inside, after Esc or when another window takes the mouse it keeps them.
+    clickRow(1);
     const wxRect inList = WxWidgetOf(list.Wnd()->m_hWnd)->GetScreenRect();
-    drag(1, wxPoint(inList.GetLeft() + 40, inList.GetBottom() + 30));
-    EXPECT_TRUE(waitFor([&] { return burn()->Compilation().size() == 2; }));
+    const POINT below{inList.GetLeft() + 40, inList.GetBottom() + 30};
+    const wxPoint inside = at(2);
+    const struct {
+        POINT to;
+        RowDragEnd end;
+        std::size_t left;
+    } cases[] = {{POINT{inside.x, inside.y}, RowDragEnd::Release, 3},
+                 {below, RowDragEnd::Escape, 3},
+                 {below, RowDragEnd::CaptureTaken, 3},
+                 {below, RowDragEnd::Release, 2}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(dragRowOut(*list.Wnd(), 1, c.to, c.end, [&] { return burn()->IsDraggingRows(); }))
+            << static_cast<int>(c.end);
+        EXPECT_EQ(burn()->Compilation().size(), c.left) << static_cast<int>(c.end);
+    }
     EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{paths[1], paths[4]}));
     EXPECT_EQ(burn()->GetTotalSize(), 10u) << "the sizes follow";
-    drag(0, at(1));
-    EXPECT_EQ(burn()->Compilation().size(), 2u) << "dropped on the list";
 
     // The menu greys what the selection does not allow; its move acts on the focused row.
     std::vector<bool> enabled;

@@ -61,29 +61,6 @@ struct DrivenBrowse : D {
     }
 };
 
-// A row's centre on the screen.
-POINT rowPoint(CVrxListView& list, int row)
-{
-    RECT r{LVIR_BOUNDS, 0, 0, 0};
-    list.SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
-    wxPoint at = WxWidgetOf(list.m_hWnd)->ClientToScreen(wxPoint(std::min<LONG>(r.left + 40, r.right - 4), (r.top + r.bottom) / 2));
-    return POINT{at.x, at.y};
-}
-
-void clickRow(CVrxListView& list, int row, bool ctrl = false, bool twice = false)
-{
-    POINT at = rowPoint(list, row);
-    wxUIActionSimulator sim;
-    sim.MouseMove(at.x, at.y);
-    pump(60);
-    if (ctrl)
-        sim.KeyDown(WXK_CONTROL);
-    twice ? sim.MouseDblClick() : sim.MouseClick();
-    if (ctrl)
-        sim.KeyUp(WXK_CONTROL);
-    pump(120);
-}
-
 class BrowseForFilesDlgTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -283,6 +260,11 @@ TEST_F(BrowseForFilesDlgTest, RowsDraggedOutOfTheListAreRemoved)
         ASSERT_TRUE(waitFor([&] { return !d.IsDraggingRows(); }, 8000));
         EXPECT_EQ(d.Rows().size(), 3u);
         EXPECT_FALSE(ImageList_IsDragShown(nullptr));
+        // Esc ends the drag and keeps the rows; the dialog stays open.
+        EXPECT_TRUE(dragRowOut(d.SelectedList(), 2, screenCentre(d.ShellList()), RowDragEnd::Escape,
+                               [&] { return d.IsDraggingRows(); }));
+        EXPECT_EQ(d.Rows().size(), 3u);
+        EXPECT_TRUE(WxWidgetOf(d.m_hWnd) && WxWidgetOf(d.m_hWnd)->IsShown());
 
         dragWithXdotool(rowPoint(d.SelectedList(), 2), screenCentre(d.ShellList()), "mouseup 1");
         EXPECT_TRUE(waitFor([&] { return d.IsDraggingRows(); }, 5000));

@@ -1,15 +1,23 @@
 // Real drags for the window tests: a window of the program that starts a
-// file drag, and the pointer's way driven by xdotool through the X server
-// while the drag's loop runs.
+// file drag, the pointer's way driven by xdotool through the X server
+// while the drag's loop runs, and rows dragged out of a list view.
 #pragma once
 
+#include "platform/ui/ImageList.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/ListViewMessages.h"
 #include "vrx/controls/VRXFileDragSource.h"
 
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,4 +75,66 @@ inline void dragWithXdotool(POINT from, POINT to, const std::string& atEnd)
     }
     steps += " sleep 0.3 mousemove " + std::to_string(to.x + 3) + " " + std::to_string(to.y + 3) + " sleep 0.3 " + atEnd;
     ASSERT_EQ(0, std::system(("xdotool " + steps + " &").c_str()));
+}
+
+// A row's point on the screen, a little into its first text.
+inline POINT rowPoint(CWnd& list, int row)
+{
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    list.SendMessage(LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    wxPoint at = WxWidgetOf(list.m_hWnd)->ClientToScreen(wxPoint(std::min<LONG>(r.left + 40, r.right - 4), (r.top + r.bottom) / 2));
+    return POINT{at.x, at.y};
+}
+
+inline void clickRow(CWnd& list, int row, bool ctrl = false, bool twice = false)
+{
+    POINT at = rowPoint(list, row);
+    wxUIActionSimulator sim;
+    sim.MouseMove(at.x, at.y);
+    pump(60);
+    if (ctrl)
+        sim.KeyDown(WXK_CONTROL);
+    twice ? sim.MouseDblClick() : sim.MouseClick();
+    if (ctrl)
+        sim.KeyUp(WXK_CONTROL);
+    pump(120);
+}
+
+// How a drag of rows out of a list ends: the button let go, Esc and then
+// the button, or the capture taken by another window before the button.
+enum class RowDragEnd { Release, Escape, CaptureTaken };
+
+// Presses the pointer on the (selected) row, moves it to the screen point
+// and ends the drag so. True when the drag was on (dragging()) with its
+// image shown at the end of the way and over when the button came up.
+inline bool dragRowOut(CWnd& list, int row, POINT to, RowDragEnd end, const std::function<bool()>& dragging)
+{
+    wxUIActionSimulator sim;
+    wxPoint from(rowPoint(list, row).x, rowPoint(list, row).y);
+    sim.MouseMove(from);
+    pump(600); // the press that follows is no double click
+    sim.MouseDown();
+    // A few short moves start the list's drag inside the row, then the way.
+    for (int step = 1; step <= 4; ++step) {
+        sim.MouseMove(from + wxPoint(step, 1));
+        pump(30);
+    }
+    from += wxPoint(4, 1);
+    for (int step = 1; step <= 10; ++step) {
+        sim.MouseMove(from + (wxPoint(to.x, to.y) - from) * step / 10);
+        pump(30);
+    }
+    const bool shown = waitFor([&] { return dragging() && ImageList_IsDragShown(nullptr); }, 3000);
+    HWND top = WindowOfWidget(wxGetTopLevelParent(WxWidgetOf(list.m_hWnd)));
+    if (end == RowDragEnd::Escape)
+        sim.Char(WXK_ESCAPE);
+    if (end == RowDragEnd::CaptureTaken)
+        ::SetCapture(top);
+    const bool overBeforeRelease = end == RowDragEnd::Release || waitFor([&] { return !dragging(); }, 3000);
+    sim.MouseUp();
+    const bool over = waitFor([&] { return !dragging() && !ImageList_IsDragShown(nullptr); }, 3000);
+    if (end == RowDragEnd::CaptureTaken && ::GetCapture() == top)
+        ::ReleaseCapture();
+    pump(100);
+    return shown && overBeforeRelease && over;
 }
