@@ -13,9 +13,6 @@ namespace {
 constexpr double kOpenEnded = std::numeric_limits<double>::infinity();
 // What the copy of the current title may hold.
 constexpr std::size_t kMaxTitleCopy = 64u << 20;
-// A file's write buffer: units (MP3 frames, Ogg pages) gather into writes
-// of this size rather than the stream's own library default.
-constexpr std::size_t kFileBuffer = 32 * 1024;
 
 std::string Lower(std::string text)
 {
@@ -33,7 +30,6 @@ bool Contains(const std::string& text, const std::string& part)
 
 struct CRadioRecorder::Part {
     std::filesystem::path path;
-    std::unique_ptr<char[]> buffer; // outlives the file, which uses it
     std::ofstream file;
     TitleParts title;
     double startedAt = 0;
@@ -289,11 +285,8 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     std::error_code ec;
     if (!part->path.empty())
         std::filesystem::create_directories(part->path.parent_path(), ec);
-    if (!part->path.empty()) {
-        part->buffer = std::make_unique<char[]>(kFileBuffer);
-        part->file.rdbuf()->pubsetbuf(part->buffer.get(), std::streamsize(kFileBuffer));
+    if (!part->path.empty())
         part->file.open(part->path, std::ios::binary | std::ios::trunc);
-    }
     event.fileName = part->path.string();
     if (part->path.empty() || !part->file) {
         event.code = radioevent::CannotWrite;
