@@ -518,9 +518,13 @@ HRESULT CreateObject(REFCLSID clsid, REFIID iid, void** out)
     return CreateInstanceOf(new CModuleObject<CHttpRadioSource>(), iid, out);
 }
 
+// The module stays loaded once it was: libcurl and its TLS library are set
+// up once per process, and unloading them with their many dependencies
+// (then loading them again for the next station) costs as much CPU as
+// several seconds of the stream itself.
 bool MayUnload()
 {
-    return true;
+    return false;
 }
 
 } // namespace module
