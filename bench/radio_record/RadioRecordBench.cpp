@@ -2,6 +2,18 @@
 // icecast2 (default 60 s) through the radio source filter and through
 // streamripper at the same time, and prints the CPU time of each and
 // `ratio <ours / streamripper's>` last.
+//
+// Both sides are measured the same way: the CPU time (user and system) of
+// the whole process, all its threads, over the same recording of the same
+// mount. streamripper's is its whole life, its own start included. Ours is
+// this process's from the moment the radio object is made (the graph, the
+// filter module and libcurl loaded, the connection, the recording, the
+// tear-down) until it is gone: the program is running already when it
+// starts a recording, so its own start-up is no cost of recording, and
+// this process does nothing else meanwhile (the servers and their tools
+// are other processes). streamripper is spawned first, so its spawn is not
+// charged to us; both record until streamripper's seconds are over, which
+// the byte counts printed show.
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
 #include "support/RadioServer.h"
@@ -9,6 +21,7 @@
 #include "support/WaitUntil.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,21 +90,22 @@ int main(int argc, char** argv)
     server.SetTitle("/live.mp3", "Bench - Tone");
     CDSLibFiltersManager::SetProgramFolder(ProgramFolder(argv[0]));
     TempDir ours, theirs;
-    HRESULT hr = E_FAIL;
-    double before = SelfCpu();
-    auto radio = std::make_unique<CDSLibHttpRadio2>(&hr);
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "radio_record: no radio filter (0x%08X)\n", unsigned(hr));
-        return 1;
-    }
-    radio->SetUrl(server.Url("/live.mp3").c_str());
-    radio->SetPathForSaving(ours.path().c_str(), "%1 - %2");
-    radio->StartRecording(0);
     pid_t ripper = StartStreamripper(server.Url("/live.mp3"), theirs.path(), seconds);
     if (ripper < 0) {
         std::fprintf(stderr, "radio_record: streamripper did not start\n");
         return 1;
     }
+    HRESULT hr = E_FAIL;
+    double before = SelfCpu();
+    auto radio = std::make_unique<CDSLibHttpRadio2>(&hr);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "radio_record: no radio filter (0x%08X)\n", unsigned(hr));
+        kill(ripper, SIGTERM);
+        return 1;
+    }
+    radio->SetUrl(server.Url("/live.mp3").c_str());
+    radio->SetPathForSaving(ours.path().c_str(), "%1 - %2");
+    radio->StartRecording(0);
     rusage ripperUsage{};
     int status = 0;
     wait4(ripper, &status, 0, &ripperUsage); // streamripper ends after its seconds

@@ -26,6 +26,9 @@ public:
     void Feed(const std::uint8_t* data, std::size_t length);
 
 private:
+    // Hands out the whole frames found; the bytes used.
+    std::size_t Parse(const std::uint8_t* data, std::size_t length);
+
     FrameSink m_sink;
     std::vector<std::uint8_t> m_pending;
 };

@@ -135,16 +135,23 @@ TEST(Mp3FrameParser, FindsWholeFramesPastGarbageAcrossSplits)
     std::vector<std::uint8_t> frame(417, 0);
     frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x44;
     std::vector<std::uint8_t> stream = {1, 2, 3};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 12; ++i) {
         stream.insert(stream.end(), frame.begin(), frame.end());
-    std::vector<std::size_t> lengths;
-    CMp3FrameParser parser([&](const Mp3FrameHeader&, const std::uint8_t* d, std::size_t n) {
-        EXPECT_EQ(0xFF, d[0]);
-        lengths.push_back(n);
-    });
-    for (std::size_t at = 0; at < stream.size(); at += 100)
-        parser.Feed(stream.data() + at, std::min<std::size_t>(100, stream.size() - at));
-    EXPECT_EQ(std::vector<std::size_t>(3, 417), lengths);
+        if (i == 5)
+            stream.insert(stream.end(), {0xFF, 7, 0xFF}); // garbage between frames
+    }
+    // Reads from single bytes to more than one frame and the whole stream.
+    for (std::size_t piece : {std::size_t(1), std::size_t(100), std::size_t(417), std::size_t(3000), stream.size()}) {
+        std::vector<std::size_t> lengths;
+        CMp3FrameParser parser([&](const Mp3FrameHeader&, const std::uint8_t* d, std::size_t n) {
+            EXPECT_EQ(0xFF, d[0]);
+            EXPECT_EQ(0, d[n - 1]); // the frame's own last byte
+            lengths.push_back(n);
+        });
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            parser.Feed(stream.data() + at, std::min(piece, stream.size() - at));
+        EXPECT_EQ(std::vector<std::size_t>(12, 417), lengths) << piece;
+    }
 }
 
 TEST(StreamTitlePattern, SplitsByThePattern)
