@@ -248,3 +248,35 @@ TEST_F(RadioFormEndToEnd, KeysSelectMoveAndMute)
     ListKey('m', WXK_CONTROL);
     ASSERT_TRUE(waitFor([&] { return !muted(); })) << "the toggle follows the stream's own state";
 }
+
+// The scan's ticks are the test's own (the interval is longer than the
+// test): each is posted once the station before it plays.
+TEST_F(RadioFormEndToEnd, ScanPlaysTheNextStationsInTurn)
+{
+    CStationListCtrl& list = form->GetList();
+    for (auto [mount, frequency] : {std::pair{"/second.mp3", 660}, {"/third.mp3", 880}})
+        server->StartTone(mount, 600, frequency);
+    ASSERT_TRUE(waitFor([&] { return server->MountLive("/second.mp3") && server->MountLive("/third.mp3"); }, 15000));
+    list.SelectRow(1, TRUE);
+    form->GetController().DeleteSelected(); // the silent station
+    ASSERT_EQ(list.AddUrl(server->Url("/second.mp3")), 0);
+    ASSERT_EQ(list.AddUrl(server->Url("/third.mp3")), 0);
+    ASSERT_EQ(list.GetItemCount(), 3);
+    WriteProfileInt("Settings", "ScanInterval", 3600000);
+    ClickRow(0);
+    ListKey(WXK_F10, WXK_CONTROL);
+    ASSERT_TRUE(form->GetController().scanMode);
+    ASSERT_TRUE(waitFor([&] { return Plays(0); }, 15000)) << "the scan starts with the selected station";
+
+    for (int row = 1; row < 3; ++row) {
+        StationRecord* previous = list.GetStation(row - 1);
+        form->PostMessage(WM_TIMER, CRadioFormController::kTimerScan);
+        ASSERT_TRUE(waitFor([&] { return Plays(row); }, 15000)) << "tick " << row << ": " << Label(CRadioForm::IDC_INFO);
+        EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{row});
+        EXPECT_TRUE(waitFor([&] { return previous->player == nullptr; }, 10000)) << "the station before stops";
+    }
+    form->PostMessage(WM_TIMER, CRadioFormController::kTimerScan);
+    ASSERT_TRUE(waitFor([&] { return !form->GetController().scanMode; })) << "past the last row the scan ends";
+    EXPECT_TRUE(Plays(2)) << "and the last station goes on";
+    EXPECT_FALSE(form->GetStationList().IsModified()) << "the scan saved the list";
+}
