@@ -12,6 +12,7 @@
 #include "app/radio/form/RadioForm.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/win/Profile.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RadioServer.h"
@@ -143,6 +144,11 @@ TEST_F(RadioFormEndToEnd, PlaysShowsTitlesRecordsTheTitleAndReconnects)
         << Label(CRadioForm::IDC_TITLE);
     EXPECT_EQ(Label(CRadioForm::IDC_STATION), "Probe Radio");
     EXPECT_NE(Label(CRadioForm::IDC_INFO).find("128 Kbit/s"), std::string::npos) << Label(CRadioForm::IDC_INFO);
+    // Under a bare X server there is no notification area: the tip is kept
+    // for the icon all the same, and the window's title follows the title.
+    const char* tray = ui::IsNotificationAreaAvailable() ? "with" : "without";
+    EXPECT_STREQ(app.m_nid.szTip, "En reproducción: Tone Maker - First Tone") << tray << " a notification area";
+    EXPECT_EQ(app.m_pMainFrame->GetWindowText(), "Melodara Audio Studio - Tone Maker - First Tone");
     RECT client;
     app.m_pMainFrame->GetClientRect(&client);
     wxImage shot = ScreenShotOfClient(app.m_pMainFrame->m_hWnd, client.right, client.bottom,
