@@ -268,9 +268,10 @@ HRESULT CDSLibHttpRadio2::Disconnect()
     CAutoLock lock(m_apiLock);
     if (!m_filter)
         return E_POINTER;
-    m_filter->Disconnect();
-    StopWorker();
+    // The renderer paces the stream thread, which then reads on without
+    // seeing the disconnection: the chain goes first.
     TearDownRenderChain();
+    m_filter->Disconnect();
     return S_OK;
 }
 

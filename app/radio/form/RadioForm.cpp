@@ -415,34 +415,6 @@ void CRadioForm::SetMuteImage(UINT imageId)
     m_mute.SetSkin(CVRXVisualManager::GetInstance().GetButtonSkinId(), 7, imageId);
 }
 
-void CRadioForm::ToggleScan()
-{
-    if (m_controller.scanMode) {
-        CWnd::KillTimer(CRadioFormController::kTimerScan);
-        m_controller.scanMode = false;
-        return;
-    }
-    m_controller.scanMode = true;
-    m_scanStep = 0;
-    CWnd::SetTimer(CRadioFormController::kTimerScan, GetProfileInt(kSection, "ScanInterval", 10000));
-    m_controller.Play();
-}
-
-void CRadioForm::OnScanTick()
-{
-    if (m_scanStep++ % 10 == 0)
-        GetStationList().Save();
-    const int next = m_list.GetSelectedRow() + 1;
-    if (next >= m_list.GetItemCount()) {
-        GetStationList().Save();
-        CWnd::KillTimer(CRadioFormController::kTimerScan);
-        m_controller.scanMode = false;
-        return;
-    }
-    m_list.SelectRow(next, TRUE);
-    m_controller.Play();
-}
-
 void CRadioForm::MoveAndPlay(int step)
 {
     const int row = m_list.GetSelectedRow() + step;
@@ -528,7 +500,7 @@ bool CRadioForm::OnListKey(UINT key)
         m_list.FindNext();
         return true;
     case kKeyScan:
-        ToggleScan();
+        m_controller.ToggleScan(GetProfileInt(kSection, "ScanInterval", 10000));
         return true;
     case kKeySelectAll:
         m_list.SelectAllRows();
@@ -583,10 +555,7 @@ BOOL CRadioForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         *result = 0;
         return TRUE;
     case WM_TIMER:
-        if (wParam == CRadioFormController::kTimerScan)
-            OnScanTick();
-        else
-            m_controller.OnTimer(static_cast<UINT>(wParam));
+        m_controller.OnTimer(static_cast<UINT>(wParam));
         UpdateCommands();
         *result = 0;
         return TRUE;

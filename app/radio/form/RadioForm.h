@@ -95,9 +95,7 @@ private:
     void ChangeFilter();
     void ToggleMute();
     void SetMuteImage(UINT imageId);
-    void ToggleScan();
     void MoveAndPlay(int step);
-    void OnScanTick();
     void ShowCurrentStation();
 
     std::unique_ptr<CSettings> m_settings;
@@ -111,5 +109,4 @@ private:
     std::array<CVRXLabel, 3> m_sections;
     CVRXSkinButton m_recordTitle, m_mute, m_schedule, m_filterButton, m_more, m_stationButton;
     CFont m_stationFont;
-    int m_scanStep = 0;
 };

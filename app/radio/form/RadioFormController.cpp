@@ -251,10 +251,8 @@ void CRadioFormController::StopUntimedRecordings()
 
 void CRadioFormController::Stop()
 {
-    if (scanMode) {
-        m_view.KillTimer(kTimerScan);
-        scanMode = false;
-    }
+    if (scanMode)
+        EndScan();
     if (StationPlayer* player = GetCurrentPlayer())
         player->StopPlaying();
     m_view.ShowStation(" ");
@@ -370,6 +368,10 @@ void CRadioFormController::OnTimer(UINT id)
         ScheduleTick();
         return;
     }
+    if (id == kTimerScan && scanMode) {
+        ScanTick();
+        return;
+    }
     if (id > kTimerReconnect) {
         m_view.KillTimer(id);
         const int playerId = static_cast<int>(id - kTimerReconnect);
@@ -397,6 +399,40 @@ void CRadioFormController::Reconnect(StationPlayer* player, bool resume)
     if (!player->GetRadio())
         player->StartPlaying(&m_owner);
     player->ResumeRecording();
+}
+
+void CRadioFormController::ToggleScan(UINT intervalMs)
+{
+    if (scanMode) {
+        EndScan();
+        return;
+    }
+    scanMode = true;
+    m_scanStep = 0;
+    m_view.SetTimer(kTimerScan, intervalMs);
+    Play();
+}
+
+void CRadioFormController::EndScan()
+{
+    m_view.KillTimer(kTimerScan);
+    scanMode = false;
+}
+
+// Every tenth step (the first included) saves the list; past the last row
+// the list is saved and the scan ends.
+void CRadioFormController::ScanTick()
+{
+    if (m_scanStep++ % 10 == 0)
+        Stations().Save();
+    const int next = m_list.GetSelectedRow() + 1;
+    if (next >= m_list.GetItemCount()) {
+        Stations().Save();
+        EndScan();
+        return;
+    }
+    m_list.SelectRow(next, TRUE);
+    Play();
 }
 
 void CRadioFormController::ScheduleTick()

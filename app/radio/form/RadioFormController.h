@@ -70,6 +70,9 @@ public:
     void SetRecordingState(bool on);
     void OnTimer(UINT id);
     void ScheduleTick();
+    // Scan mode on: timer 78 runs every interval and the selected station
+    // plays; each tick plays the next row. Off: the timer stops.
+    void ToggleScan(UINT intervalMs);
     // Handles one stream event; the record is the handler's to delete.
     void OnStreamEvent(StreamInfoRecord* record, StationPlayer* player);
     // A player's recording started (the owner's AddRunningRecording).
@@ -111,6 +114,8 @@ private:
     bool DeleteStation(StationRecord& station);
     void PlayHistoryEntry(StationRecord* station, bool stopWhenHidden);
     void Reconnect(StationPlayer* player, bool resume);
+    void ScanTick();
+    void EndScan();
     void AfterEvent(StationPlayer* player);
     void OnTitleEvent(const StreamInfoRecord& record, StationPlayer* player, bool joinHistory);
     void OnConnected(const StreamInfoRecord& record, StationPlayer* player);
@@ -130,6 +135,7 @@ private:
     int m_nextId = 1;
     // Reconnections waiting on their timers: player id -> resume recording.
     std::map<int, bool> m_reconnects;
+    int m_scanStep = 0;
     bool m_titleArmed = false;
     bool m_titlePossible = false;
     std::string m_currentTitle;

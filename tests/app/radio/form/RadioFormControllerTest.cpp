@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -469,4 +470,45 @@ TEST(RadioKeys, KeyTable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RadioKeyCommand(c.key, c.ctrl, c.alt), c.command) << c.key << " ctrl " << c.ctrl << " alt " << c.alt;
+}
+
+TEST_F(RadioFormControllerTest, ScanPlaysEachNextRowOnItsTickAndEndsPastTheLast)
+{
+    const UINT scan = CRadioFormController::kTimerScan;
+    StationPlayer* first = PlayRow(0);
+    Send(first, Event(radioevent::Connected));
+    controller.ToggleScan(1500);
+    ASSERT_TRUE(controller.scanMode);
+    EXPECT_EQ(view.timers[scan], 1500u);
+    EXPECT_EQ(controller.GetCurrentPlayer(), first) << "the selected station already plays";
+    ASSERT_FALSE(std::filesystem::exists(env.File("Station.pls")));
+
+    controller.OnTimer(scan);
+    StationPlayer* second = list.GetPlayer(1, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(controller.GetCurrentPlayer(), second);
+    EXPECT_FALSE(first->IsPlaying());
+    EXPECT_TRUE(std::filesystem::exists(env.File("Station.pls"))) << "the first step saves the list";
+    Send(first, Event(radioevent::Stopped));
+
+    controller.OnTimer(scan); // before the second station connected
+    StationPlayer* third = list.GetPlayer(2, false);
+    EXPECT_EQ(controller.GetCurrentPlayer(), third);
+    Send(second, Event(radioevent::Connected)); // late: the scan has moved on
+    Send(second, Event(radioevent::Stopped));
+    EXPECT_EQ(controller.GetCurrentPlayer(), third);
+    EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{2});
+
+    controller.OnTimer(scan);
+    EXPECT_FALSE(controller.scanMode) << "past the last row the scan ends";
+    EXPECT_EQ(view.timers.count(scan), 0u);
+    EXPECT_EQ(controller.GetCurrentPlayer(), third) << "and the last station goes on";
+    controller.OnTimer(scan); // a tick already queued
+    EXPECT_EQ(controller.GetCurrentPlayer(), third);
+
+    controller.ToggleScan(1500);
+    ASSERT_TRUE(controller.scanMode);
+    controller.Stop();
+    EXPECT_FALSE(controller.scanMode) << "stop leaves the scan";
+    EXPECT_EQ(view.timers.count(scan), 0u);
 }

@@ -39,6 +39,9 @@ protected:
         std::ofstream(env.File("site/directory.html")) << DirectoryPage(server.Url(""));
         std::ofstream(env.File("site/playlist.php?id=1"))
             << "[playlist]\nnumberofentries=1\nFile1=http://jazz.example/\nTitle1=Jazz Radio\n";
+        // A missing playlist whose error page reads like one.
+        std::ofstream(env.File("site/playlist.php?id=404.404"))
+            << "[playlist]\nnumberofentries=1\nFile1=http://gone.example/\nTitle1=Gone Radio\n";
         page = server.Url("directory.html");
         dialog.SetURL(page);
         dialog.GetBrowser().openStationFile = [this](const std::string& path) {
@@ -93,13 +96,14 @@ TEST_F(OnlineSearchTest, APlaylistLinkAddsItsStationsAndThePageStays)
     EXPECT_TRUE(env.TempIsEmpty()) << "the downloaded playlist is removed";
 }
 
-TEST_F(OnlineSearchTest, AFailedDownloadShowsTheTarget)
+TEST_F(OnlineSearchTest, AFailedDownloadAddsNothingAndShowsTheTarget)
 {
     ClickPage(150, 80);
     const std::string target = server.Url("playlist.php?id=404");
     ASSERT_TRUE(waitFor([&] { return dialog.GetBrowser().GetLocationURL() == target; }, 10000))
         << dialog.GetBrowser().GetLocationURL();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(opened.empty()) << "a 404 page is never read as a playlist";
+    EXPECT_TRUE(env.TempIsEmpty());
     EXPECT_EQ(server.Requests().front(), "/directory.html 200");
     EXPECT_EQ(server.Requests().at(1), "/playlist.php?id=404 404") << "our download, then the browser's";
 }

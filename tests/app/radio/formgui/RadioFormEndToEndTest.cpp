@@ -12,6 +12,7 @@
 #include "app/radio/form/RadioForm.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
+#include "platform/ui/TrayIcon.h"
 #include "platform/win/Profile.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RadioServer.h"
@@ -143,6 +144,11 @@ TEST_F(RadioFormEndToEnd, PlaysShowsTitlesRecordsTheTitleAndReconnects)
         << Label(CRadioForm::IDC_TITLE);
     EXPECT_EQ(Label(CRadioForm::IDC_STATION), "Probe Radio");
     EXPECT_NE(Label(CRadioForm::IDC_INFO).find("128 Kbit/s"), std::string::npos) << Label(CRadioForm::IDC_INFO);
+    // Under a bare X server there is no notification area: the tip is kept
+    // for the icon all the same, and the window's title follows the title.
+    const char* tray = ui::IsNotificationAreaAvailable() ? "with" : "without";
+    EXPECT_STREQ(app.m_nid.szTip, "En reproducción: Tone Maker - First Tone") << tray << " a notification area";
+    EXPECT_EQ(app.m_pMainFrame->GetWindowText(), "Melodara Audio Studio - Tone Maker - First Tone");
     RECT client;
     app.m_pMainFrame->GetClientRect(&client);
     wxImage shot = ScreenShotOfClient(app.m_pMainFrame->m_hWnd, client.right, client.bottom,
@@ -247,4 +253,36 @@ TEST_F(RadioFormEndToEnd, KeysSelectMoveAndMute)
     ASSERT_EQ(radio->Mute(true), S_OK);
     ListKey('m', WXK_CONTROL);
     ASSERT_TRUE(waitFor([&] { return !muted(); })) << "the toggle follows the stream's own state";
+}
+
+// The scan's ticks are the test's own (the interval is longer than the
+// test): each is posted once the station before it plays.
+TEST_F(RadioFormEndToEnd, ScanPlaysTheNextStationsInTurn)
+{
+    CStationListCtrl& list = form->GetList();
+    for (auto [mount, frequency] : {std::pair{"/second.mp3", 660}, {"/third.mp3", 880}})
+        server->StartTone(mount, 600, frequency);
+    ASSERT_TRUE(waitFor([&] { return server->MountLive("/second.mp3") && server->MountLive("/third.mp3"); }, 15000));
+    list.SelectRow(1, TRUE);
+    form->GetController().DeleteSelected(); // the silent station
+    ASSERT_EQ(list.AddUrl(server->Url("/second.mp3")), 0);
+    ASSERT_EQ(list.AddUrl(server->Url("/third.mp3")), 0);
+    ASSERT_EQ(list.GetItemCount(), 3);
+    WriteProfileInt("Settings", "ScanInterval", 3600000);
+    ClickRow(0);
+    ListKey(WXK_F10, WXK_CONTROL);
+    ASSERT_TRUE(form->GetController().scanMode);
+    ASSERT_TRUE(waitFor([&] { return Plays(0); }, 15000)) << "the scan starts with the selected station";
+
+    for (int row = 1; row < 3; ++row) {
+        StationRecord* previous = list.GetStation(row - 1);
+        form->PostMessage(WM_TIMER, CRadioFormController::kTimerScan);
+        ASSERT_TRUE(waitFor([&] { return Plays(row); }, 15000)) << "tick " << row << ": " << Label(CRadioForm::IDC_INFO);
+        EXPECT_EQ(list.GetSelectedRows(), std::vector<int>{row});
+        EXPECT_TRUE(waitFor([&] { return previous->player == nullptr; }, 10000)) << "the station before stops";
+    }
+    form->PostMessage(WM_TIMER, CRadioFormController::kTimerScan);
+    ASSERT_TRUE(waitFor([&] { return !form->GetController().scanMode; })) << "past the last row the scan ends";
+    EXPECT_TRUE(Plays(2)) << "and the last station goes on";
+    EXPECT_FALSE(form->GetStationList().IsModified()) << "the scan saved the list";
 }

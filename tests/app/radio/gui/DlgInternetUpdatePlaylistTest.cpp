@@ -116,10 +116,14 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     // Row 2 is missing; row 3 inflates past the size cap.
     WriteGzip(Genre(3) + ".gz", Pls("bomb"), (512u << 20) + (1u << 20));
     WriteWholeFile(Genre(4), Pls("classical"));
-    // Row 5's server fails with a page that reads like a playlist.
-    WriteWholeFile(Genre(5) + ".500", Pls("error page"));
+    // Rows 5 and 6 answer 500 and 404 with pages that read like playlists,
+    // packed and plain.
+    for (auto [row, status] : {std::pair{5, ".500"}, {6, ".404"}}) {
+        WriteWholeFile(Genre(row) + status, Pls("error page"));
+        WriteGzip(Genre(row) + ".gz" + status, Pls("packed error page"));
+    }
     Open();
-    Tick({0, 1, 2, 3, 4, 5});
+    Tick({0, 1, 2, 3, 4, 5, 6});
     dialog->Download();
     EXPECT_EQ(Titles(), (std::vector<std::string>{"packed70s radio", "eighties radio", "classical radio"}));
     const std::vector<std::string> requests = server->Requests();
@@ -129,7 +133,11 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     EXPECT_FALSE(asked("/genres/70s.pls 200")) << "the packed file was enough";
     EXPECT_TRUE(asked("/genres/alternative.pls 404"));
     EXPECT_TRUE(asked("/genres/ambient.pls.gz 200"));
-    EXPECT_TRUE(asked(std::string("/genres/") + Genres()[5].file + " 500"));
+    for (auto [row, status] : {std::pair{5, " 500"}, {6, " 404"}}) {
+        const std::string path = std::string("/genres/") + Genres()[static_cast<std::size_t>(row)].file;
+        EXPECT_TRUE(asked(path + ".gz" + status)) << path;
+        EXPECT_TRUE(asked(path + status)) << path;
+    }
     EXPECT_EQ(GetProfileInt("Settings", "UpdateFunk", 1), 0u);
     EXPECT_EQ(GetProfileInt("Settings", "Update80s", 0), 1u);
 }
