@@ -94,6 +94,8 @@ struct CRadioConnection::Transfer {
     {
         auto* t = static_cast<Transfer*>(self);
         size_t length = size * count;
+        if (t->stop->load())
+            return 0; // a stop ends the transfer at the next read, not after a round of reads
         if (!t->FinishHeaders())
             return 0;
         if (!t->streaming) {
