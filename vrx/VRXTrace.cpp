@@ -3,6 +3,7 @@
 #include "platform/win/ErrorText.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/NamedMutex.h"
+#include "platform/win/RuntimeDir.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXProgramName.h"
@@ -14,6 +15,9 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +28,25 @@ namespace {
 constexpr size_t kBufferSize = 4096;
 std::atomic<int> g_indent{0};
 
-CNamedMutex& TraceMutex()
+// The trace lock of the runtime folder a line is written in: looked up at
+// each write, so a trace never takes the lock of a folder it left. Locks
+// stay open to the end of the process (one per runtime folder used), also
+// for traces written by the destructors of other globals.
+CNamedMutex* TraceMutex()
 {
-    static CNamedMutex mutex;
-    return mutex;
+    static std::mutex guard;
+    static auto& locks = *new std::map<std::string, std::unique_ptr<CNamedMutex>>;
+    std::string name = GetGlobalObjectName(" MUTEX_VRXTRACE");
+    std::string path = RuntimeObjectPath(name, ".lock");
+    if (path.empty())
+        return nullptr;
+    std::lock_guard<std::mutex> hold(guard);
+    std::unique_ptr<CNamedMutex>& lock = locks[path];
+    if (!lock) {
+        lock = std::make_unique<CNamedMutex>();
+        lock->Create(name);
+    }
+    return lock.get();
 }
 
 std::string TimeStamp()
@@ -165,17 +184,16 @@ void CVRXTrace::Write(const char* text)
 {
     if (!(m_mode & (ModeDump | ModeFile)))
         return;
-    CNamedMutex& mutex = TraceMutex();
-    mutex.Create(GetGlobalObjectName(" MUTEX_VRXTRACE"));
+    CNamedMutex* mutex = TraceMutex();
     // Without the lock within the time the line is written all the same.
-    bool locked = mutex.Wait(1000) == WAIT_OBJECT_0;
+    bool locked = mutex && mutex->Wait(1000) == WAIT_OBJECT_0;
     std::string out = FormatLines(text);
     if (m_mode & ModeDump)
         CFileTrace::WriteInstalled(out.c_str());
     if (m_mode & ModeFile)
         WriteFile(out);
     if (locked)
-        mutex.Release();
+        mutex->Release();
 }
 
 std::string CVRXTrace::RotatedFilePath(DWORD k) const

@@ -34,7 +34,9 @@ wxImage DecodeImage(const ImageResource& res)
 
 HCURSOR LoadCursorResource(UINT id)
 {
-    static std::map<UINT, wxCursor*> cursors;
+    // Shared for the life of the process, as the system's cursors are: the
+    // table is never destroyed, so its cursors stay reachable to the end.
+    static auto& cursors = *new std::map<UINT, wxCursor*>;
     if (auto it = cursors.find(id); it != cursors.end())
         return reinterpret_cast<HCURSOR>(it->second);
     ImageResource res;

@@ -181,6 +181,9 @@ TEST(Trace, LongRecordKeepsItsLineEnd)
 TEST(Trace, WriterInAnotherProcessWaitsForTheTraceLock)
 {
     TempDir dir;
+    // A line written before the runtime folder moves, as earlier cases of the
+    // process do: the writer must still take the lock of the folder it is in.
+    CVRXTrace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, dir.file("before.txt"), 1024, 10).Trace(1, "before\n");
     ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
     ::setenv("XDG_RUNTIME_DIR", dir.file("run").c_str(), 1);
     std::string path = dir.file("trace.txt");

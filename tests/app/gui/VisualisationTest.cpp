@@ -162,9 +162,12 @@ TEST_F(Visualisation, EveryTypeShowsOneControlInItsModeOrPreset)
             visu.Visualization2()->get_Mode(&mode);
             EXPECT_EQ(mode, type - 5);
         } else if (type >= 11) {
+            // Called through a named pointer: GCC 12 with the bounds and overflow
+            // checks miscompiles a member-pointer call on a call's result.
+            IAudioVisualizationEx2* control = visu.VisualizationEx2();
             for (int i = 0; i < 16; ++i) {
                 LONG value = -1;
-                (visu.VisualizationEx2()->*order[i])(&value);
+                (control->*order[i])(&value);
                 EXPECT_EQ(value, presets[type - 11][i]) << "type " << type << " value " << i;
             }
         }
