@@ -360,14 +360,16 @@ void CConvertForm::Describe(ConvertFileEntry& entry)
     ComPtr<IAMMediaContent> content;
     if (FAILED(outer->QueryInterface(IID_IAMMediaContent, content.PutVoid())))
         return;
-    auto take = [](HRESULT result, BSTR text, std::string& into) {
-        if (SUCCEEDED(result) && text)
+    // The text is read after the call that fills it has returned.
+    IAMMediaContent* media = content.Get();
+    auto take = [media](HRESULT (IAMMediaContent::*get)(BSTR*), std::string& into) {
+        BSTR text = nullptr;
+        if (SUCCEEDED((media->*get)(&text)) && text)
             into = ToNarrowText(text);
         SysFreeString(text);
     };
-    BSTR author = nullptr, title = nullptr;
-    take(content->get_AuthorName(&author), author, entry.author);
-    take(content->get_Title(&title), title, entry.title);
+    take(&IAMMediaContent::get_AuthorName, entry.author);
+    take(&IAMMediaContent::get_Title, entry.title);
 }
 
 void CConvertForm::AddFile(const std::string& path)

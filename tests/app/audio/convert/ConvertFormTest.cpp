@@ -207,6 +207,8 @@ TEST_F(ConvertFormTest, FilesComeByTheDialogAndByADrop)
     EXPECT_EQ(wav.bitRate, "1411 kBits/s");
     EXPECT_EQ(mp3.bitRate, "128 kBits/s");
     EXPECT_NE(mp3.type.find("MPEG"), std::string::npos) << mp3.type;
+    EXPECT_EQ(mp3.author, "The Author");
+    EXPECT_EQ(mp3.title, "Song Title");
     EXPECT_EQ(::SendMessage(item(F::IDC_LIST), LVM_GETITEMCOUNT, 0, 0), 3);
     EXPECT_EQ(images(), (std::vector<int>{F::kImageWaiting, F::kImageWaiting, F::kImageWaiting}));
 }
