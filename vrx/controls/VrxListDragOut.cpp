@@ -2,19 +2,10 @@
 
 #include "platform/ui/Input.h"
 #include "platform/ui/ListViewMessages.h"
+#include "platform/ui/Window.h"
 #include "vrx/controls/VrxListDragImage.h"
 
 #include <utility>
-
-namespace {
-
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-}
-
-} // namespace
 
 CVrxListDragOut::CVrxListDragOut(UINT outsideCursorId) : m_uiOutsideCursorId(outsideCursorId) {}
 
@@ -58,10 +49,10 @@ bool CVrxListDragOut::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, bool
         return false;
     switch (message) {
     case WM_MOUSEMOVE:
-        Follow(pointOf(lParam));
+        Follow(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return true;
     case WM_LBUTTONUP:
-        droppedOutside = !IsOverList(pointOf(lParam));
+        droppedOutside = !IsOverList(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         End();
         return true;
     case WM_CAPTURECHANGED:
