@@ -28,6 +28,17 @@ enum class StreamFormat { Unknown, Mp3, Ogg };
 constexpr std::size_t kSniffBytes = 8192;
 // Audio bytes in which a stream must show its first frame or page.
 constexpr std::size_t kProbeBytes = 64 * 1024;
+// Once the bitrate is known, the stream is read in batches of a fifth of a
+// second (at most libcurl's receive buffer): far fewer wake-ups than one
+// per packet, well inside the second of stream the output pin holds back
+// at the start of a run.
+constexpr int kReadBatchesPerSecond = 5;
+constexpr std::size_t kMaxReadBatch = 16 * 1024;
+
+std::size_t ReadBatchFor(int kbps)
+{
+    return std::min(std::size_t(std::max(kbps, 0)) * 125 / kReadBatchesPerSecond, kMaxReadBatch);
+}
 
 StreamFormat FormatOfContentType(const std::string& type)
 {
@@ -386,6 +397,7 @@ private:
             m_channels = channels;
             if (!m_bitrate)
                 m_bitrate = kbps;
+            m_connection.SetReadBatch(ReadBatchFor(kbps ? kbps : m_bitrate)); // the stream's own rate first
         }
         m_reported = true;
         m_connected = true;

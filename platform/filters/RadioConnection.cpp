@@ -3,10 +3,13 @@
 #include "platform/filters/IHttpRadioSource.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,9 @@ std::string CleanClientName(const std::string& name)
 struct CRadioConnection::Transfer {
     IRadioStreamSink* sink = nullptr;
     std::atomic<bool>* stop = nullptr;
+    const std::atomic<std::size_t>* batch = nullptr;
+    std::size_t appliedBatch = 0;
+    std::vector<curl_socket_t> sockets; // the connection sockets open now
     icy::Headers headers;
     bool headersDone = false;
     bool streaming = false;
@@ -101,7 +107,35 @@ struct CRadioConnection::Transfer {
             t->sinkEnded = true;
             return 0;
         }
+        t->ApplyBatch();
         return length;
+    }
+
+    // libcurl names no socket during a transfer, so its sockets are
+    // followed from their creation to their close.
+    void ApplyBatch()
+    {
+        std::size_t want = batch->load();
+        if (want == appliedBatch)
+            return;
+        appliedBatch = want;
+        int lowWater = int(std::max<std::size_t>(want, 1));
+        for (curl_socket_t socket : sockets)
+            setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof lowWater);
+    }
+
+    static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose)
+    {
+        if (purpose == CURLSOCKTYPE_IPCXN)
+            static_cast<Transfer*>(self)->sockets.push_back(socket);
+        return CURL_SOCKOPT_OK;
+    }
+
+    static int OnSocketClosed(void* self, curl_socket_t socket)
+    {
+        auto& open = static_cast<Transfer*>(self)->sockets;
+        open.erase(std::remove(open.begin(), open.end(), socket), open.end());
+        return close(socket);
     }
 
     static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -163,6 +197,7 @@ void CRadioConnection::Start(const std::string& url, const std::string& clientNa
     InitCurlOnce();
     m_sink = sink;
     m_stop = false;
+    m_batch = 0;
     m_thread = std::thread([this, url, clientName, timeouts] { Run(url, clientName, timeouts); });
 }
 
@@ -194,6 +229,7 @@ void CRadioConnection::Run(std::string url, std::string clientName, RadioConnect
         m_sink->OnEnd(radioevent::ConnectionBroken);
         return;
     }
+    transfer.batch = &m_batch;
     curl_slist* headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
     curl_slist* icyStatus = curl_slist_append(nullptr, "ICY 200 OK"); // SHOUTcast's status line
     std::string agent = CleanClientName(clientName);
@@ -215,6 +251,10 @@ void CRadioConnection::Run(std::string url, std::string clientName, RadioConnect
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOpened);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::OnSocketClosed);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);

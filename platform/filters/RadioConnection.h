@@ -44,6 +44,11 @@ public:
     // asks the transfer to end). Start and Stop may race from several threads.
     void Stop();
     bool IsCurrentThread() const;
+    // From the sink, on the connection's thread: the body is handed over in
+    // reads of at least this many bytes (the socket's low-water mark), so a
+    // stream of small packets wakes the thread a few times a second instead
+    // of once per packet. 0 (the start of each connection): as they come.
+    void SetReadBatch(std::size_t bytes) { m_batch = bytes; }
 
 private:
     struct Transfer;
@@ -52,6 +57,7 @@ private:
 
     IRadioStreamSink* m_sink = nullptr;
     std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_batch{0};
     std::mutex m_control; // guards m_thread and m_sink
     std::thread m_thread;
 };

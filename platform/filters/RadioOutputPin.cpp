@@ -21,6 +21,8 @@ struct MpegLayer3WaveFormat {
 static_assert(sizeof(MpegLayer3WaveFormat) == 30);
 
 constexpr long kBufferSize = 64 * 1024;
+// Stream held back at the start of a run.
+constexpr double kPrerollSeconds = 1.0;
 
 } // namespace
 
@@ -99,6 +101,7 @@ HRESULT CRadioOutputPin::Active()
     m_active = true;
     m_newSegment = true;
     m_time = 0;
+    m_holding = true;
     return S_OK;
 }
 
@@ -107,6 +110,9 @@ HRESULT CRadioOutputPin::Inactive()
     HRESULT hr = CBaseOutputPin::Inactive(); // wakes a delivery waiting for a buffer
     std::lock_guard<std::mutex> lock(m_deliverMutex);
     m_active = false;
+    m_heldBytes.clear();
+    m_heldUnits.clear();
+    m_heldSeconds = 0;
     return hr;
 }
 
@@ -119,11 +125,44 @@ void CRadioOutputPin::DeliverUnit(const std::uint8_t* data, std::size_t length, 
         DeliverNewSegment(0, std::numeric_limits<REFERENCE_TIME>::max(), 1.0);
         m_newSegment = false;
     }
+    if (!m_holding) {
+        Send(data, length, seconds);
+        return;
+    }
+    Hold(data, length, seconds);
+    if (m_heldSeconds >= kPrerollSeconds)
+        m_holding = !DeliverHeld();
+}
+
+void CRadioOutputPin::Hold(const std::uint8_t* data, std::size_t length, double seconds)
+{
+    m_heldBytes.insert(m_heldBytes.end(), data, data + length);
+    m_heldUnits.push_back({length, seconds});
+    m_heldSeconds += seconds;
+}
+
+bool CRadioOutputPin::DeliverHeld()
+{
+    std::size_t at = 0;
+    bool sent = true;
+    for (const HeldUnit& unit : m_heldUnits) {
+        if (!(sent = Send(m_heldBytes.data() + at, unit.length, unit.seconds)))
+            break;
+        at += unit.length;
+    }
+    m_heldBytes.clear();
+    m_heldUnits.clear();
+    m_heldSeconds = 0;
+    return sent;
+}
+
+bool CRadioOutputPin::Send(const std::uint8_t* data, std::size_t length, double seconds)
+{
     const double perByte = length ? seconds * 1e7 / double(length) : 0;
     while (length) {
         IMediaSample* sample = nullptr;
         if (FAILED(GetDeliveryBuffer(&sample)))
-            return;
+            return false;
         BYTE* buffer = nullptr;
         sample->GetPointer(&buffer);
         std::size_t n = std::min<std::size_t>(length, std::size_t(sample->GetSize()));
@@ -139,4 +178,5 @@ void CRadioOutputPin::DeliverUnit(const std::uint8_t* data, std::size_t length, 
         data += n;
         length -= n;
     }
+    return true;
 }
