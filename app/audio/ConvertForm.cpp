@@ -28,7 +28,6 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
-#include "vrx/controls/VRXTimelineResources.h"
 #include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/controls/VrxListSelection.h"
 #include "vrx/controls/XListCtrl.h"
@@ -878,7 +877,6 @@ void RegisterConvertFormResources()
 
 void RegisterConvertForm()
 {
-    RegisterTimelineResources(); // the no-drop cursor
     CVRXTextProgressCtrl::RegisterClass();
     RegisterConvertFormResources();
     RegisterTaskForm(TASK_CONVERT, [] { return std::make_unique<CConvertForm>(); });

@@ -38,8 +38,6 @@ public:
     };
     // The list's images.
     enum : int { kImageWaiting = 0, kImageConverted = 1, kImageFailed = 2 };
-    // The pointer outside the list while its rows are dragged out.
-    static constexpr UINT kNoDropCursorId = 28020;
 
     // The values the controls show, kept between format switches.
     struct Values {
@@ -116,7 +114,7 @@ private:
     CVRXEditFileOrFolder m_destinationEdit;
     CVRXTextProgressCtrl m_progress;
     std::unique_ptr<CVRXFileDropTarget> m_dropTarget;
-    CVrxListDragOut m_dragOut{kNoDropCursorId};
+    CVrxListDragOut m_dragOut;
     std::string m_filterText;
     std::string m_channelLabel;
     std::string m_profileLabel;

@@ -18,7 +18,6 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
-#include "vrx/controls/VRXTimelineResources.h"
 #include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/discdevice/BurnerGrabber.h"
 #include "vrx/discdevice/Devices.h"
@@ -48,8 +47,6 @@ void RegisterCDBurnFormResources()
         {30061, "¡Error al crear el sistema de ficheros del disco!"},
     });
     using F = CCDBurnForm;
-    // The control library's delete pointer is the drag-out cursor.
-    RegisterTimelineResources();
     RegisterMenuResource(F::IDR_LIST_MENU, "IDR_BURN_LIST",
                          {{F::IDC_ADD, "Añadir ficheros"},
                           {F::IDC_DELETE, "Borrar ficheros"},

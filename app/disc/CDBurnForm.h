@@ -85,8 +85,7 @@ private:
 
     std::vector<std::string> m_compilation;
     CCompilationList m_list;
-    // The remove cursor 28020 outside the list.
-    CVrxListDragOut m_dragOut{28020};
+    CVrxListDragOut m_dragOut;
     CVrxMediaLevelCtrl m_gauge;
     ULONGLONG m_ullTotalSize = 0;
     CVRXPhyDriveCombo m_drives;

@@ -11,6 +11,7 @@
 #include "platform/ui/Wnd.h"
 #include "vrx/GdiPlusDoubleBuffering.h"
 #include "vrx/VRXTime.h"
+#include "vrx/controls/VRXTimelineResources.h"
 
 #include <array>
 #include <functional>
@@ -118,7 +119,7 @@ public:
         std::array<UINT, 15> buttonImages{28037, 28038, 28035, 28050, 28036, 28042, 28040, 28046,
                                           28029, 28045, 28043, 28034, 28041, 28039, 0};
         UINT textureFocused = 28022, textureUnfocused = 28049;
-        std::array<UINT, 5> cursors{28020, 28026, 28025, 28004, 28028};
+        std::array<UINT, 5> cursors{IDC_TIMELINE_DELETE_CURSOR, 28026, 28025, 28004, 28028};
         std::string title;
     };
 

@@ -271,7 +271,7 @@ void RegisterImages()
     RegisterGeneratedImage(28039, RT_PNG_NAME, &ButtonStrip<GlyphNextKey>);
     RegisterGeneratedImage(28022, RT_BITMAP_NAME, &Texture<true>);
     RegisterGeneratedImage(28049, RT_BITMAP_NAME, &Texture<false>);
-    RegisterGeneratedImage(28020, RT_CURSOR_NAME, &PointerCursor<BadgeDelete>);
+    RegisterGeneratedImage(IDC_TIMELINE_DELETE_CURSOR, RT_CURSOR_NAME, &PointerCursor<BadgeDelete>);
     RegisterGeneratedImage(28026, RT_CURSOR_NAME, &PointerCursor<BadgeMoving>);
     RegisterGeneratedImage(28025, RT_CURSOR_NAME, &PointerCursor<BadgeMove>);
     RegisterGeneratedImage(28028, RT_CURSOR_NAME, &PointerCursor<BadgeAdd>);

@@ -9,7 +9,6 @@
 #include "vrx/VRXWndTools.h"
 #include "vrx/controls/VRXControlResources.h"
 #include "vrx/controls/VRXProfileKey.h"
-#include "vrx/controls/VRXTimelineResources.h"
 #include "vrx/controls/VrxListSelection.h"
 
 #include <algorithm>
@@ -42,7 +41,6 @@ CVrxBrowseForFilesDlg::CVrxBrowseForFilesDlg(const std::string& extensionFilter,
       m_uiOwnerDialogId(ownerDialogId), m_shellList(extensionFilter)
 {
     RegisterControlResources();
-    RegisterTimelineResources(); // the remove cursor
 }
 
 CVrxBrowseForFilesDlg::~CVrxBrowseForFilesDlg() = default;

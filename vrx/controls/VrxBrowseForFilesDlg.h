@@ -95,9 +95,8 @@ private:
     CToolTipCtrl m_tooltips;
     CVRXSkinButton m_okButton;
     CVRXSkinButton m_cancelButton;
-    // Rows dragged out of the lower list, cursor 28020 (the timeline's
-    // delete cursor) outside it.
-    CVrxListDragOut m_rowDrag{28020};
+    // Rows dragged out of the lower list.
+    CVrxListDragOut m_rowDrag;
     std::vector<double> m_shellColumnShares{1, 0, 0, 0};
     std::vector<double> m_selectedColumnShares{0, 0.5, 0.5, 0, 0};
 };

@@ -3,11 +3,10 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Window.h"
+#include "vrx/controls/VRXTimelineResources.h"
 #include "vrx/controls/VrxListDragImage.h"
 
 #include <utility>
-
-CVrxListDragOut::CVrxListDragOut(UINT outsideCursorId) : m_uiOutsideCursorId(outsideCursorId) {}
 
 CVrxListDragOut::~CVrxListDragOut()
 {
@@ -18,8 +17,10 @@ void CVrxListDragOut::Begin(CWnd& owner, CWnd& list, POINT listPoint)
 {
     if (IsDragging() || !list.SendMessage(LVM_GETSELECTEDCOUNT))
         return;
-    if (!m_outsideCursor)
-        m_outsideCursor = LoadCursorResource(m_uiOutsideCursorId);
+    if (!m_outsideCursor) {
+        RegisterTimelineResources();
+        m_outsideCursor = LoadCursorResource(IDC_TIMELINE_DELETE_CURSOR);
+    }
     POINT topLeft{0, 0};
     m_image = CreateListDragImage(list, &topLeft);
     m_owner = owner.m_hWnd;

@@ -1,6 +1,6 @@
 // Rows of a list view dragged out of it: the owner window holds the mouse,
 // the image of the selected rows follows the pointer, the list's own
-// cursor shows over the list and the owner's outside cursor elsewhere. A
+// cursor shows over the list and the timeline's delete cursor elsewhere. A
 // release outside the list is a drop (the owner removes the rows); a
 // release over the list, Esc or the capture taken away end the drag with
 // nothing dropped.
@@ -12,8 +12,7 @@
 
 class CVrxListDragOut {
 public:
-    // outsideCursorId: the cursor resource shown outside the list.
-    explicit CVrxListDragOut(UINT outsideCursorId);
+    CVrxListDragOut() = default;
     ~CVrxListDragOut();
     CVrxListDragOut(const CVrxListDragOut&) = delete;
     CVrxListDragOut& operator=(const CVrxListDragOut&) = delete;
@@ -35,7 +34,6 @@ private:
     bool IsOverList(POINT ownerClient) const;
     static bool IsEscape(UINT message, WPARAM wParam, LPARAM lParam, HWND list);
 
-    UINT m_uiOutsideCursorId;
     HCURSOR m_outsideCursor = nullptr;
     HWND m_owner = nullptr;
     HWND m_list = nullptr;
