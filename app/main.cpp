@@ -1,4 +1,5 @@
 #include "app/Aurivo.h"
+#include "app/ProgramUsage.h"
 #include "app/SettingsForms.h"
 #include "app/WndVisuImpl.h"
 #include "app/audio/AudioForms.h"
@@ -11,6 +12,8 @@ CAurivoApp theApp;
 
 int main(int argc, char** argv)
 {
+    if (PrintInformationOption(argc, argv))
+        return 0;
     RegisterSettingsForms();
     InstallVisualisationWindow();
     RegisterRadioForm();
