@@ -26,6 +26,9 @@ CVRXTrace theTrace;
 namespace {
 
 constexpr size_t kBufferSize = 4096;
+// Lines held for the dump context before the settings are read (a start
+// writes a few dozen).
+constexpr size_t kMaxHeldLines = 1000;
 std::atomic<int> g_indent{0};
 
 // The trace lock of the runtime folder a line is written in: looked up at
@@ -84,7 +87,8 @@ void CreateParentFolders(const std::string& path)
 } // namespace
 
 CVRXTrace::CVRXTrace()
-    : m_mode(ModeOn | ModeDump), m_mask(0xFFFFFFFF), m_sizeKB(2048), m_count(2), m_counter(&m_ownCounter)
+    : m_mode(ModeOn | ModeDump), m_mask(0xFFFFFFFF), m_sizeKB(2048), m_count(2), m_counter(&m_ownCounter),
+      m_holdDump(true)
 {
     SetPrefix(GetProgramFileName());
     m_ready = true;
@@ -92,7 +96,7 @@ CVRXTrace::CVRXTrace()
 
 CVRXTrace::CVRXTrace(DWORD mode, DWORD mask, const std::string& path, DWORD sizeKB, DWORD count)
     : m_mode(mode), m_mask(mask), m_path(path), m_sizeKB(sizeKB), m_count(count < 2 ? 2 : count),
-      m_counter(&m_ownCounter)
+      m_counter(&m_ownCounter), m_holdDump(false)
 {
     SetPrefix(GetProgramFileName());
     InitCounterFromFiles();
@@ -189,11 +193,41 @@ void CVRXTrace::Write(const char* text)
     bool locked = mutex && mutex->Wait(1000) == WAIT_OBJECT_0;
     std::string out = FormatLines(text);
     if (m_mode & ModeDump)
-        CFileTrace::WriteInstalled(out.c_str());
+        WriteDump(out);
     if (m_mode & ModeFile)
         WriteFile(out);
     if (locked)
         mutex->Release();
+}
+
+void CVRXTrace::WriteDump(const std::string& out)
+{
+    if (!IsTraceDumpFileInstalled())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_heldGuard);
+        if (m_holdDump) {
+            if (m_held.size() < kMaxHeldLines)
+                m_held.emplace_back(m_category, out);
+            return;
+        }
+    }
+    CFileTrace::WriteInstalled(out.c_str());
+}
+
+void CVRXTrace::ReleaseHeldLines()
+{
+    std::vector<std::pair<DWORD, std::string>> held;
+    {
+        std::lock_guard<std::mutex> hold(m_heldGuard);
+        held.swap(m_held);
+        m_holdDump = false;
+    }
+    if (!(m_mode & ModeDump))
+        return;
+    for (const auto& [category, out] : held)
+        if (IsEnabled(category))
+            CFileTrace::WriteInstalled(out.c_str());
 }
 
 std::string CVRXTrace::RotatedFilePath(DWORD k) const

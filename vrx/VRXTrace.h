@@ -6,7 +6,10 @@
 
 #include <cstdarg>
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CVRXTrace {
 public:
@@ -51,8 +54,13 @@ public:
     // Builds the output text of one line (prefix, indent, stamp, text).
     std::string FormatLines(const char* text) const;
 
+    // The settings are in force: the dump context's lines held back until
+    // now go to it when the settings select them, and later lines go at once.
+    void ReleaseHeldLines();
+
 private:
     void Write(const char* text);
+    void WriteDump(const std::string& out);
     void WriteFile(const std::string& out);
 
     bool m_ready = false;
@@ -65,6 +73,11 @@ private:
     DWORD m_ownCounter = 0;
     volatile DWORD* m_counter;
     std::string m_prefix;
+    // Until the settings are read, the dump context (standard error) gets
+    // no line: what it would have got waits here, with its category.
+    bool m_holdDump;
+    std::vector<std::pair<DWORD, std::string>> m_held;
+    std::mutex m_heldGuard;
 };
 
 extern CVRXTrace theTrace;

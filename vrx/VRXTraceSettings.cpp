@@ -48,6 +48,7 @@ void ReadTraceSettings()
         if (volatile DWORD* counter = theGlobalSharedMem.TraceFileCounter())
             theTrace.SetCounter(counter);
     theTrace.InitCounterFromFiles();
+    theTrace.ReleaseHeldLines();
 }
 
 void SetTraceFlag(DWORD value)

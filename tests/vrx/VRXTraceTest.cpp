@@ -271,3 +271,40 @@ TEST(TraceSettings, MissingValuesAreWrittenBackWithDefaults)
     ASSERT_EQ(CVRXRegistry::GetUserEntry("Trace", "TraceFileName", &name), S_OK);
     EXPECT_EQ(name, theTrace.GetFilePath());
 }
+
+// Standard error is the dump context: before the settings are read a line
+// waits, and reaches it only when the settings select it, so a start with
+// the default settings says nothing there.
+TEST(TraceDumpFile, LinesBeforeTheSettingsWaitForThem)
+{
+    struct Case {
+        DWORD mode;
+        DWORD mask;
+        bool shown;
+    };
+    const Case cases[] = {
+        {5, 0, false},          // the default settings
+        {5, 1, true},           // framework lines to the dump context
+        {3, 1, false},          // to the file only
+        {4, 0xFFFFFFFF, false}, // tracing off
+    };
+    InstallTraceDumpFile();
+    for (const Case& c : cases) {
+        CVRXTrace trace; // as theTrace is from static initialisation on
+        testing::internal::CaptureStderr();
+        trace.Trace(1, "early\n");
+        trace.Trace(0x80000000, "###CVRXRegistry::GetEntry\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.mode << "/" << c.mask;
+
+        trace.SetMode(c.mode);
+        trace.SetMask(c.mask);
+        testing::internal::CaptureStderr();
+        trace.ReleaseHeldLines();
+        trace.Trace(1, "late\n");
+        std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(shown.find("early\n") != std::string::npos, c.shown) << shown;
+        EXPECT_EQ(shown.find("late\n") != std::string::npos, c.shown) << shown;
+        EXPECT_EQ(shown.find("###"), std::string::npos) << shown;
+    }
+    RemoveTraceDumpFile();
+}
