@@ -54,9 +54,20 @@ CStationList::~CStationList()
     theTrace.TraceText(0x8, "StationList destructed.\n");
 }
 
+void CStationList::SetModified()
+{
+    m_modified = true;
+    ++m_changes;
+}
+
 HRESULT CStationList::Save()
 {
+    // The messages let through below may lead here again (the idle save).
+    if (m_saving)
+        return S_FALSE;
+    m_saving = true;
     CVRXWaitCursor wait;
+    const unsigned changes = m_changes;
     m_file->ResetEntries(GetCount());
     for (int i = 0; i < GetCount(); ++i) {
         if (!m_stations[static_cast<size_t>(i)]->url.empty())
@@ -64,14 +75,20 @@ HRESULT CStationList::Save()
         PumpWaitingMessages(nullptr, -1);
     }
     HRESULT hr = m_file->Write();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && m_changes == changes)
         m_modified = false;
+    m_saving = false;
     return hr;
+}
+
+HRESULT CStationList::SaveIfModified()
+{
+    return m_modified ? Save() : 1;
 }
 
 StationRecord* CStationList::AddStation(const StationValues& values, bool lookUp, bool update)
 {
-    m_modified = true;
+    SetModified();
     if (StationRecord* known = lookUp ? FindStationByUrl(values.url) : nullptr) {
         known->favorites |= values.favorites;
         if (update) {
@@ -101,7 +118,7 @@ int CStationList::RemoveStation(StationRecord* station)
     if (m_currentPlayer && m_currentPlayer == station->player)
         m_currentPlayer = nullptr;
     m_stations.erase(it);
-    m_modified = true;
+    SetModified();
     return 1;
 }
 
@@ -124,7 +141,7 @@ HRESULT CStationList::AddFavorite(const std::string& name, int* group)
 {
     if (m_file->GetFavoriteCount() >= kMaxFavorites)
         return E_FAIL;
-    m_modified = true;
+    SetModified();
     int number = m_file->AddFavoriteName(name);
     if (group)
         *group = number;
@@ -140,7 +157,7 @@ int CStationList::IsFavoriteInUse(DWORD mask) const
 
 HRESULT CStationList::RemoveFavorites(DWORD mask)
 {
-    m_modified = true;
+    SetModified();
     for (const auto& station : m_stations)
         station->favorites = RenumberMask(station->favorites & ~(mask & kSearchMark), mask & ~kSearchMark);
     m_file->RemoveFavoriteNames(mask & ~kSearchMark);

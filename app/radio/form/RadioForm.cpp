@@ -221,7 +221,7 @@ void CRadioForm::ShowErrorMessage(UINT stringId)
 
 int CRadioForm::OnIdle()
 {
-    return GetStationList().IsModified() ? static_cast<int>(GetStationList().Save()) : 1;
+    return static_cast<int>(GetStationList().SaveIfModified());
 }
 
 HRESULT CRadioForm::OpenStationFile(const std::string& path)
