@@ -1,6 +1,7 @@
 #include "app/radio/StationList.h"
 
 #include "app/radio/StationPlayer.h"
+#include "platform/win/AtomicFile.h"
 #include "vrx/VRXTime.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
@@ -29,9 +30,17 @@ DWORD RenumberMask(DWORD mask, DWORD removed)
     return result;
 }
 
+// The program runs once per user, so no other save of the file is under
+// way: temporary files beside it were left by a save that was cut short.
+std::unique_ptr<CPlsFile> ReadStationFile(const std::string& path)
+{
+    CAtomicFile::RemoveLeftovers(path);
+    return std::make_unique<CPlsFile>(path);
+}
+
 } // namespace
 
-CStationList::CStationList(const std::string& path) : m_file(std::make_unique<CPlsFile>(path))
+CStationList::CStationList(const std::string& path) : m_file(ReadStationFile(path))
 {
     for (int i = 0; i < m_file->GetEntryCount(); ++i) {
         AddStation(StationValuesFromEntry(*m_file, i), false, false);

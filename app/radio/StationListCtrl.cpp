@@ -5,6 +5,7 @@
 #include "app/radio/StationOrder.h"
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationPropertyDlg.h"
+#include "app/radio/StationText.h"
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PopupMenu.h"
@@ -209,7 +210,7 @@ void CStationListCtrl::FillRow(int row, const StationRecord& station)
 
 HRESULT CStationListCtrl::AddUrl(const std::string& text)
 {
-    const std::string url = Trimmed(text);
+    const std::string url = Trimmed(CleanStationUrl(text));
     if (!StartsWithNoCase(url, "http") && !StartsWithNoCase(url, "ftp")) {
         showError(kInvalidUrl);
         return 1;
