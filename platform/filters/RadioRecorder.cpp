@@ -212,10 +212,10 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
         m_clock += seconds;
         for (std::size_t i = 0; i < m_parts.size();) {
             if (m_parts[i]->endAt <= m_clock) {
-                bool titleDone = m_titleOnly;
-                ClosePart(*m_parts[i], events);
+                const bool titleDone = m_titleOnly;
+                const bool closed = ClosePart(*m_parts[i], events);
                 m_parts.erase(m_parts.begin() + long(i));
-                if (titleDone && m_on)
+                if ((titleDone || !closed) && m_on)
                     StopLocked(events);
             } else {
                 ++i;
@@ -234,9 +234,12 @@ void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)
         bool full = m_split == SplitMode::BySize ? part->bytes >= m_splitValue
                                                  : m_clock - part->startedAt >= double(m_splitValue);
         if (part->endAt == kOpenEnded && full) {
-            ClosePart(*part, events);
+            const bool closed = ClosePart(*part, events);
             m_parts.clear();
-            OpenPart({}, events);
+            if (closed)
+                OpenPart({}, events);
+            else
+                StopLocked(events);
             return;
         }
     }
@@ -311,15 +314,17 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
         m_parts.push_back(std::move(part));
 }
 
-void CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
+bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
 {
+    // What is still buffered is written now: a full disk shows here.
     part.file.close();
     RecorderEvent event;
-    event.code = radioevent::TitleSaved;
+    event.code = part.file ? radioevent::TitleSaved : radioevent::CannotWrite;
     event.fileName = part.path.string();
     event.parts = part.title;
-    event.value1 = part.bytes > 0 ? 1 : 0;
+    event.value1 = part.file && part.bytes > 0 ? 1 : 0;
     events.push_back(event);
+    return bool(part.file);
 }
 
 void CRadioRecorder::CloseAll(std::vector<RecorderEvent>& events)

@@ -81,7 +81,9 @@ private:
     };
 
     void OpenPart(const std::vector<const Unit*>& prefill, std::vector<RecorderEvent>& events);
-    void ClosePart(Part& part, std::vector<RecorderEvent>& events);
+    // Closes the file: 1237, or 1317 when what was left to write failed
+    // (false then).
+    bool ClosePart(Part& part, std::vector<RecorderEvent>& events);
     void CloseAll(std::vector<RecorderEvent>& events);
     void StopLocked(std::vector<RecorderEvent>& events);
     bool WritePart(Part& part, const std::uint8_t* data, std::size_t length, std::vector<RecorderEvent>& events);

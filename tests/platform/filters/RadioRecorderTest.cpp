@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -213,4 +216,53 @@ TEST(RecordingName, CleansPartsAndStaysInsideTheFolder)
     std::string cut = CleanNamePart("a" + longTitle); // byte 180 lies inside a character
     EXPECT_EQ(179u, cut.size());
     EXPECT_EQ("\xC3\xA9", cut.substr(cut.size() - 2));
+}
+
+// Writes past the limit fail (EFBIG) while the limit holds.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(RadioRecorder, APartThatCannotBeWrittenToTheEndIsNotReportedSaved)
+{
+    // The last bytes of a part are written when it closes: by a title
+    // change, a split by size, or the end of the recording.
+    const std::pair<const char*, std::function<void(Recording&)>> endings[] = {
+        {"title", [](Recording& r) { r.recorder.OnTitle({"B", "Two", ""}); r.Play(1); }},
+        {"size", [](Recording& r) { r.recorder.SetSplitting(SplitMode::BySize, 300); r.Play(4); }},
+        {"stop", [](Recording& r) { r.recorder.Stop(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Recording r;
+        r.recorder.OnTitle({"A", "One", ""});
+        r.recorder.Start(false);
+        {
+            FileSizeLimit limit(150);
+            r.Play(2); // 200 bytes, still in the file's buffer
+            end(r);
+        }
+        std::vector<std::pair<long, std::string>> endsOfA;
+        for (const RecorderEvent& e : r.events)
+            if ((e.code == radioevent::TitleSaved || e.code == radioevent::CannotWrite) && e.parts.title == "One")
+                endsOfA.emplace_back(e.code, fs::path(e.fileName).filename().string());
+        EXPECT_EQ((std::vector<std::pair<long, std::string>>{{radioevent::CannotWrite, "A - One.mp3"}}), endsOfA);
+        EXPECT_FALSE(r.recorder.IsRecording());
+    }
 }
