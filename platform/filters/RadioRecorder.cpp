@@ -159,10 +159,7 @@ void CRadioRecorder::OnTitle(const TitleParts& parts)
     std::vector<RecorderEvent> events;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        bool first = !m_haveTitle;
         m_haveTitle = true;
-        if (!first && parts == m_title)
-            return;
         m_title = parts;
         m_titleCopy.clear();
         if (m_on) {

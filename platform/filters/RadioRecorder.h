@@ -57,6 +57,7 @@ public:
     void BeginStream(const std::string& extension, bool expectTitles);
     // Ogg: the headers each new file opens with (a new chain link).
     void SetStreamHeaders(std::vector<std::uint8_t> headers);
+    // The stream sent a new title (also one whose text equals the last).
     void OnTitle(const TitleParts& parts);
     void OnUnit(const std::uint8_t* data, std::size_t length, double seconds);
     // The stream ended (dropped or stopped): files are closed as they are.

@@ -266,3 +266,16 @@ TEST(RadioRecorder, APartThatCannotBeWrittenToTheEndIsNotReportedSaved)
         EXPECT_FALSE(r.recorder.IsRecording());
     }
 }
+
+TEST(RadioRecorder, EachTitleTheStreamSendsGetsItsFileEvenWithTheSameText)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "Canción", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    r.recorder.OnTitle({"A", "Canción", ""}); // sent again, in another encoding
+    r.Play(1);
+    r.recorder.Stop();
+    EXPECT_EQ((std::vector<int>{0, 1}), r.Seconds("A - Canción.mp3"));
+    EXPECT_EQ((std::vector<int>{2}), r.Seconds("A - Canción (2).mp3"));
+}
