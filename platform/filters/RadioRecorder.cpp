@@ -1,6 +1,7 @@
 #include "platform/filters/RadioRecorder.h"
 
 #include "platform/filters/IHttpRadioSource.h"
+#include "platform/filters/Id3Tag.h"
 #include "platform/filters/RecordingName.h"
 
 #include <algorithm>
@@ -293,6 +294,12 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
         events.push_back(event);
         StopLocked(events);
         return;
+    }
+    // An MP3 file names its title in an ID3 tag (an Ogg file's stream
+    // headers carry the link's comments).
+    if (m_extension == ".mp3") {
+        const std::vector<std::uint8_t> tag = MakeId3Tag(m_title);
+        part->file.write(reinterpret_cast<const char*>(tag.data()), std::streamsize(tag.size()));
     }
     event.code = radioevent::RecordingInfo;
     event.saving = true;
