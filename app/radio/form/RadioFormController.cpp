@@ -630,7 +630,9 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
         OnTitleEvent(*record, player, true);
         break;
     case radioevent::ClearTitle:
-        m_currentTitle.clear();
+        // As a title without texts: the display shows "Desconocido", not
+        // an empty line.
+        m_currentTitle = Text(kUnknown);
         break;
     case radioevent::RecordingInfo:
         if (record->saving)
