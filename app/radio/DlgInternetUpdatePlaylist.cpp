@@ -8,6 +8,7 @@
 #include "platform/win/StringTable.h"
 #include "vrx/VRXRegistry.h"
 #include "vrx/VRXWndTools.h"
+#include "vrx/VrxMessageBox.h"
 #include "vrx/controls/VrxAnalysingFiles.h"
 
 namespace {
@@ -15,6 +16,8 @@ namespace {
 constexpr const char* kSection = "Settings";
 // The built-in playlist folder, used when the machine-wide value is not set.
 constexpr const char* kDefaultFolder = "https://playlists.varnholt-media.example/genres/";
+constexpr const char* kFailedText = "No se han podido descargar de «%1» las listas de estos géneros:\n%2\n"
+                                    "Compruebe la conexión a Internet y vuelva a intentarlo.";
 
 } // namespace
 
@@ -83,7 +86,8 @@ void RegisterUpdatePlaylistDialog()
 }
 
 CDlgInternetUpdatePlaylist::CDlgInternetUpdatePlaylist(CWnd* parent, CStationListCtrl& stations)
-    : CVRXResizeableDialog(IDD_UPDATE_PLAYLIST, parent), m_stations(stations)
+    : CVRXResizeableDialog(IDD_UPDATE_PLAYLIST, parent),
+      showMessage([](const std::string& text) { AfxMessageBox(text, MB_OK | MB_ICONWARNING); }), m_stations(stations)
 {
 }
 
@@ -130,16 +134,21 @@ void CDlgInternetUpdatePlaylist::Download()
     }
     CVrxAnalysingFiles progress(top);
     progress.m_nTotal = ticked;
+    std::string failed;
     for (int row = 0; row < kGenreCount && !progress.IsClosed(); ++row) {
         if (m_list.GetCellCheck(row, 1) != 1)
             continue;
-        const std::string url = folder + Genres()[static_cast<std::size_t>(row)].file;
+        const Genre& genre = Genres()[static_cast<std::size_t>(row)];
+        const std::string url = folder + genre.file;
         progress.Step(url);
-        m_stations.AddUrl(url);
+        if (m_stations.AddUrl(url) != S_OK)
+            failed += (failed.empty() ? "" : ", ") + LoadStringResource(genre.textId);
         if (afterGenre)
             afterGenre(progress, row);
     }
     progress.Finish(false);
+    if (!failed.empty())
+        showMessage(FormatInsert(kFailedText, {folder, failed}));
 }
 
 void CDlgInternetUpdatePlaylist::OnOK()

@@ -52,6 +52,8 @@ public:
     CXListCtrl& GetList() { return m_list; }
     // Called after each genre with the progress window (tests cancel there).
     std::function<void(CVrxAnalysingFiles&, int genre)> afterGenre;
+    // Tells the user which genres could not be fetched (a message box).
+    std::function<void(const std::string& text)> showMessage;
 
 private:
     CStationListCtrl& m_stations;

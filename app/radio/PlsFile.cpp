@@ -1,5 +1,7 @@
 #include "app/radio/PlsFile.h"
 
+#include "app/radio/StationText.h"
+
 #include "platform/win/AtomicFile.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTextLines.h"
@@ -73,14 +75,15 @@ CPlsFile::Entry NewEntry()
     return entry;
 }
 
-void SetEntryValue(CPlsFile::Entry& entry, const std::string& name, const std::string& value)
+void SetEntryValue(CPlsFile::Entry& entry, const std::string& name, const std::string& raw)
 {
     if (EqualsNoCase(name, "File")) {
-        entry[CPlsFile::File] = value;
+        entry[CPlsFile::File] = CleanStationUrl(raw);
         entry[CPlsFile::TitleFormat] = kDefaultTitleFormat;
         entry[CPlsFile::SplitMode] = "3";
         return;
     }
+    const std::string value = CleanStationText(raw);
     if (EqualsNoCase(name, "TitleFormat")) {
         entry[CPlsFile::TitleFormat] = value.find('%') != std::string::npos ? value : kDefaultTitleFormat;
         return;
@@ -116,6 +119,7 @@ void CPlsFile::Read()
         theTrace.Trace(0xFFFFFFFF, "Error opening PLS file '%s' in CPlsFile ctor\n", m_path.c_str());
         return;
     }
+    LinesAsUtf8(lines);
     ReadLines(lines, static_cast<LONG>(playlistCount), static_cast<LONG>(favoriteCount));
 }
 
@@ -143,7 +147,7 @@ void CPlsFile::ReadLines(const std::vector<std::string>& lines, LONG playlistCou
         value = value.substr(0, value.find_first_of("\r\n\t\v\f"));
         if (group == Group::Favorites) {
             if (index <= favoriteCount && EqualsNoCase(name, "Favorite"))
-                favorites[index] = value;
+                favorites[index] = CleanStationText(value);
         } else if (index <= playlistCount) {
             auto it = entries.try_emplace(index, NewEntry()).first;
             SetEntryValue(it->second, name, value);

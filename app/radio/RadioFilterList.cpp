@@ -1,6 +1,7 @@
 #include "app/radio/RadioFilterList.h"
 
 #include "app/radio/StationRadio.h"
+#include "app/radio/StationText.h"
 #include "platform/win/AtomicFile.h"
 #include "vrx/VRXDataFolder.h"
 #include "vrx/VRXFileTool.h"
@@ -83,6 +84,9 @@ RadioFilterList::RadioFilterList() : RadioFilterList(GetDataFilePath("Filter.wrf
 
 RadioFilterList::RadioFilterList(const std::string& path) : m_path(path)
 {
+    // One instance of the program: a temporary file beside the filter file
+    // was left by a save that was cut short.
+    CAtomicFile::RemoveLeftovers(m_path);
     Read();
 }
 
@@ -141,6 +145,7 @@ bool RadioFilterList::Decode(const std::vector<BYTE>& bytes, std::vector<RadioFi
         DWORD excludes = 0, tag = 0;
         if (!reader.Get(excludes, 4) || !reader.Get(tag, 4) || !reader.Text(entry.text))
             return false;
+        entry.text = CleanStationText(entry.text);
         entry.excludes = static_cast<LONG>(excludes);
         entry.tag = static_cast<LONG>(tag);
     }

@@ -55,6 +55,12 @@ std::string CIRadioForm::CSettings::GetPathPattern()
     return RadioPathPattern(m_pathNaming);
 }
 
+void CIRadioForm::CSettings::SelectUrl(const std::string& url)
+{
+    m_selectedUrl = url;
+    WriteProfileString(kSection, "SelectedURL", url.c_str());
+}
+
 std::string RadioPathPattern(int pathNaming)
 {
     switch (pathNaming) {

@@ -23,6 +23,9 @@ public:
     // Reads "PathNaming" again (default 1), keeps it and gives its pattern;
     // "\" separates folders, "%S" stands for the station's name part.
     std::string GetPathPattern();
+    // The station the user clicked: kept in the record, which is written
+    // at exit, and in the profile at once.
+    void SelectUrl(const std::string& url);
 
     int m_startWithLastSettings = 1;
     int m_overwriteFiles = 1;

@@ -2,6 +2,8 @@
 // and http or ftp URLs of them, which are downloaded first.
 #include "app/radio/StationList.h"
 
+#include "app/radio/StationText.h"
+
 #include "platform/win/Profile.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTextLines.h"
@@ -44,10 +46,11 @@ const char* ExtensionOf(SourceKind kind)
     }
 }
 
+// Only an address is fetched: a file whose name begins with "http" is a file.
 bool IsRemote(const std::string& source)
 {
-    std::string upper = Upper(source.substr(0, 4));
-    return upper == "HTTP" || upper.substr(0, 3) == "FTP";
+    const std::string upper = Upper(source.substr(0, 8));
+    return upper.rfind("HTTP://", 0) == 0 || upper.rfind("HTTPS://", 0) == 0 || upper.rfind("FTP://", 0) == 0;
 }
 
 void RemoveFile(const std::string& path)
@@ -112,7 +115,7 @@ int ImportM3u(CStationList& list, const std::vector<std::string>& lines, Station
         if (start == std::string::npos)
             continue;
         StationValues values;
-        values.url = line.substr(start, line.find_first_of("; ,", start) - start);
+        values.url = CleanStationUrl(line.substr(start, line.find_first_of("; ,", start) - start));
         added += AddOrMerge(list, values, false, out);
     }
     PumpWaitingMessages(nullptr, -1);
@@ -134,11 +137,11 @@ int ImportAsx(CStationList& list, const std::vector<std::string>& lines, Station
             std::string rest = line.substr(quote + 1);
             size_t end = rest.find('"');
             if (end != std::string::npos)
-                values.url = rest.substr(0, end);
+                values.url = CleanStationUrl(DecodeXmlEntities(rest.substr(0, end)));
         } else if (size_t title = upper.find("<TITLE>"); title != std::string::npos) {
             size_t end = upper.find("</TITLE>", title + 7);
             if (end != std::string::npos)
-                values.title = line.substr(title + 7, end - title - 7);
+                values.title = CleanStationText(DecodeXmlEntities(line.substr(title + 7, end - title - 7)));
         }
     }
     int added = values.url.empty() ? 0 : AddOrMerge(list, values, false, out);
@@ -170,6 +173,7 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     } else {
         std::vector<std::string> lines;
         ReadTextLines(path, lines);
+        LinesAsUtf8(lines);
         added = kind == SourceKind::M3u ? ImportM3u(list, lines, out) : ImportAsx(list, lines, out);
     }
     if (temporary)

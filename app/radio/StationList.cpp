@@ -1,6 +1,7 @@
 #include "app/radio/StationList.h"
 
 #include "app/radio/StationPlayer.h"
+#include "platform/win/AtomicFile.h"
 #include "vrx/VRXTime.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
@@ -29,9 +30,17 @@ DWORD RenumberMask(DWORD mask, DWORD removed)
     return result;
 }
 
+// The program runs once per user, so no other save of the file is under
+// way: temporary files beside it were left by a save that was cut short.
+std::unique_ptr<CPlsFile> ReadStationFile(const std::string& path)
+{
+    CAtomicFile::RemoveLeftovers(path);
+    return std::make_unique<CPlsFile>(path);
+}
+
 } // namespace
 
-CStationList::CStationList(const std::string& path) : m_file(std::make_unique<CPlsFile>(path))
+CStationList::CStationList(const std::string& path) : m_file(ReadStationFile(path))
 {
     for (int i = 0; i < m_file->GetEntryCount(); ++i) {
         AddStation(StationValuesFromEntry(*m_file, i), false, false);
@@ -54,9 +63,20 @@ CStationList::~CStationList()
     theTrace.TraceText(0x8, "StationList destructed.\n");
 }
 
+void CStationList::SetModified()
+{
+    m_modified = true;
+    ++m_changes;
+}
+
 HRESULT CStationList::Save()
 {
+    // The messages let through below may lead here again (the idle save).
+    if (m_saving)
+        return S_FALSE;
+    m_saving = true;
     CVRXWaitCursor wait;
+    const unsigned changes = m_changes;
     m_file->ResetEntries(GetCount());
     for (int i = 0; i < GetCount(); ++i) {
         if (!m_stations[static_cast<size_t>(i)]->url.empty())
@@ -64,14 +84,20 @@ HRESULT CStationList::Save()
         PumpWaitingMessages(nullptr, -1);
     }
     HRESULT hr = m_file->Write();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && m_changes == changes)
         m_modified = false;
+    m_saving = false;
     return hr;
+}
+
+HRESULT CStationList::SaveIfModified()
+{
+    return m_modified ? Save() : 1;
 }
 
 StationRecord* CStationList::AddStation(const StationValues& values, bool lookUp, bool update)
 {
-    m_modified = true;
+    SetModified();
     if (StationRecord* known = lookUp ? FindStationByUrl(values.url) : nullptr) {
         known->favorites |= values.favorites;
         if (update) {
@@ -101,7 +127,7 @@ int CStationList::RemoveStation(StationRecord* station)
     if (m_currentPlayer && m_currentPlayer == station->player)
         m_currentPlayer = nullptr;
     m_stations.erase(it);
-    m_modified = true;
+    SetModified();
     return 1;
 }
 
@@ -124,7 +150,7 @@ HRESULT CStationList::AddFavorite(const std::string& name, int* group)
 {
     if (m_file->GetFavoriteCount() >= kMaxFavorites)
         return E_FAIL;
-    m_modified = true;
+    SetModified();
     int number = m_file->AddFavoriteName(name);
     if (group)
         *group = number;
@@ -140,7 +166,7 @@ int CStationList::IsFavoriteInUse(DWORD mask) const
 
 HRESULT CStationList::RemoveFavorites(DWORD mask)
 {
-    m_modified = true;
+    SetModified();
     for (const auto& station : m_stations)
         station->favorites = RenumberMask(station->favorites & ~(mask & kSearchMark), mask & ~kSearchMark);
     m_file->RemoveFavoriteNames(mask & ~kSearchMark);

@@ -18,8 +18,14 @@ public:
     CStationList(const CStationList&) = delete;
     CStationList& operator=(const CStationList&) = delete;
 
-    // Writes the station file; clears the modified flag on success.
+    // Writes the station file; clears the modified flag on success unless
+    // the list changed while the save let messages through. A save asked
+    // for while one runs does nothing and gives S_FALSE: the running one
+    // writes the list.
     HRESULT Save();
+    // The idle-time save: the save's result when the list is modified, else
+    // 1 (nothing to save).
+    HRESULT SaveIfModified();
 
     // With lookUp set, a station of exactly this URL is not duplicated: the
     // favourites are ORed into it and, with update set, its recording
@@ -43,7 +49,7 @@ public:
     CPlsFile& GetPlsFile() { return *m_file; }
     const CPlsFile& GetPlsFile() const { return *m_file; }
     bool IsModified() const { return m_modified; }
-    void SetModified() { m_modified = true; }
+    void SetModified();
     // The station the last add or import touched, or null.
     StationRecord* GetLastTouched() const { return m_lastTouched; }
     // The player that plays now, or null.
@@ -53,6 +59,9 @@ public:
 private:
     std::vector<std::unique_ptr<StationRecord>> m_stations;
     bool m_modified = false;
+    // Counts the changes, so that a save sees those made while it ran.
+    unsigned m_changes = 0;
+    bool m_saving = false;
     std::unique_ptr<CPlsFile> m_file;
     StationRecord* m_lastTouched = nullptr;
     StationPlayer* m_currentPlayer = nullptr;

@@ -5,6 +5,7 @@
 #include "app/radio/StationOrder.h"
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationPropertyDlg.h"
+#include "app/radio/StationText.h"
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/PopupMenu.h"
@@ -31,6 +32,10 @@ constexpr COLORREF kSelectedRowBack = 0xCDCDCD;
 constexpr UINT kFirstGroupCommand = 100;
 constexpr UINT kNewFavorite = 32828;
 constexpr UINT kRemoveFromFavorites = 32831;
+constexpr const char* kSaveFailedText =
+    "No se ha podido guardar la lista de emisoras en «%1».\n"
+    "Compruebe que queda espacio en el disco y que se puede escribir en la carpeta, y pulse Reintentar.\n"
+    "Con Cancelar se pierden los cambios de esta sesión.";
 
 bool StartsWithNoCase(const std::string& text, const char* start)
 {
@@ -79,7 +84,10 @@ void RegisterStationListResources()
 }
 
 CStationListCtrl::CStationListCtrl()
-    : showError([](UINT id) { AfxMessageBox(id, MB_OK | MB_ICONERROR); })
+    : showError([](UINT id) { AfxMessageBox(id, MB_OK | MB_ICONERROR); }),
+      askRetrySave([](const std::string& path) {
+          return AfxMessageBox(FormatInsert(kSaveFailedText, {path}), MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
+      })
 {
     EnableMultipleSelection(true);
     SetSelectedRowBackground(kSelectedRowBack);
@@ -109,6 +117,13 @@ CStationListCtrl::~CStationListCtrl()
 {
     if (m_search)
         m_search->DestroyWindow();
+    SaveBeforeClosing();
+}
+
+void CStationListCtrl::SaveBeforeClosing()
+{
+    while (m_list && FAILED(m_list->SaveIfModified()) && askRetrySave(m_list->GetPlsFile().GetPath())) {
+    }
 }
 
 void CStationListCtrl::InsertColumns()
@@ -195,7 +210,7 @@ void CStationListCtrl::FillRow(int row, const StationRecord& station)
 
 HRESULT CStationListCtrl::AddUrl(const std::string& text)
 {
-    const std::string url = Trimmed(text);
+    const std::string url = Trimmed(CleanStationUrl(text));
     if (!StartsWithNoCase(url, "http") && !StartsWithNoCase(url, "ftp")) {
         showError(kInvalidUrl);
         return 1;

@@ -103,6 +103,9 @@ public:
 
     // Shows a string-table message with the error icon (a message box).
     std::function<void(UINT)> showError;
+    // Tells the user that the station file could not be written when the
+    // list goes; true asks for another try (a message box).
+    std::function<bool(const std::string& path)> askRetrySave;
     // The form's handling of a click, a double click and a key on the
     // rows (the key handler says whether it took the key).
     std::function<void()> onClick;
@@ -117,6 +120,8 @@ private:
     void ShowContextMenu(LPARAM at);
     bool OnHeaderPress(POINT p);
     void OnFilesDropped(const CVRXFileDropTarget& target);
+    // The last save, tried again as long as the user asks.
+    void SaveBeforeClosing();
 
     std::unique_ptr<CStationList> m_list;
     // The station of each row, in row order.

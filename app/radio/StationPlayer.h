@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -93,8 +94,12 @@ private:
     std::string DefaultFileName() const;
     void TakeOffBitrate();
     LONG OnStreamEvent(StreamInfoRecord* record);
+    // True while the player of this generation lives at that address.
+    static bool IsAlive(const StationPlayer* player, std::uint64_t generation);
 
     StationRecord* m_station;
+    // Tells this player from a later one at the same address.
+    const std::uint64_t m_generation;
     bool m_playing = false;
     bool m_recording = false;
     bool m_timed = false;

@@ -385,7 +385,7 @@ private:
         if (!m_reported)
             ReportConnected(MakePcmMediaType(WORD(channels), DWORD(rate), 16), rate, channels, kbps);
         std::string joined = comments.artist.empty() ? comments.title : comments.artist + " - " + comments.title;
-        OnTitle(comments, "StreamTitle='" + joined + "';");
+        OnTitle(comments, "StreamTitle='" + joined + "';", joined + '\n' + comments.album);
     }
 
     void ReportConnected(const CMediaType& type, int rate, int channels, int kbps)
@@ -409,17 +409,20 @@ private:
 
     void OnMetaBlock(const std::string& block)
     {
-        std::string title = icy::ToUtf8(icy::StreamTitle(block));
+        const std::string raw = icy::StreamTitle(block);
+        std::string title = icy::ToUtf8(raw);
         std::string pattern;
         {
             std::lock_guard<std::mutex> lock(m_settingsMutex);
             pattern = m_titlePattern;
         }
         TitleParts parts = title.empty() ? TitleParts{} : SplitStreamTitle(title, pattern);
-        OnTitle(parts, icy::ToUtf8(block));
+        OnTitle(parts, icy::ToUtf8(block), raw);
     }
 
-    void OnTitle(const TitleParts& parts, const std::string& metaText)
+    // A title is new when its bytes as sent differ: the same text sent
+    // again in another encoding is a new title event.
+    void OnTitle(const TitleParts& parts, const std::string& metaText, const std::string& sent)
     {
         bool recordable = !parts.Empty() && m_recorder.Accepts(parts);
         auto fill = [&](StreamInfoRecord& r) {
@@ -430,9 +433,9 @@ private:
             r.recordable = recordable ? 1 : 0;
         };
         Emit(radioevent::MetaData, fill);
-        if (m_lastTitle && *m_lastTitle == parts)
+        if (m_lastTitle && *m_lastTitle == sent)
             return;
-        m_lastTitle = parts;
+        m_lastTitle = sent;
         Emit(parts.Empty() ? radioevent::ClearTitle : radioevent::NewTitle, fill);
         m_recorder.OnTitle(parts);
     }
@@ -497,7 +500,8 @@ private:
     StreamFormat m_format = StreamFormat::Unknown;
     bool m_reported = false;
     long m_failure = 0;
-    std::optional<TitleParts> m_lastTitle;
+    // The last title as the stream sent it.
+    std::optional<std::string> m_lastTitle;
     std::unique_ptr<icy::CDemux> m_demux;
     std::unique_ptr<CMp3FrameParser> m_mp3;
     std::unique_ptr<COggVorbisStream> m_ogg;

@@ -29,17 +29,35 @@ std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const std::uint8_t* d)
 // More than the longest layer III frame (1441 bytes).
 constexpr std::size_t kMaxFrameLength = 2048;
 
+namespace {
+
+bool SameStream(const Mp3FrameHeader& a, const Mp3FrameHeader& b)
+{
+    return a.sampleRate == b.sampleRate && a.samples == b.samples;
+}
+
+} // namespace
+
 std::size_t CMp3FrameParser::Parse(const std::uint8_t* data, std::size_t length)
 {
     std::size_t at = 0;
     while (length - at >= 4) {
         auto header = ParseMp3FrameHeader(data + at);
         if (!header) {
+            m_inStep = false;
             ++at;
             continue;
         }
-        if (length - at < header->length)
+        if (length - at < header->length + (m_inStep ? 0 : 4))
             break;
+        if (!m_inStep) {
+            auto next = ParseMp3FrameHeader(data + at + header->length);
+            if (!next || !SameStream(*header, *next)) {
+                ++at;
+                continue;
+            }
+        }
+        m_inStep = true;
         m_sink(*header, data + at, header->length);
         at += header->length;
     }

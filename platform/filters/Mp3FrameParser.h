@@ -1,5 +1,8 @@
 // Finds MPEG audio layer III frames in a byte stream that may arrive split
-// at any byte, skipping what lies between frames.
+// at any byte, skipping what lies between frames. Out of step (at the start
+// and after bytes between frames), a header counts only when a header of
+// the same stream follows its frame: a stream joined in the middle of a
+// frame holds bytes that look like headers.
 #pragma once
 
 #include <cstddef>
@@ -31,4 +34,6 @@ private:
 
     FrameSink m_sink;
     std::vector<std::uint8_t> m_pending;
+    // The last frame ended where this call's next one starts.
+    bool m_inStep = false;
 };

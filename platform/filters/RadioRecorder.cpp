@@ -1,6 +1,7 @@
 #include "platform/filters/RadioRecorder.h"
 
 #include "platform/filters/IHttpRadioSource.h"
+#include "platform/filters/Id3Tag.h"
 #include "platform/filters/RecordingName.h"
 
 #include <algorithm>
@@ -159,10 +160,7 @@ void CRadioRecorder::OnTitle(const TitleParts& parts)
     std::vector<RecorderEvent> events;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        bool first = !m_haveTitle;
         m_haveTitle = true;
-        if (!first && parts == m_title)
-            return;
         m_title = parts;
         m_titleCopy.clear();
         if (m_on) {
@@ -212,10 +210,10 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
         m_clock += seconds;
         for (std::size_t i = 0; i < m_parts.size();) {
             if (m_parts[i]->endAt <= m_clock) {
-                bool titleDone = m_titleOnly;
-                ClosePart(*m_parts[i], events);
+                const bool titleDone = m_titleOnly;
+                const bool closed = ClosePart(*m_parts[i], events);
                 m_parts.erase(m_parts.begin() + long(i));
-                if (titleDone && m_on)
+                if ((titleDone || !closed) && m_on)
                     StopLocked(events);
             } else {
                 ++i;
@@ -234,9 +232,12 @@ void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)
         bool full = m_split == SplitMode::BySize ? part->bytes >= m_splitValue
                                                  : m_clock - part->startedAt >= double(m_splitValue);
         if (part->endAt == kOpenEnded && full) {
-            ClosePart(*part, events);
+            const bool closed = ClosePart(*part, events);
             m_parts.clear();
-            OpenPart({}, events);
+            if (closed)
+                OpenPart({}, events);
+            else
+                StopLocked(events);
             return;
         }
     }
@@ -294,6 +295,12 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
         StopLocked(events);
         return;
     }
+    // An MP3 file names its title in an ID3 tag (an Ogg file's stream
+    // headers carry the link's comments).
+    if (m_extension == ".mp3") {
+        const std::vector<std::uint8_t> tag = MakeId3Tag(m_title);
+        part->file.write(reinterpret_cast<const char*>(tag.data()), std::streamsize(tag.size()));
+    }
     event.code = radioevent::RecordingInfo;
     event.saving = true;
     events.push_back(event);
@@ -311,15 +318,17 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
         m_parts.push_back(std::move(part));
 }
 
-void CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
+bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
 {
+    // What is still buffered is written now: a full disk shows here.
     part.file.close();
     RecorderEvent event;
-    event.code = radioevent::TitleSaved;
+    event.code = part.file ? radioevent::TitleSaved : radioevent::CannotWrite;
     event.fileName = part.path.string();
     event.parts = part.title;
-    event.value1 = part.bytes > 0 ? 1 : 0;
+    event.value1 = part.file && part.bytes > 0 ? 1 : 0;
     events.push_back(event);
+    return bool(part.file);
 }
 
 void CRadioRecorder::CloseAll(std::vector<RecorderEvent>& events)

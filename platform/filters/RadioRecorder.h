@@ -57,6 +57,7 @@ public:
     void BeginStream(const std::string& extension, bool expectTitles);
     // Ogg: the headers each new file opens with (a new chain link).
     void SetStreamHeaders(std::vector<std::uint8_t> headers);
+    // The stream sent a new title (also one whose text equals the last).
     void OnTitle(const TitleParts& parts);
     void OnUnit(const std::uint8_t* data, std::size_t length, double seconds);
     // The stream ended (dropped or stopped): files are closed as they are.
@@ -81,7 +82,9 @@ private:
     };
 
     void OpenPart(const std::vector<const Unit*>& prefill, std::vector<RecorderEvent>& events);
-    void ClosePart(Part& part, std::vector<RecorderEvent>& events);
+    // Closes the file: 1237, or 1317 when what was left to write failed
+    // (false then).
+    bool ClosePart(Part& part, std::vector<RecorderEvent>& events);
     void CloseAll(std::vector<RecorderEvent>& events);
     void StopLocked(std::vector<RecorderEvent>& events);
     bool WritePart(Part& part, const std::uint8_t* data, std::size_t length, std::vector<RecorderEvent>& events);

@@ -87,6 +87,41 @@ GtkPrintSettings* settingsOf(const PrintPageSetup& setup)
     return settings;
 }
 
+// Loads the program stopped itself (a navigation it vetoed among them).
+bool IsCancellation(const GError* error)
+{
+    return error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_PLUGIN_ERROR ||
+           (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
+           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+// libsoup 2 reports transport failures as its HTTP error with these codes;
+// newer versions pass GLib's own errors on.
+enum SoupTransportStatus { kCantResolve = 2, kCantResolveProxy = 3, kCantConnect = 4, kCantConnectProxy = 5, kSslFailed = 6 };
+
+WebLoadFailure FailureOf(const GError* error)
+{
+    if (error->domain == g_quark_from_static_string("soup-http-error-quark")) {
+        switch (error->code) {
+        case kCantResolve: case kCantResolveProxy: return WebLoadFailure::HostNotFound;
+        case kCantConnect: case kCantConnectProxy: return WebLoadFailure::CannotConnect;
+        case kSslFailed: return WebLoadFailure::Certificate;
+        default: return WebLoadFailure::Other;
+        }
+    }
+    if (error->domain == G_RESOLVER_ERROR)
+        return WebLoadFailure::HostNotFound;
+    if (error->domain == G_TLS_ERROR)
+        return WebLoadFailure::Certificate;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CONNECTION_REFUSED) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_HOST_UNREACHABLE) ||
+        g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NETWORK_UNREACHABLE))
+        return WebLoadFailure::CannotConnect;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+        return WebLoadFailure::TimedOut;
+    return WebLoadFailure::Other;
+}
+
 GtkWindow* toplevelOf(wxWindow* widget)
 {
     GtkWidget* top = gtk_widget_get_toplevel(widget->GetHandle());
@@ -112,6 +147,8 @@ public:
         });
         // Ahead of WebKit's own key handling (the widget class's handler runs last).
         g_signal_connect(native(), "key-press-event", G_CALLBACK(&WxWebView::OnKeyPress), this);
+        g_signal_connect(native(), "load-failed", G_CALLBACK(&WxWebView::OnLoadFailed), this);
+        g_signal_connect(native(), "load-failed-with-tls-errors", G_CALLBACK(&WxWebView::OnCertificateFailed), this);
         // The browser starts with a blank page of its own: its end must not
         // count as the end of the first document the program loads.
         wxStopWatch watch;
@@ -159,6 +196,23 @@ private:
         UINT vk = virtualKeyOf(key->keyval);
         return vk && view->m_events &&
                view->m_events->OnWebKeyDown(vk, (key->state & GDK_CONTROL_MASK) != 0, (key->state & GDK_MOD1_MASK) != 0);
+    }
+    // The program's page in place of the browser's own: TRUE when shown.
+    gboolean ShowFailure(WebKitWebView* view, const gchar* uri, WebLoadFailure why)
+    {
+        const std::string html = m_events ? m_events->OnWebLoadFailed(uri ? uri : "", why) : std::string();
+        if (html.empty())
+            return FALSE;
+        webkit_web_view_load_alternate_html(view, html.c_str(), uri, nullptr);
+        return TRUE;
+    }
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer self)
+    {
+        return !IsCancellation(error) && static_cast<WxWebView*>(self)->ShowFailure(view, uri, FailureOf(error));
+    }
+    static gboolean OnCertificateFailed(WebKitWebView* view, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self)
+    {
+        return static_cast<WxWebView*>(self)->ShowFailure(view, uri, WebLoadFailure::Certificate);
     }
     WebKitWebView* native() const { return WEBKIT_WEB_VIEW(m_view->GetNativeBackend()); }
 

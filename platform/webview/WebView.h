@@ -10,6 +10,9 @@
 
 namespace ui {
 
+// Why a page could not be loaded.
+enum class WebLoadFailure { HostNotFound, CannotConnect, TimedOut, Certificate, Other };
+
 class WebViewEvents {
 public:
     virtual ~WebViewEvents() = default;
@@ -21,6 +24,9 @@ public:
     virtual bool OnWebKeyDown(UINT virtualKey, bool ctrl, bool alt) = 0;
     // A page asks for a new window.
     virtual void OnWebNewWindow(const std::string& url) = 0;
+    // A page could not be loaded (a cancelled load is no failure): the
+    // HTML to show in its place, or empty for the browser's own page.
+    virtual std::string OnWebLoadFailed(const std::string& /*url*/, WebLoadFailure /*why*/) { return {}; }
 };
 
 // Page setup of a print: paper by GTK name ("iso_a4", "na_letter", ...),

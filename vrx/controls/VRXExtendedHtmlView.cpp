@@ -438,6 +438,54 @@ void CVRXExtendedHtmlView::OnWebNewWindow(const std::string& url)
     ShellOpen(url);
 }
 
+namespace {
+
+std::string HtmlEscaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string HostOf(const std::string& url)
+{
+    const std::size_t scheme = url.find("://");
+    const std::size_t begin = scheme == std::string::npos ? 0 : scheme + 3;
+    return url.substr(begin, url.find_first_of("/:?#", begin) - begin);
+}
+
+const char* ReasonPattern(ui::WebLoadFailure why)
+{
+    switch (why) {
+    case ui::WebLoadFailure::HostNotFound: return "No se encuentra el servidor «%s».";
+    case ui::WebLoadFailure::CannotConnect: return "No se puede conectar con el servidor «%s».";
+    case ui::WebLoadFailure::TimedOut: return "El servidor «%s» no responde.";
+    case ui::WebLoadFailure::Certificate: return "El certificado del servidor «%s» no es válido.";
+    default: return "No se ha podido cargar la página del servidor «%s».";
+    }
+}
+
+} // namespace
+
+std::string CVRXExtendedHtmlView::OnWebLoadFailed(const std::string& url, ui::WebLoadFailure why)
+{
+    std::string reason = ReasonPattern(why);
+    reason.replace(reason.find("%s"), 2, HtmlEscaped(HostOf(url)));
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>No se ha podido abrir la página</title>"
+           "<style>body { font: 14px sans-serif; margin: 2em; }</style></head><body>"
+           "<h2>No se ha podido abrir la página</h2><p id=\"reason\">" + reason + "</p>"
+           "<p>Dirección: " + HtmlEscaped(url) + "</p>"
+           "<p>Compruebe la conexión a Internet y vuelva a intentarlo.</p></body></html>";
+}
+
 void CVRXExtendedHtmlView::OnDestroy()
 {
     m_browser.reset();

@@ -72,6 +72,8 @@ protected:
     bool OnWebNavigating(const std::string& url) override;
     bool OnWebKeyDown(UINT virtualKey, bool ctrl, bool alt) override;
     void OnWebNewWindow(const std::string& url) override;
+    // A page of the program's own that says in Spanish what failed.
+    std::string OnWebLoadFailed(const std::string& url, ui::WebLoadFailure why) override;
     virtual void OnDestroy();
 
     std::unique_ptr<ui::WebView> m_browser;

@@ -18,7 +18,33 @@ bool fontOf(HWND hwnd, LOGFONT& lf)
     return GetObject(font, sizeof lf, &lf) != 0;
 }
 
+bool startsCharacter(const std::string& text, std::size_t at)
+{
+    return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+}
+
 } // namespace
+
+// The width grows with the prefix, so the longest one that fits is found by
+// halving: a text of any length costs a few measurements.
+std::size_t CXListText::LongestFittingPrefix(const std::string& text, int maxWidth)
+{
+    std::size_t fits = 0, tooWide = text.size();
+    while (tooWide - fits > 1) {
+        std::size_t mid = fits + (tooWide - fits) / 2;
+        while (mid > fits && !startsCharacter(text, mid))
+            --mid;
+        if (mid == fits) {
+            mid = fits + 1;
+            while (mid < tooWide && !startsCharacter(text, mid))
+                ++mid;
+            if (mid == tooWide)
+                break;
+        }
+        (Width(text.substr(0, mid)) <= maxWidth ? fits : tooWide) = mid;
+    }
+    return fits;
+}
 
 CXListText::CXListText(HWND hwnd, HDC hdc, bool bold)
 {
@@ -57,9 +83,7 @@ TextMeasure CXListText::Measure()
         if (!m_font)
             return false;
         width = Width(text);
-        fit = static_cast<int>(text.size());
-        while (fit > 0 && Width(text.substr(0, static_cast<std::size_t>(fit))) > maxWidth)
-            --fit;
+        fit = static_cast<int>(width <= maxWidth ? text.size() : LongestFittingPrefix(text, maxWidth));
         return true;
     };
 }

@@ -26,6 +26,8 @@ public:
     Gdiplus::Graphics& Graphics() { return *m_graphics; }
     int Width(const std::string& text);
     int Height() const { return m_height; }
+    // Also gives the bytes of the longest prefix that fits (whole UTF-8
+    // characters), in a few measurements whatever the text's length.
     TextMeasure Measure();
     // Drawn transparent, vertically centred on one line; align is
     // HDF_LEFT, HDF_CENTER or HDF_RIGHT.
@@ -35,6 +37,8 @@ public:
     static int FontHeight(HWND hwnd);
 
 private:
+    std::size_t LongestFittingPrefix(const std::string& text, int maxWidth);
+
     std::unique_ptr<MemoryDC> m_scratch;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
     std::unique_ptr<Gdiplus::Font> m_font;

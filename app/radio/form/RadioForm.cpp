@@ -137,7 +137,7 @@ void CRadioForm::OnInitialUpdate()
         m_list.SetSelectedRowBackground(Gdiplus::ColorrefFromArgb(app->m_argbHeadingBand));
     m_list.onClick = [this] {
         if (StationRecord* station = m_list.GetStation())
-            WriteProfileString(kSection, "SelectedURL", station->url.c_str());
+            m_settings->SelectUrl(station->url);
         UpdateCommands();
     };
     m_list.onDoubleClick = [this] {
@@ -149,7 +149,7 @@ void CRadioForm::OnInitialUpdate()
     const DWORD favorite = GetProfileInt(kSection, "Favorite", 0);
     m_list.LoadStations(GetDataFilePath("Station.pls", FALSE), favorite);
     if (m_settings->m_startWithLastSettings)
-        m_list.SelectUrl(GetProfileString(kSection, "SelectedURL", ""));
+        m_list.SelectUrl(m_settings->m_selectedUrl);
     FillFavorites();
     PostMessage(WM_RADIO_SELECT_FAVORITE, favorite);
     m_controller.scheduledStation = GetStationList().FindStationByUrl(m_controller.schedule.m_url);
@@ -221,7 +221,7 @@ void CRadioForm::ShowErrorMessage(UINT stringId)
 
 int CRadioForm::OnIdle()
 {
-    return GetStationList().IsModified() ? static_cast<int>(GetStationList().Save()) : 1;
+    return static_cast<int>(GetStationList().SaveIfModified());
 }
 
 HRESULT CRadioForm::OpenStationFile(const std::string& path)

@@ -4,6 +4,7 @@
 #include "app/radio/StationListCtrl.h"
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationRecord.h"
+#include "app/radio/StationText.h"
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
@@ -501,10 +502,10 @@ void CRadioFormController::TakeStreamFields(const StreamInfoRecord& record, Stat
 {
     StationRecord* station = player->GetStation();
     if (record.genre[0])
-        player->m_genre = station->genre = record.genre;
+        player->m_genre = station->genre = CleanStationText(record.genre);
     if (record.contentType[0]) {
-        const std::string type = std::string(record.contentType) == "audio/mpeg" ? "mp3" : record.contentType;
-        player->m_type = station->type = type;
+        const std::string type = CleanStationText(record.contentType);
+        player->m_type = station->type = type == "audio/mpeg" ? "mp3" : type;
     }
     if (record.bitrate)
         player->m_bitrate = station->bitrate = std::to_string(record.bitrate);
@@ -535,9 +536,10 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
     player->m_connectTime = std::chrono::system_clock::now();
     player->m_reconnectBudget = static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
     StationRecord* station = player->GetStation();
-    if (station->title.empty() && record.name[0]) {
-        station->title = record.name;
-        player->UpdateStationName(record.name);
+    const std::string name = CleanStationText(record.name);
+    if (station->title.empty() && !name.empty()) {
+        station->title = name;
+        player->UpdateStationName(name);
     }
     TakeStreamFields(record, player);
     SetStatus(player, kConnectedText);
@@ -628,7 +630,9 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
         OnTitleEvent(*record, player, true);
         break;
     case radioevent::ClearTitle:
-        m_currentTitle.clear();
+        // As a title without texts: the display shows "Desconocido", not
+        // an empty line.
+        m_currentTitle = Text(kUnknown);
         break;
     case radioevent::RecordingInfo:
         if (record->saving)

@@ -115,7 +115,7 @@ void RegisterTemplate()
     using F = CRadioForm;
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, edit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
     RegisterDialogTemplate(DialogTemplate{
-        IDD_IRADIO_FORM, WS_CHILD, 0, 0, 290, 260, "",
+        IDD_IRADIO_FORM, WS_CHILD, 0, 0, 290, 276, "",
         {
             {IDC_FORM_TITLE, "Static", "Radio Internet", SS_LEFT, 143, 6, 139, 12},
             {F::IDC_STATUS_CAPTION, "Static", "Estado", SS_LEFT, 8, 22, 275, 14},
@@ -135,9 +135,9 @@ void RegisterTemplate()
             {F::IDC_RECORD_CAPTION, "Static", "Configuración de grabación", SS_LEFT, 8, 209, 275, 14},
             {F::IDC_MUSIC_FOLDER, "Edit", "", edit, 15, 226, 196, 13, WS_EX_CLIENTEDGE},
             {F::IDC_MORE, "Button", "Más…", push, 233, 225, 50, 14},
-            {F::IDC_SCHEDULE_TEXT, "Static", "", SS_LEFT, 15, 245, 96, 10},
+            {F::IDC_SCHEDULE_TEXT, "Static", "", SS_LEFT, 15, 245, 96, 26},
             {F::IDC_SCHEDULE, "Button", "Cambiar...", push, 113, 242, 44, 14},
-            {F::IDC_FILTER_TEXT, "Static", "", SS_LEFT, 161, 245, 74, 10},
+            {F::IDC_FILTER_TEXT, "Static", "", SS_LEFT, 161, 245, 74, 26},
             {F::IDC_FILTER, "Button", "Cambiar...", push, 239, 242, 44, 14},
             {F::IDC_HIDDEN, "Button", "", BS_PUSHBUTTON, 0, 0, 1, 1},
         }});

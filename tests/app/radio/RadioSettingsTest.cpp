@@ -40,6 +40,22 @@ TEST(RadioSettings, DestroyingWritesTheReadValuesButNeverThePathNaming)
     EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "PathNaming", -99)), -99);
 }
 
+TEST(RadioSettings, TheStationClickedIsTheOneWrittenAtExit)
+{
+    RadioTestEnv env;
+    WriteProfileString("Settings", "SelectedURL", "http://start/up");
+    {
+        CIRadioForm::CSettings settings;
+        settings.Read();
+        settings.SelectUrl("http://clicked/later");
+        EXPECT_EQ(GetProfileString("Settings", "SelectedURL", "none"), "http://clicked/later");
+    }
+    EXPECT_EQ(GetProfileString("Settings", "SelectedURL", "none"), "http://clicked/later");
+    CIRadioForm::CSettings next;
+    next.Read();
+    EXPECT_EQ(next.m_selectedUrl, "http://clicked/later");
+}
+
 TEST(RadioSettings, PathNamingChoosesThePattern)
 {
     RadioTestEnv env;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/radio/RadioStrings.h"
+#include "app/radio/StationList.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "support/RegistryEnv.h"
@@ -60,4 +61,13 @@ private:
 inline void WriteWholeFile(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// One text field of every station, in list order.
+inline std::vector<std::string> StationTexts(const CStationList& list, std::string StationValues::*field = &StationValues::url)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.GetCount(); ++i)
+        texts.push_back(list.GetStationAt(i)->*field);
+    return texts;
 }

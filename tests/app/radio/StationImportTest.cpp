@@ -56,14 +56,6 @@ protected:
     std::unique_ptr<PlaylistServer> m_server;
 };
 
-std::vector<std::string> Urls(const CStationList& list)
-{
-    std::vector<std::string> urls;
-    for (int i = 0; i < list.GetCount(); ++i)
-        urls.push_back(list.GetStationAt(i)->url);
-    return urls;
-}
-
 } // namespace
 
 TEST_P(ImportSource, APlsWithAGzipSiblingIsReadFromTheSibling)
@@ -79,7 +71,7 @@ TEST_P(ImportSource, APlsWithAGzipSiblingIsReadFromTheSibling)
         return;
     }
     EXPECT_EQ(added, 2);
-    EXPECT_EQ(Urls(list), (std::vector<std::string>{"http://packed/1", "http://packed/2"}));
+    EXPECT_EQ(StationTexts(list), (std::vector<std::string>{"http://packed/1", "http://packed/2"}));
     EXPECT_EQ(list.GetStationAt(1)->favorites, 0x4u);
     EXPECT_EQ(list.GetStationAt(1)->splitMode, 2);
     EXPECT_EQ(out, nullptr);
@@ -119,7 +111,7 @@ TEST_P(ImportSource, M3uAndAsxPlaylists)
     CStationList list(m_env.File("Station.pls"));
     EXPECT_EQ(ImportStationSource(list, Source("list.m3u"), 0, nullptr), 2);
     EXPECT_EQ(ImportStationSource(list, Source("list.asx"), 0, nullptr), 1);
-    EXPECT_EQ(Urls(list), (std::vector<std::string>{"HTTP://one.example:8000/live", "http://two.example/x",
+    EXPECT_EQ(StationTexts(list), (std::vector<std::string>{"HTTP://one.example:8000/live", "http://two.example/x",
                                                     "http://wm.example/live"}));
     const StationRecord& wm = *list.GetStationAt(2);
     EXPECT_EQ(wm.title, "Radio Wm");

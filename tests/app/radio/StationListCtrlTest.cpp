@@ -294,3 +294,33 @@ TEST(StationSearchText, MatchesAfterPreparingBothTexts)
     EXPECT_FALSE(search.Matches("The Jazz Radio"));
     EXPECT_TRUE(search.Matches("jazz\tradio\r\n"));
 }
+
+TEST(StationListClosing, AFailedLastSaveIsReportedAndTriedAgainWhileTheUserAsks)
+{
+    RadioTestEnv env;
+    Parent parent;
+    RegisterStationListResources();
+    const std::filesystem::path folder = env.File("gone");
+    const std::string path = (folder / "Station.pls").string();
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry);
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> asked;
+        {
+            CStationListCtrl list;
+            ASSERT_TRUE(list.Create(WS_VISIBLE, RECT{0, 0, 580, 280}, &parent, IDC_STATION_LIST));
+            list.LoadStations(path, 0);
+            list.GetStationList().AddStation(Station("http://kept.example/live"), true, false);
+            // The data folder goes away: the save at the end cannot write.
+            std::filesystem::remove_all(folder);
+            list.askRetrySave = [&](const std::string& file) {
+                asked.push_back(file);
+                if (retry)
+                    std::filesystem::create_directories(folder);
+                return retry;
+            };
+        }
+        EXPECT_EQ(asked, std::vector<std::string>{path});
+        EXPECT_EQ(CStationList(path).GetCount(), retry ? 1 : 0);
+    }
+}

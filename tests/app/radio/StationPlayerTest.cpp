@@ -246,3 +246,25 @@ TEST_F(StationPlayerTest, DeletingTheStationDeletesItsPlayer)
     EXPECT_EQ(FakeStationRadio::Alive(), 0);
     EXPECT_EQ(m_owner.GetStationList().GetCurrentPlayer(), nullptr);
 }
+
+TEST_F(StationPlayerTest, AnEventOfAGonePlayerNeverReachesTheNextOneAtItsAddress)
+{
+    StationValues values;
+    values.url = "http://radio.example/reused";
+    StationRecord* station = m_owner.GetStationList().AddStation(values, false, false);
+    alignas(StationPlayer) unsigned char storage[sizeof(StationPlayer)];
+    auto* old = new (storage) StationPlayer(station);
+    ASSERT_EQ(old->Play(&m_owner), S_OK);
+    StreamInfoRecord connected = Event(1228);
+    StationPlayer::OnStreamInfo(&connected, old);
+    old->~StationPlayer();
+    auto* next = new (storage) StationPlayer(station);
+    ASSERT_EQ(static_cast<void*>(next), static_cast<void*>(old));
+    ASSERT_EQ(next->Play(&m_owner), S_OK);
+    EXPECT_EQ(m_owner.Events(), std::vector<LONG>{}) << "the old player's event was dropped";
+    StreamInfoRecord title = Event(1231);
+    StationPlayer::OnStreamInfo(&title, next);
+    EXPECT_EQ(m_owner.Events(), std::vector<LONG>{1231});
+    next->~StationPlayer();
+    m_owner.GetStationList().SetCurrentPlayer(nullptr);
+}

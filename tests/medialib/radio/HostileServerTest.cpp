@@ -95,3 +95,17 @@ TEST_F(RadioTest, MetadataSplitAtEveryByteStillGivesTheTitles)
     EXPECT_EQ("Slow Meta", log.Last(radioevent::Connected).name);
     EXPECT_NEAR(1000, WaveFrequency(*radio), 30);
 }
+
+TEST_F(RadioTest, TheSameTitleSentInAnotherEncodingIsANewTitle)
+{
+    HostileServer server;
+    ASSERT_GT(server.Port(), 0);
+    auto radio = MakeRadio(server.Url("/encodings"));
+    EXPECT_EQ(S_OK, radio->Play());
+    ASSERT_TRUE(log.WaitFor(radioevent::NewTitle, 3));
+    std::vector<std::string> titles;
+    for (const RadioEvent& e : log.Events())
+        if (e.code == radioevent::NewTitle)
+            titles.push_back(e.title);
+    EXPECT_EQ((std::vector<std::string>{"Canción", "Canción", "Fin"}), titles);
+}

@@ -154,6 +154,24 @@ TEST(Mp3FrameParser, FindsWholeFramesPastGarbageAcrossSplits)
     }
 }
 
+TEST(Mp3FrameParser, AHeaderInsideAFrameIsNotTakenForAFrame)
+{
+    std::vector<std::uint8_t> frame(417, 0);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90, frame[3] = 0x44;
+    // Joined in the middle of a frame: its bytes read as a 224 kbit/s header.
+    std::vector<std::uint8_t> stream = {0xFF, 0xFB, 0xC0, 0x44};
+    stream.resize(104, 0);
+    for (int i = 0; i < 12; ++i)
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    for (std::size_t piece : {std::size_t(1), std::size_t(500), stream.size()}) {
+        std::vector<int> bitrates;
+        CMp3FrameParser parser([&](const Mp3FrameHeader& h, const std::uint8_t*, std::size_t) { bitrates.push_back(h.bitrate); });
+        for (std::size_t at = 0; at < stream.size(); at += piece)
+            parser.Feed(stream.data() + at, std::min(piece, stream.size() - at));
+        EXPECT_EQ(std::vector<int>(12, 128), bitrates) << piece;
+    }
+}
+
 TEST(StreamTitlePattern, SplitsByThePattern)
 {
     struct Case {

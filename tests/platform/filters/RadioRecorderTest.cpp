@@ -1,12 +1,16 @@
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/filters/RadioRecorder.h"
 #include "platform/filters/RecordingName.h"
+#include "support/CommandOutput.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -17,6 +21,16 @@ namespace {
 std::vector<std::uint8_t> Unit(int second)
 {
     return std::vector<std::uint8_t>(100, std::uint8_t(second));
+}
+
+std::size_t Id3Length(const std::vector<char>& bytes)
+{
+    if (bytes.size() < 10 || std::string(bytes.data(), 3) != "ID3")
+        return 0;
+    std::size_t size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (static_cast<unsigned char>(bytes[i]) & 0x7F);
+    return 10 + size;
 }
 
 struct Recording {
@@ -38,13 +52,14 @@ struct Recording {
             recorder.OnUnit(unit.data(), unit.size(), 1.0);
         }
     }
-    // The seconds a file holds (first and last), and its size in units.
+    // The seconds a file holds (first and last), and its size in units;
+    // an ID3 tag at its start is passed over.
     std::vector<int> Seconds(const std::string& name) const
     {
         std::ifstream in(dir.file(name), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
         std::vector<int> seconds;
-        for (std::size_t at = 0; at < bytes.size(); at += 100)
+        for (std::size_t at = Id3Length(bytes); at < bytes.size(); at += 100)
             seconds.push_back(static_cast<unsigned char>(bytes[at]));
         return seconds;
     }
@@ -213,4 +228,91 @@ TEST(RecordingName, CleansPartsAndStaysInsideTheFolder)
     std::string cut = CleanNamePart("a" + longTitle); // byte 180 lies inside a character
     EXPECT_EQ(179u, cut.size());
     EXPECT_EQ("\xC3\xA9", cut.substr(cut.size() - 2));
+}
+
+// Writes past the limit fail (EFBIG) while the limit holds.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST(RadioRecorder, APartThatCannotBeWrittenToTheEndIsNotReportedSaved)
+{
+    // The last bytes of a part are written when it closes: by a title
+    // change, a split by size, or the end of the recording.
+    const std::pair<const char*, std::function<void(Recording&)>> endings[] = {
+        {"title", [](Recording& r) { r.recorder.OnTitle({"B", "Two", ""}); r.Play(1); }},
+        {"size", [](Recording& r) { r.recorder.SetSplitting(SplitMode::BySize, 300); r.Play(4); }},
+        {"stop", [](Recording& r) { r.recorder.Stop(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        Recording r;
+        r.recorder.OnTitle({"A", "One", ""});
+        r.recorder.Start(false);
+        {
+            FileSizeLimit limit(150);
+            r.Play(2); // 200 bytes, still in the file's buffer
+            end(r);
+        }
+        std::vector<std::pair<long, std::string>> endsOfA;
+        for (const RecorderEvent& e : r.events)
+            if ((e.code == radioevent::TitleSaved || e.code == radioevent::CannotWrite) && e.parts.title == "One")
+                endsOfA.emplace_back(e.code, fs::path(e.fileName).filename().string());
+        EXPECT_EQ((std::vector<std::pair<long, std::string>>{{radioevent::CannotWrite, "A - One.mp3"}}), endsOfA);
+        EXPECT_FALSE(r.recorder.IsRecording());
+    }
+}
+
+TEST(RadioRecorder, EachTitleTheStreamSendsGetsItsFileEvenWithTheSameText)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "Canción", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    r.recorder.OnTitle({"A", "Canción", ""}); // sent again, in another encoding
+    r.Play(1);
+    r.recorder.Stop();
+    EXPECT_EQ((std::vector<int>{0, 1}), r.Seconds("A - Canción.mp3"));
+    EXPECT_EQ((std::vector<int>{2}), r.Seconds("A - Canción (2).mp3"));
+}
+
+TEST(RadioRecorder, MpegFilesOpenWithTheTitleAsAnId3Tag)
+{
+    Recording r;
+    r.recorder.OnTitle({"Niño Band", "Canción", "Álbum"});
+    r.recorder.Start(false);
+    r.Play(1);
+    r.recorder.OnTitle({"Band", "Ode \xE2\x82\xAC", ""}); // not Latin-1: UTF-16
+    r.Play(1);
+    r.recorder.OnTitle({"", "", ""});
+    r.Play(1);
+    r.recorder.Stop();
+    const std::string latin1 = CommandOutput("LC_ALL=C.UTF-8 id3v2 -l '" + r.dir.file("Niño Band - Canción.mp3") + "'");
+    EXPECT_NE(latin1.find("TIT2 (Title/songname/content description): Canción"), std::string::npos) << latin1;
+    EXPECT_NE(latin1.find("TPE1 (Lead performer(s)/Soloist(s)): Niño Band"), std::string::npos) << latin1;
+    EXPECT_NE(latin1.find("TALB (Album/Movie/Show title): Álbum"), std::string::npos) << latin1;
+    const std::string wide = CommandOutput("LC_ALL=C.UTF-8 id3v2 -l '" + r.dir.file("Band - Ode €.mp3") + "'");
+    EXPECT_NE(wide.find("TIT2 (Title/songname/content description): Ode €"), std::string::npos) << wide;
+    EXPECT_EQ((std::vector<int>{0}), r.Seconds("Niño Band - Canción.mp3")) << "the audio follows the tag";
+    for (const auto& entry : fs::directory_iterator(r.dir.path()))
+        if (entry.path().filename().string().rfind("Station ", 0) == 0) {
+            std::ifstream untitled(entry.path(), std::ios::binary);
+            EXPECT_EQ(untitled.get(), 2) << "a file without a title has no tag";
+        }
 }

@@ -1,13 +1,12 @@
 // The exit status of a whole start, run in a child process.
 #include "platform/ui/Application.h"
 #include "platform/ui/UiDispatcher.h"
+#include "support/ChildApp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,21 +28,14 @@ private:
     Ending m_ending;
 };
 
-// The child's exit status, or -1 when it did not exit by itself in time.
 int RunApp(Ending ending)
 {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(60);
-        EndingApp app(ending);
-        char name[] = "melodara";
-        char* argv[] = {name, nullptr};
-        ::_exit(AfxWinMain(1, argv));
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    return RunAppInChild(
+        [&](char** argv) {
+            EndingApp app(ending);
+            return AfxWinMain(1, argv);
+        },
+        60);
 }
 
 } // namespace

@@ -332,6 +332,11 @@ TEST_F(RadioFormControllerTest, TitleEventsArmTheTitleButtonAndRecordingInfoTheC
     Send(player, TitleEvent(radioevent::NewTitle, "", ""));
     EXPECT_EQ(controller.CurrentTitle(), "Desconocido");
     EXPECT_FALSE(view.titleButton);
+    // A stream that clears its title shows no empty title line either.
+    Send(player, TitleEvent(radioevent::NewTitle, "Artist", "Song"));
+    Send(player, TitleEvent(radioevent::ClearTitle, "", ""));
+    EXPECT_EQ(view.title, "Desconocido");
+    EXPECT_EQ(controller.CurrentTitle(), "Desconocido");
 }
 
 TEST_F(RadioFormControllerTest, ReconnectsAsOftenAsTheBudgetSaysThenShowsDisconnected)

@@ -1,6 +1,7 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/form/StationOnlineSearchDlg.h"
 #include "platform/ui/Application.h"
+#include "support/ClosedPort.h"
 #include "support/PlaylistServer.h"
 #include "vrx/VRXImages.h"
 #include "vrx/gui/GuiActions.h"
@@ -119,4 +120,33 @@ TEST_F(OnlineSearchTest, OnlyHttpAndHttpsPlaylistLinksAreDownloaded)
     pump(600);
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"/directory.html 200"});
+}
+
+TEST_F(OnlineSearchTest, APageThatCannotBeReachedSaysInSpanishWhatFailed)
+{
+    const std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/directory";
+    const std::pair<std::string, std::string> table[] = {
+        {refused, "No se puede conectar con el servidor «127.0.0.1»."},
+        {"http://stations.invalid/search", "No se encuentra el servidor «stations.invalid»."},
+    };
+    for (const auto& [url, reason] : table) {
+        SCOPED_TRACE(url);
+        dialog.GetBrowser().Navigate(url);
+        std::string shown;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return dialog.GetBrowser().GetLocationURL() == url &&
+                       dialog.GetBrowser().ExecScript("document.getElementById('reason') ? "
+                                                      "document.getElementById('reason').textContent : ''",
+                                                      &shown) &&
+                       shown.find(url.substr(7, url.find_first_of(":/", 7) - 7)) != std::string::npos;
+            },
+            20000));
+        EXPECT_EQ(shown, reason);
+        EXPECT_EQ(dialog.GetBrowser().GetLocationURL(), url);
+    }
+    RECT client{};
+    dialog.GetClientRect(&client);
+    ScreenShotOfClient(dialog.m_hWnd, client.right, client.bottom, artifactPath("online-search-unreachable.png"),
+                       [](const wxImage& s) { return s.IsOk(); });
 }

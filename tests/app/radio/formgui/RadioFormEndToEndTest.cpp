@@ -6,12 +6,15 @@
 #include "app/MainFrame.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
+#include "app/radio/RadioFilterList.h"
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "app/radio/StationPlayer.h"
 #include "app/radio/form/RadioForm.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/GdiText.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/win/Profile.h"
 #include "support/PrivateSoundServer.h"
@@ -285,4 +288,26 @@ TEST_F(RadioFormEndToEnd, ScanPlaysTheNextStationsInTurn)
     ASSERT_TRUE(waitFor([&] { return !form->GetController().scanMode; })) << "past the last row the scan ends";
     EXPECT_TRUE(Plays(2)) << "and the last station goes on";
     EXPECT_FALSE(form->GetStationList().IsModified()) << "the scan saved the list";
+}
+
+TEST_F(RadioFormEndToEnd, TheFilterDescriptionShowsWholeInItsLabel)
+{
+    RadioFilterList filter(env->File("two-entries.wrf"));
+    filter.Replace({{0, 0, "Queen"}, {1, 1, "Live"}}, true);
+    const std::string description = filter.GetDescription();
+    form->SetDlgItemText(CRadioForm::IDC_FILTER_TEXT, description.c_str());
+    CWnd* label = form->GetDlgItem(CRadioForm::IDC_FILTER_TEXT);
+    ASSERT_NE(label, nullptr);
+    RECT box{}, formBox{};
+    label->GetClientRect(&box);
+    form->GetClientRect(&formBox);
+    MemoryDC dc(1, 1);
+    SelectObject(dc.GetHDC(), reinterpret_cast<HFONT>(label->SendMessage(WM_GETFONT, 0, 0)));
+    RECT needed{0, 0, box.right, 0};
+    DrawText(dc.GetHDC(), description, &needed, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_LE(needed.bottom, box.bottom) << "every line of '" << description << "' fits";
+    POINT corner{box.right, box.bottom};
+    label->ClientToScreen(&corner);
+    form->ScreenToClient(&corner);
+    EXPECT_LE(corner.y, formBox.bottom) << "the label lies inside the form";
 }

@@ -60,6 +60,7 @@ protected:
     void Open()
     {
         dialog = std::make_unique<CDlgInternetUpdatePlaylist>(&parent, list);
+        dialog->showMessage = [this](const std::string& text) { messages.push_back(text); };
         ASSERT_TRUE(dialog->Create(IDD_UPDATE_PLAYLIST, &parent));
         dialog->ShowWindow(SW_SHOW);
         ASSERT_TRUE(waitFor([&] { return WxWidgetOf(dialog->m_hWnd)->IsShownOnScreen(); }));
@@ -91,6 +92,7 @@ protected:
     Parent parent;
     CStationListCtrl list;
     std::unique_ptr<CDlgInternetUpdatePlaylist> dialog;
+    std::vector<std::string> messages;
 };
 
 } // namespace
@@ -106,6 +108,7 @@ TEST_F(GenreDownloadTest, NothingTickedFetchesNothingAndStoresTheTicks)
     EXPECT_TRUE(server->Requests().empty());
     EXPECT_EQ(GetProfileInt("Settings", "UpdateWorld", 1), 0u);
     EXPECT_EQ(list.GetStationList().GetCount(), 0);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes)
@@ -140,6 +143,13 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     }
     EXPECT_EQ(GetProfileInt("Settings", "UpdateFunk", 1), 0u);
     EXPECT_EQ(GetProfileInt("Settings", "Update80s", 0), 1u);
+    std::vector<std::string> failed;
+    for (int row : {2, 3, 5, 6})
+        failed.push_back(LoadStringResource(Genres()[static_cast<std::size_t>(row)].textId));
+    ASSERT_EQ(messages.size(), 1u) << "the user is told what failed";
+    EXPECT_EQ(messages[0], "No se han podido descargar de «" + server->Url("genres/") + "» las listas de estos géneros:\n" +
+                               failed[0] + ", " + failed[1] + ", " + failed[2] + ", " + failed[3] +
+                               "\nCompruebe la conexión a Internet y vuelva a intentarlo.");
 }
 
 TEST_F(GenreDownloadTest, CancelDuringTheFourthGenreStopsAfterIt)

@@ -168,3 +168,26 @@ TEST_F(StationListGui, DroppedPlaylistsAreImportedInDropOrder)
     EXPECT_EQ(list.GetStation()->url, "http://drop.example/m3u-b") << "the last file's last station is selected";
     EXPECT_TRUE(list.GetStationList().IsModified());
 }
+
+TEST_F(StationListGui, AVeryLongUrlIsDrawnCutWithAnEllipsis)
+{
+    StationValues values;
+    values.url = "http://long.example/" + std::string(100000, 'a');
+    values.title = "Long";
+    list.GetStationList().AddStation(values, false, false);
+    list.Filter(0);
+    // Painting the row must come back: the cut is found in a few measurements.
+    list.UpdateWindow();
+    pump(100);
+    RECT client;
+    list.GetClientRect(&client);
+    const RECT url = list.GetCellRect(4, 2);
+    wxImage shot = ScreenShotOfClient(list.m_hWnd, client.right, client.bottom, artifactPath("station-list-long-url.png"),
+                                      [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(shot.IsOk());
+    int inked = 0;
+    for (int x = url.left; x < url.right; ++x)
+        for (int y = url.top; y < url.bottom; ++y)
+            inked += shot.GetGreen(x, y) < 0x80 ? 1 : 0;
+    EXPECT_GT(inked, 20) << "the start of the address is shown";
+}

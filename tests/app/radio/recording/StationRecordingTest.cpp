@@ -4,6 +4,7 @@
 #include "app/radio/RadioSettings.h"
 #include "app/radio/StationPlayer.h"
 #include "medialib/DSLibFiltersManager.h"
+#include "support/CommandOutput.h"
 #include "support/RadioServer.h"
 #include "support/WaitUntil.h"
 
@@ -102,6 +103,10 @@ TEST(StationRecordingTest, SplitsByTitleIntoTheMusicFolderForEveryPathNaming)
         EXPECT_EQ(files, expected);
         for (const std::string& file : files)
             EXPECT_GT(ProbeDuration(owner.musicFolder + file), 2.0) << file;
+        // The stream title's artist and title are the file's ID3 tag.
+        const std::string tags = CommandOutput("id3v2 -l '" + owner.musicFolder + expected[1] + "'");
+        EXPECT_NE(tags.find("TIT2 (Title/songname/content description): One"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("TPE1 (Lead performer(s)/Soloist(s)): Band"), std::string::npos) << tags;
         // Nothing lands beside the music folder ("../x" is the station's name).
         EXPECT_FALSE(fs::exists(env.File("x")));
     }
