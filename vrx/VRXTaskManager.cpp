@@ -66,20 +66,28 @@ TaskMessageBox& InstalledMessageBox()
 struct WorkerDone {
     CEvent event{true, false};
     std::mutex lock; // held by the worker whenever it is outside a task's Run
+    Task* inRun = nullptr; // the task whose Run the worker is in; under the lock
 };
 
 namespace {
 
-// try_lock until the time has passed.
-template <typename Mutex> bool TryLockFor(Mutex& mutex, std::chrono::milliseconds time)
+// Locks the mutex, waiting as long as it takes; on the UI thread the
+// dispatcher keeps running, so a holder waiting for the UI thread gets on.
+// Traced once the wait passes the time.
+template <typename Mutex> void LockServingUi(Mutex& mutex, std::chrono::milliseconds time, const std::string& name)
 {
-    auto until = std::chrono::steady_clock::now() + time;
+    const bool uiThread = ui::IsUiThread();
+    const auto until = std::chrono::steady_clock::now() + time;
+    bool traced = false;
     while (!mutex.try_lock()) {
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        Sleep(1);
+        if (!traced && std::chrono::steady_clock::now() >= until) {
+            theTrace.Trace(0xFFFFFFFF, "TaskManager::~TaskManager(): waiting for the worker of '%s' to leave the manager\n",
+                           name.c_str());
+            traced = true;
+        }
+        if (!uiThread || ui::DispatchPending() == 0)
+            Sleep(1);
     }
-    return true;
 }
 
 // The worker's COM apartment for the whole run, in the manager's mode (-1:
@@ -268,22 +276,26 @@ void TaskManager::StopRun()
 
 void TaskManager::Abandon()
 {
-    // With the lock the worker is inside a task's Run (that task is the
-    // current one), or has not begun, or has ended.
-    bool locked = TryLockFor(m_done->lock, kAbandonWait);
-    Task* running = m_pCurrentTask;
-    m_control->orphan = running;
+    // First: a hook of the worker waiting for the UI thread gives up, and the
+    // worker starts no further task.
     m_control->abandoned = true;
-    if (locked)
-        m_done->lock.unlock();
-    if (running) {
-        if (!running->RemoveListeners(kAbandonWait))
-            theTrace.Trace(0xFFFFFFFF, "TaskManager::~TaskManager(): a hook of '%s' still runs\n", m_strName.c_str());
-        running->m_pManager = nullptr;
-        m_tasks.erase(std::remove(m_tasks.begin(), m_tasks.end(), running), m_tasks.end());
+    // Outside a task's Run the worker is in the manager's own code, so the
+    // manager may not go before it has left it: inside a Run, or ended.
+    LockServingUi(m_done->lock, kAbandonWait, m_strName);
+    Task* running = m_done->inRun;
+    m_control->orphan = running;
+    m_done->lock.unlock();
+    if (!running) {
+        // Not begun (it returns at once) or through: nothing of it is left to run.
+        m_thread.join();
+        return;
     }
-    theTrace.Trace(0xFFFFFFFF, "TaskManager::~TaskManager(): worker of '%s' did not stop; left detached%s\n",
-                   m_strName.c_str(), locked ? "" : " (busy outside its task)");
+    if (!running->RemoveListeners(kAbandonWait))
+        theTrace.Trace(0xFFFFFFFF, "TaskManager::~TaskManager(): a hook of '%s' still runs\n", m_strName.c_str());
+    running->m_pManager = nullptr;
+    m_tasks.erase(std::remove(m_tasks.begin(), m_tasks.end(), running), m_tasks.end());
+    theTrace.Trace(0xFFFFFFFF, "TaskManager::~TaskManager(): worker of '%s' did not stop; left detached\n",
+                   m_strName.c_str());
     m_thread.detach();
 }
 
@@ -408,6 +420,7 @@ bool TaskManager::RunOne(Task* task, int number, WorkerDone& done)
     std::shared_ptr<RunControl> control = m_control;
     // Outside the lock only while the task runs: a manager that gives up on
     // its worker takes the lock, so the worker never touches it afterwards.
+    done.inRun = task;
     done.lock.unlock();
     try {
         hr = task->Run();
@@ -419,6 +432,7 @@ bool TaskManager::RunOne(Task* task, int number, WorkerDone& done)
         hr = E_UNEXPECTED;
     }
     done.lock.lock();
+    done.inRun = nullptr;
     if (control->abandoned) {
         if (control->orphan == task)
             delete task;
@@ -453,6 +467,8 @@ void TaskManager::RunProcedure(const std::shared_ptr<WorkerDone>& done, const st
     SetThreadName(m_strName.c_str());
     int number = 1;
     for (Task* task : std::vector<Task*>(m_tasks)) {
+        if (control->abandoned)
+            return;
         if (!RunOne(task, number, *done)) {
             if (!control->abandoned)
                 m_exitCode = static_cast<DWORD>(number);

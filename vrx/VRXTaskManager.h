@@ -175,7 +175,8 @@ public:
     HRESULT Start();
     int Cancel();
     // Cancels a running run, waits up to one second, and leaves a worker
-    // that does not stop detached (traced). The destructor calls it; a
+    // still inside a task's Run detached with that task (traced); a worker
+    // in the manager's own code is waited for until it has left it. The destructor calls it; a
     // subclass whose hooks use its own members calls it first in its own
     // destructor, before those members go.
     void StopRun();

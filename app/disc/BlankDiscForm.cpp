@@ -135,7 +135,7 @@ void CBlankDiscForm::OnErase()
     task->m_bQuickErase = IsChecked(this, IDC_QUICK);
     m_strTaskName = WithoutAmpersands(LoadStringResource(2074));
     if (!m_run.Start(this, task, WithoutAmpersands(GetDlgItemText(task->m_bQuickErase ? IDC_QUICK : IDC_FULL)),
-                     m_strTaskName))
+                     m_strTaskName, m_progress))
         OnRunEnded();
 }
 

@@ -23,7 +23,13 @@ bool AcceptsPath(const std::string& path, bool audio) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
     std::string extension = path.substr(dot);
     for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return std::strstr(kAudioExtensions, extension.c_str()) != nullptr;
+    // Whole entries of the list only: ".w" is no audio extension.
+    const std::string list = kAudioExtensions;
+    for (size_t at = list.find(extension); at != std::string::npos; at = list.find(extension, at + 1)) {
+        size_t end = at + extension.size();
+        if (end == list.size() || list[end] == '.') return true;
+    }
+    return false;
 }
 
 std::string FilterVolumeName(const std::string& name) {

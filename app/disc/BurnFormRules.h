@@ -14,7 +14,7 @@ namespace BurnFormRules {
 // The files an audio CD is made of.
 constexpr const char* kAudioExtensions = ".wav.mp3.wmv.wma.asf";
 
-// Audio: the path's extension (lower case, with its dot) occurs in the list;
+// Audio: the path's extension (lower case, with its dot) is one of the list's;
 // a path without extension is refused. Data: every path.
 bool AcceptsPath(const std::string& path, bool audio);
 

@@ -491,7 +491,8 @@ void CCDBurnForm::StartTask()
         task->m_nPregapSeconds = App().m_nAudioCDTrackPregap;
     }
     m_strTaskName = WithoutAmpersands(LoadStringResource(2067));
-    if (!m_run.Start(this, task, WithoutAmpersands(LoadStringResource(audio ? 2451 : 2450)), m_strTaskName))
+    if (!m_run.Start(this, task, WithoutAmpersands(LoadStringResource(audio ? 2451 : 2450)), m_strTaskName,
+                     m_progress))
         OnRunEnded();
 }
 

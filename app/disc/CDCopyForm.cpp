@@ -20,10 +20,19 @@ namespace {
 
 constexpr const char* kSection = "CDCopy";
 constexpr int kLocalData = 3;
+// Texts of the copy form itself.
+constexpr UINT kNoDrives = 30410, kNoWriter = 30411, kImageDrives = 30412, kNoEngine = 30413;
 
 void RegisterCDCopyFormResources()
 {
     RegisterStringTable({{2179, "No hay unidad"}});
+    RegisterStringTable({
+        {kNoDrives, "No se ha encontrado ninguna unidad óptica, y sin ella no hay disco que copiar."},
+        {kNoWriter, "No se ha encontrado ninguna grabadora donde escribir la copia."},
+        {kImageDrives, "Las unidades de imagen (un fichero .cue o .iso como disco) se indican en la variable de "
+                       "entorno MELODARA_IMAGE_DRIVES antes de iniciar el programa."},
+        {kNoEngine, "No se ha podido cargar el motor de copia de CD:"},
+    });
     using F = CCDCopyForm;
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, check = BS_AUTOCHECKBOX | WS_TABSTOP,
                     list = CBS_DROPDOWNLIST | WS_TABSTOP, edit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
@@ -45,6 +54,7 @@ void RegisterCDCopyFormResources()
             {F::IDC_BY_IMAGE, "Button", "Copiar mediante imagen", check, 15, 132, 200, 10},
             {F::IDC_IMAGE_LABEL, "Static", "Directorio de imagen", SS_LEFT, 15, 136, 72, 10},
             {F::IDC_IMAGE, "Edit", "", edit, 90, 134, 180, 13, WS_EX_CLIENTEDGE},
+            {F::IDC_NO_DRIVES, "Static", "", SS_LEFT, 15, 156, 268, 40},
             {F::IDC_START, "Button", "&Inicio", push, 232, 242, 51, 14},
         }});
 }
@@ -90,12 +100,37 @@ void CCDCopyForm::OnInitialUpdate()
     m_image.AttachToDialogItem(this, IDC_IMAGE);
     SetDlgItemText(IDC_IMAGE, m_strImage.c_str());
     BindCtl(IDC_START, 1, 1, 0, 0);
-    for (UINT id : {IDC_BACKUP_SECTION, IDC_TARGET_SECTION, IDC_SOURCE, IDC_TARGET, IDC_VOLUME, IDC_IMAGE})
+    for (UINT id : {IDC_BACKUP_SECTION, IDC_TARGET_SECTION, IDC_SOURCE, IDC_TARGET, IDC_VOLUME, IDC_IMAGE, IDC_NO_DRIVES})
         BindCtl(static_cast<int>(id), 0, 0, 1, 0);
     BindCtl(IDC_REFRESH, 1, 0, 0, 0);
     BindCtl(IDC_SPEED, 1, 0, 0, 0);
     ExchangeData();
     ReadVolumeLabel();
+    ShowDriveNote();
+}
+
+void CCDCopyForm::OnActivateView(BOOL activate)
+{
+    CRivoFormView::OnActivateView(activate);
+    if (activate)
+        ShowDriveNote();
+}
+
+std::string CCDCopyForm::NoDrivesNote(int sources, int targets)
+{
+    if (sources > 0 && targets > 0)
+        return "";
+    return LoadStringResource(sources > 0 ? kNoWriter : kNoDrives) + "\n" + LoadStringResource(kImageDrives);
+}
+
+// Without a drive to read or one to write, the form says why instead of
+// offering a copy it cannot make.
+void CCDCopyForm::ShowDriveNote()
+{
+    const std::string note = NoDrivesNote(m_source.GetCount(), m_target.GetCount());
+    SetDlgItemText(IDC_NO_DRIVES, note.c_str());
+    GetDlgItem(IDC_NO_DRIVES)->ShowWindow(note.empty() ? SW_HIDE : SW_SHOW);
+    m_start.EnableWindow(note.empty());
 }
 
 // The same drive on both sides can only be copied through the image.
@@ -142,8 +177,10 @@ void CCDCopyForm::OnStart()
         return;
     ExchangeData();
     WriteProfileString(kSection, "Image", m_strImage.c_str());
-    if (!LoadEngine())
+    if (!LoadEngine()) {
+        AskUser(LoadStringResource(kNoEngine) + "\n" + CopyEngineModule::DefaultPath(), MB_OK);
         return;
+    }
     const CopyDriveEntry sourceEntry = m_entries.Find(m_source.GetText(source));
     const CopyDriveEntry targetEntry = m_entries.Find(m_target.GetText(m_target.GetCurSel()));
     CopyJob job(m_engine, Dravix::theDevices(), &AskUser);

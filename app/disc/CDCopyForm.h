@@ -24,12 +24,13 @@ public:
         IDC_SOURCE = 1109, IDC_REFRESH = 1111, IDC_TARGET = 1113, IDC_SPEED = 1115, IDC_BY_IMAGE = 1129,
         IDC_IMAGE = 1131, IDC_BACKUP_SECTION = 1135, IDC_VOLUME = 1136, IDC_SOURCE_LABEL = 1335,
         IDC_PLAYER_LABEL = 1332, IDC_VOLUME_LABEL = 1333, IDC_TARGET_SECTION = 1336, IDC_WRITER_LABEL = 1334,
-        IDC_IMAGE_LABEL = 1337, IDC_START = 1018,
+        IDC_IMAGE_LABEL = 1337, IDC_START = 1018, IDC_NO_DRIVES = 1338,
     };
 
     CCDCopyForm();
 
     void OnInitialUpdate() override;
+    void OnActivateView(BOOL activate) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     // The image path of a new form: "CDCopy" "Image", else a file in the
@@ -37,12 +38,15 @@ public:
     static std::string DefaultImagePath();
     const std::string& ImagePath() const { return m_strImage; }
     int GetOperationCount() const { return m_nOperations; }
+    // Why no copy can start for these drive counts; empty when one can.
+    static std::string NoDrivesNote(int sources, int targets);
     // The dialog of an erase under way (null when none).
     CVRXTaskProgressDialog* EraseDialog() const { return m_pEraseDialog; }
 
 private:
     void ExchangeData();
     void ReadVolumeLabel();
+    void ShowDriveNote();
     void OnStart();
     bool LoadEngine();
     CopyJob::Erased EraseTarget(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait);

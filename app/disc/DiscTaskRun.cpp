@@ -20,7 +20,8 @@ std::string WithName(UINT id, const std::string& name)
 
 } // namespace
 
-bool DiscTaskRun::Start(CWnd* owner, VRX::Task* task, const std::string& title, const std::string& taskName)
+bool DiscTaskRun::Start(CWnd* owner, VRX::Task* task, const std::string& title, const std::string& taskName,
+                        CVRXTextProgressCtrl& ownerBar)
 {
     Finish();
     m_dialog = std::make_unique<CVRXTaskProgressDialog>(owner, 28023);
@@ -30,6 +31,7 @@ bool DiscTaskRun::Start(CWnd* owner, VRX::Task* task, const std::string& title, 
     if (app && app->m_clrTitleText != kChartBackground)
         m_dialog->m_crChartGrid = app->m_clrTitleText;
     m_dialog->SetTitle(title);
+    m_dialog->SetOwnerBar(&ownerBar);
     m_dialog->AddTask(task, 100, taskName, title);
     if (!m_dialog->CreateModeless())
         return false;

@@ -18,8 +18,10 @@ public:
     // A new single-task dialog without header for the owner (the previous one
     // goes first), in the application's title colour unless that is the
     // chart's black background; the task (owned by the dialog from here)
-    // weighs 100 and is described by the title. False when the window fails.
-    bool Start(CWnd* owner, VRX::Task* task, const std::string& title, const std::string& taskName);
+    // weighs 100 and is described by the title; the owner's bar (range 0 to
+    // 100) follows the run's overall progress. False when the window fails.
+    bool Start(CWnd* owner, VRX::Task* task, const std::string& title, const std::string& taskName,
+               CVRXTextProgressCtrl& ownerBar);
     // Destroys the dialog (and its task); the state it ended in.
     CVRXTaskProgressDialog::RunState Finish();
     CVRXTaskProgressDialog* Dialog() const { return m_dialog.get(); }

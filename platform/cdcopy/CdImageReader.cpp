@@ -60,7 +60,9 @@ bool TocOf(CdIo_t* cdio, XmfToc& toc, uint32_t& firstSector, std::string& error)
         if (next == CDIO_INVALID_LSN) next = cdio_get_track_lsn(cdio, track_t(t + 1 < first + count ? t + 1 : CDIO_CDROM_LEADOUT_TRACK));
         track.sectors = uint32_t(next) - firstSector - track.index1;
         toc.tracks.push_back(track);
+        toc.trackTexts.push_back(CdText::OfTrack(cdio, t));
     }
+    toc.discText = CdText::OfTrack(cdio, 0);
     return true;
 }
 

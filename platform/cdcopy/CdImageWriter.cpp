@@ -59,7 +59,10 @@ class TemporaryCue {
 public:
     bool Create(const std::string& image, const XmfToc& toc, std::string& error) {
         std::vector<CueTrack> tracks;
-        for (const CopyImageTrack& t : toc.tracks) tracks.push_back(CueTrack{t.index0, t.index1, t.sectors, false});
+        for (size_t i = 0; i < toc.tracks.size(); ++i) {
+            const CopyImageTrack& t = toc.tracks[i];
+            tracks.push_back(CueTrack{t.index0, t.index1, t.sectors, false, i < toc.trackTexts.size() ? toc.trackTexts[i] : CdTextEntry{}});
+        }
         std::string pattern = FolderOf(image) + "/.copy-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back(0);
@@ -69,7 +72,7 @@ public:
         bool linked = full && symlink(full, Bin().c_str()) == 0;
         std::free(full);
         if (!linked) { error = Bin() + ": " + std::strerror(errno); return false; }
-        std::string text = CueBinImage::CueText("disc.bin", tracks);
+        std::string text = CueBinImage::CueText("disc.bin", tracks, toc.discText);
         FILE* cue = std::fopen(Path().c_str(), "wb");
         bool written = cue && std::fwrite(text.data(), 1, text.size(), cue) == text.size();
         if (cue && std::fclose(cue) != 0) written = false;

@@ -15,6 +15,30 @@ constexpr const char* kMagic = "XMF 1";
 constexpr size_t kMaxTracks = 99;
 constexpr size_t kMaxFileBytes = 64 * 1024;
 
+// A text stays on its line.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+void FormatText(std::ostream& out, size_t track, const CdTextEntry& text) {
+    if (!text.title.empty()) out << "title " << track << " " << OneLine(text.title) << "\n";
+    if (!text.performer.empty()) out << "performer " << track << " " << OneLine(text.performer) << "\n";
+}
+
+// The rest of a "title" or "performer" line into the entry of its track.
+bool ParseText(std::istream& in, const std::string& word, XmfToc& toc) {
+    size_t track = 0;
+    std::string text;
+    if (!(in >> track) || track > toc.tracks.size() || !std::getline(in, text) || text.size() < 2 || text[0] != ' ')
+        return false;
+    toc.trackTexts.resize(toc.tracks.size());
+    CdTextEntry& entry = track == 0 ? toc.discText : toc.trackTexts[track - 1];
+    (word == "title" ? entry.title : entry.performer) = text.substr(1);
+    return true;
+}
+
 }  // namespace
 
 std::string CompanionOf(const std::string& image) {
@@ -28,6 +52,8 @@ std::string Format(const XmfToc& toc) {
     out << kMagic << "\nsectors " << toc.sectors << "\n";
     for (const CopyImageTrack& t : toc.tracks)
         out << "track " << t.number << " " << t.index0 << " " << t.index1 << " " << t.sectors << "\n";
+    FormatText(out, 0, toc.discText);
+    for (size_t i = 0; i < toc.trackTexts.size(); ++i) FormatText(out, i + 1, toc.trackTexts[i]);
     return out.str();
 }
 
@@ -39,6 +65,10 @@ bool Parse(const std::string& text, XmfToc& toc, std::string& error) {
     if (!(in >> word >> toc.sectors) || word != "sectors") { error = "no sector count"; return false; }
     uint32_t next = 0;
     while (in >> word) {
+        if (word == "title" || word == "performer") {
+            if (!ParseText(in, word, toc)) { error = "a damaged " + word + " line"; return false; }
+            continue;
+        }
         CopyImageTrack t{};
         if (word != "track" || !(in >> t.number >> t.index0 >> t.index1 >> t.sectors)) { error = "a damaged track line"; return false; }
         bool fits = t.number == toc.tracks.size() + 1 && t.index0 >= next && t.index0 <= t.index1 &&
@@ -48,6 +78,7 @@ bool Parse(const std::string& text, XmfToc& toc, std::string& error) {
         toc.tracks.push_back(t);
     }
     if (toc.tracks.empty()) { error = "no tracks"; return false; }
+    toc.trackTexts.resize(toc.tracks.size());
     return true;
 }
 

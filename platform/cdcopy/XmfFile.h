@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/cdcopy/CopyEngine.h"
+#include "platform/discdevice/CdText.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 struct XmfToc {
     uint32_t sectors = 0;                  // in the image
     std::vector<CopyImageTrack> tracks;    // positions from the image's start
+    CdTextEntry discText;                  // the disc's CD-Text
+    std::vector<CdTextEntry> trackTexts;   // each track's, as many as tracks
 };
 
 namespace XmfFile {

@@ -129,6 +129,23 @@ bool AudioDecoder::EstimateSize(const std::string& path, uint64_t& bytes, std::s
     return true;
 }
 
+AudioTags AudioDecoder::ReadTags(const std::string& path) {
+    AudioTags tags;
+    Input in;
+    std::string error;
+    if (!in.Open(path, false, error)) return tags;
+    auto tag = [&](const char* key) {
+        for (const AVDictionary* d : {in.format->metadata, in.format->streams[in.stream]->metadata})
+            if (const AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0); e && e->value && *e->value) return std::string(e->value);
+        return std::string();
+    };
+    tags.title = tag("title");
+    tags.artist = tag("artist");
+    tags.album = tag("album");
+    tags.albumArtist = tag("album_artist");
+    return tags;
+}
+
 bool AudioDecoder::Decode(const std::string& path, const Sink& sink, std::string& error) {
     Input in;
     if (!in.Open(path, true, error)) return false;

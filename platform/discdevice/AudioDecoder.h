@@ -2,6 +2,8 @@
 // stereo PCM at 44,100 Hz.
 #pragma once
 
+#include "platform/discdevice/CdText.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,4 +21,8 @@ public:
     // false to stop. Returns false with the reason on failure or when stopped.
     using Sink = std::function<bool(const uint8_t* data, size_t size)>;
     static bool Decode(const std::string& path, const Sink& sink, std::string& error);
+
+    // The file's title, artist, album and album artist tags (of the file
+    // or of its audio stream); empty for what it does not carry.
+    static AudioTags ReadTags(const std::string& path);
 };

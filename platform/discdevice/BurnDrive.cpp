@@ -110,6 +110,15 @@ int DecodeToTemp(const AudioTrack& track, DecodedTracks& out, const DravixEvents
     return ok ? EN_SUCCESS : r.Fail(EN_INVALID_INPUT_PARAMETER, track.path + ": " + error);
 }
 
+// The CD-Text packs of an entry (title 0x80, performer 0x81) through set.
+template <class Set> void SetCdText(const CdTextEntry& entry, Set set) {
+    for (const auto& [type, text] : {std::pair{0x80, &entry.title}, std::pair{0x81, &entry.performer}}) {
+        if (text->empty()) continue;
+        std::string latin = CdText::Latin1(*text);
+        set(type, reinterpret_cast<unsigned char*>(latin.data()), int(latin.size() + 1));
+    }
+}
+
 }  // namespace
 
 BurnDrive::BurnDrive(const DriveSpec& spec, const DravixEvents& events) : DiscDrive(spec, events) {}
@@ -271,12 +280,20 @@ int BurnDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSessi
     DecodedTracks decoded;
     for (const AudioTrack& t : tracks)
         if (int en = DecodeToTemp(t, decoded, m_events, aborted, r)) return en;
+    std::vector<AudioTags> tags;
+    for (const AudioTrack& t : tracks) tags.push_back(AudioDecoder::ReadTags(t.path));
     burn_disc* disc = burn_disc_create();
     burn_session* session = burn_session_create();
     burn_disc_add_session(disc, session, BURN_POS_END);
+    SetCdText(CdText::OfDisc(tags), [session](int type, unsigned char* text, int length) {
+        burn_session_set_cdtext(session, 0, type, nullptr, text, length, 0);
+    });
     for (size_t i = 0; i < tracks.size(); ++i) {
         burn_track* track = burn_track_create();
         burn_track_define_data(track, 0, 0, 1, BURN_AUDIO);
+        SetCdText(CdText::OfTags(tags[i]), [track](int type, unsigned char* text, int length) {
+            burn_track_set_cdtext(track, 0, type, nullptr, text, length, 0);
+        });
         if (i > 0 && tracks[i].pregapSectors) burn_track_set_pregap_size(track, int(tracks[i].pregapSectors), 0);
         burn::burn_source* source = burn_file_source_new(decoded.files[i].c_str(), nullptr);
         burn_track_set_source(track, source);

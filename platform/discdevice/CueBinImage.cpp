@@ -89,9 +89,10 @@ private:
     int m_writeError = 0;
 };
 
-int SaveCue(const std::string& cue, const std::string& bin, const std::vector<CueTrack>& toc, DravixResult& r) {
+int SaveCue(const std::string& cue, const std::string& bin, const std::vector<CueTrack>& toc,
+            const CdTextEntry& discText, DravixResult& r) {
     CAtomicFile file;
-    std::string text = CueText(BaseName(bin), toc);
+    std::string text = CueText(BaseName(bin), toc, discText);
     if (FAILED(file.Open(cue)) || !file.Write(text.data(), text.size())) return r.FailErrno(cue);
     if (HRESULT hr = file.Commit(); FAILED(hr)) return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
     return EN_SUCCESS;
@@ -110,19 +111,19 @@ uint32_t EndOf(const std::vector<CueTrack>& toc) {
 
 }  // namespace
 
-std::string CueText(const std::string& binName, const std::vector<CueTrack>& tracks) {
-    std::string text = "FILE \"" + binName + "\" BINARY\n";
+std::string CueText(const std::string& binName, const std::vector<CueTrack>& tracks, const CdTextEntry& discText) {
+    std::string text = CdText::CueLines(discText, "") + "FILE \"" + binName + "\" BINARY\n";
     char line[64];
     for (size_t i = 0; i < tracks.size(); ++i) {
         std::snprintf(line, sizeof line, "  TRACK %02zu %s\n", i + 1, tracks[i].data ? "MODE1/2352" : "AUDIO");
-        text += line;
+        text += line + CdText::CueLines(tracks[i].text, "    ");
         if (tracks[i].index0 < tracks[i].index1) text += "    INDEX 00 " + Msf(tracks[i].index0) + "\n";
         text += "    INDEX 01 " + Msf(tracks[i].index1) + "\n";
     }
     return text;
 }
 
-bool ReadToc(const std::string& cue, std::vector<CueTrack>& tracks, std::string& error) {
+bool ReadToc(const std::string& cue, std::vector<CueTrack>& tracks, std::string& error, CdTextEntry* discText) {
     Cdio cd = OpenImage(cue);
     if (!cd) { error = cue + ": not a disc image libcdio can open"; return false; }
     track_t first = cdio_get_first_track_num(cd.get());
@@ -135,8 +136,10 @@ bool ReadToc(const std::string& cue, std::vector<CueTrack>& tracks, std::string&
         lsn_t pregap = cdio_get_track_pregap_lsn(cd.get(), t);
         track.index0 = pregap == CDIO_INVALID_LSN ? track.index1 : uint32_t(pregap);
         track.data = cdio_get_track_format(cd.get(), t) != TRACK_FORMAT_AUDIO;
+        track.text = CdText::OfTrack(cd.get(), t);
         tracks.push_back(track);
     }
+    if (discText) *discText = CdText::OfTrack(cd.get(), 0);
     lsn_t leadout = cdio_get_track_lsn(cd.get(), CDIO_CDROM_LEADOUT_TRACK);
     for (size_t i = 0; i < tracks.size(); ++i) {
         uint32_t end = i + 1 < tracks.size() ? tracks[i + 1].index0 : uint32_t(leadout);
@@ -149,7 +152,12 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
           const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
     std::vector<CueTrack> toc;
     std::string error;
-    if (append && access(cue.c_str(), F_OK) == 0 && !ReadToc(cue, toc, error)) return r.Fail(EN_INVALID_STATE, error);
+    CdTextEntry discText;
+    if (append && access(cue.c_str(), F_OK) == 0 && !ReadToc(cue, toc, error, &discText))
+        return r.Fail(EN_INVALID_STATE, error);
+    std::vector<AudioTags> tags;
+    for (const AudioTrack& t : tracks) tags.push_back(AudioDecoder::ReadTags(t.path));
+    if (toc.empty()) discText = CdText::OfDisc(tags);
     int64_t total = 0;
     for (const AudioTrack& t : tracks) {
         uint64_t bytes = 0;
@@ -160,8 +168,10 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
     if (!f) return r.FailErrno(bin);
     if (std::fseek(f.get(), long(EndOf(toc)) * long(kSectorBytes), SEEK_SET) != 0) return r.FailErrno(bin);
     BinSink sink(f.get(), events, aborted, total);
-    for (const AudioTrack& t : tracks) {
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const AudioTrack& t = tracks[i];
         CueTrack track;
+        track.text = CdText::OfTags(tags[i]);
         track.index0 = EndOf(toc);
         uint32_t pregap = toc.empty() ? 0 : t.pregapSectors;
         if (!sink.Silence(pregap)) return Stopped(sink, bin, "stopped", r);
@@ -175,14 +185,15 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
     if (std::fflush(f.get()) != 0 || ftruncate(fileno(f.get()), off_t(EndOf(toc)) * kSectorBytes) != 0)
         return r.FailErrno(bin);
     sink.Finish();
-    return SaveCue(cue, bin, toc, r);
+    return SaveCue(cue, bin, toc, discText, r);
 }
 
 int Copy(const std::string& source, const std::string& bin, const std::string& cue,
          const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
     std::vector<CueTrack> toc;
     std::string error;
-    if (!ReadToc(source, toc, error)) return r.Fail(EN_NOT_FOUND, error);
+    CdTextEntry discText;
+    if (!ReadToc(source, toc, error, &discText)) return r.Fail(EN_NOT_FOUND, error);
     for (const CueTrack& t : toc)
         if (t.data) return r.Fail(EN_NOT_IMPLEMENTED, source + ": data tracks in a cue image are not copied");
     Cdio cd = OpenImage(source);
@@ -201,7 +212,7 @@ int Copy(const std::string& source, const std::string& bin, const std::string& c
     if (std::fclose(f.release()) != 0) return r.FailErrno(bin);
     for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
     sink.Finish();
-    return SaveCue(cue, bin, toc, r);
+    return SaveCue(cue, bin, toc, discText, r);
 }
 
 }  // namespace CueBinImage

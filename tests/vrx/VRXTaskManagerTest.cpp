@@ -5,6 +5,7 @@
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,6 +76,14 @@ public:
     std::vector<Progress> progress;
     std::atomic<int> allDone{0}, cancelled{0}, failed{0};
     std::atomic<HRESULT> failedHr{0};
+};
+
+// Counts its deletion.
+struct CountedTask : FnTask {
+    CountedTask(std::function<HRESULT(FnTask&)> run, std::atomic<int>& deleted)
+        : FnTask(std::move(run)), m_deleted(deleted) {}
+    ~CountedTask() override { ++m_deleted; }
+    std::atomic<int>& m_deleted;
 };
 
 HRESULT Returns(HRESULT hr, FnTask&)
@@ -455,13 +464,6 @@ TEST(VRXTaskManager, ThreadThatDoesNotStopIsLeftDetached)
 {
     static std::atomic<bool> release{false};
     static std::atomic<bool> returned{false};
-    // Counts its deletion.
-    struct CountedTask : FnTask {
-        CountedTask(std::function<HRESULT(FnTask&)> run, std::atomic<int>& deleted)
-            : FnTask(std::move(run)), m_deleted(deleted) {}
-        ~CountedTask() override { ++m_deleted; }
-        std::atomic<int>& m_deleted;
-    };
     static std::atomic<int> stuckDeleted{0}, queuedDeleted{0};
     auto before = std::chrono::steady_clock::now();
     {
@@ -493,6 +495,50 @@ TEST(VRXTaskManager, ThreadThatDoesNotStopIsLeftDetached)
     for (int i = 0; i < 500 && stuckDeleted == 0; ++i)
         Sleep(2);
     EXPECT_EQ(stuckDeleted, 1);
+}
+
+TEST(VRXTaskManager, ManagerWaitsForAWorkerBusyBetweenTasks)
+{
+    // The first task ignores the cancel for a while; the hook of its cancel
+    // line then keeps the worker in the manager's code past both the wait
+    // for the run and the wait for the worker to leave.
+    static std::atomic<bool> hookRunning{false};
+    static std::atomic<int> deleted{0}, secondRuns{0};
+    struct SlowHookManager : RecordingManager {
+        void OnReport(const ReportEntry& entry) override
+        {
+            if (entry.text.find("Cancelado") == std::string::npos)
+                return;
+            hookRunning = true;
+            Sleep(3500);
+            hookRunning = false;
+        }
+        ~SlowHookManager() override { StopRun(); }
+    };
+    {
+        SlowHookManager manager;
+        manager.AddTask(new CountedTask(
+                            [](FnTask&) {
+                                Sleep(300);
+                                return S_OK;
+                            },
+                            deleted),
+                        50, "Lenta", "");
+        manager.AddTask(new CountedTask(
+                            [](FnTask&) {
+                                ++secondRuns;
+                                return S_OK;
+                            },
+                            deleted),
+                        50, "Siguiente", "");
+        ASSERT_EQ(manager.Start(), S_OK);
+        ASSERT_TRUE(WaitUntil([&] { return manager.GetCurrentTask() != nullptr; }));
+    }
+    // Gone only once the worker left it: no hook still runs, both tasks are
+    // deleted with the manager, and the queued one never ran.
+    EXPECT_FALSE(hookRunning);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(secondRuns, 0);
 }
 
 } // namespace

@@ -319,6 +319,10 @@ void CVRXTaskProgressDialog::ShowOverallProgress(double taskPercent, double tota
     m_taskBar.SetPos(static_cast<int>(taskPercent * 100));
     m_totalBar.SetWindowText(percentText(totalPercent));
     m_totalBar.SetPos(static_cast<int>(totalPercent * 100));
+    if (m_pOwnerBar && m_pOwnerBar->IsWindow()) {
+        m_pOwnerBar->SetWindowText(percentText(totalPercent));
+        m_pOwnerBar->SetPos(static_cast<int>(totalPercent));
+    }
     if (remaining.IsKnown()) {
         if (remaining < 0)
             remaining.SetSpan(0, 0, 0, 0, 0);

@@ -41,6 +41,9 @@ public:
 
     BOOL CreateModeless();
     void SetTitle(const std::string& title);
+    // A bar of range 0 to 100 outside the dialog (the owner's) that shows
+    // the overall progress too; null for none.
+    void SetOwnerBar(CVRXTextProgressCtrl* bar) { m_pOwnerBar = bar; }
     RunState GetRunState() const { return m_runState; }
     bool IsModal() const { return m_bModal; }
 
@@ -100,6 +103,7 @@ private:
     static void Leave(CVRXTaskProgressDialog* dialog);
 
     CWnd* m_pOwner;
+    CVRXTextProgressCtrl* m_pOwnerBar = nullptr;
     bool m_bModal = true;
     CVRXDialogHeader m_header;
     CVRXChartWnd m_chart{2};

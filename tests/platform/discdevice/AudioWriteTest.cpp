@@ -66,6 +66,25 @@ std::vector<uint8_t> SessionLayout(const std::vector<std::string>& paths, uint32
     return layout;
 }
 
+// A FLAC tone with tags, as a user's files carry them.
+bool MakeTaggedTone(const std::string& path, double seconds, const std::vector<std::pair<std::string, std::string>>& tags) {
+    std::string command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" +
+                          std::to_string(seconds) + " -ac 2";
+    for (const auto& [key, value] : tags) command += " -metadata " + Quote(key + "=" + value);
+    return Run(command + " " + Quote(path)).status == 0;
+}
+
+// The CD-Text cd-info reads from a cue sheet, from its first "CD-TEXT" line on.
+std::string CdInfoText(const std::string& cue) {
+    std::string all = Run("cd-info --no-header --no-device-info --no-cddb --no-disc-mode --cue-file " +
+                          Quote(cue)).output;
+    size_t start = all.find("CD-TEXT for Disc");
+    if (start == std::string::npos) start = all.find("CD-TEXT for Track");
+    if (start == std::string::npos) return "";
+    std::string text = all.substr(start, all.find("\n\n", start) - start);
+    return text.substr(0, text.find_last_not_of('\n') + 1);
+}
+
 class AudioWrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -170,3 +189,34 @@ TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {
     EXPECT_EQ(copy.starts, original.starts);
     EXPECT_EQ(copy.tracks, original.tracks);
 }
+
+TEST_F(AudioWrite, TheFilesTagsBecomeTheDiscsCdText) {
+    ASSERT_TRUE(MakeTaggedTone(dir.file("a.flac"), 1.2, {{"title", "Canción \"uno\""}, {"artist", "Grupo"}, {"album", "Álbum"}}));
+    ASSERT_TRUE(MakeTaggedTone(dir.file("b.flac"), 0.9, {{"title", "Dos"}, {"artist", "Grupo"}, {"album", "Álbum"}}));
+    ASSERT_TRUE(MakeTaggedTone(dir.file("c.flac"), 0.8, {{"title", "Tres"}, {"artist", "Otra"}, {"album", "Álbum"},
+                                                         {"album_artist", "Grupo"}}));
+    TestDrive writer(0);
+    auto layout = SessionLayout({dir.file("a.flac"), dir.file("b.flac"), dir.file("c.flac")}, 150);
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksSessionAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                               layout.data(), 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    EXPECT_EQ(CdInfoText(dir.file("disc.cue")),
+              "CD-TEXT for Disc:\n\tTITLE: Álbum\n\tPERFORMER: Grupo\n"
+              "CD-TEXT for Track  1:\n\tTITLE: Canción 'uno'\n\tPERFORMER: Grupo\n"
+              "CD-TEXT for Track  2:\n\tTITLE: Dos\n\tPERFORMER: Grupo\n"
+              "CD-TEXT for Track  3:\n\tTITLE: Tres\n\tPERFORMER: Otra");
+}
+
+TEST_F(AudioWrite, TrackAtOnceKeepsTheFirstTracksDiscTextAndAddsEachTracksOwn) {
+    ASSERT_TRUE(MakeTaggedTone(dir.file("a.flac"), 1.0, {{"title", "Uno"}, {"artist", "Grupo"}, {"album", "Directo"}}));
+    ASSERT_TRUE(MakeTaggedTone(dir.file("b.flac"), 1.0, {{"title", "Dos"}, {"artist", "Otra"}, {"album", "Otro"}}));
+    TestDrive writer(0);
+    for (const char* name : {"a.flac", "b.flac", "one.wav"})
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                               dir.file(name).c_str(), 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    EXPECT_EQ(CdInfoText(dir.file("disc.cue")),
+              "CD-TEXT for Disc:\n\tTITLE: Directo\n\tPERFORMER: Grupo\n"
+              "CD-TEXT for Track  1:\n\tTITLE: Uno\n\tPERFORMER: Grupo\n"
+              "CD-TEXT for Track  2:\n\tTITLE: Dos\n\tPERFORMER: Otra\n"
+              "CD-TEXT for Track  3:");
+}
+

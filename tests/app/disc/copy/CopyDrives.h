@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-// The reader's cue sheet, empty (and no drives) without the disc fixtures.
-inline std::string UseCopyDrives(const std::string& folder)
+// The reader's cue sheet, empty (and no drives) without the disc fixtures;
+// a given source stands in for the fixture.
+inline std::string UseCopyDrives(const std::string& folder, std::string source = "")
 {
-    std::string source = DiscFile("plain.cue");
+    if (source.empty()) source = DiscFile("plain.cue");
     if (source.empty()) return source;
     std::string drives = "noscan;reader:" + source + ";writer:" + folder + "/w.img";
     setenv("MELODARA_IMAGE_DRIVES", drives.c_str(), 1);

@@ -31,10 +31,19 @@ std::string Toc(const std::string& cue) {
     return start == std::string::npos ? "" : all.substr(start, end - start);
 }
 
+// The CD-Text lines cd-info reads from a cue sheet.
+std::string CdText(const std::string& cue) {
+    std::string all = Output("cd-info --no-header --no-device-info --no-cddb --no-disc-mode --cue-file " + Quote(cue));
+    size_t start = all.find("CD-TEXT for Disc");
+    return start == std::string::npos ? "" : all.substr(start, all.find("\n\n", start) - start);
+}
+
 class CopyEngineTest : public ::testing::Test {
 protected:
+    // The source disc's cue sheet; empty for the fixture.
+    virtual std::string Source() { return ""; }
     void SetUp() override {
-        source = UseCopyDrives(dir.path());
+        source = UseCopyDrives(dir.path(), Source());
         if (source.empty() || Output("command -v cd-paranoia").empty()) GTEST_SKIP() << "no disc fixtures or cd-paranoia";
         writerDisc = dir.file("w.img");
         ASSERT_TRUE(engine.Load(MXPARSER_PATH));
@@ -92,6 +101,64 @@ TEST_F(CopyEngineTest, ACopyThroughTheImageRipsBackByteForByteWithTheSameTableOf
     EXPECT_TRUE(std::filesystem::exists(image));  // the image stays
 }
 
+// The fixture disc with CD-Text for the disc and each track.
+class CopyEngineCdTextTest : public CopyEngineTest {
+protected:
+    std::string Source() override { return DiscFile("disc.cue"); }
+};
+
+TEST_F(CopyEngineCdTextTest, TheCopyCarriesTheSourcesCdText) {
+    const std::string image = dir.file("copy.xmd");
+    ASSERT_EQ(Procedure(0, image), 0);
+    ASSERT_EQ(Procedure(1, image), 0);
+    const std::string theirs = CdText(source);
+    EXPECT_NE(theirs.find("TITLE: Tone Album"), std::string::npos) << theirs;
+    EXPECT_NE(theirs.find("TITLE: Zweiter Ton, Größe"), std::string::npos) << theirs;
+    EXPECT_EQ(CdText(dir.file("w.cue")), theirs);
+}
+
+// A disc whose length is no whole number of seconds: its last batch of
+// sectors is a partial one.
+class CopyEngineOddLengthTest : public CopyEngineTest {
+protected:
+    std::string Source() override {
+        const std::string bin = dir.file("odd.bin"), cue = dir.file("odd.cue");
+        Output("sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw " + Quote(bin) + " synth " +
+               std::to_string((2 * 75 + 13) / 75.0) + " sine 500 vol 0.5");
+        std::filesystem::resize_file(bin, 2352 * (2 * 75 + 13));
+        std::ofstream(cue) << "FILE \"odd.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                              "  TRACK 02 AUDIO\n    INDEX 01 00:01:10\n";
+        return cue;
+    }
+};
+
+TEST_F(CopyEngineOddLengthTest, TheLastPartialBatchIsReadAndWritten) {
+    const std::string image = dir.file("copy.xmd");
+    ASSERT_EQ(Procedure(0, image), 0);
+    EXPECT_EQ(ReadWholeFile(image), ReadWholeFile(dir.file("odd.bin")));
+    ASSERT_EQ(Procedure(1, image), 0);
+    EXPECT_EQ(ReadWholeFile(dir.file("w.bin")), ReadWholeFile(dir.file("odd.bin")));
+    EXPECT_EQ(Toc(dir.file("w.cue")), Toc(source));
+}
+
+TEST_F(CopyEngineTest, AReadOrWriteThatRunsOutOfRoomFailsAndLeavesNothing) {
+    discfixtures::SmallFileSystem full(256);
+    if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    // The image on a full disk.
+    EXPECT_EQ(Procedure(0, full.file("copy.xmd")), 1);
+    EXPECT_TRUE(full.Names().empty());
+    // The image to a writer whose disc lies on the full disk.
+    const std::string image = dir.file("copy.xmd");
+    ASSERT_EQ(Procedure(0, image), 0);
+    setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + source + ";writer:" + full.file("w.img")).c_str(), 1);
+    engine.Call().RescanDevices();
+    ASSERT_EQ(manager->list.count, 2u);
+    reader = manager->list.devices[0];
+    writer = manager->list.devices[1];
+    EXPECT_EQ(Procedure(1, image), 1);
+    EXPECT_TRUE(full.Names().empty());
+}
+
 TEST_F(CopyEngineTest, AnImageWithoutItsTableOfContentsIsNotWritten) {
     const std::string image = dir.file("lone.xmd");
     std::ofstream(image, std::ios::binary) << std::string(2352 * 75, '\0');
@@ -147,12 +214,21 @@ TEST(XmfFileFormat, RoundTripsAndRefusesDamagedTables) {
     toc.tracks = {{1, 0, 0, 300}, {2, 300, 375, 375}};
     XmfToc back;
     std::string error;
+    toc.discText = {"Álbum", "Grupo"};
+    toc.trackTexts = {{"Uno", ""}, {"Dos\nlíneas", "Otra"}};
     ASSERT_TRUE(XmfFile::Parse(XmfFile::Format(toc), back, error)) << error;
     EXPECT_EQ(back.sectors, 750u);
     ASSERT_EQ(back.tracks.size(), 2u);
     EXPECT_EQ(back.tracks[1].index0, 300u);
+    EXPECT_EQ(back.discText.title, "Álbum");
+    EXPECT_EQ(back.discText.performer, "Grupo");
+    ASSERT_EQ(back.trackTexts.size(), 2u);
+    EXPECT_EQ(back.trackTexts[0].title, "Uno");
+    EXPECT_EQ(back.trackTexts[1].title, "Dos líneas");
+    EXPECT_EQ(back.trackTexts[1].performer, "Otra");
     for (const char* bad : {"", "XMF 2\nsectors 1\n", "XMF 1\nsectors 10\n", "XMF 1\nsectors 10\ntrack 1 0 0 11\n",
-                            "XMF 1\nsectors 10\ntrack 2 0 0 5\n", "XMF 1\nsectors 10\ntrack 1 0 0 5\ntrack 2 3 4 1\n"})
+                            "XMF 1\nsectors 10\ntrack 2 0 0 5\n", "XMF 1\nsectors 10\ntrack 1 0 0 5\ntrack 2 3 4 1\n",
+                            "XMF 1\nsectors 10\ntrack 1 0 0 5\ntitle 2 Fuera\n", "XMF 1\nsectors 10\ntrack 1 0 0 5\ntitle 1\n"})
         EXPECT_FALSE(XmfFile::Parse(bad, back, error)) << bad;
     EXPECT_EQ(XmfFile::CompanionOf("/Data/Disc.XMD"), "/Data/Disc.xmf");
     EXPECT_EQ(XmfFile::CompanionOf("/data/disc"), "/data/disc.xmf");
@@ -163,7 +239,10 @@ TEST(XmfFileFormat, AFileTooLargeForATableIsRefusedUnread) {
     std::string path = dir.file("big.xmf");
     {
         std::ofstream out(path, std::ios::binary);
-        out << XmfFile::Format(XmfToc{750, {{1, 0, 0, 750}}}) << std::string(1 << 20, ' ');
+        XmfToc toc;
+        toc.sectors = 750;
+        toc.tracks = {{1, 0, 0, 750}};
+        out << XmfFile::Format(toc) << std::string(1 << 20, ' ');
     }
     XmfToc toc;
     std::string error;

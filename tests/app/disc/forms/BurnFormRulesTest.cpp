@@ -31,7 +31,8 @@ TEST(BurnFormRules, VolumeNamesLoseForbiddenCharactersAndStopAtSixteen) {
 TEST(BurnFormRules, AudioCompilationsTakeOnlyAudioExtensions) {
     struct Row { const char* path; bool audio; bool accepted; };
     const Row rows[] = {
-        {"/m/song.wav", true, true}, {"/m/SONG.MP3", true, true}, {"/m/song.w", true, true},
+        {"/m/song.wav", true, true}, {"/m/SONG.MP3", true, true}, {"/m/song.w", true, false},
+        {"/m/song.wm", true, false}, {"/m/song.mp3.", true, false}, {"/m/song.asf", true, true},
         {"/m/song", true, false},    {"/m.d/song", true, false},  {"/m/song.flac", true, false},
         {"/m/song", false, true},    {"/m/folder", false, true},
     };

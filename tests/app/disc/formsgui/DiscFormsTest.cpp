@@ -297,7 +297,8 @@ TEST_F(DiscForms, BurnFormWritesADataCompilation)
 TEST_F(DiscForms, BurnFormWritesAnAudioCdThatRipsBack)
 {
     ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1.5, 440));
-    ASSERT_EQ(discfixtures::Run("ffmpeg -y -f lavfi -i sine=frequency=660:duration=1 -ac 2 -ar 44100 " + Quote(dir.file("b.mp3")))
+    ASSERT_EQ(discfixtures::Run("ffmpeg -y -f lavfi -i sine=frequency=660:duration=1 -ac 2 -ar 44100 -metadata "
+                                "title=Segunda -metadata artist=Grupo " + Quote(dir.file("b.mp3")))
                   .status,
               0);
     start(TASK_BURN);
@@ -312,8 +313,12 @@ TEST_F(DiscForms, BurnFormWritesAnAudioCdThatRipsBack)
     });
     ASSERT_EQ(burn()->Compilation(), (std::vector<std::string>{dir.file("a.wav"), dir.file("b.mp3")}));
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
+    EXPECT_EQ(text(B::IDC_STATUS), "Grabación completada");
+    EXPECT_EQ(text(B::IDC_PROGRESS), "100 %");
     const std::string cue = dir.file("disc.cue");
     ASSERT_TRUE(std::filesystem::exists(cue));
+    const std::string info = discfixtures::Run("cd-info --no-cddb --no-device-info --cue-file " + Quote(cue)).output;
+    EXPECT_NE(info.find("CD-TEXT for Track  2:\n\tTITLE: Segunda\n\tPERFORMER: Grupo"), std::string::npos) << info;
     const std::string sources[] = {RawSamples(dir.file("a.wav")),
                                    discfixtures::Run("ffmpeg -v quiet -i " + Quote(dir.file("b.mp3")) + " -f s16le -ac 2 -ar 44100 -")
                                        .output};
@@ -502,7 +507,8 @@ TEST_F(DiscForms, BurnFormRulesOnScreen)
     clickOn(item(B::IDC_AUDIO));
     ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
     CVRXFileDropTarget* target = burn()->DropTarget();
-    EXPECT_TRUE(target->m_pfnFilter(target->m_pUserData, "/music/song.w"));
+    EXPECT_TRUE(target->m_pfnFilter(target->m_pUserData, "/music/song.wma"));
+    EXPECT_FALSE(target->m_pfnFilter(target->m_pUserData, "/music/song.w"));
     EXPECT_FALSE(target->m_pfnFilter(target->m_pUserData, "/music/song"));
 
     {
@@ -561,6 +567,7 @@ TEST_F(DiscForms, EraseFormBlanksTheWriter)
         EXPECT_EQ(runToEnd(E::IDC_ERASE, &eraseDialog, method == E::IDC_FULL ? "erase-form.png" : nullptr),
                   CVRXTaskProgressDialog::Done);
         EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
+        EXPECT_EQ(text(E::IDC_PROGRESS), "100 %");
         EXPECT_EQ(std::filesystem::file_size(disc), 0u) << method;
     }
     // A blank disc: a quick erase just ends.
@@ -692,4 +699,21 @@ TEST_F(DiscForms, CopyFormRefusesDuringADiscJob)
     app.m_bDiscJobBusy = FALSE;
 }
 
+TEST_F(DiscForms, CopyFormWithoutDrivesSaysWhyAndThatImageDrivesExist)
+{
+    UseImageDrives("");
+    Dravix::theDevices().Rescan();
+    start(TASK_COPYCD);
+    EXPECT_TRUE(::IsWindowVisible(item(C::IDC_NO_DRIVES)));
+    EXPECT_EQ(text(C::IDC_NO_DRIVES), C::NoDrivesNote(0, 0));
+    EXPECT_NE(text(C::IDC_NO_DRIVES).find("ninguna unidad óptica"), std::string::npos);
+    EXPECT_NE(text(C::IDC_NO_DRIVES).find("MELODARA_IMAGE_DRIVES"), std::string::npos);
+    EXPECT_FALSE(enabled(C::IDC_START));
+    screenshot("copy-form-no-drives.png");
+    // A reader without a writer: the note names what is missing.
+    EXPECT_NE(C::NoDrivesNote(1, 0).find("ninguna grabadora"), std::string::npos);
+    EXPECT_EQ(C::NoDrivesNote(2, 1), "");
+}
+
 } // namespace
+

@@ -1,6 +1,6 @@
 // The burn task over the real disc-device layer, to a file-backed writer:
 // a data compilation read back by xorriso, an audio compilation ripped back
-// by cd-paranoia, and a write that cannot land.
+// by cd-paranoia, and writes that cannot land.
 #include "app/disc/TaskBurnCreatedTree.h"
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/ui/UiDispatcher.h"
@@ -87,6 +87,32 @@ TEST_F(BurnTaskImageTest, AWriteThatCannotLandFailsTheTask) {
     for (const VRX::ReportEntry& e : task->GetLog()) fatal |= e.nKind == 3;
     EXPECT_TRUE(fatal);
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
+TEST_F(BurnTaskImageTest, AWriteThatRunsOutOfRoomFailsTheTaskAndLeavesTheDiscBlank) {
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 3, 440));
+    WriteFile(dir.file("big/data.bin"), std::string(1 << 20, 'x'));
+    for (bool audio : {true, false}) {
+        SmallFileSystem full(256);
+        if (!full.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+        UseImageDrives("writer:" + full.file("disc.img"));
+        devices->Rescan();
+        TaskBurnCreatedTree* task = NewTask(audio, {audio ? dir.file("a.wav") : dir.file("big")});
+        Dravix::DravixTaskManager run(nullptr, "Burn");
+        ASSERT_EQ(run.AddTask(task, 100, "Burn", ""), S_OK);
+        ASSERT_EQ(run.Start(), S_OK);
+        ASSERT_EQ(run.WaitForCompletion(60000), 0);
+        EXPECT_EQ(task->GetState(), E_FAIL) << audio;
+        bool fatal = false;
+        for (const VRX::ReportEntry& e : task->GetLog()) fatal |= e.nKind == 3;
+        EXPECT_TRUE(fatal) << audio;
+        // Nothing of the broken write is left: the disc is blank.
+        std::set<std::string> left = full.Names();
+        std::erase_if(left, [&](const std::string& name) {
+            return name == "disc.img" && std::filesystem::file_size(full.file(name)) == 0;
+        });
+        EXPECT_TRUE(left.empty()) << audio << ": " << *left.begin();
+    }
 }
 
 }  // namespace
