@@ -331,7 +331,7 @@ int AmplifyWithoutTheMemory(IAudioEditor2* editor, IAudioEditorEffects* effects,
 // The system's own refusal of the memory ends the command, not the program.
 TEST_F(AudioEditorControlTest, AnEffectTheSystemHasNoMemoryForChangesNothing)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizer reserves the address space itself";
 #endif
     const std::string big = dir->file("long.wav");
