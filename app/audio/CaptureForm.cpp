@@ -133,7 +133,7 @@ void CCaptureForm::OnInitialUpdate()
     SetUpSkinButton(m_buttons[0], IDC_START, this);
     SetUpSkinButton(m_buttons[1], IDC_SCHEDULE, this);
     ShowSchedule();
-    for (UINT id : {IDC_SOURCE_LABEL, IDC_SOURCE, IDC_VISU_TYPE})
+    for (UINT id : {IDC_SOURCE_LABEL, IDC_SOURCE, IDC_VISU_TYPE, IDC_NO_SOURCES})
         BindCtl(static_cast<int>(id), 0, 0, 1, 0);
     for (UINT id : {IDC_VISU_DISPLAY, IDC_VISU_BARS, IDC_VISU_EX})
         BindCtl(static_cast<int>(id), 0, 0, 1, 1);
@@ -188,6 +188,10 @@ void CCaptureForm::FillSources()
         SelectComboItem(this, IDC_SOURCE, sources.selected);
         Ignoring([&] { SelectCaptureSource(m_recorder, sources.entries[static_cast<std::size_t>(sources.selected)].data); });
     }
+    // Without an input the source line says why, in place of the empty lists.
+    for (UINT id : {IDC_SOURCE, IDC_VISU_TYPE})
+        ShowDlgItem(this, id, m_sources);
+    ShowDlgItem(this, IDC_NO_SOURCES, !m_sources);
 }
 
 void CCaptureForm::SelectSource(DWORD data)
@@ -529,6 +533,8 @@ void RegisterCaptureFormResources()
         {2460, "¡No hay un codec de audio que soporte esta operación!"},
     });
     using F = CCaptureForm;
+    constexpr const char* kNoSources = "No hay ninguna entrada de sonido para grabar: no se encuentra el servidor de "
+                                       "sonido o ninguna tarjeta de sonido tiene entradas.";
     constexpr DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, push = BS_PUSHBUTTON | WS_TABSTOP;
     RegisterDialogTemplate(DialogTemplate{
         F::IDD, WS_CHILD, 0, 0, 290, 260, "",
@@ -537,6 +543,7 @@ void RegisterCaptureFormResources()
             {F::IDC_SOURCE_LABEL, "Static", "Fuente", SS_LEFT, 8, 24, 275, 14},
             {F::IDC_SOURCE, "ComboBox", "", list, 15, 42, 170, 120},
             {F::IDC_VISU_TYPE, "ComboBox", "", list, 190, 42, 92, 160},
+            {F::IDC_NO_SOURCES, "Static", kNoSources, SS_LEFT, 15, 41, 267, 18},
             {F::IDC_VISU_PLACE, "Static", "", SS_LEFT, 15, 60, 254, 100},
             {F::IDC_UPPER_SPIN, UPDOWN_CLASS, "", UDS_ARROWKEYS, 272, 60, 10, 28},
             {F::IDC_LOWER_SPIN, UPDOWN_CLASS, "", UDS_ARROWKEYS, 272, 132, 10, 28},

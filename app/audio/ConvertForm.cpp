@@ -159,6 +159,11 @@ int CConvertForm::Ask(UINT stringId, UINT type)
     return AfxMessageBox(stringId, type);
 }
 
+int CConvertForm::Tell(const std::string& text, UINT type)
+{
+    return AfxMessageBox(text, type);
+}
+
 void CConvertForm::OnInitialUpdate()
 {
     CRivoFormView::OnInitialUpdate();
@@ -371,12 +376,32 @@ void CConvertForm::Describe(ConvertFileEntry& entry)
     take(&IAMMediaContent::get_Title, entry.title);
 }
 
+// The author and title the analysis did not find (an Ogg Vorbis file's
+// comments), from the tags as the reader finds them.
+void CConvertForm::ReadTagsInto(ConvertFileEntry& entry)
+{
+    if (!entry.author.empty() && !entry.title.empty())
+        return;
+    try {
+        m_reader.OpenRead(entry.path, 0, 1);
+        if (entry.author.empty())
+            entry.author = m_reader.Tag(kAudioTagArtist);
+        if (entry.title.empty())
+            entry.title = m_reader.Tag(kAudioTagTitle);
+        m_reader.Close();
+    } catch (const ComError&) {
+        // not a file the reader opens: the columns stay empty
+    }
+}
+
 void CConvertForm::AddFile(const std::string& path)
 {
     ConvertFileEntry entry;
     entry.path = path;
     entry.tagTail = Id3v1Tail::Read(path);
     Describe(entry);
+    if (m_reader)
+        ReadTagsInto(entry);
     m_entries.push_back(std::move(entry));
 }
 
@@ -590,11 +615,14 @@ void CConvertForm::Run()
         SetRowImage(static_cast<int>(row), kImageWaiting);
     m_cancel = false;
     m_noCodecShown = false;
+    m_failures.clear();
     SetRunning(true);
     for (std::size_t i = 0; i < m_entries.size() && !m_cancel; ++i)
         ConvertEntry(i);
     SetRunning(false);
     m_cancel = false;
+    if (!m_failures.empty())
+        Tell(ConvertFailureReport(m_failures), MB_OK | MB_ICONWARNING);
 }
 
 void CConvertForm::ConvertEntry(std::size_t index)
@@ -604,7 +632,8 @@ void CConvertForm::ConvertEntry(std::size_t index)
     const std::string destination =
         ConvertDestination(entry.path, m_values.destination, m_values.saveInSource, m_values.format);
     SelectOnly(row);
-    const bool converted = !destination.empty() && ConvertOneFile(entry, destination);
+    const unsigned failure = destination.empty() ? ConvertWriteFailure(kAudioFileCannotOpen)
+                                                 : ConvertOneFile(entry, destination);
     if (m_cancel) {
         SetRowImage(row, kImageFailed);
         theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
@@ -615,9 +644,10 @@ void CConvertForm::ConvertEntry(std::size_t index)
         }
         return;
     }
-    if (!converted) {
+    if (failure) {
         SetRowImage(row, kImageFailed);
         theTrace.Trace(0xFFFFFFFF, "Failed to convert '%s'\n", entry.path.c_str());
+        m_failures.push_back({entry.path, failure});
         // The name was free when the run chose it: what stands there now is
         // this run's half-written file.
         if (!destination.empty())
@@ -637,16 +667,17 @@ void CConvertForm::ShowProgress(int percent)
     m_progress.SetWindowText((std::to_string(percent) + " %").c_str());
 }
 
-bool CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::string& destination)
+unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::string& destination)
 {
     m_cancel = false;
     ShowProgress(0);
     try {
         m_reader.OpenRead(entry.path, 0, 1);
     } catch (const ComError&) {
-        return false;
+        return ConvertReadFailure(m_reader.LastError());
     }
     try {
+        CarryTags();
         m_writer.Create(destination, 0);
     } catch (const ComError&) {
         const LONG error = m_writer.LastError();
@@ -656,55 +687,65 @@ bool CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::stri
             Ask(2460, MB_OK | MB_ICONWARNING);
             theTrace.Trace(0xFFFFFFFF, "Error: ACMDRIVER wrong format '%s' \n", m_writer.FormatName().c_str());
         }
-        return false;
+        return ConvertWriteFailure(error);
     }
-    bool ok = true;
-    try {
-        CopyBlocks();
-    } catch (const ComError&) {
-        ok = false;
-    }
+    unsigned failure = CopyBlocks();
     ShowProgress(100);
     for (CAudioFilePtr* file : {&m_writer, &m_reader}) {
         try {
             file->Close();
         } catch (const ComError&) {
-            ok = false;
+            if (!failure)
+                failure = ConvertWriteFailure(file->LastError());
         }
     }
-    return ok;
+    return failure;
 }
 
-void CConvertForm::CopyBlocks()
+// The source's tags go into the destination (every field, so that none of
+// the previous file's stays).
+void CConvertForm::CarryTags()
 {
-    const LONG rate = m_reader.SampleRate(), channels = m_reader.Channels();
-    m_reader.SetTransferFormat(rate, channels);
-    m_writer.SetTransferFormat(rate, channels);
-    const LONG divisor = m_reader.Divisor();
-    if (divisor == 0)
-        throw ComError(E_FAIL);
-    const LONG total = m_reader.Total();
-    const LONG request = channels * rate;
-    LONG done = 0;
-    for (;;) {
-        SAFEARRAY* samples = m_reader.ReadSamples(request);
-        const LONG count = samples ? static_cast<LONG>(samples->rgsabound[0].cElements) : 0;
-        if (count == 0) {
+    for (LONG field = 0; field < kAudioTagCount; ++field)
+        m_writer.SetTag(field, m_reader.Tag(field));
+}
+
+// 0 when every block was copied, else the reason of the failing side.
+unsigned CConvertForm::CopyBlocks()
+{
+    try {
+        const LONG rate = m_reader.SampleRate(), channels = m_reader.Channels();
+        m_reader.SetTransferFormat(rate, channels);
+        m_writer.SetTransferFormat(rate, channels);
+        const LONG divisor = m_reader.Divisor();
+        if (divisor == 0)
+            return ConvertReadFailure(kAudioFileDamaged);
+        const LONG total = m_reader.Total();
+        const LONG request = channels * rate;
+        LONG done = 0;
+        for (;;) {
+            SAFEARRAY* samples = m_reader.ReadSamples(request);
+            const LONG count = samples ? static_cast<LONG>(samples->rgsabound[0].cElements) : 0;
+            if (count == 0) {
+                SafeArrayDestroy(samples);
+                return 0;
+            }
+            try {
+                m_writer.WriteSamples(&samples);
+            } catch (const ComError&) {
+                SafeArrayDestroy(samples);
+                throw;
+            }
             SafeArrayDestroy(samples);
-            return;
+            done = std::min(total, done + count / divisor);
+            ShowProgress(total > 0 ? std::clamp(static_cast<int>(LONGLONG(done) * 100 / total), 0, 100) : 0);
+            PumpWaitingMessages();
+            if (m_cancel)
+                return 0;
         }
-        try {
-            m_writer.WriteSamples(&samples);
-        } catch (const ComError&) {
-            SafeArrayDestroy(samples);
-            throw;
-        }
-        SafeArrayDestroy(samples);
-        done = std::min(total, done + count / divisor);
-        ShowProgress(total > 0 ? std::clamp(static_cast<int>(LONGLONG(done) * 100 / total), 0, 100) : 0);
-        PumpWaitingMessages();
-        if (m_cancel)
-            return;
+    } catch (const ComError&) {
+        const LONG written = m_writer.LastError();
+        return written ? ConvertWriteFailure(written) : ConvertReadFailure(kAudioFileDamaged);
     }
 }
 
@@ -831,6 +872,14 @@ void RegisterConvertFormResources()
         {2210, "160 kbits/s"}, {2211, "192 kbits/s"}, {2212, "224 kbits/s"}, {2213, "256 kbits/s"},
         {2214, "320 kbits/s"}, {2215, "350 kbits/s"},
         {2460, "¡No hay un codec de audio que soporte esta operación!"},
+        {2462, "No se pudieron convertir estos ficheros:"},
+        {2463, "no es un fichero de audio"},
+        {2464, "no se puede leer (no existe o no hay permiso para leerlo)"},
+        {2465, "el fichero está dañado"},
+        {2466, "no hay un codec que pueda leerlo"},
+        {2467, "no se puede crear el fichero de destino"},
+        {2468, "no se pudo escribir el fichero de destino (¿disco lleno?)"},
+        {2469, "no hay un codec de audio para el formato elegido"},
         {2461, "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
     });
     using F = CConvertForm;

@@ -2,11 +2,14 @@
 // browse-for-files dialog, the tool bar or a drop, converted one after the other on the
 // UI thread into MP2, MP3, Ogg Vorbis, WAV or WMA through the audio-file
 // component, the window pumped between blocks so that the start button
-// stops the run. An MP3 result gets the source's ID3v1 tag appended.
+// stops the run. A result gets the source's tags; an MP3 result also the
+// source's ID3v1 tag appended. A run that could not convert some files
+// ends by saying which and why.
 #pragma once
 
 #include "app/RivoFormView.h"
 #include "app/audio/ConvertFileEntry.h"
+#include "app/audio/ConvertFormTables.h"
 #include "platform/audiofile/AudioFilePtr.h"
 #include "platform/ui/ToolBar.h"
 #include "vrx/VRXLabel.h"
@@ -78,6 +81,7 @@ public:
 protected:
     // Message boxes (tests answer them).
     virtual int Ask(UINT stringId, UINT type);
+    virtual int Tell(const std::string& text, UINT type);
 
 private:
     void SetUpList();
@@ -88,8 +92,11 @@ private:
     bool ConfigureWriter();
     void SetRunning(bool running);
     void ConvertEntry(std::size_t index);
-    bool ConvertOneFile(const ConvertFileEntry& entry, const std::string& destination);
-    void CopyBlocks();
+    // 0 when converted, else the string id of the reason.
+    unsigned ConvertOneFile(const ConvertFileEntry& entry, const std::string& destination);
+    void CarryTags();
+    unsigned CopyBlocks();
+    void ReadTagsInto(ConvertFileEntry& entry);
     void ShowProgress(int percent);
     void SetRowImage(int row, int image);
     std::vector<int> SelectedRows() const;
@@ -120,6 +127,7 @@ private:
     std::string m_profileLabel;
     std::vector<ConvertFileEntry> m_entries;
     std::vector<int> m_rowImages;
+    std::vector<ConvertFailure> m_failures;
     bool m_cancel = false;
     bool m_noCodecShown = false;
     bool m_ready = false;

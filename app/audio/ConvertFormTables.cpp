@@ -1,5 +1,7 @@
 #include "app/audio/ConvertFormTables.h"
 
+#include "platform/audiofile/AudioFile.h"
+#include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 
 #include <algorithm>
@@ -64,4 +66,32 @@ std::string ConvertDestination(const std::string& source, const std::string& fol
     if (FAILED(CVRXFileTool::MakeUniqueFileName(destination, FALSE, 1000, "(%d)")))
         return {};
     return destination;
+}
+
+unsigned ConvertReadFailure(long error)
+{
+    switch (error) {
+    case kAudioFileBadData: return 2463;
+    case kAudioFileDamaged: return 2465;
+    case kAudioFileNoCodec: return 2466;
+    default: return 2464;
+    }
+}
+
+unsigned ConvertWriteFailure(long error)
+{
+    switch (error) {
+    case kAudioFileNoCodec: return 2469;
+    case kAudioFileWriteFailed: return 2468;
+    default: return 2467;
+    }
+}
+
+std::string ConvertFailureReport(const std::vector<ConvertFailure>& failures)
+{
+    std::string report = LoadStringResource(2462);
+    for (const ConvertFailure& failure : failures)
+        report += "\n" + std::filesystem::path(failure.path).filename().string() + ": " +
+                  LoadStringResource(failure.reason);
+    return report;
 }

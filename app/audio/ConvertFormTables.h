@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 enum ConvertFormat : int { kConvertMp2 = 0, kConvertMp3 = 1, kConvertOgg = 2, kConvertWav = 3, kConvertWma = 4 };
 
@@ -34,3 +35,14 @@ bool AcceptsDroppedFile(const std::string& filterText, const std::string& path);
 // existing file (the source included) is overwritten. Empty when no free
 // name is found.
 std::string ConvertDestination(const std::string& source, const std::string& folder, bool saveInSource, int format);
+
+// Why a file failed, as the list of failures after a run says it: the
+// string id of the reason for the reader's or the writer's last error.
+unsigned ConvertReadFailure(long error);
+unsigned ConvertWriteFailure(long error);
+// The list of failures: string 2462, then a line "name: reason" a file.
+struct ConvertFailure {
+    std::string path;
+    unsigned reason;
+};
+std::string ConvertFailureReport(const std::vector<ConvertFailure>& failures);

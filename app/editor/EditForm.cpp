@@ -29,7 +29,8 @@ using namespace editcmd;
 namespace {
 
 constexpr UINT kString_SaveChanges = 2185, kString_Samples = 2320, kString_NotAccessible = 2341,
-               kString_NoCodec = 2460, kString_BadFormat = 2461;
+               kString_NoCodec = 2460, kString_BadFormat = 2461, kString_NotAudio = 2476, kString_Damaged = 2477,
+               kString_NoMemory = 2478, kString_RecordingNoMemory = 2479;
 
 struct FilterRow {
     UINT text;
@@ -96,6 +97,11 @@ void RegisterEditFormResources()
         {kString_NoCodec, "¡No hay un codec de audio que soporte esta operación!"},
         {kString_BadFormat,
          "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
+        {kString_NotAudio, "El fichero no es un fichero de audio."},
+        {kString_Damaged, "El fichero de audio está dañado y no se puede leer."},
+        {kString_NoMemory, "No hay memoria suficiente para esta operación. El documento queda como estaba."},
+        {kString_RecordingNoMemory,
+         "La grabación se ha detenido: no hay memoria suficiente. Se conserva lo grabado hasta ahora."},
     });
     using F = CEditForm;
     CVRXTextProgressCtrl::RegisterClass();
@@ -233,41 +239,45 @@ void CEditForm::OnCommand(UINT id)
     default:
         break;
     }
-    if (m_bDocumentOpen && (OnDocumentCommand(id) || OnEffectCommand(id)) && id != kZoomIn && id != kZoomOut &&
-        id != kDefaultView)
+    if (!m_bDocumentOpen)
+        return;
+    HRESULT hr = S_OK;
+    if ((OnDocumentCommand(id, hr) || OnEffectCommand(id, hr)) && hr == E_OUTOFMEMORY)
+        AskUser(kString_NoMemory, MB_ICONERROR);
+    else if (SUCCEEDED(hr) && id != kZoomIn && id != kZoomOut && id != kDefaultView)
         m_bModified = true;
 }
 
-bool CEditForm::OnDocumentCommand(UINT id)
+bool CEditForm::OnDocumentCommand(UINT id, HRESULT& hr)
 {
     IAudioEditor2* editor = Editor();
     switch (id) {
-    case kCut: return editor->Cut(), true;
-    case kCopy: return editor->Copy(), true;
-    case kPaste: return editor->Paste(), true;
-    case kUndo: return editor->Undo(), true;
-    case kUndo2: return editor->Redo(), true;
-    case kZoomIn: return editor->ZoomIn(), true;
-    case kZoomOut: return editor->ZoomOut(), true;
-    case kDefaultView: return editor->DefaultView(), true;
+    case kCut: return hr = editor->Cut(), true;
+    case kCopy: return hr = editor->Copy(), true;
+    case kPaste: return hr = editor->Paste(), true;
+    case kUndo: return hr = editor->Undo(), true;
+    case kUndo2: return hr = editor->Redo(), true;
+    case kZoomIn: return hr = editor->ZoomIn(), true;
+    case kZoomOut: return hr = editor->ZoomOut(), true;
+    case kDefaultView: return hr = editor->DefaultView(), true;
     default: return false;
     }
 }
 
-bool CEditForm::OnEffectCommand(UINT id)
+bool CEditForm::OnEffectCommand(UINT id, HRESULT& hr)
 {
     ComPtr<IAudioEditorEffects> effects;
     if (FAILED(Editor()->get_Effects(effects.Put())))
         return false;
     switch (id) {
-    case kAmplifyUp: return effects->Amplify(120.0f), true;
-    case kAmplifyDown: return effects->Amplify(80.0f), true;
-    case kSilence: return effects->Silence(), true;
-    case kFadeIn: return effects->Fade(0.0f, 100.0f), true;
-    case kFadeOut: return effects->Fade(100.0f, 0.0f), true;
-    case kInvert: return effects->Invert(), true;
-    case kNormalise: return effects->Normalise(80.0f, 1), true;
-    case kRevert: return effects->Revert(), true;
+    case kAmplifyUp: return hr = effects->Amplify(120.0f), true;
+    case kAmplifyDown: return hr = effects->Amplify(80.0f), true;
+    case kSilence: return hr = effects->Silence(), true;
+    case kFadeIn: return hr = effects->Fade(0.0f, 100.0f), true;
+    case kFadeOut: return hr = effects->Fade(100.0f, 0.0f), true;
+    case kInvert: return hr = effects->Invert(), true;
+    case kNormalise: return hr = effects->Normalise(80.0f, 1), true;
+    case kRevert: return hr = effects->Revert(), true;
     default: return false;
     }
 }
@@ -279,8 +289,8 @@ void CEditForm::OnPlaybackCommand(UINT id)
     case kPlay:
         if (m_bPaused)
             editor->Resume();
-        else
-            editor->Play(1);
+        else if (editor->Play(1) == E_OUTOFMEMORY)
+            AskUser(kString_NoMemory, MB_ICONERROR);
         m_bPaused = false;
         break;
     case kPause:
@@ -342,7 +352,7 @@ void CEditForm::OnOpen()
     } else {
         m_tagTail = Id3v1Tail::Read(path);
         if (FAILED(Editor()->Open(ToWideText(path).c_str(), 0)))
-            AskUser(kString_NotAccessible, MB_ICONERROR);
+            AskUser(OpenFailureText(), MB_ICONERROR);
         else
             m_bDocumentOpen = true;
     }
@@ -386,14 +396,33 @@ bool CEditForm::OnSave(LONG saveAs)
     return saved;
 }
 
-void CEditForm::ReportSaveFailure()
+LONG CEditForm::LastError() const
 {
     LONG error = 0;
     Editor()->get_LastError(&error);
+    return error;
+}
+
+// Why the control could not open the file.
+UINT CEditForm::OpenFailureText() const
+{
+    switch (LastError()) {
+    case kEditorNotAudio: return kString_NotAudio;
+    case kEditorDamaged: return kString_Damaged;
+    case kEditorOutOfMemory: return kString_NoMemory;
+    default: return kString_NotAccessible;
+    }
+}
+
+void CEditForm::ReportSaveFailure()
+{
+    const LONG error = LastError();
     if (error == kEditorNoCodec)
         AskUser(kString_NoCodec, MB_ICONERROR);
     else if (error == kEditorNotSupported)
         AskUser(kString_BadFormat, MB_ICONWARNING);
+    else if (error == kEditorOutOfMemory)
+        AskUser(kString_NoMemory, MB_ICONERROR);
     else
         AskUser(kString_NotAccessible, MB_ICONERROR);
 }
@@ -437,6 +466,10 @@ void CEditForm::OnEditorFinished()
 {
     if (m_progress.m_hWnd)
         m_progress.SetPos(0);
+    if (Control() && LastError() == kEditorOutOfMemory) { // a recording the memory ended
+        RefreshStatus();
+        AskUser(kString_RecordingNoMemory, MB_ICONWARNING);
+    }
     if (m_bSaveRequested)
         AppendTagTail();
     m_bSaveRequested = false;

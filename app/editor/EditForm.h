@@ -47,9 +47,10 @@ private:
     IAudioEditor2* Editor() const { return static_cast<IAudioEditor2*>(Control()); }
     void SetUpControlLook();
     void OnCommand(UINT id);
-    // The commands that need a document: false when none is open.
-    bool OnDocumentCommand(UINT id);
-    bool OnEffectCommand(UINT id);
+    // The commands that need a document: false for another command, else
+    // the control's answer in hr.
+    bool OnDocumentCommand(UINT id, HRESULT& hr);
+    bool OnEffectCommand(UINT id, HRESULT& hr);
     void OnPlaybackCommand(UINT id);
     // Question 2185 about an open, modified document: false when cancelled.
     bool SaveChangesFirst();
@@ -57,6 +58,8 @@ private:
     void OnOpen();
     // True when the document was saved.
     bool OnSave(LONG saveAs);
+    LONG LastError() const;
+    UINT OpenFailureText() const;
     void ReportSaveFailure();
     void RefreshStatus();
     void AppendTagTail();

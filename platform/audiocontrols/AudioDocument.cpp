@@ -1,11 +1,24 @@
 #include "platform/audiocontrols/AudioDocument.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include <unistd.h>
+
 namespace {
+
+std::atomic<std::size_t> g_budget{0};
+
+std::size_t DefaultBudget()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0)
+        return std::size_t(1) << 30;
+    return std::size_t(pages) / 2 * std::size_t(size) / sizeof(int16_t);
+}
 
 int16_t Clamp16(double value)
 {
@@ -15,6 +28,37 @@ int16_t Clamp16(double value)
 }
 
 } // namespace
+
+void AudioDocument::SetSampleBudget(std::size_t samples)
+{
+    g_budget = samples;
+}
+
+std::size_t AudioDocument::SampleBudget()
+{
+    const std::size_t set = g_budget;
+    return set ? set : DefaultBudget();
+}
+
+std::size_t AudioDocument::Held() const
+{
+    std::size_t held = m_samples.size() + m_clipboard.size();
+    for (const std::deque<Step>* steps : {&m_undo, &m_redo})
+        for (const Step& step : *steps)
+            held += step.other.size();
+    return held;
+}
+
+void AudioDocument::MakeRoom(std::size_t samples, std::size_t keep)
+{
+    const std::size_t budget = SampleBudget();
+    if (Held() + samples > budget)
+        m_redo.clear();
+    while (Held() + samples > budget && m_undo.size() > keep)
+        m_undo.pop_front();
+    if (Held() + samples > budget)
+        throw OutOfMemory();
+}
 
 void AudioDocument::Reset(int rate, int channels, std::vector<int16_t> samples)
 {
@@ -40,7 +84,10 @@ bool AudioDocument::Copy()
     if (!m_selection.Frames())
         return false;
     const auto ch = std::size_t(m_channels);
-    m_clipboard.assign(m_samples.begin() + long(m_selection.start * ch), m_samples.begin() + long(m_selection.end * ch));
+    MakeRoom(m_selection.Frames() * ch);
+    std::vector<int16_t> copied(m_samples.begin() + long(m_selection.start * ch),
+                                m_samples.begin() + long(m_selection.end * ch));
+    m_clipboard.swap(copied);
     m_clipboardChannels = m_channels;
     return true;
 }
@@ -50,6 +97,7 @@ bool AudioDocument::Cut()
     if (!Copy())
         return false;
     const auto ch = std::size_t(m_channels);
+    MakeRoom(m_selection.Frames() * ch);
     Replace(m_selection.start * ch, m_selection.Frames() * ch, {}, {m_selection.start, m_selection.start});
     return true;
 }
@@ -59,6 +107,7 @@ bool AudioDocument::Paste()
     if (m_clipboard.empty() || m_clipboardChannels != m_channels)
         return false;
     const auto ch = std::size_t(m_channels);
+    MakeRoom(m_clipboard.size() + m_selection.Frames() * ch);
     const Range pasted{m_selection.start, m_selection.start + m_clipboard.size() / ch};
     Replace(m_selection.start * ch, m_selection.Frames() * ch, m_clipboard, pasted);
     return true;
@@ -71,6 +120,7 @@ bool AudioDocument::Insert(const int16_t* samples, std::size_t count)
     if (!count)
         return false;
     const std::size_t at = m_selection.end;
+    MakeRoom(count);
     Replace(at * ch, 0, std::vector<int16_t>(samples, samples + count), {at, at + count / ch});
     return true;
 }
@@ -84,27 +134,37 @@ bool AudioDocument::Extend(const int16_t* samples, std::size_t count)
     Step& last = m_undo.back();
     if (!last.other.empty() || last.at + last.length != m_selection.end * ch)
         return false;
+    MakeRoom(count, 1);
     m_samples.insert(m_samples.begin() + long(m_selection.end * ch), samples, samples + count);
     last.length += count;
     m_selection.end += count / ch;
     return true;
 }
 
+// The step takes its place in the history before it is applied, so that
+// nothing can fail once the document has changed.
 void AudioDocument::Replace(std::size_t at, std::size_t length, std::vector<int16_t> with, Range selectAfter)
 {
-    Step step{at, length, std::move(with), selectAfter};
-    Apply(step);
-    m_undo.push_back(std::move(step));
+    m_undo.push_back(Step{at, length, std::move(with), selectAfter});
+    try {
+        Apply(m_undo.back());
+    } catch (...) {
+        m_undo.pop_back();
+        throw;
+    }
     if (m_undo.size() > kUndoSteps)
         m_undo.pop_front();
     m_redo.clear();
 }
 
+// Everything that allocates comes first: a failure leaves the document and
+// the step as they were.
 void AudioDocument::Apply(Step& step)
 {
     const auto first = m_samples.begin() + long(step.at);
     std::vector<int16_t> old(first, first + long(step.length));
-    m_samples.erase(first, first + long(step.length));
+    m_samples.reserve(m_samples.size() - step.length + step.other.size());
+    m_samples.erase(m_samples.begin() + long(step.at), m_samples.begin() + long(step.at + step.length));
     m_samples.insert(m_samples.begin() + long(step.at), step.other.begin(), step.other.end());
     step.length = step.other.size();
     step.other = std::move(old);
@@ -113,21 +173,27 @@ void AudioDocument::Apply(Step& step)
 
 bool AudioDocument::Undo()
 {
-    if (m_undo.empty())
-        return false;
-    Apply(m_undo.back());
-    m_redo.push_back(std::move(m_undo.back()));
-    m_undo.pop_back();
-    return true;
+    return Move(m_undo, m_redo);
 }
 
 bool AudioDocument::Redo()
 {
-    if (m_redo.empty())
+    return Move(m_redo, m_undo);
+}
+
+bool AudioDocument::Move(std::deque<Step>& from, std::deque<Step>& to)
+{
+    if (from.empty())
         return false;
-    Apply(m_redo.back());
-    m_undo.push_back(std::move(m_redo.back()));
-    m_redo.pop_back();
+    to.emplace_back();
+    try {
+        Apply(from.back());
+    } catch (...) {
+        to.pop_back();
+        throw;
+    }
+    to.back() = std::move(from.back());
+    from.pop_back();
     return true;
 }
 
@@ -143,6 +209,8 @@ bool AudioDocument::ForEachSample(Transform transform)
     if (!range.Frames())
         return false;
     const auto ch = std::size_t(m_channels);
+    // The changed copy and, once applied, the old samples the step keeps.
+    MakeRoom(2 * range.Frames() * ch);
     std::vector<int16_t> changed(m_samples.begin() + long(range.start * ch), m_samples.begin() + long(range.end * ch));
     for (std::size_t i = 0; i < changed.size(); ++i)
         changed[i] = transform(changed[i], i / ch, range.Frames());
@@ -162,6 +230,7 @@ bool AudioDocument::Revert()
     if (!range.Frames())
         return false;
     const auto ch = std::size_t(m_channels);
+    MakeRoom(2 * range.Frames() * ch);
     std::vector<int16_t> reversed(range.Frames() * ch);
     for (std::size_t f = 0; f < range.Frames(); ++f)
         std::copy_n(m_samples.begin() + long((range.end - 1 - f) * ch), ch, reversed.begin() + long(f * ch));

@@ -2,11 +2,17 @@
 // frames, a clipboard and an undo history. Commands work on the selection;
 // the effects work on the whole document when nothing is selected. No
 // window and no file here (docs/audio-editor.md).
+//
+// The document, its clipboard and its history together hold at most a
+// budget of samples: an edit first drops the oldest undo steps to make
+// room, and one that still does not fit, or that the system cannot give
+// the memory for, throws OutOfMemory and leaves everything as it was.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <new>
 #include <vector>
 
 class AudioDocument {
@@ -19,6 +25,15 @@ public:
     };
 
     static constexpr std::size_t kUndoSteps = 16;
+
+    // An edit that found no memory; the document is as it was.
+    struct OutOfMemory : std::bad_alloc {
+        const char* what() const noexcept override { return "the audio document has no memory for the edit"; }
+    };
+    // The samples a document may hold with its clipboard and history: half
+    // the machine's memory, unless set (0 goes back to that).
+    static void SetSampleBudget(std::size_t samples);
+    static std::size_t SampleBudget();
 
     AudioDocument() = default;
     AudioDocument(int rate, int channels) { Reset(rate, channels, {}); }
@@ -74,9 +89,16 @@ private:
     };
 
     Range EffectRange() const;
+    std::size_t Held() const;
+    // Drops redo steps, then the oldest undo steps (but the newest keep),
+    // until the samples more fit the budget; throws OutOfMemory when they
+    // do not.
+    void MakeRoom(std::size_t samples, std::size_t keep = 0);
     // Replaces the range's samples, keeping the old ones for undo.
     void Replace(std::size_t at, std::size_t length, std::vector<int16_t> with, Range selectAfter);
     void Apply(Step& step);
+    // Undo or redo: applies the newest step of one history and moves it to the other.
+    bool Move(std::deque<Step>& from, std::deque<Step>& to);
     template <class Transform>
     bool ForEachSample(Transform transform);
 

@@ -22,7 +22,12 @@ constexpr IID IID_IAudioEditorOutputFormat = {0xCBEFB454, 0xCA76, 0x4A1E, {0xB0,
 constexpr DISPID kEditorEventProgress = 6;
 constexpr DISPID kEditorEventFinished = 11;
 
-// Last-error codes of the editor beyond those of the audio-file component.
+// Last-error codes of the editor, besides the audio-file component's (-1
+// cannot open, -4 not audio, -6 damaged, ...).
+constexpr LONG kEditorCannotOpen = -1;
+constexpr LONG kEditorNotAudio = -4;
+constexpr LONG kEditorDamaged = -6;
+constexpr LONG kEditorOutOfMemory = -7;   // the command found no memory; the document is as it was
 constexpr LONG kEditorNotSupported = -13; // no format of the editor has the file name's extension
 constexpr LONG kEditorNoCodec = -17;      // no codec takes the format
 

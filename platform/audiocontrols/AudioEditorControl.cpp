@@ -97,6 +97,9 @@ HRESULT CAudioEditor2::FileOperation(const std::function<void(const audioeditor:
     } catch (const audioeditor::FileError& e) {
         m_lastError = LONG(e.Code());
         return Failure(e.Code());
+    } catch (const std::bad_alloc&) {
+        m_lastError = LONG(audioeditor::kErrorOutOfMemory);
+        return Failure(audioeditor::kErrorOutOfMemory);
     } catch (const std::exception&) {
         m_lastError = LONG(audioeditor::kErrorCannotOpen);
         return Failure(audioeditor::kErrorCannotOpen);
@@ -118,6 +121,7 @@ HRESULT CAudioEditor2::Open(const WCHAR* path, LONG)
         return hr;
     m_document.Reset(content.rate, content.channels, std::move(content.samples));
     m_formatName = content.formatName;
+    m_tags = std::move(content.tags);
     m_view.DefaultView();
     Finished();
     return S_OK;
@@ -129,6 +133,7 @@ HRESULT CAudioEditor2::New(LONG rate, LONG channels)
         return E_INVALIDARG;
     m_player.Stop();
     m_document.Reset(int(rate), int(channels), {});
+    m_tags = {};
     m_formatName = "PCM, " + std::to_string(rate) + " Hz, 16 bit, " + (channels == 1 ? "mono" : "stereo");
     m_view.DefaultView();
     return S_OK;
@@ -141,7 +146,7 @@ HRESULT CAudioEditor2::Save(const WCHAR* path, LONG, LONG)
     const std::string file = ToNarrowText(path);
     std::string name;
     HRESULT hr = FileOperation([&](const audioeditor::Progress& progress) {
-        name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(), m_document.Samples(),
+        name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(), m_document.Samples(), m_tags,
                                       m_settings, progress);
     });
     if (FAILED(hr))
@@ -157,20 +162,32 @@ HRESULT CAudioEditor2::Play(LONG)
         return Resume();
     const AudioDocument::Range selection = m_document.Selection();
     const std::size_t to = selection.Frames() ? selection.end : m_document.Frames();
-    m_player.Play(m_document.Samples(), m_document.Rate(), m_document.Channels(), selection.start, to);
-    return S_OK;
+    return Guarded([&] {
+        m_player.Play(m_document.Samples(), m_document.Rate(), m_document.Channels(), selection.start, to);
+    });
 }
 
 HRESULT CAudioEditor2::Record(LONG)
 {
     m_recordedAny = false;
+    m_lastError = 0;
     return m_player.Record(m_document.Rate(), m_document.Channels()) ? S_OK : E_FAIL;
 }
 
+// A recording that finds no more memory ends there, keeping what it took.
 void CAudioEditor2::OnRecorded(const int16_t* samples, std::size_t count)
 {
-    if (m_recordedAny ? m_document.Extend(samples, count) : (m_recordedAny = m_document.Insert(samples, count)))
+    try {
+        if (m_recordedAny ? m_document.Extend(samples, count) : (m_recordedAny = m_document.Insert(samples, count)))
+            m_view.Refresh();
+    } catch (const std::bad_alloc&) {
+        m_player.Stop();
+        m_view.SetPlayPosition(std::nullopt);
+        m_recordedAny = false;
+        m_lastError = LONG(audioeditor::kErrorOutOfMemory);
         m_view.Refresh();
+        Finished();
+    }
 }
 
 HRESULT CAudioEditor2::Stop()
@@ -218,12 +235,25 @@ HRESULT CAudioEditor2::get_LastError(LONG* error)
     return S_OK;
 }
 
+HRESULT CAudioEditor2::Guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        m_lastError = LONG(audioeditor::kErrorOutOfMemory);
+        return E_OUTOFMEMORY;
+    }
+    m_lastError = 0;
+    return S_OK;
+}
+
 HRESULT CAudioEditor2::Edit(bool (AudioDocument::*command)())
 {
     m_player.Stop();
-    if ((m_document.*command)())
-        m_view.Refresh();
-    return S_OK;
+    return Guarded([&] {
+        if ((m_document.*command)())
+            m_view.Refresh();
+    });
 }
 
 HRESULT CAudioEditor2::View(const std::function<void()>& change)
@@ -235,10 +265,13 @@ HRESULT CAudioEditor2::View(const std::function<void()>& change)
 HRESULT CAudioEditor2::Effect(const std::function<bool(AudioDocument&)>& apply)
 {
     m_player.Stop();
-    if (apply(m_document))
-        m_view.Refresh();
-    Finished();
-    return S_OK;
+    const HRESULT hr = Guarded([&] {
+        if (apply(m_document))
+            m_view.Refresh();
+    });
+    if (SUCCEEDED(hr))
+        Finished();
+    return hr;
 }
 
 namespace audiocontrols {

@@ -2,7 +2,8 @@
 // the settings of the next save and the events. Operations run on the
 // caller's thread (the UI thread): progress events during a file's
 // reading or writing, the finished event after every open, save and
-// effect that succeeded and after a recording's stop.
+// effect that succeeded and after a recording's stop. A command that finds
+// no memory fails with E_OUTOFMEMORY (last error -7) and changes nothing.
 #pragma once
 
 #include "platform/audiocontrols/AudioDocument.h"
@@ -66,6 +67,8 @@ public:
     HRESULT Effect(const std::function<bool(AudioDocument&)>& apply);
 
 private:
+    // Runs a command; one that finds no memory answers E_OUTOFMEMORY.
+    HRESULT Guarded(const std::function<void()>& work);
     HRESULT Edit(bool (AudioDocument::*command)());
     HRESULT View(const std::function<void()>& change);
     // Runs a file operation with progress events; a failure keeps its code.
@@ -88,6 +91,7 @@ private:
     CEditorOutputFormat m_output{*this};
     audioeditor::OutputSettings m_settings;
     std::string m_formatName;
+    audiofile::AudioTags m_tags; // of the file opened, for the next save
     bool m_recordedAny = false; // the recording's undo step is made
     LONG m_lastError = 0;
     int m_lastPercent = -1;

@@ -1,5 +1,6 @@
 #include "platform/audiocontrols/AudioEditorFiles.h"
 
+#include "platform/audiocontrols/AudioDocument.h"
 #include "platform/audiocontrols/G726Codec.h"
 #include "platform/audiocontrols/PcmConverter.h"
 #include "platform/audiocontrols/SndfileCodec.h"
@@ -88,12 +89,18 @@ AudioContent LoadThroughComponent(const std::string& path, const Progress& progr
         content.channels = int(file.Channels());
         file.SetTransferFormat(content.rate, content.channels);
         content.formatName = file.FormatName();
+        for (LONG field = 0; field < kAudioTagCount; ++field)
+            content.tags.Set(audiofile::TagField(field), file.Tag(field));
         const long total = std::max(1L, long(file.Total()));
         const long divisor = std::max(1L, long(file.Divisor()));
         for (;;) {
             SAFEARRAY* block = file.ReadSamples(content.rate * content.channels);
             const auto* data = static_cast<const int16_t*>(block->pvData);
             const std::size_t count = block->rgsabound[0].cElements;
+            if (content.samples.size() + count > AudioDocument::SampleBudget()) {
+                SafeArrayDestroy(block);
+                throw std::bad_alloc();
+            }
             content.samples.insert(content.samples.end(), data, data + count);
             SafeArrayDestroy(block);
             if (!count)
@@ -132,11 +139,14 @@ void SetComponentFormat(CAudioFilePtr& file, const std::string& ext, const Outpu
 }
 
 std::string SaveThroughComponent(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
-                                 const OutputSettings& settings, const Progress& progress)
+                                 const audiofile::AudioTags& tags, const OutputSettings& settings,
+                                 const Progress& progress)
 {
     CAudioFilePtr file = MakeComponent();
     try {
         SetComponentFormat(file, Extension(path), settings);
+        for (LONG field = 0; field < kAudioTagCount; ++field)
+            file.SetTag(field, tags.Get(audiofile::TagField(field)));
         file.SetConvertFormat(true);
         file.Create(path, 0);
         file.SetTransferFormat(rate, channels);
@@ -170,11 +180,12 @@ std::string SaveHeaderless(const std::string& path, const HeaderlessFormat& form
 }
 
 std::string SaveByKind(const std::string& path, const Kind& kind, int rate, int channels,
-                       const std::vector<int16_t>& samples, const OutputSettings& settings, const Progress& progress)
+                       const std::vector<int16_t>& samples, const audiofile::AudioTags& tags,
+                       const OutputSettings& settings, const Progress& progress)
 {
     switch (kind.layer) {
     case Layer::Component:
-        return SaveThroughComponent(path, rate, channels, samples, settings, progress);
+        return SaveThroughComponent(path, rate, channels, samples, tags, settings, progress);
     case Layer::G726:
         WriteG726(path, kind.codeSize, ConvertPcm(samples, rate, channels, kG726Rate, 1), progress);
         return G726FormatName(kind.codeSize);
@@ -235,7 +246,7 @@ AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, 
 }
 
 std::string SaveAudio(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
-                      const OutputSettings& settings, const Progress& progress)
+                      const audiofile::AudioTags& tags, const OutputSettings& settings, const Progress& progress)
 {
     const Kind kind = KindOf(path);
     if (!kind.writable)
@@ -246,7 +257,7 @@ std::string SaveAudio(const std::string& path, int rate, int channels, const std
     const std::string temp = SavingName(path);
     std::error_code ignored;
     try {
-        std::string name = SaveByKind(temp, kind, rate, channels, samples, settings, progress);
+        std::string name = SaveByKind(temp, kind, rate, channels, samples, tags, settings, progress);
         std::filesystem::rename(temp, path);
         return name;
     } catch (const FileError& e) {

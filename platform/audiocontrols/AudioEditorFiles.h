@@ -5,6 +5,8 @@
 // libsndfile (docs/audio-editor.md).
 #pragma once
 
+#include "platform/audiofile/AudioTags.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -17,6 +19,8 @@ namespace audioeditor {
 constexpr long kErrorCannotOpen = -1;
 constexpr long kErrorBadData = -4;
 constexpr long kErrorWriteFailed = -5;
+constexpr long kErrorDamaged = -6;
+constexpr long kErrorOutOfMemory = -7;
 constexpr long kErrorNotSupported = -13;
 constexpr long kErrorNoCodec = -17;
 
@@ -47,6 +51,7 @@ struct AudioContent {
     int channels = 2;
     std::vector<int16_t> samples;
     std::string formatName;
+    audiofile::AudioTags tags; // of the files the audio-file component reads
 };
 
 using Progress = std::function<void(int percent)>;
@@ -54,8 +59,9 @@ using Progress = std::function<void(int percent)>;
 // Throws FileError.
 AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress);
 // Returns the written format's name; throws FileError. A new file that
-// could not be written whole is removed (one that was there stays).
+// could not be written whole is removed (one that was there stays). The
+// tags go into the files the audio-file component writes.
 std::string SaveAudio(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
-                      const OutputSettings& settings, const Progress& progress);
+                      const audiofile::AudioTags& tags, const OutputSettings& settings, const Progress& progress);
 
 } // namespace audioeditor

@@ -90,7 +90,7 @@ AudioContent ReadG726(const std::string& path, int codeSize, const Progress& pro
     Codec codec = OpenCodec(false, codeSize);
     Frame frame(av_frame_alloc());
     Packet packet(av_packet_alloc());
-    AudioContent content{kG726Rate, 1, {}, G726FormatName(codeSize)};
+    AudioContent content{kG726Rate, 1, {}, G726FormatName(codeSize), {}};
     // Whole groups of codes in each packet: 1024 groups of eight samples.
     std::vector<uint8_t> block(std::size_t(codeSize) * 1024);
     long done = 0;

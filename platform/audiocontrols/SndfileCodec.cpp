@@ -51,7 +51,7 @@ AudioContent ReadSndfile(const std::string& path, const HeaderlessFormat& format
     Sndfile file = OpenSndfile(path, SFM_READ, format);
     const sf_count_t total = sf_seek(file.get(), 0, SEEK_END);
     sf_seek(file.get(), 0, SEEK_SET);
-    AudioContent content{format.rate, format.channels, {}, format.name};
+    AudioContent content{format.rate, format.channels, {}, format.name, {}};
     std::vector<int16_t> block(std::size_t(kBlockFrames * format.channels));
     sf_count_t frames = 0;
     while (sf_count_t got = sf_readf_short(file.get(), block.data(), kBlockFrames)) {

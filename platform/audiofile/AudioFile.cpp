@@ -53,7 +53,7 @@ public:
         FileFormat format = m_format;
         if (!m_formatSet && !FormatOfExtension(file, &format))
             return Fail(kAudioFileNoCodec);
-        long error = m_writer.Create(file, format);
+        long error = m_writer.Create(file, format, m_tags);
         if (!error)
             m_written = format;
         return Fail(error);
@@ -76,6 +76,26 @@ public:
             return Fail(error);
         m_lastError = kAudioFileOk;
         return HandOutSamples(read.begin(), read.end(), samples);
+    }
+
+    HRESULT get_Tag(LONG field, WCHAR** text) override
+    {
+        if (!text)
+            return E_POINTER;
+        if (field < 0 || field >= kAudioTagCount)
+            return Fail(kAudioFileBadArgument);
+        if (!m_reader.IsOpen())
+            return Fail(kAudioFileNotOpen);
+        Fail(kAudioFileOk);
+        return HandOutText(m_reader.Tags().Get(TagField(field)), text);
+    }
+
+    HRESULT put_Tag(LONG field, const WCHAR* text) override
+    {
+        if (field < 0 || field >= kAudioTagCount)
+            return Fail(kAudioFileBadArgument);
+        m_tags.Set(TagField(field), text ? ToNarrowText(text) : std::string());
+        return Fail(kAudioFileOk);
     }
 
     HRESULT IsMp3FormatPossible(LONG rate, LONG kbits, LONG channels, VARIANT_BOOL* possible) override
@@ -242,6 +262,7 @@ private:
     FileFormat m_format;
     bool m_formatSet = false;
     FileFormat m_written;
+    AudioTags m_tags;
     bool m_convert = false;
     LONG m_mp3Encoder = kMp3EncoderLame;
     long m_lastError = kAudioFileOk;

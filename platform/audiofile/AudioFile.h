@@ -19,9 +19,20 @@ constexpr LONG kAudioFileOk = 0;
 constexpr LONG kAudioFileCannotOpen = -1;  // the file cannot be opened or created
 constexpr LONG kAudioFileNotOpen = -2;     // no file is open for this call
 constexpr LONG kAudioFileBadArgument = -3; // a value out of range
-constexpr LONG kAudioFileBadData = -4;     // the file is not audio that can be decoded
+constexpr LONG kAudioFileBadData = -4;     // the file is not audio (unknown, or no audio stream)
 constexpr LONG kAudioFileWriteFailed = -5; // the disk refused a write
+constexpr LONG kAudioFileDamaged = -6;     // audio whose stream cannot be decoded
 constexpr LONG kAudioFileNoCodec = -17;    // no codec supports the format
+
+// The tag fields (places 12, 16), as audiofile::TagField.
+constexpr LONG kAudioTagTitle = 0;
+constexpr LONG kAudioTagArtist = 1;
+constexpr LONG kAudioTagAlbum = 2;
+constexpr LONG kAudioTagYear = 3;
+constexpr LONG kAudioTagComment = 4;
+constexpr LONG kAudioTagTrack = 5;
+constexpr LONG kAudioTagGenre = 6;
+constexpr LONG kAudioTagCount = 7;
 
 // The MP3 encoder choices (places 49, 50): both are LAME here.
 constexpr LONG kMp3EncoderAcm = 1;
@@ -40,13 +51,16 @@ struct IAudioFile : IDispatch {
     virtual HRESULT WriteSamples(SAFEARRAY** samples) = 0;                         // 10
     // 11: up to count samples (whole frames); an empty array at the end.
     virtual HRESULT ReadSamples(LONG count, SAFEARRAY** samples) = 0;
-    AUDIOFILE_RESERVED(12)
+    // 12: a tag of the file being read (empty text when it has none).
+    virtual HRESULT get_Tag(LONG field, WCHAR** text) = 0;
     virtual HRESULT IsMp3FormatPossible(LONG rate, LONG kbits, LONG channels, VARIANT_BOOL* possible) = 0; // 13
     virtual HRESULT IsOggFormatPossible(LONG rate, LONG channels, LONG kbits, LONG minimum, LONG maximum,
                                         VARIANT_BOOL* possible) = 0;             // 14
     // 15: the rate and channels of the arrays read or written.
     virtual HRESULT SetTransferFormat(LONG rate, LONG channels) = 0;
-    AUDIOFILE_RESERVED(16)
+    // 16: a tag of the files created after (an empty text: none), kept
+    // until it is set again.
+    virtual HRESULT put_Tag(LONG field, const WCHAR* text) = 0;
     // 17: forgets the format set, so that the next file takes the
     // defaults of its extension.
     virtual HRESULT ClearFormat() = 0;

@@ -25,16 +25,25 @@ bool AudioFileEncoder::CanEncode(const FileFormat& format)
     return AudioStreamEncoder::CanEncode(format);
 }
 
-long AudioFileEncoder::Create(const std::string& path, const FileFormat& format)
+long AudioFileEncoder::Create(const std::string& path, const FileFormat& format, const AudioTags& tags)
 {
     if (!ValidFormat(format))
         return kAudioFileNoCodec;
-    if (format.container == Container::Ogg) {
-        const long error = m_ogg.Open(path, format);
+    switch (format.container) {
+    case Container::Ogg: {
+        const long error = m_ogg.Open(path, format, VorbisComments(tags));
         m_oggOpen = error == kAudioFileOk;
         return error;
     }
-    return m_stream.Open(path, format);
+    case Container::Mp2:
+    case Container::Mp3:
+        return m_stream.Open(path, format, {}, Id3v2Tag(tags));
+    case Container::Wav:
+        return m_stream.Open(path, format, RiffInfoMetadata(tags));
+    case Container::Wma:
+        return m_stream.Open(path, format, AsfMetadata(tags));
+    }
+    return kAudioFileNoCodec;
 }
 
 long AudioFileEncoder::SetTransferFormat(int rate, int channels)

@@ -1,11 +1,12 @@
 // Writing: interleaved 16-bit samples in the transfer format, encoded and
 // muxed by libavcodec and libavformat (AudioStreamEncoder); Ogg Vorbis
-// through the libvorbisenc session and libogg (OggVorbisWriter). The MP3
-// file gets no ID3 tag.
+// through the libvorbisenc session and libogg (OggVorbisWriter). The tags
+// go in as each format keeps them (AudioTags.h).
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
 #include "platform/audiofile/AudioStreamEncoder.h"
+#include "platform/audiofile/AudioTags.h"
 #include "platform/audiofile/OggVorbisWriter.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     // Whether an encoder takes the format (nothing is written).
     static bool CanEncode(const FileFormat& format);
     // An AudioFileError code (0 when the file is open).
-    long Create(const std::string& path, const FileFormat& format);
+    long Create(const std::string& path, const FileFormat& format, const AudioTags& tags);
     long SetTransferFormat(int rate, int channels);
     long Write(const int16_t* samples, std::size_t count);
     // Writes the encoder's last frames and the trailer; an error code.

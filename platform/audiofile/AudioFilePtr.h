@@ -35,6 +35,13 @@ public:
         CheckCall(m_file->ReadSamples(count, &samples));
         return samples;
     }
+    std::string Tag(LONG field)
+    {
+        WCHAR* text = nullptr;
+        CheckCall(m_file->get_Tag(field, &text));
+        return TakeHandedText(text);
+    }
+    void SetTag(LONG field, const std::string& text) { CheckCall(m_file->put_Tag(field, ToWideText(text).c_str())); }
     bool IsMp3FormatPossible(LONG rate, LONG kbits, LONG channels)
     {
         VARIANT_BOOL possible = VARIANT_FALSE;

@@ -10,8 +10,38 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace audiofile {
+
+namespace {
+
+bool Readable(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// Whether the file's first bytes (its name aside) are those of a kind that
+// libavformat knows.
+bool OfKnownKind(const std::string& path)
+{
+    constexpr std::size_t kProbeBytes = 64 * 1024;
+    std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    const std::size_t read = std::fread(head.data(), 1, kProbeBytes, file);
+    std::fclose(file);
+    AVProbeData probe{"", head.data(), int(read), nullptr};
+    int score = 0;
+    return av_probe_input_format3(&probe, 1, &score) && score > AVPROBE_SCORE_RETRY;
+}
+
+} // namespace
 
 // The open file: demuxer, decoder, converter and the samples converted
 // but not yet read.
@@ -26,13 +56,18 @@ public:
         avformat_close_input(&m_format);
     }
 
+    // A file that libavformat does not know, or one without an audio
+    // stream, is not audio; one of a known kind that cannot be opened or
+    // decoded is damaged.
     long Open(const std::string& path)
     {
         av_log_set_level(AV_LOG_QUIET);
-        if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
+        if (!Readable(path))
             return kAudioFileCannotOpen;
+        if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
+            return OfKnownKind(path) ? kAudioFileDamaged : kAudioFileBadData;
         if (avformat_find_stream_info(m_format, nullptr) < 0)
-            return kAudioFileBadData;
+            return kAudioFileDamaged;
         const AVCodec* codec = nullptr;
         m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (m_stream < 0 || !codec)
@@ -44,7 +79,8 @@ public:
             avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) < 0 ||
             avcodec_open2(m_codec, codec, nullptr) < 0 || m_codec->sample_rate <= 0 ||
             m_codec->ch_layout.nb_channels <= 0)
-            return kAudioFileBadData;
+            return kAudioFileDamaged;
+        m_tags = TagsOfMetadata(m_format->metadata, m_format->streams[m_stream]->metadata);
         return SetTransferFormat(FileRate(), FileChannels());
     }
 
@@ -104,6 +140,7 @@ public:
         return name + ", " + std::to_string(m_codec->ch_layout.nb_channels) + " channels";
     }
 
+    const AudioTags& Tags() const { return m_tags; }
     int FileRate() const { return m_codec->sample_rate; }
     int FileChannels() const { return m_codec->ch_layout.nb_channels; }
 
@@ -160,6 +197,7 @@ private:
     bool m_started = false;
     bool m_finished = false;
     std::vector<int16_t> m_pending;
+    AudioTags m_tags;
 };
 
 AudioFileReader::AudioFileReader() = default;
@@ -197,6 +235,12 @@ int64_t AudioFileReader::Frames() const
 std::string AudioFileReader::FormatName() const
 {
     return m_decoder ? m_decoder->FormatName() : std::string();
+}
+
+const AudioTags& AudioFileReader::Tags() const
+{
+    static const AudioTags kNone;
+    return m_decoder ? m_decoder->Tags() : kNone;
 }
 
 long AudioFileReader::SetTransferFormat(int rate, int channels)

@@ -3,6 +3,8 @@
 // samples in the transfer format.
 #pragma once
 
+#include "platform/audiofile/AudioTags.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +29,7 @@ public:
     // The length in frames at the transfer rate, 0 when unknown.
     int64_t Frames() const;
     std::string FormatName() const;
+    const AudioTags& Tags() const;
     long SetTransferFormat(int rate, int channels);
     // Appends up to count samples (whole frames); none at the end.
     long Read(std::size_t count, std::vector<int16_t>* out);

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <atomic>
 
 namespace audiofile {
@@ -18,6 +19,13 @@ namespace {
 
 constexpr int kPcmFrameSize = 4096; // frames a packet where the codec has no frame size
 constexpr int kSinkBuffer = 64 * 1024;
+// The ASF muxer's packets: its header, and per payload its header and one
+// superframe of the encoder (block_align bytes). The muxer pads each packet
+// to its size, so the size is a whole number of payloads: with its
+// default of 3200 bytes a WMA file came out at up to twice its bit rate.
+constexpr int kAsfPacketHeader = 14;
+constexpr int kAsfPayloadHeader = 17;
+constexpr int kAsfDefaultPacket = 3200;
 
 std::atomic<bool> g_mp3Hidden{false};
 
@@ -65,6 +73,13 @@ AVCodecContext* OpenEncoder(const FileFormat& format)
         avcodec_free_context(&context);
     }
     return nullptr;
+}
+
+int AsfPacketSize(int blockAlign)
+{
+    const int payload = kAsfPayloadHeader + std::max(blockAlign, 1);
+    const int payloads = std::max(1, (kAsfDefaultPacket - kAsfPacketHeader) / payload);
+    return kAsfPacketHeader + payloads * payload;
 }
 
 int PutToSink(void* opaque, uint8_t* data, int size)
@@ -127,7 +142,7 @@ public:
         if (!stream || avcodec_parameters_from_context(stream->codecpar, m_codec) < 0)
             return kAudioFileNoCodec;
         stream->time_base = {1, m_codec->sample_rate};
-        m_mp3 = format.container == Container::Mp3;
+        m_container = format.container;
         return kAudioFileOk;
     }
 
@@ -148,14 +163,19 @@ public:
         return m_muxer->pb ? kAudioFileOk : kAudioFileCannotOpen;
     }
 
-    // The MP3 file gets no ID3 tag.
-    long WriteHeader(const NamedValues& tags)
+    // The MP3 muxer writes no ID3 tag of its own: an ID3v2 tag comes as
+    // the leading bytes.
+    long WriteHeader(const NamedValues& tags, const std::vector<unsigned char>& leading)
     {
         for (const auto& [name, value] : tags)
             av_dict_set(&m_muxer->metadata, name.c_str(), value.c_str(), 0);
+        if (!leading.empty())
+            avio_write(m_muxer->pb, leading.data(), int(leading.size()));
         AVDictionary* options = nullptr;
-        if (m_mp3)
+        if (m_container == Container::Mp3)
             av_dict_set(&options, "id3v2_version", "0", 0);
+        if (m_container == Container::Wma)
+            av_dict_set_int(&options, "packet_size", AsfPacketSize(m_codec->block_align), 0);
         int written = avformat_write_header(m_muxer, &options);
         av_dict_free(&options);
         return written < 0 ? kAudioFileWriteFailed : kAudioFileOk;
@@ -298,7 +318,7 @@ private:
     int m_inChannels = 2;
     int64_t m_pts = 0;
     bool m_ownsFile = true;
-    bool m_mp3 = false;
+    Container m_container = Container::Wav;
     bool m_drained = false;
 };
 
@@ -313,25 +333,26 @@ bool AudioStreamEncoder::CanEncode(const FileFormat& format)
     return ok;
 }
 
-long AudioStreamEncoder::Open(const std::string& path, const FileFormat& format, const NamedValues& tags)
+long AudioStreamEncoder::Open(const std::string& path, const FileFormat& format, const NamedValues& tags,
+                              const std::vector<unsigned char>& leading)
 {
-    return Begin(format, tags, &path, nullptr);
+    return Begin(format, tags, leading, &path, nullptr);
 }
 
 long AudioStreamEncoder::Open(ByteSink& sink, const FileFormat& format, const NamedValues& tags)
 {
-    return Begin(format, tags, nullptr, &sink);
+    return Begin(format, tags, {}, nullptr, &sink);
 }
 
-long AudioStreamEncoder::Begin(const FileFormat& format, const NamedValues& tags, const std::string* path,
-                               ByteSink* sink)
+long AudioStreamEncoder::Begin(const FileFormat& format, const NamedValues& tags,
+                               const std::vector<unsigned char>& leading, const std::string* path, ByteSink* sink)
 {
     m_stream = std::make_unique<Stream>();
     long error = m_stream->Start(format);
     if (!error)
         error = path ? m_stream->OpenPath(*path) : m_stream->OpenSink(*sink);
     if (!error)
-        error = m_stream->WriteHeader(tags);
+        error = m_stream->WriteHeader(tags, leading);
     if (error)
         m_stream.reset();
     return error;

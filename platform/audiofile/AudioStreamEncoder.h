@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
+#include "platform/audiofile/AudioTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,8 +27,6 @@ public:
     virtual int64_t Size() const = 0;
 };
 
-using NamedValues = std::vector<std::pair<std::string, std::string>>;
-
 class AudioStreamEncoder {
 public:
     AudioStreamEncoder();
@@ -37,10 +36,12 @@ public:
 
     // Whether an encoder of the format's container opens with it.
     static bool CanEncode(const FileFormat& format);
-    // Opens the encoder and the file and writes the header with the tags
-    // (muxer metadata); an AudioFileError code. The input is 16-bit samples
-    // of the format's rate and channels until SetTransferFormat.
-    long Open(const std::string& path, const FileFormat& format, const NamedValues& tags = {});
+    // Opens the encoder and the file, writes the leading bytes (an ID3v2
+    // tag) and the header with the tags (muxer metadata); an AudioFileError
+    // code. The input is 16-bit samples of the format's rate and channels
+    // until SetTransferFormat.
+    long Open(const std::string& path, const FileFormat& format, const NamedValues& tags = {},
+              const std::vector<unsigned char>& leading = {});
     long Open(ByteSink& sink, const FileFormat& format, const NamedValues& tags = {});
     long SetTransferFormat(int rate, int channels);
     long Write(const int16_t* samples, std::size_t count);
@@ -52,7 +53,8 @@ public:
     bool IsOpen() const { return m_stream != nullptr; }
 
 private:
-    long Begin(const FileFormat& format, const NamedValues& tags, const std::string* path, ByteSink* sink);
+    long Begin(const FileFormat& format, const NamedValues& tags, const std::vector<unsigned char>& leading,
+               const std::string* path, ByteSink* sink);
 
     class Stream;
     std::unique_ptr<Stream> m_stream;

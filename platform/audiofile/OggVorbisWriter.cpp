@@ -16,8 +16,14 @@ namespace audiofile {
 
 namespace {
 
+// The bit rate within the limits given; with neither limit a constant
+// rate (managed at the bit rate, as MP3 and MP2 are written), so that the
+// file has the rate chosen whatever it holds: an average without limits
+// gives far less for a plain sound.
 vorbis::Setup SetupOf(const FileFormat& format)
 {
+    if (format.minRate <= 0 && format.maxRate <= 0)
+        return {format.channels, format.rate, format.bitRate, format.bitRate, format.bitRate};
     return {format.channels, format.rate, format.bitRate, format.minRate > 0 ? format.minRate : -1,
             format.maxRate > 0 ? format.maxRate : -1};
 }
@@ -34,9 +40,9 @@ public:
             std::fclose(m_file);
     }
 
-    long Open(const std::string& path, const FileFormat& format)
+    long Open(const std::string& path, const FileFormat& format, const NamedValues& comments)
     {
-        if (!m_session.Open(SetupOf(format)))
+        if (!m_session.Open(SetupOf(format), comments))
             return kAudioFileNoCodec;
         m_rate = format.rate;
         m_channels = format.channels;
@@ -152,10 +158,10 @@ bool OggVorbisWriter::CanEncode(const FileFormat& format)
     return vorbis::CanEncode(SetupOf(format));
 }
 
-long OggVorbisWriter::Open(const std::string& path, const FileFormat& format)
+long OggVorbisWriter::Open(const std::string& path, const FileFormat& format, const NamedValues& comments)
 {
     m_state = std::make_unique<State>();
-    const long error = m_state->Open(path, format);
+    const long error = m_state->Open(path, format, comments);
     if (error)
         m_state.reset();
     return error;

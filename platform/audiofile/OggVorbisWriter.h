@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
+#include "platform/audiofile/AudioTags.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,9 @@ public:
 
     // Whether libvorbis takes the format.
     static bool CanEncode(const FileFormat& format);
-    // An AudioFileError code (0 when the file is open).
-    long Open(const std::string& path, const FileFormat& format);
+    // An AudioFileError code (0 when the file is open); the comments go
+    // into the comment header.
+    long Open(const std::string& path, const FileFormat& format, const NamedValues& comments);
     long SetTransferFormat(int rate, int channels);
     long Write(const int16_t* samples, std::size_t count);
     // The last packets and pages; an error code.

@@ -17,6 +17,7 @@
 #include "platform/win/WideText.h"
 #include "support/CommandOutput.h"
 #include "support/RegistryEnv.h"
+#include "support/TaggedAudio.h"
 #include "support/TempDir.h"
 #include "vrx/gui/GuiActions.h"
 
@@ -118,6 +119,7 @@ protected:
         std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 440 tremolo 2 70 gain -3").c_str());
         std::system(("lame --quiet -b 128 --id3v1-only --tt Melodie --ta Varnholt '" + wav + "' '" +
                      fixtures->file("a.mp3") + "'").c_str());
+        tagged::Make(fixtures->file("tagged.mp3"));
     }
     static void TearDownTestSuite()
     {
@@ -145,6 +147,7 @@ protected:
         ClearTaskForms();
         com::UnregisterClass(CLSID_AudioEditor2);
         audiofile::HideMp3Encoder(false);
+        AudioDocument::SetSampleBudget(0);
     }
     // The main window with the editor form; the recording control or the real one.
     void Start(bool recording)
@@ -358,6 +361,74 @@ TEST_F(EditFormTest, TheTagOfTheOpenedMp3FollowsASaveAsMp3)
     Command(kNormalise);
     EXPECT_EQ(std::filesystem::file_size(dir.file("b.mp3")), size);
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.cda")));
+}
+
+// An MP3 whose ID3v2 and ID3v1 tags a peer wrote, cut and saved as MP3
+// and as Ogg Vorbis: each keeps every tag as its peer lists it.
+TEST_F(EditFormTest, TheOpenedFilesTagsFollowEverySave)
+{
+    Start(false);
+    ScriptedForm::files = {Choice{fixtures->file("tagged.mp3"), 1}};
+    Command(kOpen);
+    ASSERT_TRUE(form->IsDocumentOpen());
+    ASSERT_EQ(Editor()->Select(0, 44100), S_OK);
+    Command(kCut);
+    ScriptedForm::files = {Choice{dir.file("b.mp3"), 1}, Choice{dir.file("b.ogg"), 2}};
+    Command(kSave);
+    Command(kSave);
+    for (const std::string& saved : {dir.file("b.mp3"), dir.file("b.ogg")}) {
+        const std::string listing = tagged::PeerListing(saved);
+        for (const std::string& line : tagged::ListedAs(saved))
+            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
+    EXPECT_EQ(Tail(dir.file("b.mp3")), Tail(fixtures->file("tagged.mp3"))) << "and the ID3v1 tag at its end";
+}
+
+// An open that fails says why: not audio, damaged, not there.
+TEST_F(EditFormTest, AFileThatCannotBeOpenedSaysWhy)
+{
+    Start(false);
+    std::ofstream(dir.file("notes.mp3")) << "Lista de la compra: pan, leche.\n";
+    const std::string ogg = dir.file("whole.ogg");
+    ASSERT_EQ(std::system(("oggenc -Q '" + fixtures->file("tone.wav") + "' -o '" + ogg + "'").c_str()), 0);
+    std::string bytes = CommandOutput("cat '" + ogg + "'");
+    std::fill(bytes.begin() + 200, bytes.begin() + 3000, char(0xA5));
+    std::ofstream(dir.file("broken.ogg"), std::ios::binary) << bytes;
+    const struct {
+        std::string path;
+        UINT message;
+    } cases[] = {{dir.file("notes.mp3"), 2476}, {dir.file("broken.ogg"), 2477}, {dir.file("missing.wav"), 2341}};
+    for (const auto& c : cases) {
+        ScriptedForm::asked.clear();
+        ScriptedForm::files = {Choice{c.path, 1}};
+        Command(kOpen);
+        EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{c.message}) << c.path;
+        EXPECT_FALSE(form->IsDocumentOpen()) << c.path;
+    }
+}
+
+// An effect the memory is too small for says so and leaves the document
+// as it was, unmodified.
+TEST_F(EditFormTest, ACommandWithoutMemorySaysSo)
+{
+    Start(false);
+    ScriptedForm::files = {Choice{fixtures->file("tone.wav"), 1}};
+    Command(kOpen);
+    ASSERT_TRUE(form->IsDocumentOpen());
+    const std::vector<int16_t> before = Editor()->Document().Samples();
+    AudioDocument::SetSampleBudget(before.size() + 1000);
+    for (UINT command : {kAmplifyUp, kNormalise, kFadeIn}) {
+        ScriptedForm::asked.clear();
+        Command(command);
+        EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2478}) << command;
+        EXPECT_FALSE(form->IsModified()) << command;
+        EXPECT_TRUE(Editor()->Document().Samples() == before) << command;
+    }
+    AudioDocument::SetSampleBudget(0);
+    ScriptedForm::asked.clear();
+    Command(kAmplifyUp);
+    EXPECT_TRUE(ScriptedForm::asked.empty());
+    EXPECT_TRUE(form->IsModified());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "platform/win/WideText.h"
 #include "support/CommandOutput.h"
 #include "support/MethodSlot.h"
+#include "support/ProbeText.h"
+#include "support/TaggedAudio.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -145,6 +149,8 @@ TEST_F(AudioFileTest, MethodsKeepTheirPlaces)
     EXPECT_EQ(slotOf(&IAudioFile::OpenRead), 7u);
     EXPECT_EQ(slotOf(&IAudioFile::Create), 9u);
     EXPECT_EQ(slotOf(&IAudioFile::ReadSamples), 11u);
+    EXPECT_EQ(slotOf(&IAudioFile::get_Tag), 12u);
+    EXPECT_EQ(slotOf(&IAudioFile::put_Tag), 16u);
     EXPECT_EQ(slotOf(&IAudioFile::IsOggFormatPossible), 14u);
     EXPECT_EQ(slotOf(&IAudioFile::ClearFormat), 17u);
     EXPECT_EQ(slotOf(&IAudioFile::SetWavFormat), 19u);
@@ -389,6 +395,109 @@ TEST_F(AudioFileTest, ReadingConvertsToTheTransferFormat)
     EXPECT_NEAR(double(ReadAll(2)), 88200.0, 64.0);
 }
 
+// Bit rates as the file has them (ffprobe: size over duration) for a
+// sound that fills the encoder: the chosen rate within a few percent and
+// the headers (Ogg Vorbis's setup header; ASF's 17 bytes a superframe, 4
+// kbit/s at the smallest WMA rates).
+TEST_F(AudioFileTest, OggAndWmaFilesHaveTheChosenBitRate)
+{
+    std::string noise = dir.file("noise.wav");
+    ASSERT_TRUE(tagged::Run("sox -n -r 44100 -c 2 -b 16 '" + noise + "' synth 10 pinknoise vol 0.5"));
+    const struct {
+        const char* name;
+        std::function<HRESULT()> set;
+        double kbits;
+    } cases[] = {
+        {"ogg 64", [&] { return file->SetOggFormat(44100, 2, 64, 0, 0, -1); }, 64},
+        {"ogg 192", [&] { return file->SetOggFormat(44100, 2, 192, 0, 0, -1); }, 192},
+        {"ogg 320", [&] { return file->SetOggFormat(44100, 2, 320, 0, 0, -1); }, 320},
+        {"wma 1: 48 kHz 320", [&] { return file->SelectWmaProfile(1); }, 320},
+        {"wma 2: 48 kHz 256", [&] { return file->SelectWmaProfile(2); }, 256},
+        {"wma 11: 44.1 kHz 320", [&] { return file->SelectWmaProfile(11); }, 320},
+        {"wma 13: 44.1 kHz 192", [&] { return file->SelectWmaProfile(13); }, 192},
+        {"wma 15: 44.1 kHz 128", [&] { return file->SelectWmaProfile(15); }, 128},
+        {"wma 24: 44.1 kHz mono 32", [&] { return file->SelectWmaProfile(24); }, 32},
+        {"wma 39: 22 kHz mono 24", [&] { return file->SelectWmaProfile(39); }, 24},
+        {"wma 50: 8 kHz mono 24", [&] { return file->SelectWmaProfile(50); }, 24},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.file("rate" + std::to_string(n++) + (c.name[0] == 'o' ? ".ogg" : ".wma"));
+        ASSERT_EQ(file->put_ConvertFormat(VARIANT_TRUE), S_OK);
+        ASSERT_EQ(c.set(), S_OK);
+        ASSERT_EQ(file->Create(ToWideText(out).c_str(), 0), S_OK);
+        CAudioFilePtr reader;
+        reader.CreateInstance();
+        reader.OpenRead(noise, 0, 1);
+        ASSERT_EQ(file->SetTransferFormat(44100, 2), S_OK);
+        for (;;) {
+            SAFEARRAY* block = reader.ReadSamples(44100 * 2);
+            const bool end = block->rgsabound[0].cElements == 0;
+            if (!end)
+                EXPECT_EQ(file->WriteSamples(&block), S_OK);
+            SafeArrayDestroy(block);
+            if (end)
+                break;
+        }
+        ASSERT_EQ(file->Close(), S_OK);
+        const double kbits = std::stod(ProbeText(out, "format=bit_rate")) / 1000;
+        EXPECT_NEAR(kbits, c.kbits, c.kbits * 0.05 + 4.5);
+    }
+}
+
+// The tags of files that peers tagged, each format as it keeps them.
+TEST_F(AudioFileTest, TagsAreReadAsPeersWroteThem)
+{
+    for (const char* ext : {".mp3", ".ogg", ".flac", ".wma", ".wav"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = dir.file(std::string("tagged") + ext);
+        ASSERT_TRUE(tagged::Make(path));
+        ASSERT_EQ(file->OpenRead(ToWideText(path).c_str(), 0, 1), S_OK);
+        for (LONG field = 0; field < kAudioTagCount; ++field) {
+            WCHAR* text = nullptr;
+            ASSERT_EQ(file->get_Tag(field, &text), S_OK);
+            EXPECT_EQ(ToNarrowText(text), tagged::Values()[std::size_t(field)]) << field;
+            CoTaskMemFree(text);
+        }
+    }
+    WCHAR* none = nullptr;
+    EXPECT_NE(file->get_Tag(kAudioTagCount, &none), S_OK);
+    EXPECT_EQ(LastError(), kAudioFileBadArgument);
+    std::string plain = dir.file("plain.wav");
+    CommandOutput("sox -n -r 8000 -c 1 -b 16 '" + plain + "' synth 0.5 sine 440 2>&1");
+    CAudioFilePtr reader;
+    reader.CreateInstance();
+    reader.OpenRead(plain, 0, 1);
+    EXPECT_EQ(reader.Tag(kAudioTagTitle), "");
+}
+
+// Tags set before a file is created are in it as its peer lists them.
+TEST_F(AudioFileTest, TagsAreWrittenAsPeersReadThem)
+{
+    for (LONG field = 0; field < kAudioTagCount; ++field)
+        ASSERT_EQ(file->put_Tag(field, ToWideText(tagged::Values()[std::size_t(field)]).c_str()), S_OK);
+    for (const char* ext : {".mp3", ".mp2", ".ogg", ".wma", ".wav"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = dir.file(std::string("written") + ext);
+        ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+        WriteSine(44100, 2, 1.0);
+        ASSERT_EQ(file->Close(), S_OK);
+        const std::string listing = tagged::PeerListing(path);
+        for (const std::string& line : tagged::ListedAs(path))
+            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+        EXPECT_NEAR(Probed(path).Duration(), 1.0, 0.06) << "the audio is whole behind the tag";
+    }
+    // A field set empty is left out; the MP3 keeps its bit rate.
+    ASSERT_EQ(file->put_Tag(kAudioTagComment, u""), S_OK);
+    const std::string path = dir.file("fewer.mp3");
+    ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+    WriteSine(44100, 2, 1.0);
+    ASSERT_EQ(file->Close(), S_OK);
+    EXPECT_EQ(tagged::PeerListing(path).find("COMM"), std::string::npos);
+    EXPECT_EQ(Probed(path)["bit_rate"], "192000");
+}
+
 TEST_F(AudioFileTest, DamagedFilesGiveErrors)
 {
     std::string garbage = dir.file("garbage.mp3");
@@ -396,11 +505,29 @@ TEST_F(AudioFileTest, DamagedFilesGiveErrors)
     std::string wav = dir.file("whole.wav");
     CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 1 sine 440 2>&1");
     std::string cut = dir.file("cut.wav");
-    CommandOutput("head -c 30 '" + wav + "' > '" + cut + "'");
-    for (const std::string& path : {garbage, cut, dir.file("missing.wav")}) {
+    CommandOutput("head -c 40 '" + wav + "' > '" + cut + "'");
+    std::string text = dir.file("notes.mp3");
+    std::ofstream(text) << "Lista de la compra: pan, leche.\n";
+    // An Ogg Vorbis file whose setup header is overwritten: the container
+    // is known, its audio cannot be decoded.
+    std::string ogg = dir.file("whole.ogg"), broken = dir.file("broken.ogg");
+    CommandOutput("oggenc -Q '" + wav + "' -o '" + ogg + "'");
+    std::string bytes = ReadWholeFile(ogg);
+    ASSERT_GT(bytes.size(), 4000u);
+    for (std::size_t at = 200; at < 3000; ++at)
+        bytes[at] = char(0xA5);
+    std::ofstream(broken, std::ios::binary) << bytes;
+    const struct {
+        std::string path;
+        LONG code;
+    } cases[] = {{garbage, kAudioFileBadData}, {text, kAudioFileBadData}, {cut, kAudioFileDamaged},
+                 {broken, kAudioFileDamaged},  {dir.file("missing.wav"), kAudioFileCannotOpen},
+                 {dir.path(), kAudioFileCannotOpen}};
+    for (const auto& c : cases) {
+        const std::string& path = c.path;
         SCOPED_TRACE(path);
         EXPECT_NE(file->OpenRead(ToWideText(path).c_str(), 0, 1), S_OK);
-        EXPECT_NE(LastError(), 0);
+        EXPECT_EQ(LastError(), c.code);
         SAFEARRAY* array = nullptr;
         EXPECT_NE(file->ReadSamples(1000, &array), S_OK);
         EXPECT_EQ(array, nullptr);

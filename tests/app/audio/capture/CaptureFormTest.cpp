@@ -230,6 +230,15 @@ TEST_F(CaptureFormTest, TheSourceListKeepsSelectableInputsOfEnabledDevices)
     EXPECT_EQ(entries(), 0);
     for (UINT id : {F::IDC_SOURCE, F::IDC_FORMAT, F::IDC_OUTPUT, F::IDC_START, F::IDC_SCHEDULE})
         EXPECT_FALSE(::IsWindowEnabled(item(id))) << id;
+    // The source line says why in place of the empty lists.
+    EXPECT_TRUE(::IsWindowVisible(item(F::IDC_NO_SOURCES)));
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_SOURCE)));
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_VISU_TYPE)));
+    EXPECT_EQ(form->GetDlgItemText(F::IDC_NO_SOURCES).rfind("No hay ninguna entrada de sonido para grabar", 0), 0u);
+    RECT client;
+    app.m_pMainFrame->GetClientRect(&client);
+    ScreenShotOfClient(app.m_pMainFrame->m_hWnd, client.right, client.bottom, artifactPath("recording-form-no-input.png"),
+                       [](const wxImage& image) { return image.IsOk(); });
     EXPECT_EQ(CaptureSourceDevice(PackCaptureSource(3, 7)), 3);
     EXPECT_EQ(CaptureSourceInput(PackCaptureSource(3, 7)), 7);
 }
@@ -335,6 +344,8 @@ TEST_F(CaptureFormTest, TheSpinButtonsMoveTheBarsRange)
 {
     FakeBackend::devices = {Device("Card", {{"Line"}})};
     start();
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_NO_SOURCES))) << "an input: no note";
+    EXPECT_TRUE(::IsWindowVisible(item(F::IDC_SOURCE)));
     ASSERT_EQ(form->Visualisation().GetActiveControl(), NCTAudioVisu::ActiveVisualization2);
     IAudioVisualization2* bars = form->Visualisation().Visualization2();
     ASSERT_NE(bars, nullptr);

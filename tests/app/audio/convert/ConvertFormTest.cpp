@@ -18,6 +18,7 @@
 #include "support/CommandOutput.h"
 #include "support/ProbeText.h"
 #include "support/RegistryEnv.h"
+#include "support/TaggedAudio.h"
 #include "support/TempDir.h"
 #include "vrx/gui/BoxAnswerer.h"
 #include "vrx/controls/gui/BrowseTesting.h"
@@ -103,6 +104,8 @@ protected:
                         fixtures->file("a.mp3") + "'"));
         ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 '" + fixtures->file("long.wav") + "' synth 240 sine 300"));
         std::ofstream(fixtures->file("damaged.mp3"), std::ios::binary) << std::string(4096, '\x55');
+        for (const char* name : {"tagged.mp3", "tagged.ogg", "tagged.flac", "tagged.wma"})
+            ASSERT_TRUE(tagged::Make(fixtures->file(name), 5)) << name;
     }
     static void TearDownTestSuite() { fixtures.reset(); }
 
@@ -279,8 +282,76 @@ TEST_F(ConvertFormTest, ADamagedFileFailsAndTheRunGoesOn)
 {
     drop({source("damaged.mp3"), source("tone.wav")});
     chooseFormat(F::IDC_WAV);
+    BoxAnswerer ok;
     convert();
+    ASSERT_TRUE(waitFor([&] { return !ok.text.empty(); }));
+    EXPECT_EQ(ok.text, "No se pudieron convertir estos ficheros:\ndamaged.mp3: no es un fichero de audio");
     EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted}));
+    EXPECT_TRUE(std::filesystem::exists(out.file("tone.wav")));
+}
+
+// Every source's tags (ID3 of an MP3, Vorbis comments of an Ogg Vorbis
+// file, FLAC comments, WMA attributes) reach each format as its peer
+// lists them, and the Ogg Vorbis and WMA results have the bit rate chosen.
+TEST_F(ConvertFormTest, ResultsCarryTheSourcesTagsAtTheChosenBitRate)
+{
+    const std::vector<std::string> names{"tagged.mp3", "tagged.ogg", "tagged.flac", "tagged.wma"};
+    std::vector<std::string> sources;
+    for (const std::string& name : names)
+        sources.push_back(source(name.c_str()));
+    drop(sources);
+    const ConvertFileEntry& ogg = form->Entries()[1];
+    EXPECT_EQ(ogg.author, tagged::Values()[1]) << "the list shows an Ogg Vorbis file's artist";
+    EXPECT_EQ(ogg.title, tagged::Values()[0]);
+    const struct {
+        UINT radio;
+        const char* extension;
+        double kbits; // 0: not looked at
+    } cases[] = {{F::IDC_MP3, ".mp3", 192}, {F::IDC_OGG, ".ogg", 192}, {F::IDC_WMA, ".wma", 320},
+                 {F::IDC_WAV, ".wav", 0},   {F::IDC_MP2, ".mp2", 192}};
+    for (const auto& c : cases) {
+        chooseFormat(c.radio);
+        convert();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            // The WMA source converted to WMA is numbered: its name is taken.
+            std::string stem = names[i].substr(0, names[i].find('.'));
+            const std::string kind = names[i].substr(names[i].find('.') + 1);
+            std::string result = out.file(stem + c.extension);
+            if (std::string(c.extension) == ".wma" && kind != "wma")
+                result = out.file(stem + "(1)" + c.extension);
+            SCOPED_TRACE(names[i] + " to " + result);
+            ASSERT_TRUE(std::filesystem::exists(result));
+            const std::string listing = tagged::PeerListing(result);
+            for (const std::string& line : tagged::ListedAs(result))
+                EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+            if (c.kbits > 0) {
+                EXPECT_NEAR(std::stod(ProbeText(result, "format=bit_rate")) / 1000, c.kbits, c.kbits * 0.1);
+            }
+        }
+        EXPECT_EQ(images(), std::vector<int>(names.size(), F::kImageConverted)) << c.extension;
+    }
+}
+
+// Files that cannot be converted keep their place in the list with the
+// failed mark; after the run one box says which and why.
+TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
+{
+    std::string bytes = ReadWholeFile(fixtures->file("tagged.ogg"));
+    ASSERT_GT(bytes.size(), 4000u);
+    std::fill(bytes.begin() + 200, bytes.begin() + 3000, char(0xA5));
+    std::ofstream(in.file("broken.ogg"), std::ios::binary) << bytes;
+    const std::string gone = source("a.mp3");
+    drop({in.file("broken.ogg"), source("tone.wav"), gone});
+    std::filesystem::remove(gone);
+    chooseFormat(F::IDC_WAV);
+    BoxAnswerer ok;
+    convert();
+    ASSERT_TRUE(waitFor([&] { return !ok.text.empty(); }));
+    EXPECT_EQ(ok.text, "No se pudieron convertir estos ficheros:\n"
+                       "broken.ogg: el fichero está dañado\n"
+                       "a.mp3: no se puede leer (no existe o no hay permiso para leerlo)");
+    EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted, F::kImageFailed}));
+    EXPECT_EQ(form->Entries().size(), 3u) << "the list stays as it was";
     EXPECT_TRUE(std::filesystem::exists(out.file("tone.wav")));
 }
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -199,6 +201,51 @@ TEST(AudioDocumentTest, InsertAddsAtTheEndOfTheSelectionAsOneStep)
     EXPECT_EQ(doc.Samples(), (Samples{1, 1, 7, 7, 8, 8, 2, 2})) << "a half frame is dropped";
     ASSERT_TRUE(doc.Undo());
     EXPECT_EQ(doc.Samples(), (Samples{1, 1, 2, 2}));
+}
+
+// A budget of samples for the tests; the machine's at the end.
+class Budget {
+public:
+    explicit Budget(std::size_t samples) { AudioDocument::SetSampleBudget(samples); }
+    ~Budget() { AudioDocument::SetSampleBudget(0); }
+};
+
+// Whole-document effects on a budget of four documents: each drops the
+// oldest undo steps it needs the room of, and one that cannot fit even
+// alone fails and leaves everything as it was.
+TEST(AudioDocumentTest, EditsKeepWithinTheMemoryBudget)
+{
+    const Samples start(1000, 100);
+    const Budget budget(4000);
+    AudioDocument doc = Mono(start);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(doc.Invert()) << i;
+    int undone = 0;
+    while (doc.Undo())
+        ++undone;
+    EXPECT_EQ(undone, 2) << "two steps fit beside the document with room for the next change";
+    EXPECT_EQ(doc.Samples(), Samples(1000, -100));
+
+    const Budget smaller(1500);
+    AudioDocument tight = Mono(start);
+    tight.Select(0, 200);
+    ASSERT_TRUE(tight.Copy()) << "the clipboard fits";
+    tight.Select(0, 1000);
+    const struct {
+        const char* name;
+        std::function<bool(AudioDocument&)> edit;
+    } cases[] = {{"amplify", [](AudioDocument& d) { return d.Amplify(120); }},
+                 {"revert", [](AudioDocument& d) { return d.Revert(); }},
+                 {"paste", [](AudioDocument& d) { return d.Paste(); }},
+                 {"cut", [](AudioDocument& d) { return d.Cut(); }}};
+    for (const auto& c : cases) {
+        EXPECT_THROW(c.edit(tight), AudioDocument::OutOfMemory) << c.name;
+        EXPECT_EQ(tight.Samples(), start) << c.name;
+        EXPECT_EQ(tight.Selection(), (AudioDocument::Range{0, 1000})) << c.name;
+    }
+    const int16_t more[600] = {};
+    EXPECT_THROW(tight.Insert(more, 600), AudioDocument::OutOfMemory);
+    EXPECT_EQ(tight.Samples(), start);
 }
 
 } // namespace

@@ -16,15 +16,22 @@
 #include "support/MethodSlot.h"
 #include "support/PrivateSoundServer.h"
 #include "support/PumpUntil.h"
+#include "support/TaggedAudio.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -71,6 +78,7 @@ protected:
     {
         dir = new TempDir;
         std::system(("sox -n -r 44100 -c 2 -b 16 '" + dir->file("tone.wav") + "' synth 2 sine 1000 gain -6").c_str());
+        tagged::Make(dir->file("tagged.mp3"));
     }
     static void TearDownTestSuite()
     {
@@ -93,6 +101,7 @@ protected:
     void TearDown() override
     {
         audiofile::HideMp3Encoder(false);
+        AudioDocument::SetSampleBudget(0);
         point->Unadvise(cookie);
         point.Reset();
         editor.Reset();
@@ -234,12 +243,103 @@ TEST_F(AudioEditorControlTest, FailuresKeepTheDocumentAndTheirCodes)
 
     std::ofstream(dir->file("broken.mp3")) << std::string(5000, '\x7f');
     EXPECT_TRUE(FAILED(Open(dir->file("broken.mp3"))));
-    EXPECT_LT(LastError(), 0);
+    EXPECT_EQ(LastError(), kEditorNotAudio);
     EXPECT_EQ(Frames(), 88200) << "the document stays";
     EXPECT_EQ(sink.finished, finished) << "a failure does not finish";
 
     ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
     EXPECT_EQ(LastError(), 0);
+}
+
+// The tags of the file opened go into what is saved, in each format as
+// its peer lists them; a new document has none.
+TEST_F(AudioEditorControlTest, ASaveKeepsTheOpenedFilesTags)
+{
+    ASSERT_EQ(Open(dir->file("tagged.mp3")), S_OK);
+    for (const char* name : {"kept.mp3", "kept.ogg", "kept.wma"}) {
+        const std::string path = dir->file(name);
+        ASSERT_EQ(Save(path), S_OK) << name;
+        const std::string listing = tagged::PeerListing(path);
+        for (const std::string& line : tagged::ListedAs(path))
+            EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+    }
+    ASSERT_EQ(editor->New(44100, 2), S_OK);
+    ASSERT_EQ(Save(dir->file("new.mp3")), S_OK);
+    EXPECT_EQ(tagged::PeerListing(dir->file("new.mp3")).find("TIT2"), std::string::npos);
+}
+
+// A command that finds no memory says so and changes nothing: no event,
+// the same samples, selection and length.
+TEST_F(AudioEditorControlTest, ACommandWithoutMemoryChangesNothing)
+{
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    const auto& document = static_cast<CAudioEditor2*>(editor.Get())->Document();
+    const std::vector<int16_t> before = document.Samples();
+    ASSERT_EQ(editor->Select(100, 80000), S_OK);
+    const int finished = sink.finished;
+    AudioDocument::SetSampleBudget(before.size() + 1000);
+    auto effects = Effects();
+    const struct {
+        const char* name;
+        std::function<HRESULT()> call;
+    } cases[] = {{"amplify", [&] { return effects->Amplify(120); }},
+                 {"fade", [&] { return effects->Fade(0, 100); }},
+                 {"revert", [&] { return effects->Revert(); }},
+                 {"cut", [&] { return editor->Cut(); }},
+                 {"copy", [&] { return editor->Copy(); }}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(), E_OUTOFMEMORY) << c.name;
+        EXPECT_EQ(LastError(), kEditorOutOfMemory) << c.name;
+        EXPECT_TRUE(document.Samples() == before) << c.name;
+        EXPECT_EQ(document.Selection(), (AudioDocument::Range{100, 80000})) << c.name;
+    }
+    EXPECT_EQ(sink.finished, finished) << "nothing finished";
+    // A file larger than the budget is not opened; the document stays.
+    AudioDocument::SetSampleBudget(before.size() / 2);
+    EXPECT_EQ(Open(dir->file("tone.wav")), HRESULT(0x80040307));
+    EXPECT_EQ(LastError(), kEditorOutOfMemory);
+    EXPECT_TRUE(document.Samples() == before);
+    AudioDocument::SetSampleBudget(0);
+    EXPECT_EQ(effects->Amplify(120), S_OK);
+    EXPECT_EQ(LastError(), 0);
+}
+
+// An effect on a six-minute recording in an address space with room for
+// one more copy of it, not the two the effect takes: 0 when the control
+// answered E_OUTOFMEMORY and the document stayed as it was.
+int AmplifyWithoutTheMemory(IAudioEditor2* editor, IAudioEditorEffects* effects, const std::string& path)
+{
+    if (FAILED(editor->Open(ToWideText(path).c_str(), 0)))
+        return 2;
+    const auto& samples = static_cast<CAudioEditor2*>(editor)->Document().Samples();
+    const std::vector<int16_t> probe(samples.begin(), samples.begin() + 1000);
+    std::size_t pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%zu", &pages) != 1)
+        return 3;
+    std::fclose(statm);
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + samples.size() * 3;
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 4;
+    if (effects->Amplify(50) != E_OUTOFMEMORY)
+        return 5;
+    return std::equal(probe.begin(), probe.end(), samples.begin()) ? 0 : 6;
+}
+
+// The system's own refusal of the memory ends the command, not the program.
+TEST_F(AudioEditorControlTest, AnEffectTheSystemHasNoMemoryForChangesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer reserves the address space itself";
+#endif
+    const std::string big = dir->file("long.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + big + "' synth 360 sine 440 gain -6").c_str()), 0);
+    auto effects = Effects();
+    EXPECT_EXIT(std::exit(AmplifyWithoutTheMemory(editor.Get(), effects.Get(), big)), ::testing::ExitedWithCode(0),
+                "");
+    std::remove(big.c_str());
 }
 
 TEST_F(AudioEditorControlTest, EffectsWorkOnTheSelectionAndFinish)
@@ -352,6 +452,24 @@ TEST_F(AudioEditorSoundTest, RecordingTakesWhatPlaysIntoTheSink)
     const std::vector<short> window(samples.end() - 2 * 22050, samples.end());
     EXPECT_NEAR(Frequency(window, 2, 44100), 1000, 30);
     EXPECT_EQ(sink.finished, 1) << "the stop finished the recording";
+}
+
+// A recording that finds no more memory stops itself, keeps what it took
+// and finishes with the code of it.
+TEST_F(AudioEditorSoundTest, ARecordingStopsWhenTheMemoryEnds)
+{
+    ASSERT_EQ(editor->New(44100, 2), S_OK);
+    AudioDocument::SetSampleBudget(44100 * 2 / 2); // half a second
+    ASSERT_EQ(editor->Record(2), S_OK);
+    EXPECT_TRUE(PumpUntil([&] { return sink.finished == 1; }));
+    EXPECT_EQ(LastError(), kEditorOutOfMemory);
+    const auto& samples = static_cast<CAudioEditor2*>(editor.Get())->Document().Samples();
+    EXPECT_GT(samples.size(), 0u);
+    EXPECT_LE(samples.size(), 44100u);
+    PumpFor(300);
+    EXPECT_EQ(sink.finished, 1) << "nothing more is recorded";
+    EXPECT_EQ(editor->Stop(), S_OK);
+    EXPECT_EQ(sink.finished, 1);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(AudioEditorFilesTest, EachSaveFormatIsReadBackByAPeer)
     for (const Case& c : cases) {
         const std::string path = dir->file(c.name);
         int lastPercent = -1;
-        const std::string name = SaveAudio(path, 44100, 2, samples, {}, [&](int p) { lastPercent = p; });
+        const std::string name = SaveAudio(path, 44100, 2, samples, {}, {}, [&](int p) { lastPercent = p; });
         EXPECT_FALSE(name.empty()) << c.name;
         EXPECT_EQ(lastPercent, 100) << c.name;
         if (*c.codec) {
@@ -156,7 +156,7 @@ TEST_F(AudioEditorFilesTest, EachSaveFormatIsReadBackByAPeer)
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
 {
     const std::string path = dir->file("f.g726");
-    SaveAudio(path, 8000, 1, Tone(8000, 1, 8000), {}, kQuiet);
+    SaveAudio(path, 8000, 1, Tone(8000, 1, 8000), {}, {}, kQuiet);
     EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
 }
 
@@ -166,10 +166,10 @@ TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
     settings.pcm = {22050, 1, 16};
     settings.wmaKbits = 48;
     const auto samples = Tone(44100, 2, 44100);
-    SaveAudio(dir->file("o.wav"), 44100, 2, samples, settings, kQuiet);
+    SaveAudio(dir->file("o.wav"), 44100, 2, samples, {}, settings, kQuiet);
     EXPECT_EQ(Probe(dir->file("o.wav"), "stream=sample_rate"), "22050");
     EXPECT_EQ(Probe(dir->file("o.wav"), "stream=channels"), "1");
-    SaveAudio(dir->file("o.wma"), 44100, 2, samples, settings, kQuiet);
+    SaveAudio(dir->file("o.wma"), 44100, 2, samples, {}, settings, kQuiet);
     EXPECT_EQ(Probe(dir->file("o.wma"), "stream=bit_rate"), "48000");
 }
 
@@ -184,11 +184,11 @@ TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
         }
         return 0L;
     };
-    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.cda"), 44100, 2, samples, {}, kQuiet); }), kErrorNotSupported);
-    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.avi"), 44100, 2, samples, {}, kQuiet); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.cda"), 44100, 2, samples, {}, {}, kQuiet); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.avi"), 44100, 2, samples, {}, {}, kQuiet); }), kErrorNotSupported);
     EXPECT_EQ(codeOf([&] { LoadAudio(dir->file("x.cda"), {}, kQuiet); }), kErrorNotSupported);
     audiofile::HideMp3Encoder(true);
-    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.mp3"), 44100, 2, samples, {}, kQuiet); }), kErrorNoCodec);
+    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.mp3"), 44100, 2, samples, {}, {}, kQuiet); }), kErrorNoCodec);
     EXPECT_FALSE(std::filesystem::exists(dir->file("x.mp3"))) << "no half-written file stays";
     for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary file stays: " << entry.path();
