@@ -94,8 +94,11 @@ bool IsAudioDisc(const std::string& path, driver_id_t driver)
     CdIo_t* cd = cdio_open(path.c_str(), driver);
     if (!cd)
         return false;
-    track_t first = cdio_get_first_track_num(cd);
-    bool audio = first != CDIO_INVALID_TRACK && cdio_get_track_format(cd, first) == TRACK_FORMAT_AUDIO;
+    // A mixed-mode disc holds its data in the first track and audio after it.
+    const track_t first = cdio_get_first_track_num(cd), count = cdio_get_num_tracks(cd);
+    bool audio = false;
+    for (track_t t = first; !audio && first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK && t < first + count; ++t)
+        audio = cdio_get_track_format(cd, t) == TRACK_FORMAT_AUDIO;
     cdio_destroy(cd);
     return audio;
 }

@@ -1,6 +1,7 @@
 #include "app/rip/CDDB.h"
 
 #include "app/rip/CDDBText.h"
+#include "platform/win/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -251,7 +252,8 @@ bool CCDDB::Exchange(const CCDDBServer& server, const std::string& request, std:
         m_socketError = kCddbErrorProtoNoSupport;
         return false;
     }
-    body = ReplyBody(reply);
+    // Protocol level 5 replies are Latin-1; a server that sends UTF-8 anyway is read as such.
+    body = Utf8OrLatin1(ReplyBody(reply));
     return true;
 }
 
@@ -306,14 +308,16 @@ bool CCDDB::ParseQueryReply(const std::string& body, std::vector<CCDDBQueryResul
 bool CCDDB::ReadEntry(const CCDDBServer& server, const std::string& category, uint32_t discId, CCDDBEntry& entry)
 {
     bool ok = false;
+    m_entryRefused = false;
     std::string body;
     if (IsCategory(category) &&
         Exchange(server, "GET " + server.cgiPath + "?cmd=cddb+read+" + category + "+" + Hex8(discId) + "&" +
                              MakeHelloText() + " HTTP/1.0\r\n\r\n",
                  body, false)) {
         std::size_t secondLine = body.find('\n');
-        ok = IsMultiLineCode(ReplyCode(body)) && secondLine != std::string::npos && secondLine + 1 < body.size() &&
-             entry.Parse(body.substr(secondLine + 1));
+        const bool entrySent = IsMultiLineCode(ReplyCode(body)) && secondLine != std::string::npos;
+        ok = entrySent && secondLine + 1 < body.size() && entry.Parse(body.substr(secondLine + 1));
+        m_entryRefused = entrySent && !ok;
         if (ok)
             m_lastReply.clear();
         else

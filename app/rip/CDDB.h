@@ -53,6 +53,9 @@ public:
     // default drive). False, with the list empty, when the disc has no
     // audio track or cannot be opened.
     bool ReadTableOfContents(const std::string& drive, std::vector<CCDDBTrackPosition>& tracks);
+    // The disc indexes (from 0, as the entry's track titles count) of the
+    // audio tracks, in disc order: a data track before them shifts them.
+    static std::vector<std::size_t> AudioTrackIndexes(const std::string& drive);
     static uint32_t ComputeDiscId(const std::vector<CCDDBTrackPosition>& tracks);
     bool GetDiscId(const std::string& drive, uint32_t& discId);
 
@@ -67,6 +70,8 @@ public:
     virtual bool ReceiveReply(int socket, std::string& text, bool singleLine);
 
     const std::string& LastReply() const { return m_lastReply; }
+    // Whether the last read got an entry that did not parse.
+    bool EntryRefused() const { return m_entryRefused; }
     int LastError() const { return m_lastError; }
     int SocketError() const { return m_socketError; }
     void SetReceiveTimeout(int ms) { m_receiveTimeout = ms; }
@@ -95,6 +100,7 @@ private:
     std::string m_lastReply;
     int m_lastError = 0;
     int m_socketError = 0;
+    bool m_entryRefused = false;
     int m_receiveTimeout = 2000;
     int m_replyDeadline = 15000;
     std::string m_clientName = "MfcCDDB";

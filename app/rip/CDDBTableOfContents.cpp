@@ -83,6 +83,20 @@ bool CCDDB::ReadTableOfContents(const std::string& drive, std::vector<CCDDBTrack
     return true;
 }
 
+std::vector<std::size_t> CCDDB::AudioTrackIndexes(const std::string& drive)
+{
+    std::vector<std::size_t> indexes;
+    CdIo_t* cdio = OpenDisc(drive);
+    if (!cdio)
+        return indexes;
+    const track_t first = cdio_get_first_track_num(cdio), count = cdio_get_num_tracks(cdio);
+    for (track_t t = first; first != CDIO_INVALID_TRACK && count != CDIO_INVALID_TRACK && t < first + count; ++t)
+        if (cdio_get_track_format(cdio, t) == TRACK_FORMAT_AUDIO)
+            indexes.push_back(std::size_t(t - first));
+    cdio_destroy(cdio);
+    return indexes;
+}
+
 uint32_t CCDDB::ComputeDiscId(const std::vector<CCDDBTrackPosition>& tracks)
 {
     if (tracks.size() < 2)

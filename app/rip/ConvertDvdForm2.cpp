@@ -37,11 +37,18 @@ constexpr DWORD kTreeStyle = 0x50810000;
 constexpr WPARAM kDeviceArrival = 0x8000;
 constexpr UINT kTagNameIds[] = {132, 134, 136, 138, 140};
 constexpr const char* kTagKeys[] = {"title", "artist", "album", "year", "comment"};
+// The file's number, the one its name carries.
+constexpr const char* kTrackNumberTag = "tracknumber";
 constexpr UINT kRunLabels[] = {CConvertDvdForm2::IDC_ELAPSED_LABEL, CConvertDvdForm2::IDC_ELAPSED,
                                CConvertDvdForm2::IDC_ESTIMATED_LABEL, CConvertDvdForm2::IDC_ESTIMATED,
                                CConvertDvdForm2::IDC_SIZE_LABEL, CConvertDvdForm2::IDC_SIZE,
                                CConvertDvdForm2::IDC_FILE_LABEL, CConvertDvdForm2::IDC_FILE};
+constexpr UINT kPlainLabels[] = {CConvertDvdForm2::IDC_ELAPSED, CConvertDvdForm2::IDC_ESTIMATED,
+                                 CConvertDvdForm2::IDC_SIZE, CConvertDvdForm2::IDC_FILE,
+                                 CConvertDvdForm2::IDC_QUALITY_TEXT};
 constexpr double kMegabyte = 1048576.0;
+// The most left-out items a start names.
+constexpr std::size_t kLeftOutShown = 10;
 const char* const kRegionMessage = "DVD reading is not possible! The DVD drive regional code setting does not match "
                                    "the regional code of the DVD medium.";
 
@@ -86,6 +93,14 @@ int CurrentYear()
     return local.tm_year + 1900;
 }
 
+// A chapter as the tree shows it: its number and length, then its name.
+std::string ItemName(const CBCGProp& chapter)
+{
+    std::string name = chapter.GetName();
+    name.erase(0, name.find_first_not_of(' '));
+    return name + " " + chapter.GetValue();
+}
+
 bool IsProgramme(const CBCGProp& group)
 {
     const CBCGProp* split = group.GetSubItem(kSplitItem);
@@ -101,6 +116,12 @@ bool IsByChapter(const CBCGProp& group)
 CBCGProp* ChapterGroupOf(const CBCGProp& group)
 {
     return group.GetSubItem(kChapterGroup);
+}
+
+// Each format keeps the slider position it was last given.
+std::string QualityKey(int format)
+{
+    return "DvdConvComboFormatIndex" + std::to_string(format);
 }
 
 int Width(CWnd* parent, UINT id)
@@ -215,7 +236,19 @@ void CConvertDvdForm2::OnInitialUpdate()
     GetClientRect(&client);
     m_initialFormWidth = RectWidth(client);
     SetRunning(false);
+    SetDlgItemText(IDC_NO_DRIVE, LoadStringResource(IDS_RIP_NO_DRIVE).c_str());
+    BindCtl(IDC_NO_DRIVE, 0, 0, 1, 1);
+    ShowDriveNotice();
     m_ready = true;
+}
+
+// Without a drive and before a folder is loaded, the tree's place says why
+// it is empty and how a disc image becomes a drive.
+void CConvertDvdForm2::ShowDriveNotice()
+{
+    const bool none = m_drives.GetCount() == 0 && !m_hasSource;
+    ShowDlgItem(this, IDC_NO_DRIVE, none);
+    ShowDlgItem(this, IDC_TREE, !none);
 }
 
 void CConvertDvdForm2::SetUpControls()
@@ -229,9 +262,8 @@ void CConvertDvdForm2::SetUpControls()
     for (std::size_t i = 0; i < m_sections.size(); ++i)
         SetUpSectionLabel(m_sections[i], sections[i], this, icons[i]);
     m_sections[4].SetTextColors(0, static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), false);
-    const UINT plain[] = {IDC_ELAPSED, IDC_ESTIMATED, IDC_SIZE, IDC_FILE, IDC_QUALITY_TEXT};
     for (std::size_t i = 0; i < m_plainLabels.size(); ++i)
-        if (m_plainLabels[i].SubclassDlgItem(plain[i], this))
+        if (m_plainLabels[i].SubclassDlgItem(kPlainLabels[i], this))
             m_plainLabels[i].SetNoBackground(true, false);
     SetUpSkinButton(m_start, IDC_START, this);
     m_progress.SubclassDlgItem(IDC_PROGRESS, this);
@@ -243,6 +275,15 @@ void CConvertDvdForm2::SetUpControls()
     DDX_PhyDriveCombo(&dx, IDC_DRIVES, m_drives, m_driveDoc, 0);
     ShowDlgItem(this, IDC_SELECTION_LABEL, false);
     SetUpPreview();
+}
+
+// The labels drawn without a background repaint what lies under them when
+// their text changes.
+void CConvertDvdForm2::SetPlainLabel(UINT id, const std::string& text)
+{
+    for (std::size_t i = 0; i < m_plainLabels.size(); ++i)
+        if (kPlainLabels[i] == id)
+            m_plainLabels[i].SetLabelText(text);
 }
 
 // Choosing an item only shows its title; it is opened when the user
@@ -315,6 +356,9 @@ void CConvertDvdForm2::OnActivateView(BOOL activate)
     ShowDlgItem(this, IDC_PREVIEW_SECTION, !m_hidePreview);
     ShowDlgItem(this, IDC_PREVIEW, !m_hidePreview);
     ApplyWidthRules();
+    // The drive the list shows is the source until the user picks another.
+    if (m_ready && m_sourceText.empty() && GetDlgItemText(IDC_SOURCE).empty())
+        OnDriveChosen();
 }
 
 void CConvertDvdForm2::ReadActivationSettings()
@@ -340,7 +384,6 @@ void CConvertDvdForm2::FillFormats()
     m_formatSelection = static_cast<int>(GetProfileInt(kSection, "DvdComboSel", 0));
     if (m_formatSelection < 0 || m_formatSelection >= static_cast<int>(entries.size()))
         m_formatSelection = 0;
-    m_qualityIndex = static_cast<int>(GetProfileInt(kSection, "DvdConvComboFormatIndex", 3));
     combo->SendMessage(CB_SETCURSEL, static_cast<WPARAM>(m_formatSelection));
     ApplyFormat();
 }
@@ -358,6 +401,7 @@ void CConvertDvdForm2::ApplyFormat()
     m_formatSelection = std::max(ComboSelection(this, IDC_FORMAT), 0);
     WriteProfileInt(kSection, "DvdComboSel", m_formatSelection);
     const int format = SelectedFormat();
+    m_qualityIndex = static_cast<int>(GetProfileInt(kSection, QualityKey(format).c_str(), RipDefaultQuality(format)));
     const RipSliderRange range = RipSliderRangeOf(format, m_encoders);
     m_quality.SendMessage(TBM_SETRANGE, TRUE, MAKELPARAM(range.low, range.high));
     m_quality.SendMessage(TBM_SETPOS, TRUE, RipClampQuality(format, m_qualityIndex, m_encoders));
@@ -370,10 +414,10 @@ void CConvertDvdForm2::CommitQuality(bool store)
     const int position = static_cast<int>(m_quality.SendMessage(TBM_GETPOS));
     if (store) {
         m_qualityIndex = position;
-        WriteProfileInt(kSection, "DvdConvComboFormatIndex", m_qualityIndex);
+        WriteProfileInt(kSection, QualityKey(format).c_str(), m_qualityIndex);
     }
     m_settings = RipSettingsOf(format, position, m_encoders);
-    SetDlgItemText(IDC_QUALITY_TEXT, RipQualityText(format, position, m_settings).c_str());
+    SetPlainLabel(IDC_QUALITY_TEXT, RipQualityText(format, position, m_settings));
 }
 
 // --- source and destination ---------------------------------------------------
@@ -488,6 +532,7 @@ void CConvertDvdForm2::BuildTree(const CConvertInfoOld& source)
     }
     m_tree->AdjustLayout();
     m_tree->Invalidate();
+    ShowDriveNotice();
 }
 
 CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& source, std::size_t t)
@@ -689,6 +734,7 @@ void CConvertDvdForm2::StartRun()
     m_engine.ClearTasks();
     m_usedNames.clear();
     m_skippedLines.clear();
+    m_leftOut.clear();
     m_lastTasks.clear();
     if (!m_hasSource || !m_tree)
         return;
@@ -709,6 +755,7 @@ void CConvertDvdForm2::StartRun()
     }
     int count = 0;
     m_engine.GetTaskCount(&count);
+    TellLeftOut(count);
     if (count > 0) {
         m_run = std::make_shared<VRX::RunControl>();
         m_questions.SetRunControl(m_run);
@@ -719,43 +766,50 @@ void CConvertDvdForm2::StartRun()
 void CConvertDvdForm2::AddTitleTasks(const TitleValues& values, CCheckBoxGroupCustom& group, DvdAudioTask& task,
                                      DvdAudioSegment& segment)
 {
-    auto prepare = [&](const std::string& title) {
+    auto prepare = [&](const std::string& title, int number) {
         task.Reset();
         task.ClearSegments();
         task.tags.Clear();
         for (int i = 0; i < 5; ++i)
             task.tags.SetComment(kTagKeys[i], (i == kTitleTag ? title : values.tags[i]).c_str());
+        task.tags.SetComment(kTrackNumberTag, std::to_string(number).c_str());
     };
     const std::string& artist = values.tags[kArtistTag];
     const std::string& album = values.tags[kAlbumTag];
     if (IsProgramme(group)) {
-        prepare(values.tags[kTitleTag]);
+        prepare(values.tags[kTitleTag], 1);
         const std::string name = RipFillPattern(values.pattern, values.tags[kTitleTag], artist, album, 1);
         int64_t start = 0, end = 0;
         group.GetTimes(start, end);
         if (group.m_bChecked)
-            MakeFile(name, start, end, -1, values, task, segment);
+            MakeFile(name, group.GetName(), start, end, -1, values, task, segment);
         return;
     }
     CBCGProp* chapters = ChapterGroupOf(group);
     for (int j = 0; j < chapters->GetSubItemsCount(); ++j) {
         auto* chapter = static_cast<CCheckBoxPropCustom*>(chapters->GetSubItem(j));
-        prepare(chapter->GetValue());
+        prepare(chapter->GetValue(), j + 1);
         const std::string name = RipFillPattern(values.pattern, chapter->GetValue(), artist, album, j + 1);
         int64_t start = 0, end = 0;
         chapter->GetTimes(start, end);
         if (chapter->m_bChecked)
-            MakeFile(name, start, end, j, values, task, segment);
+            MakeFile(name, ItemName(*chapter), start, end, j, values, task, segment);
     }
 }
 
-void CConvertDvdForm2::MakeFile(std::string name, int64_t start, int64_t end, int chapter, const TitleValues& values,
-                                DvdAudioTask& task, DvdAudioSegment& segment)
+void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64_t start, int64_t end, int chapter,
+                                const TitleValues& values, DvdAudioTask& task, DvdAudioSegment& segment)
 {
     name = RipUniqueInRun(name, m_usedNames);
     const int32_t streamId = RipStreamId(values.stream);
-    if ((streamId <= 0 && m_shownKind == SOURCETYPE_DVD) || end - start < kShortestItem)
+    if (streamId <= 0 && m_shownKind == SOURCETYPE_DVD) {
+        m_leftOut.push_back(Format(LoadStringResource(IDS_RIP_NO_AUDIO), item.c_str()));
         return;
+    }
+    if (end - start < kShortestItem) {
+        m_leftOut.push_back(Format(LoadStringResource(IDS_RIP_TOO_SHORT), item.c_str()));
+        return;
+    }
     segment.Reset();
     segment.SetSourcePath(m_segmentSourcePath.c_str());
     segment.sourceKind = m_shownKind;
@@ -784,6 +838,22 @@ void CConvertDvdForm2::MakeFile(std::string name, int64_t start, int64_t end, in
     m_lastTasks.push_back(task);
 }
 
+// Ticked items that make no file are named with the reason; a start that
+// has nothing to rip says so.
+void CConvertDvdForm2::TellLeftOut(int taskCount)
+{
+    if (taskCount > 0 && m_leftOut.empty())
+        return;
+    std::string text = LoadStringResource(taskCount > 0 ? IDS_RIP_SOME_LEFT_OUT
+                                          : m_leftOut.empty() ? IDS_RIP_NOTHING_TICKED
+                                                              : IDS_RIP_NOTHING_TO_RIP);
+    for (std::size_t i = 0; i < m_leftOut.size() && i < kLeftOutShown; ++i)
+        text += "\n" + m_leftOut[i];
+    if (m_leftOut.size() > kLeftOutShown)
+        text += "\n…";
+    Ask(text, MB_OK | (taskCount > 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
+}
+
 void CConvertDvdForm2::Stop()
 {
     m_running = false;
@@ -809,10 +879,10 @@ void CConvertDvdForm2::SetRunning(bool running)
     m_percentDone = 0;
     m_percentEstimated = 0;
     m_estimatedTotal = 0;
-    SetDlgItemText(IDC_ELAPSED, "00:00:00");
-    SetDlgItemText(IDC_ESTIMATED, "00:00:00");
-    SetDlgItemText(IDC_SIZE, Format(LoadStringResource(2420), 0.0).c_str());
-    SetDlgItemText(IDC_FILE, "");
+    SetPlainLabel(IDC_ELAPSED, "00:00:00");
+    SetPlainLabel(IDC_ESTIMATED, "00:00:00");
+    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), 0.0));
+    SetPlainLabel(IDC_FILE, "");
     for (UINT id : kRunLabels)
         ShowDlgItem(this, id, running);
 }
@@ -860,12 +930,9 @@ void CConvertDvdForm2::OnRunStarted()
 void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
 {
     const std::string file(progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)));
-    SetDlgItemText(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
-                                    progress.taskIndex + 1, progress.taskCount)
-                                 .c_str());
-    SetDlgItemText(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte).c_str());
-    for (UINT id : {IDC_FILE, IDC_SIZE})
-        GetDlgItem(static_cast<int>(id))->UpdateWindow();
+    SetPlainLabel(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
+                                   progress.taskIndex + 1, progress.taskCount));
+    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte));
     m_percentDone = progress.overall / 10;
     m_progress.SetPos(m_percentDone);
 }
@@ -884,13 +951,17 @@ int CConvertDvdForm2::OnError(const DvdAudioError& error)
                MB_YESNO | MB_ICONERROR);
 }
 
-void CConvertDvdForm2::OnRunEnded()
+// The form is idle again before its closing box shows: the button offers a
+// new run and a run worked through shows its whole bar.
+void CConvertDvdForm2::OnRunEnded(int result)
 {
     if (!m_running)
         return;
-    KillTimer(kClockTimer);
     CloseLog();
     const std::shared_ptr<VRX::RunControl> run = m_run;
+    SetRunning(false);
+    if (result == 0 && m_errorCount == 0)
+        m_progress.SetPos(100);
     if (m_errorCount > 0 && !m_skipErrorMessages) {
         if (Ask(Format(LoadStringResource(148), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !run->abandoned)
@@ -898,24 +969,20 @@ void CConvertDvdForm2::OnRunEnded()
     } else if (m_errorCount == 0) {
         Ask(LoadStringResource(2419), MB_OK | MB_ICONINFORMATION);
     }
-    if (!run->abandoned)
-        SetRunning(false);
 }
 
 void CConvertDvdForm2::OnClockTimer()
 {
     const int64_t elapsed = NowSeconds() - m_runStart;
-    SetDlgItemText(IDC_ELAPSED, RipClockText(elapsed).c_str());
+    SetPlainLabel(IDC_ELAPSED, RipClockText(elapsed));
     const int percent = m_percentDone;
     if (percent != 0) {
         if (percent != m_percentEstimated || m_estimatedTotal == 0) {
             m_estimatedTotal = elapsed * 100 / percent;
             m_percentEstimated = percent;
         }
-        SetDlgItemText(IDC_ESTIMATED, RipRemainingText(m_estimatedTotal - elapsed, percent).c_str());
+        SetPlainLabel(IDC_ESTIMATED, RipRemainingText(m_estimatedTotal - elapsed, percent));
     }
-    for (UINT id : {IDC_ELAPSED, IDC_ESTIMATED})
-        GetDlgItem(static_cast<int>(id))->UpdateWindow();
 }
 
 // --- the engine's callbacks (its worker thread) ------------------------------------
@@ -952,8 +1019,8 @@ int CConvertDvdForm2::ErrorCallback(DvdAudioError error, void* context)
 int CConvertDvdForm2::EndCallback(int result, void* context)
 {
     auto* form = static_cast<CConvertDvdForm2*>(context);
-    Dravix::AskOnUiThread([form] {
-        form->OnRunEnded();
+    Dravix::AskOnUiThread([form, result] {
+        form->OnRunEnded(result);
         return IDOK;
     }, &form->m_questions);
     return result;

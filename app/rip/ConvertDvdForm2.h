@@ -44,7 +44,7 @@ public:
         IDC_QUALITY = 1393, IDC_QUALITY_TEXT = 1395, IDC_DESTINATION_LABEL = 1398, IDC_DESTINATION = 1397,
         IDC_PREVIEW = 1417, IDC_ELAPSED_LABEL = 1379, IDC_ELAPSED = 1376, IDC_ESTIMATED_LABEL = 1378,
         IDC_ESTIMATED = 1377, IDC_SIZE_LABEL = 1380, IDC_SIZE = 1381, IDC_FILE_LABEL = 1382, IDC_FILE = 1383,
-        IDC_PROGRESS = 1375, IDC_START = 1370,
+        IDC_PROGRESS = 1375, IDC_START = 1370, IDC_NO_DRIVE = 1419,
     };
     // The preview's own transport buttons.
     enum : UINT {
@@ -55,6 +55,11 @@ public:
     static constexpr UINT_PTR kPreviewTimer = 42;
     // Shortest item that is ripped (100-ns units).
     static constexpr int64_t kShortestItem = 150000000;
+    // What a start says of the ticked items it leaves out.
+    enum : UINT {
+        IDS_RIP_NOTHING_TICKED = 2470, IDS_RIP_NOTHING_TO_RIP = 2471, IDS_RIP_SOME_LEFT_OUT = 2472,
+        IDS_RIP_TOO_SHORT = 2473, IDS_RIP_NO_AUDIO = 2474, IDS_RIP_NO_DRIVE = 2475,
+    };
 
     CConvertDvdForm2();
     ~CConvertDvdForm2() override;
@@ -98,6 +103,8 @@ private:
     struct TitleValues;
 
     void SetUpControls();
+    void SetPlainLabel(UINT id, const std::string& text);
+    void ShowDriveNotice();
     void SetUpTree();
     void SetUpPreview();
     void FillFormats();
@@ -121,8 +128,9 @@ private:
     void OnClockTimer();
     void StartRun();
     void AddTitleTasks(const TitleValues& values, CCheckBoxGroupCustom& group, DvdAudioTask& task, DvdAudioSegment& segment);
-    void MakeFile(std::string name, int64_t start, int64_t end, int chapter, const TitleValues& values,
-                  DvdAudioTask& task, DvdAudioSegment& segment);
+    void MakeFile(std::string name, const std::string& item, int64_t start, int64_t end, int chapter,
+                  const TitleValues& values, DvdAudioTask& task, DvdAudioSegment& segment);
+    void TellLeftOut(int taskCount);
     void SetRunning(bool running);
     void OpenLog();
     void CloseLog();
@@ -130,7 +138,7 @@ private:
     void OnRunStarted();
     void OnProgress(const DvdAudioProgress& progress);
     int OnError(const DvdAudioError& error);
-    void OnRunEnded();
+    void OnRunEnded(int result);
     std::string KeptFolder() const;
 
     static int PreviewEvent(void* context, MediaPlayerEvent* event);
@@ -179,6 +187,8 @@ private:
     std::FILE* m_log = nullptr;
     std::vector<std::string> m_usedNames;
     std::vector<std::string> m_skippedLines;
+    // The ticked items a start leaves out, each with its reason.
+    std::vector<std::string> m_leftOut;
     std::vector<DvdAudioTask> m_lastTasks;
     int m_previewTitle = -1;
     int m_previewChapter = -1;

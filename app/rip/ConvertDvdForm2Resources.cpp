@@ -54,6 +54,17 @@ void RegisterRipFormResources()
         {2445, "Título %d (%s)"},
         {2454, "Nombre de archivo"},
         {2457, "¡No puedo cargar el CD/DVD! Por favor, seleccionar una unidad o carpeta..."},
+        {CConvertDvdForm2::IDS_RIP_NOTHING_TICKED, "No hay nada marcado para convertir."},
+        {CConvertDvdForm2::IDS_RIP_NOTHING_TO_RIP, "No se ha convertido nada:"},
+        {CConvertDvdForm2::IDS_RIP_SOME_LEFT_OUT, "Estos elementos marcados no se convierten:"},
+        {CConvertDvdForm2::IDS_RIP_TOO_SHORT, "%s: dura menos de 15 segundos"},
+        {CConvertDvdForm2::IDS_RIP_NO_AUDIO, "%s: no tiene pista de audio"},
+        {IDS_RIP_CDDB_ENTRY_REFUSED, "El servidor CDDB ha enviado una entrada de este disco que no se puede leer: "
+                                     "el disco se carga sin nombres."},
+        {CConvertDvdForm2::IDS_RIP_NO_DRIVE,
+         "No se ha encontrado ninguna unidad de CD o DVD. Elija una carpeta de DVD con el botón de "
+         "«Directorio origen», o declare imágenes de disco como unidades en la variable de entorno "
+         "MELODARA_IMAGE_DRIVES (por ejemplo «reader:/ruta/disco.cue») y vuelva a abrir el programa."},
         {32846, "Idioma"},
     });
     using F = CConvertDvdForm2;
@@ -69,6 +80,7 @@ void RegisterRipFormResources()
             {F::IDC_SOURCE, "Edit", "", edit | ES_READONLY, 88, 36, 90, 13, WS_EX_CLIENTEDGE},
             {F::IDC_DRIVES, "ComboBox", "", list, 196, 36, 87, 100},
             {F::IDC_TREE, "Static", "", SS_LEFT, 8, 53, 275, 62},
+            {F::IDC_NO_DRIVE, "Static", "", SS_LEFT, 14, 58, 263, 52},
             {F::IDC_OUTPUT_SECTION, "Static", "Configuración de salida", label, 8, 118, 150, 14},
             {F::IDC_PREVIEW_SECTION, "Static", "Previsualización", label, 162, 118, 121, 14},
             {F::IDC_PREVIEW, "Static", "", SS_BLACKRECT, 162, 134, 121, 48},

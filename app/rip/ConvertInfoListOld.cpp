@@ -109,13 +109,15 @@ HRESULT CConvertInfoListOld::LoadSource(const std::string& path)
         source->comment = entry.genre;
     }
     source->sourceKind = kind;
-    hr = ReadTitles(info.Get(), *source, named ? &entry : nullptr);
+    const std::vector<std::string> names = named ? TrackNames(path, entry) : std::vector<std::string>();
+    hr = ReadTitles(info.Get(), *source, names);
     if (FAILED(hr))
         return hr;
     m_items.push_back(std::move(source));
     return S_OK;
 }
 
+// A server's entry that does not parse is said: the disc then loads without names.
 bool CConvertInfoListOld::LookUp(const std::string& path, CCDDBEntry& entry)
 {
     CCDDBServer server;
@@ -125,12 +127,26 @@ bool CConvertInfoListOld::LookUp(const std::string& path, CCDDBEntry& entry)
     uint32_t discId = 0;
     std::vector<CCDDBTrackPosition> tracks;
     std::vector<CCDDBQueryResult> matches;
-    return client.GetDiscId(path, discId) && client.ReadTableOfContents(path, tracks) &&
-           client.SendQuery(server, discId, tracks, matches) &&
-           client.ReadEntry(server, matches[0].category, matches[0].discId, entry);
+    const bool named = client.GetDiscId(path, discId) && client.ReadTableOfContents(path, tracks) &&
+                       client.SendQuery(server, discId, tracks, matches) &&
+                       client.ReadEntry(server, matches[0].category, matches[0].discId, entry);
+    if (client.EntryRefused())
+        m_messageBox(IDS_RIP_CDDB_ENTRY_REFUSED, MB_OK | MB_ICONWARNING);
+    return named;
 }
 
-HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source, const CCDDBEntry* entry)
+// The entry's title of each audio track: its titles count every track of
+// the disc, data tracks too.
+std::vector<std::string> CConvertInfoListOld::TrackNames(const std::string& path, const CCDDBEntry& entry)
+{
+    std::vector<std::string> names;
+    for (std::size_t index : CCDDB::AudioTrackIndexes(path))
+        names.push_back(index < entry.trackTitles.size() ? entry.trackTitles[index] : std::string());
+    return names;
+}
+
+HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source,
+                                        const std::vector<std::string>& names)
 {
     bool audioCd = source.sourceKind == SOURCETYPE_AudioCD;
     LONG number = 0;
@@ -142,7 +158,7 @@ HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& s
         return Traced(__LINE__, hr);
     source.titles.resize(std::size_t(std::max<LONG>(count, 0)));
     for (LONG t = 0; t < count; ++t) {
-        hr = ReadTitle(info, t, source.titles[std::size_t(t)], entry);
+        hr = ReadTitle(info, t, source.titles[std::size_t(t)], names);
         if (FAILED(hr))
             return hr;
     }
@@ -152,7 +168,7 @@ HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& s
 }
 
 HRESULT CConvertInfoListOld::ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target,
-                                       const CCDDBEntry* entry)
+                                       const std::vector<std::string>& names)
 {
     LONGLONG duration = 0;
     HRESULT hr = info->GetTitleDuration(title, 0, &duration, 0);
@@ -171,8 +187,8 @@ HRESULT CConvertInfoListOld::ReadTitle(IPlayerDVDInfo* info, LONG title, Convert
         chapter.end = length;
         bool found = false;
         chapter.name = ChapterName(info, title, c, found);
-        if (!found && entry && std::size_t(c) < entry->trackTitles.size())
-            chapter.name = entry->trackTitles[std::size_t(c)];
+        if (!found && std::size_t(c) < names.size())
+            chapter.name = names[std::size_t(c)];
     }
     return S_OK;
 }

@@ -15,6 +15,7 @@ struct IPlayerDVDInfo;
 class CCDDBEntry;
 
 constexpr UINT IDS_RIP_CANNOT_LOAD = 2457;
+constexpr UINT IDS_RIP_CDDB_ENTRY_REFUSED = 2476;
 
 class CConvertInfoListOld {
 public:
@@ -37,10 +38,12 @@ public:
     static std::string StreamDisplayText(const DiscAudioRecord& record, bool audioCd);
 
 private:
-    HRESULT ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source, const CCDDBEntry* entry);
-    HRESULT ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target, const CCDDBEntry* entry);
+    // names: the CDDB title of each chapter (empty without a named disc).
+    HRESULT ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source, const std::vector<std::string>& names);
+    HRESULT ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target, const std::vector<std::string>& names);
     void ReadStreams(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target, bool audioCd);
-    static bool LookUp(const std::string& path, CCDDBEntry& entry);
+    bool LookUp(const std::string& path, CCDDBEntry& entry);
+    static std::vector<std::string> TrackNames(const std::string& path, const CCDDBEntry& entry);
 
     MessageBoxFunction m_messageBox;
     std::vector<std::unique_ptr<CConvertInfoOld>> m_items;

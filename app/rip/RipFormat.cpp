@@ -105,6 +105,11 @@ RipSliderRange RipSliderRangeOf(int format, const RipMp3Encoders& encoders)
     return {0, 4};
 }
 
+int RipDefaultQuality(int format)
+{
+    return format == kRipWav ? 0 : 3;
+}
+
 int RipClampQuality(int format, int quality, const RipMp3Encoders& encoders)
 {
     const RipSliderRange range = RipSliderRangeOf(format, encoders);

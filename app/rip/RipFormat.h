@@ -49,6 +49,9 @@ struct RipSliderRange {
 std::vector<std::pair<int, UINT>> RipFormatEntries(const RipMp3Encoders& encoders);
 RipOutputSettings RipSettingsOf(int format, int position, const RipMp3Encoders& encoders);
 RipSliderRange RipSliderRangeOf(int format, const RipMp3Encoders& encoders);
+// The slider position a format starts at: a copy of the CD for WAV, the
+// high quality for the others.
+int RipDefaultQuality(int format);
 // The stored quality index brought into the format's range.
 int RipClampQuality(int format, int quality, const RipMp3Encoders& encoders);
 std::string RipQualityText(int format, int position, const RipOutputSettings& settings);

@@ -1,10 +1,12 @@
 #include "app/rip/RipNaming.h"
 
 #include "platform/win/StringTable.h"
+#include "platform/win/Utf8Text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/statfs.h>
@@ -38,6 +40,35 @@ std::string Number(int number)
     char buffer[16];
     std::snprintf(buffer, sizeof(buffer), "%02d", number);
     return buffer;
+}
+
+// A file name within the name limit with its extension and the room a
+// "(1000)" needs; a "(n)" that makes it unique in the run stays at its end.
+std::string FitFileName(const std::string& stem, const std::string& extension)
+{
+    const std::size_t room = kRipNameMax - extension.size() - std::strlen("(1000)");
+    if (stem.size() <= room)
+        return stem + extension;
+    std::size_t suffix = stem.size();
+    if (stem.back() == ')') {
+        const std::size_t open = stem.rfind('(');
+        if (open != std::string::npos && open + 2 < stem.size() &&
+            stem.find_first_not_of("0123456789", open + 1) == stem.size() - 1)
+            suffix = open;
+    }
+    const std::string number = stem.substr(suffix);
+    return CutUtf8(stem.substr(0, suffix), room - number.size()) + number + extension;
+}
+
+// Every folder and the file name within the file system's name limit.
+std::string FitNames(const std::string& file, const std::string& extension)
+{
+    const std::size_t slash = file.rfind('/');
+    const std::string folders = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    std::string fitted;
+    for (std::size_t start = 0, end; (end = folders.find('/', start)) != std::string::npos; start = end + 1)
+        fitted += CutUtf8(folders.substr(start, end - start), kRipNameMax) + "/";
+    return fitted + FitFileName(file.substr(folders.size()), extension);
 }
 
 } // namespace
@@ -87,7 +118,7 @@ std::string RipOutputPath(const std::string& destination, const std::string& nam
         file.erase(at, 1);
     std::replace(file.begin(), file.end(), '\\', '/');
     const std::string folder = WithoutTrailing(destination, '/');
-    const std::string path = folder + "/" + file + extension;
+    const std::string path = folder + "/" + FitNames(file, extension);
     const std::filesystem::path normal = std::filesystem::path(path).lexically_normal();
     const std::filesystem::path relative = normal.lexically_relative(std::filesystem::path(folder).lexically_normal());
     if (file.empty() || relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")

@@ -4,6 +4,7 @@
 // path under the destination, and the texts it reads from the tree.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,9 +25,15 @@ std::string RipFillPattern(const std::string& pattern, const std::string& title,
 // a non-empty result joins them.
 std::string RipUniqueInRun(const std::string& name, std::vector<std::string>& used);
 
+// The longest name a folder or file may have, in bytes.
+constexpr std::size_t kRipNameMax = 255;
+
 // The file's path: the name trimmed of blanks, "-" and "\" at both ends,
 // "\\" collapsed, "\" made "/", under the destination (trailing "/"
-// removed) with the extension. Empty when it would not lie under it.
+// removed) with the extension; a folder or file name longer than
+// kRipNameMax is shortened at a character boundary, the file keeping its
+// extension, its "(n)" and room for the "(1000)" of a name taken on disk.
+// Empty when it would not lie under the destination.
 std::string RipOutputPath(const std::string& destination, const std::string& name, const std::string& extension);
 
 // The stream id in a stream item's value "NAME (0xID)": the hexadecimal

@@ -1,5 +1,7 @@
 #include "platform/filters/IcyStream.h"
 
+#include "platform/win/Utf8Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -156,41 +158,9 @@ std::string StreamTitle(const std::string& block)
     return end != std::string::npos && end >= start ? block.substr(start, end - start) : block.substr(start);
 }
 
-namespace {
-
-bool IsUtf8(const std::string& text)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        unsigned char c = s[i];
-        std::size_t extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 9;
-        if (extra == 9 || (extra && c < 0xC2 && extra == 1) || i + extra >= n + (extra ? 0 : 1))
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k)
-            if ((s[i + k] >> 6) != 0x2)
-                return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-} // namespace
-
 std::string ToUtf8(const std::string& text)
 {
-    if (IsUtf8(text))
-        return text;
-    std::string out;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    return Utf8OrLatin1(text);
 }
 
 } // namespace icy

@@ -10,7 +10,8 @@ namespace {
 const char* FrameIdOf(const std::string& name)
 {
     static const std::pair<const char*, const char*> kFrames[] = {
-        {"title", "TIT2"}, {"artist", "TPE1"}, {"album", "TALB"}, {"year", "TYER"}, {"comment", "COMM"}};
+        {"title", "TIT2"}, {"artist", "TPE1"}, {"album", "TALB"},
+        {"year", "TYER"},  {"comment", "COMM"}, {"tracknumber", "TRCK"}};
     for (const auto& [tag, id] : kFrames)
         if (name == tag)
             return id;

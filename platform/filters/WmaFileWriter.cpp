@@ -58,7 +58,7 @@ HRESULT WmaFileWriter::Begin(const AM_MEDIA_TYPE& mt, const MediaTags& tags)
     const WAVEFORMATEX& wf = *WaveFormatOf(mt);
     audiofile::NamedValues metadata;
     for (const auto& [name, value] : tags.All())
-        metadata.emplace_back(name == "year" ? "date" : name, value);
+        metadata.emplace_back(name == "year" ? "date" : name == "tracknumber" ? "track" : name, value);
     m_sink = std::make_unique<Sink>(*this);
     m_encoder = std::make_unique<audiofile::AudioStreamEncoder>();
     const long error = m_encoder->Open(*m_sink, WmaFormat(LONG(wf.nSamplesPerSec), wf.nChannels, m_bitRate), metadata);

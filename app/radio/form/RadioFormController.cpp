@@ -8,6 +8,7 @@
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/Utf8Text.h"
 #include "vrx/VRXTrace.h"
 
 #include <algorithm>
@@ -67,16 +68,6 @@ std::string WithoutTypeMarks(std::string pattern)
     return pattern;
 }
 
-std::string CutToCharacters(std::string text, std::size_t bytes)
-{
-    if (text.size() <= bytes)
-        return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        --end;
-    return text.substr(0, end);
-}
-
 } // namespace
 
 namespace {
@@ -107,8 +98,8 @@ std::string JoinTrackTexts(const StreamInfoRecord& record)
 std::string RadioTrayTip(int radioState, const std::string& title)
 {
     if (title.empty())
-        return CutToCharacters(ApplicationTitle(), kTrayTipChars);
-    return CutToCharacters(Text(radioState == 2 ? kRecordingTip : kPlayingTip) + " " + title, kTrayTipChars);
+        return CutUtf8(ApplicationTitle(), kTrayTipChars);
+    return CutUtf8(Text(radioState == 2 ? kRecordingTip : kPlayingTip) + " " + title, kTrayTipChars);
 }
 
 CRadioFormController::CRadioFormController(IRadioFormView& view, IStationPlayerOwner& owner, CStationListCtrl& list)

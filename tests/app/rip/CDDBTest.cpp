@@ -224,6 +224,32 @@ TEST_F(CDDBServerTest, ReadsAndParsesAnEntry)
     EXPECT_TRUE(m_client.LastReply().empty());
 }
 
+// Protocol level 5 replies are Latin-1; a server that sends UTF-8 anyway is
+// taken as it is.
+TEST_F(CDDBServerTest, ReadsLatin1EntriesAsUtf8)
+{
+    const struct {
+        const char* dtitle;
+        const char* track;
+    } cases[] = {
+        {"Bj\xF6rk / Homog\xE9nic", "J\xF3ga"},
+        {"Bj\xC3\xB6rk / Homog\xC3\xA9nic", "J\xC3\xB3ga"},
+    };
+    for (const auto& c : cases) {
+        m_server.Queue(CddbTestServer::Whole(Entry(std::string("DTITLE=") + c.dtitle + "\r\nTTITLE0=" + c.track +
+                                                   "\r\nTTITLE1=Bachelorette\r\nEXTT0=\r\nEXTT1=\r\n")));
+        CCDDBEntry entry;
+        ASSERT_TRUE(m_client.ReadEntry(Server(), "rock", 0x7a0b1c0d, entry));
+        EXPECT_EQ("Bj\xC3\xB6rk", entry.artist);
+        EXPECT_EQ("Homog\xC3\xA9nic", entry.title);
+        EXPECT_EQ("J\xC3\xB3ga", entry.trackTitles.at(0));
+    }
+    m_server.Queue(CddbTestServer::Whole("200 rock 7a0b1c0d Bj\xF6rk / Post\r\n"));
+    std::vector<CCDDBQueryResult> results;
+    ASSERT_TRUE(m_client.SendQuery(Server(), 0x7a0b1c0d, Toc({150, 20000, 45 * 4500}), results));
+    EXPECT_EQ("Bj\xC3\xB6rk", results[0].artist);
+}
+
 TEST_F(CDDBServerTest, RefusesBrokenEntries)
 {
     const struct {

@@ -157,6 +157,28 @@ TEST_F(ConvertInfoListOldTest, NamesAnAudioCdFromTheServer)
     EXPECT_NE(std::string::npos, requests[1].find("cmd=cddb+read+jazz+" + id + "&"));
 }
 
+// An entry the parser refuses (here: no EXTT lines) is said once; the disc
+// loads without names. A failed look-up says nothing.
+TEST_F(ConvertInfoListOldTest, SaysWhenTheServersEntryCannotBeRead)
+{
+    std::string id = FreedbId(CdInfoStarts(DiscFile("plain.cue")));
+    m_server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+    m_server.Queue(CddbTestServer::Whole(
+        "210 jazz " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n# Disc length: 12 seconds\r\n"
+        "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\nTTITLE0=Eins\r\n.\r\n"));
+    const CConvertInfoOld& source = Load(DiscFile("plain.cue"));
+    EXPECT_EQ(0, source.named);
+    EXPECT_EQ("", source.artist);
+    ExpectTracksOf(source, DiscFile("plain.cue"));
+    EXPECT_EQ(std::vector<UINT>{IDS_RIP_CDDB_ENTRY_REFUSED}, g_messages);
+
+    g_messages.clear();
+    m_server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+    m_server.Queue(CddbTestServer::Whole("401 jazz " + id + " No such CD entry in database.\r\n"));
+    Load(DiscFile("plain.cue"));
+    EXPECT_TRUE(g_messages.empty());
+}
+
 TEST_F(ConvertInfoListOldTest, LoadsADvdFolderAsLsdvdShowsIt)
 {
     std::string folder = DiscFile("dvd");

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class RipRulesTest : public ::testing::Test {
@@ -102,6 +104,37 @@ TEST_F(RipRulesTest, PatternsFillTheFilesPath)
     EXPECT_EQ(RipFillPattern("Nr-Title", "Song", "Band", "Disc", 1), "");
     EXPECT_EQ(RipOutputPath("/d", "", ".mp3"), "") << "an empty name makes no file";
     EXPECT_EQ(RipOutputPath("/d", "..\\..\\x", ".mp3"), "") << "a path outside the destination";
+}
+
+// Names longer than a file system takes are shortened at a character
+// boundary: the file keeps its extension, its "(n)" and room for the
+// "(1000)" of a name already taken on disk.
+TEST_F(RipRulesTest, LongNamesFitTheFileSystem)
+{
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i)
+        umlauts += "\xC3\xB6"; // 400 bytes of "ö"
+    const std::string pattern = LoadStringResource(131);
+    const struct {
+        std::string name;
+        std::size_t fileBytes;
+        const char* ending;
+    } cases[] = {
+        {RipFillPattern(pattern, umlauts, "Band", "Disc", 1), 249, "\xC3\xB6.mp3"},
+        {RipFillPattern(pattern, "x" + umlauts, "Band", "Disc", 1), 248, "\xC3\xB6.mp3"},
+        {RipFillPattern(pattern, umlauts, "Band", "Disc", 1) + "(12)", 249, "\xC3\xB6(12).mp3"},
+        {RipFillPattern(pattern, "Song", "Band", "Disc", 1), 11, "01-Song.mp3"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = RipOutputPath("/d", c.name, ".mp3");
+        ASSERT_EQ(path.rfind("/d/Band/Disc/", 0), 0u) << path;
+        const std::string file = path.substr(std::string("/d/Band/Disc/").size());
+        EXPECT_EQ(file.size(), c.fileBytes) << file;
+        EXPECT_EQ(file.substr(file.size() - std::strlen(c.ending)), c.ending);
+    }
+    const std::string path = RipOutputPath("/d", RipFillPattern(pattern, "Song", umlauts, umlauts + "x", 1), ".mp3");
+    EXPECT_EQ(path, "/d/" + umlauts.substr(0, 254) + "/" + umlauts.substr(0, 254) + "/01-Song.mp3")
+        << "a folder name is cut before a character's first byte";
 }
 
 TEST_F(RipRulesTest, NamesAreUniqueInARun)

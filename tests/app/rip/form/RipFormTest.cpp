@@ -26,6 +26,7 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/TrackBar.h"
 #include "platform/win/Profile.h"
+#include "support/CommandOutput.h"
 #include "support/MediaFixtures.h"
 #include "support/ProbeText.h"
 #include "support/RegistryEnv.h"
@@ -46,10 +47,11 @@ namespace {
 
 using F = CConvertDvdForm2;
 constexpr int64_t kSecond = 10000000;
+constexpr long kDataTrackBytes = 4L * 75 * 2352;
 
 bool Shell(const std::string& command)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string ReadAll(const std::string& path)
@@ -86,11 +88,16 @@ class RecordingForm : public F {
 public:
     static inline bool engineOn = true;
     std::vector<std::string> asked;
+    // The start button's text and the progress when each box came.
+    std::vector<std::string> buttonWhenAsked;
+    std::vector<int> progressWhenAsked;
 
 protected:
     int Ask(const std::string& text, UINT type) override
     {
         asked.push_back(text);
+        buttonWhenAsked.push_back(GetDlgItemText(IDC_START));
+        progressWhenAsked.push_back(int(GetDlgItem(IDC_PROGRESS)->SendMessage(PBM_GETPOS)));
         return F::Ask(text, type);
     }
     HRESULT StartEngine() override { return engineOn ? F::StartEngine() : S_OK; }
@@ -98,6 +105,9 @@ protected:
 
 class RipFormTest : public ::testing::Test {
 protected:
+    // The image drives, in the list's order.
+    enum { kDvdDrive, kCdDrive, kMixedDrive, kLongDvdDrive, kDrives };
+
     static void SetUpTestSuite()
     {
         fixtures = std::make_unique<TempDir>();
@@ -110,6 +120,23 @@ protected:
                                                     "  TRACK 02 AUDIO\n    INDEX 01 00:16:00\n"
                                                     "  TRACK 03 AUDIO\n    INDEX 01 00:31:00\n";
         ASSERT_TRUE(Shell("cd '" + fixtures->path() + "' && cd-paranoia -q -d rip.cue -B 1"));
+        // A mixed-mode disc: a data track of 4 seconds, then audio tracks of 16 seconds each.
+        const std::string mixed = fixtures->file("mixed.bin");
+        ASSERT_TRUE(Shell("head -c " + std::to_string(kDataTrackBytes) + " /dev/zero > '" + mixed +
+                          "' && sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw - synth 32 sine 330 sine 550 vol 0.5 >> '" +
+                          mixed + "'"));
+        std::ofstream(fixtures->file("mixed.cue")) << "FILE \"mixed.bin\" BINARY\n"
+                                                      "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                                      "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n"
+                                                      "  TRACK 03 AUDIO\n    INDEX 01 00:20:00\n";
+        // A DVD whose one title of 16 seconds is long enough to rip.
+        ASSERT_TRUE(Shell("cd '" + fixtures->path() +
+                          "' && ffmpeg -nostdin -y -f lavfi -i testsrc=size=720x576:rate=25:duration=16 -f lavfi -i "
+                          "sine=frequency=500:sample_rate=48000:duration=16 -target pal-dvd -aspect 4:3 -b:v 500k "
+                          "-c:a ac3 -ac 2 long.mpg && printf '<dvdauthor dest=\"long\"><vmgm /><titleset><titles>"
+                          "<audio lang=\"en\" /><pgc><vob file=\"long.mpg\" /></pgc></titles></titleset>"
+                          "</dvdauthor>' > long.xml && VIDEO_FORMAT=PAL dvdauthor -x long.xml && "
+                          "genisoimage -quiet -dvd-video -V LONGDVD -o long-dvd.iso long"));
     }
     static void TearDownTestSuite() { fixtures.reset(); }
 
@@ -119,7 +146,7 @@ protected:
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         const char* build = std::getenv("MELODARA_BUILD_DIR");
         CDSLibFiltersManager::SetProgramFolder(std::string(build ? build : "..") + "/app");
-        discfixtures::UseImageDrives("reader:" + DiscFile("dvd.iso") + ";reader:" + fixtures->file("rip.cue"));
+        discfixtures::UseImageDrives(ImageDrives());
         Dravix::theDevices().Rescan();
         ClearTaskForms();
         RegisterSettingsForms();
@@ -134,6 +161,11 @@ protected:
         ASSERT_EQ(app.m_pMainFrame->GetTasksPaneView()->GetCurrentTask(), TASK_RIPPER);
         form = dynamic_cast<RecordingForm*>(app.m_pMainFrame->GetSplitter()->GetSecondPane());
         ASSERT_NE(form, nullptr);
+    }
+    virtual std::string ImageDrives() const
+    {
+        return "reader:" + DiscFile("dvd.iso") + ";reader:" + fixtures->file("rip.cue") + ";reader:" +
+               fixtures->file("mixed.cue") + ";reader:" + fixtures->file("long-dvd.iso");
     }
     void TearDown() override
     {
@@ -164,8 +196,8 @@ protected:
                                            "DTITLE=Tone Band / Tone Album\r\nDYEAR=2003\r\nDGENRE=Jazz\r\n"
                                            "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
         const HWND drives = item(F::IDC_DRIVES);
-        ASSERT_EQ(form->Drives().GetCount(), 2);
-        chooseEntry(drives, 1);
+        ASSERT_EQ(form->Drives().GetCount(), kDrives);
+        chooseEntry(drives, kCdDrive);
         ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000));
     }
     void chooseFormat(const char* name)
@@ -187,6 +219,14 @@ protected:
     {
         const RECT box = propcheckbox::SquareOf(item.GetNameRect());
         clickOn(form->Tree()->m_hWnd, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    }
+    // A start that answers a box: the box's text.
+    std::string startAndHear()
+    {
+        BoxAnswerer told;
+        clickOn(item(F::IDC_START));
+        EXPECT_TRUE(waitFor([&] { return !told.text.empty(); }));
+        return told.text;
     }
     void rip()
     {
@@ -313,59 +353,149 @@ TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
     ASSERT_TRUE(waitFor([&] { return !chapter(0, 2)->m_bChecked; }));
     EXPECT_TRUE(title(0)->m_bChecked);
     const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    // What id3v2 and vorbiscomment list of the tags, track number included.
     const struct {
         const char* format;
         const char* extension;
         const char* codec;
-    } cases[] = {{"MP3", ".mp3", "mp3"}, {"OGG", ".ogg", "vorbis"}};
+        const char* reader;
+        const char* lines[6];
+    } cases[] = {
+        {"MP3", ".mp3", "mp3", "id3v2 -l",
+         {"TIT2 (Title/songname/content description): %s", "TPE1 (Lead performer(s)/Soloist(s)): Tone Band",
+          "TALB (Album/Movie/Show title): Tone Album", "TYER (Year): 2003", "COMM (Comments): ()[eng]: Jazz",
+          "TRCK (Track number/Position in set): %d"}},
+        {"OGG", ".ogg", "vorbis", "vorbiscomment -l",
+         {"TITLE=%s", "ARTIST=Tone Band", "ALBUM=Tone Album", "DATE=2003", "COMMENT=Jazz", "TRACKNUMBER=%d"}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
         chooseFormat(c.format);
         EXPECT_EQ(text(F::IDC_QUALITY_TEXT).rfind("Calidad Alta: ", 0), 0u) << text(F::IDC_QUALITY_TEXT);
         rip();
-        const char* const names[] = {"01-Eins", "02-Zwei"};
-        for (const char* name : names) {
-            const std::string file = folder + name + c.extension;
+        const char* const names[] = {"Eins", "Zwei"};
+        for (int n = 0; n < 2; ++n) {
+            const std::string file = folder + "0" + std::to_string(n + 1) + "-" + names[n] + c.extension;
             ASSERT_TRUE(std::filesystem::exists(file)) << file;
             EXPECT_EQ(ProbeText(file, "stream=codec_name"), c.codec);
             EXPECT_EQ(ProbeText(file, "stream=sample_rate"), "44100");
             EXPECT_EQ(ProbeText(file, "stream=channels"), "2");
-            EXPECT_EQ(Tag(file, "title"), std::string(name).substr(3));
-            EXPECT_EQ(Tag(file, "artist"), "Tone Band");
-            EXPECT_EQ(Tag(file, "album"), "Tone Album");
-            EXPECT_EQ(Tag(file, "date"), "2003");
-            EXPECT_EQ(Tag(file, "comment"), "Jazz");
+            const std::string listed = CommandOutput(std::string(c.reader) + " '" + file + "' 2>&1");
+            for (std::string expected : c.lines) {
+                if (std::size_t at = expected.find("%s"); at != std::string::npos)
+                    expected.replace(at, 2, names[n]);
+                if (std::size_t at = expected.find("%d"); at != std::string::npos)
+                    expected.replace(at, 2, std::to_string(n + 1));
+                EXPECT_NE(listed.find(expected + "\n"), std::string::npos) << expected << " in\n" << listed;
+            }
         }
         EXPECT_FALSE(std::filesystem::exists(folder + "03-Drei" + c.extension));
+        // The form is idle when it says the run is done, with the whole bar shown.
+        ASSERT_FALSE(form->buttonWhenAsked.empty());
+        EXPECT_EQ(form->buttonWhenAsked.back(), "&Convertir");
+        EXPECT_EQ(form->progressWhenAsked.back(), 100);
+        EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_FORMAT)));
     }
     EXPECT_TRUE(std::filesystem::exists(out.file("log.txt")));
     EXPECT_EQ(ReadAll(out.file("log.txt")), "") << "no failure was logged";
 
-    // The first track alone as WAV: the samples cd-paranoia reads.
+    // The MP3 slider moved to "radio" stays there for MP3 alone.
+    chooseFormat("MP3");
+    ::SendMessage(item(F::IDC_QUALITY), TBM_SETPOS, TRUE, 1);
+    ::SendMessage(form->m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item(F::IDC_QUALITY)));
+    EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "Calidad radio: 96 kBit; 32 kHz; Stereo");
+
+    // The first track alone as WAV, as it comes: the samples cd-paranoia reads.
     clickBox(*chapter(0, 1));
     ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked; }));
     chooseFormat("WAV");
-    EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "Calidad archivo: 48 kHz; Stereo") << "the stored position 3 is the WAV's 1";
-    ::SendMessage(item(F::IDC_QUALITY), TBM_SETPOS, TRUE, 0);
-    ::SendMessage(form->m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(item(F::IDC_QUALITY)));
     EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "calidad CD: 44 kHz; Stereo");
-    EXPECT_EQ(form->Settings().sampleRate, 44100);
+    EXPECT_EQ(::SendMessage(item(F::IDC_QUALITY), TBM_GETPOS, 0, 0), 0);
     rip();
     const std::string ours = ReadAll(folder + "01-Eins.wav"), theirs = ReadAll(fixtures->file("track01.cdda.wav"));
+    EXPECT_EQ(ProbeText(folder + "01-Eins.wav", "stream=sample_rate"), "44100");
     ASSERT_GT(ours.size(), 44u);
     EXPECT_EQ(ours.size(), theirs.size());
     EXPECT_TRUE(ours.compare(44, std::string::npos, theirs, 44, std::string::npos) == 0)
         << "the ripped samples differ from cd-paranoia's";
     EXPECT_FALSE(std::filesystem::exists(folder + "02-Zwei.wav"));
+
+    chooseFormat("OGG");
+    EXPECT_EQ(text(F::IDC_QUALITY_TEXT).rfind("Calidad Alta: ", 0), 0u) << text(F::IDC_QUALITY_TEXT);
+    chooseFormat("MP3");
+    EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "Calidad radio: 96 kBit; 32 kHz; Stereo");
+}
+
+TEST_F(RipFormTest, RipsADvdTitle)
+{
+    chooseEntry(item(F::IDC_DRIVES), kLongDvdDrive);
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000));
+    EXPECT_EQ(title(0)->GetSubItem(2)->GetValue(), "en (ac3 2) (0x80)");
+    ASSERT_TRUE(chapter(0, 0)->m_bChecked);
+    chooseFormat("MP3");
+    rip();
+    const std::string file = out.file("01-longdvd.mp3");
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ProbeText(file, "stream=sample_rate"), "44100");
+    EXPECT_NEAR(std::stod(ProbeText(file, "format=duration")), 16.0, 0.2);
+    EXPECT_EQ(Tag(file, "title"), "longdvd");
+}
+
+TEST_F(RipFormTest, LoadsTheDriveItsListShowsWhenItOpens)
+{
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 2; }, 20000));
+    EXPECT_EQ(text(F::IDC_SOURCE), DiscFile("dvd.iso"));
+    EXPECT_EQ(form->Drives().GetCurSel(), int(kDvdDrive));
+    EXPECT_FALSE(::IsWindowVisible(item(F::IDC_NO_DRIVE)));
+}
+
+// The program's own DVD holds titles of 4 and 6 seconds: a start says why
+// nothing is ripped.
+TEST_F(RipFormTest, SaysWhyAShortDvdTitleIsNotRipped)
+{
+    chooseEntry(item(F::IDC_DRIVES), kDvdDrive);
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 2; }, 20000));
+    const std::string told = startAndHear();
+    EXPECT_EQ(told.rfind("No se ha convertido nada:\n01.  (00:00:0", 0), 0u) << told;
+    EXPECT_NE(told.find(": dura menos de 15 segundos"), std::string::npos) << told;
+    EXPECT_FALSE(form->IsRunning());
+    EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+}
+
+// A disc whose first track holds data loads its audio tracks, named by the
+// entry's titles of those tracks, and rips them as they are on the disc.
+TEST_F(RipFormTest, RipsTheAudioTracksOfADiscWithADataTrackFirst)
+{
+    int offsets[] = {36 * 75 + 150, 150, 4 * 75 + 150, 20 * 75 + 150};
+    DiscId* disc = discid_new();
+    discid_put(disc, 1, 3, offsets);
+    const std::string id = discid_get_freedb_id(disc);
+    discid_free(disc);
+    server.Queue(CddbTestServer::Whole("200 misc " + id + " Mixed / Mode\r\n"));
+    server.Queue(CddbTestServer::Whole("210 misc " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n#  450\r\n"
+                                       "#  1650\r\n# Disc length: 36 seconds\r\n# Submitted via: test 1.0\r\n"
+                                       "DISCID=" + id + "\r\nDTITLE=Mixed / Mode\r\nDYEAR=2001\r\nDGENRE=Misc\r\n"
+                                       "TTITLE0=Data\r\nTTITLE1=Eins\r\nTTITLE2=Zwei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
+    chooseEntry(item(F::IDC_DRIVES), kMixedDrive);
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000));
+    ASSERT_EQ(title(0)->GetSubItem(4)->GetSubItemsCount(), 2);
+    EXPECT_EQ(chapter(0, 0)->GetValue(), "Eins");
+    EXPECT_EQ(chapter(0, 1)->GetValue(), "Zwei");
+    chooseFormat("WAV");
+    rip();
+    const std::string bin = ReadAll(fixtures->file("mixed.bin"));
+    const std::size_t trackBytes = 16 * 75 * 2352;
+    const char* const names[] = {"01-Eins.wav", "02-Zwei.wav"};
+    for (std::size_t t = 0; t < 2; ++t) {
+        const std::string ours = ReadAll(out.path() + "/Mixed/Mode/" + names[t]);
+        ASSERT_EQ(ours.size(), 44 + trackBytes) << names[t];
+        EXPECT_TRUE(ours.compare(44, trackBytes, bin, kDataTrackBytes + t * trackBytes, trackBytes) == 0) << names[t];
+    }
 }
 
 TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
 {
     RecordingForm::engineOn = false;
-    // Without a loaded source a start does nothing and says nothing.
-    clickOn(item(F::IDC_START));
-    pump(200);
-    EXPECT_TRUE(form->asked.empty());
     // An empty destination is refused.
     form->SetDlgItemText(F::IDC_DESTINATION, "");
     {
@@ -402,14 +532,16 @@ TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
     const std::string folder = out.path() + "/AC_DC/.._.._x/";
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "02-Exact.wav") << "kept";
-    clickOn(item(F::IDC_START));
+    const std::string told = startAndHear();
+    EXPECT_EQ(told.rfind("Estos elementos marcados no se convierten:\n01.  (00:00:14) Short: dura menos de 15 segundos", 0),
+              0u) << told;
     ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 5; }));
     const char* const files[] = {"02-Exact(1).wav", "03-Long.wav", "01-Same.wav", "01-Same(2).wav", "01-Same(3).wav"};
     const std::vector<DvdAudioTask> tasks = form->LastTasks();
     for (std::size_t i = 0; i < tasks.size(); ++i) {
         EXPECT_EQ(tasks[i].outputFile, folder + files[i]) << i;
         EXPECT_EQ(tasks[i].outputFormat, kOutputFormatWav);
-        EXPECT_EQ(tasks[i].sampleRate, 48000) << "the stored quality 3 is the WAV's position 1";
+        EXPECT_EQ(tasks[i].sampleRate, 44100) << "WAV starts as a copy of the disc";
         ASSERT_EQ(tasks[i].segments.size(), 1u);
         EXPECT_EQ(tasks[i].segments[0].sourceKind, kAudioCdSegmentSource);
     }
@@ -426,7 +558,7 @@ TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
         EXPECT_EQ(std::string(value), tags[i][1]);
     }
     EXPECT_EQ(ReadAll(folder + "02-Exact.wav"), "kept");
-    EXPECT_TRUE(form->asked.empty());
+    EXPECT_EQ(form->asked.size(), 1u);
 
     // One file for the whole first title, numbered 01 and named by its title tag.
     CBCGProp* split = title(0)->GetSubItem(1);
@@ -436,7 +568,7 @@ TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
     EXPECT_FALSE(chapter(0, 1)->IsEnabled());
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 4; }));
-    EXPECT_EQ(form->LastTasks()[0].outputFile, folder + "01-DVDAUDIO.wav");
+    EXPECT_EQ(form->LastTasks()[0].outputFile, folder + "01-cdrom.wav") << "the label of the DVD loaded at the start";
     EXPECT_TRUE(form->LastTasks()[0].segments[0].chapters.empty());
     EXPECT_EQ(form->LastTasks()[0].segments[0].Duration(), int64_t(59.9 * kSecond));
 
@@ -444,15 +576,17 @@ TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
     source.sourceKind = SOURCETYPE_DVD;
     source.titles.resize(1);
     form->BuildTree(source);
-    clickOn(item(F::IDC_START));
-    pump(300);
+    EXPECT_EQ(startAndHear(), "No se ha convertido nada:\n01.  (00:00:14) Short: no tiene pista de audio\n"
+                              "02.  (00:00:15) Exact: no tiene pista de audio\n03.  (00:00:30) Long: no tiene pista de audio");
     EXPECT_TRUE(form->LastTasks().empty());
     source.titles[0].streamNames = {"English (ac3 2)"};
     source.titles[0].streamIds = {0x80};
     form->BuildTree(source);
-    clickOn(item(F::IDC_START));
+    startAndHear();
     ASSERT_TRUE(waitFor([&] { return form->LastTasks().size() == 2; }));
     EXPECT_EQ(form->LastTasks()[0].segments[0].audioStreamId, 0x80);
+    form->SendMessage(WM_COMMAND, ID_RIP_DESELECT_ALL_TITLES, 0);
+    EXPECT_EQ(startAndHear(), "No hay nada marcado para convertir.");
 }
 
 TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
@@ -485,6 +619,29 @@ TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)
     app.m_pMainFrame->DestroyWindow();
     pump(1500);
     EXPECT_EQ(none.text, "") << "nothing of the run is shown after the close";
+}
+
+// Without a drive the form says why its tree is empty; a start does
+// nothing and says nothing.
+class RipFormWithoutDrivesTest : public RipFormTest {
+protected:
+    std::string ImageDrives() const override { return "noscan"; }
+};
+
+TEST_F(RipFormWithoutDrivesTest, SaysWhyThereIsNothingToRip)
+{
+    EXPECT_EQ(form->Drives().GetCount(), 0);
+    ASSERT_TRUE(::IsWindowVisible(item(F::IDC_NO_DRIVE)));
+    EXPECT_FALSE(::IsWindowVisible(form->Tree()->m_hWnd));
+    EXPECT_NE(text(F::IDC_NO_DRIVE).find("MELODARA_IMAGE_DRIVES"), std::string::npos);
+    RECT client;
+    ::GetClientRect(form->m_hWnd, &client);
+    ASSERT_TRUE(ScreenShotOfClient(form->m_hWnd, client.right, client.bottom, artifactPath("rip-form-no-drive.png"),
+                                   [](const wxImage& image) { return image.IsOk(); })
+                    .IsOk());
+    clickOn(item(F::IDC_START));
+    pump(200);
+    EXPECT_TRUE(form->asked.empty());
 }
 
 } // namespace
