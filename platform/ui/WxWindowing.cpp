@@ -1226,6 +1226,10 @@ void InstallWxWindowing()
 
 } // namespace ui
 
+// The width of a title-bar button as common window-manager themes draw
+// it; the window manager's caption itself lies outside the window.
+constexpr int kCaptionButtonWidth = 24;
+
 int GetSystemMetrics(int index)
 {
     wxRect screen = wxDisplay(0u).GetGeometry();
@@ -1242,6 +1246,8 @@ int GetSystemMetrics(int index)
         return 32;
     case SM_CXEDGE:
         return 2;
+    case SM_CXSIZE:
+        return kCaptionButtonWidth;
     case SM_CXVSCROLL:
         return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     case SM_CYMENU:
