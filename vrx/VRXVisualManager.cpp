@@ -1,5 +1,7 @@
 #include "vrx/VRXVisualManager.h"
 
+#include "platform/ui/ListHeaderLook.h"
+#include "platform/ui/PopupMenuLook.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/Window.h"
@@ -11,6 +13,12 @@ using namespace Gdiplus;
 CVRXVisualManager::CVRXVisualManager()
 {
     SetToolBarBackgroundFill([](HDC hdc, const RECT& rect) { GetInstance().OnFillBarBackground(hdc, rect); });
+    SetPopupMenuColours([](COLORREF& top, COLORREF& bottom) { return GetInstance().GetPopupMenuColors(top, bottom); });
+    SetListHeaderLook([] { return GetInstance().m_headerColor != NotSet; },
+                      [](HDC hdc, const RECT& rect, bool pressed, bool highlighted) {
+                          GetInstance().OnFillHeaderCtrlBackground(hdc, rect);
+                          GetInstance().OnDrawHeaderCtrlBorder(hdc, rect, pressed, highlighted);
+                      });
 }
 
 CVRXVisualManager::~CVRXVisualManager()

@@ -52,8 +52,18 @@ public:
     void OnDrawTask(HDC hdc, const RECT& rect, const std::string& caption, HIMAGELIST images, int icon,
                     bool highlighted);
     void OnDrawScrollButtons(HDC hdc, const RECT& rect, bool up, bool highlighted);
-    // Tool bars: the tool bar pair's gradient once its second colour is set.
+    // Tool bars: a bar in a row takes the tool bar pair's gradient from top
+    // to bottom, a bar taller than wide the second pair's from left to
+    // right, each once its second colour is set.
     void OnFillBarBackground(HDC hdc, const RECT& rect);
+    // Popup menus: the popup pair once its second colour is set; false
+    // leaves the toolkit's look.
+    bool GetPopupMenuColors(COLORREF& top, COLORREF& bottom) const;
+    // Report list headers, while a header colour is set: a column's
+    // rectangle filled with it, and its border raised (sunken when
+    // pressed).
+    void OnFillHeaderCtrlBackground(HDC hdc, const RECT& rect);
+    void OnDrawHeaderCtrlBorder(HDC hdc, const RECT& rect, bool pressed, bool highlighted);
 
     COLORREF m_taskPaneFace = NotSet;
     COLORREF m_groupCaptionText = NotSet, m_specialGroupCaptionText = NotSet, m_taskText = NotSet;

@@ -1,6 +1,7 @@
 // The visual manager's drawing of the task pane: background, group
 // captions with their collapse buttons, group interiors and borders, tasks
-// and scroll buttons; and the tool bars' background. The colours are its
+// and scroll buttons; and the bars: tool bars' background, popup menus'
+// colours and report lists' headers. The colours are its
 // settings' (a setting left at NotSet gives the built-in look).
 #include "vrx/VRXVisualManager.h"
 
@@ -26,12 +27,17 @@ Gdiplus::Color ArgbOf(COLORREF c)
     return Gdiplus::Color(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-void VerticalGradient(HDC hdc, const RECT& r, COLORREF top, COLORREF bottom)
+void Gradient(HDC hdc, const RECT& r, COLORREF from, COLORREF to, Gdiplus::LinearGradientMode mode)
 {
     Gdiplus::Graphics g(hdc);
     Gdiplus::Rect rect{r.left, r.top, RectWidth(r), RectHeight(r)};
-    Gdiplus::LinearGradientBrush brush(rect, ArgbOf(top), ArgbOf(bottom), Gdiplus::LinearGradientModeVertical);
+    Gdiplus::LinearGradientBrush brush(rect, ArgbOf(from), ArgbOf(to), mode);
     g.FillRectangle(&brush, rect);
+}
+
+void VerticalGradient(HDC hdc, const RECT& r, COLORREF top, COLORREF bottom)
+{
+    Gradient(hdc, r, top, bottom, Gdiplus::LinearGradientModeVertical);
 }
 
 void DrawListImage(HDC hdc, HIMAGELIST list, int index, int x, int y)
@@ -178,8 +184,35 @@ void CVRXVisualManager::OnDrawScrollButtons(HDC hdc, const RECT& r, bool up, boo
 void CVRXVisualManager::OnFillBarBackground(HDC hdc, const RECT& rect)
 {
     COLORREF face = GetSysColor(COLOR_BTNFACE);
-    if (m_toolbar2 == NotSet)
+    if (RectHeight(rect) > RectWidth(rect)) {
+        // The second pair is kept the other way round.
+        if (m_toolbarSecond2 == NotSet)
+            FillSolidRect(hdc, rect, face);
+        else
+            Gradient(hdc, rect, m_toolbarSecond2, Or(m_toolbarSecond1, face), Gdiplus::LinearGradientModeHorizontal);
+    } else if (m_toolbar2 == NotSet) {
         FillSolidRect(hdc, rect, face);
-    else
+    } else {
         VerticalGradient(hdc, rect, Or(m_toolbar1, face), m_toolbar2);
+    }
+}
+
+bool CVRXVisualManager::GetPopupMenuColors(COLORREF& top, COLORREF& bottom) const
+{
+    if (m_popupBar2 == NotSet)
+        return false;
+    top = Or(m_popupBar1, GetSysColor(COLOR_BTNFACE));
+    bottom = m_popupBar2;
+    return true;
+}
+
+void CVRXVisualManager::OnFillHeaderCtrlBackground(HDC hdc, const RECT& rect)
+{
+    FillSolidRect(hdc, rect, Or(m_headerColor, GetSysColor(COLOR_BTNFACE)));
+}
+
+void CVRXVisualManager::OnDrawHeaderCtrlBorder(HDC hdc, const RECT& rect, bool pressed, bool)
+{
+    COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    Draw3dRect(hdc, rect, pressed ? shadow : GetSysColor(COLOR_BTNHIGHLIGHT), shadow);
 }

@@ -3,8 +3,10 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/GdiText.h"
 #include "platform/ui/SysColors.h"
+#include "platform/ui/TitleBar.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/WindowDC.h"
+#include "platform/ui/WindowIcon.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXImages.h"
@@ -12,12 +14,44 @@
 #include "vrx/VRXVisualManager.h"
 #include "vrx/VRXWinApp.h"
 #include "vrx/VRXWndTools.h"
+#include "vrx/VrxBmpCaptionMgr.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
 constexpr const char* kSection = "MessageBoxes";
+
+const bool kStrings = (RegisterStringTable({
+                           {30185, "&Cancelar"},
+                           {30186, "&Omitir"},
+                           {30187, "&Reintentar"},
+                           {30188, "&Anular"},
+                           {30189, "&Ayuda"},
+                           {30190, "&Sí"},
+                           {30191, "&No"},
+                           {30192, "&Continuar"},
+                           {30193, "No volver a preguntar"},
+                           {30194, "No volver a mostrar"},
+                           {30195, "Sí a &todo"},
+                           {30196, "No a t&odo"},
+                           {30300, "&Aceptar"},
+                           {30301, "&Volver a intentar"},
+                           {30303, "[Preguntar siempre]"},
+                       }),
+                       true);
+
+struct CustomCaptions {
+    std::mutex mutex;
+    std::array<std::string, 6> captions;
+};
+
+CustomCaptions& customCaptions()
+{
+    static CustomCaptions shared;
+    return shared;
+}
 
 void RegisterTemplate()
 {
@@ -50,9 +84,12 @@ constexpr Caption kCaptions[] = {{1, "&Ok", 30300},         {2, "&Cancel", 30185
                                  {7, "&No", 30191},         {9, "&Help", 30189},       {10, "&Try Again", 30301},
                                  {11, "&Continue", 30192},  {12, "&Yes to All", 30195}, {13, "&No to All", 30196}};
 
+// The table's text, the English one when asked for or when the table has
+// none.
 std::string Choose(bool english, const char* text, UINT id)
 {
-    return english ? text : LoadStringResource(id);
+    std::string found;
+    return !english && FindStringResource(id, found) ? found : text;
 }
 
 MessageBoxAutoAnswer* Find(MessageBoxAutoAnswers* list, int id)
@@ -109,6 +146,19 @@ std::string CVrxMessageBox::GetAnswerName(int answer, bool english)
     return name;
 }
 
+void CVrxMessageBox::SetCustomCaptions(const std::array<std::string, 6>& captions)
+{
+    CustomCaptions& shared = customCaptions();
+    std::lock_guard<std::mutex> lock(shared.mutex);
+    shared.captions = captions;
+}
+
+void CVrxMessageBox::SetLink(const std::string& caption, const std::string& target)
+{
+    m_linkCaption = caption;
+    m_linkTarget = target;
+}
+
 void CVrxMessageBox::RegisterAutoAnswer(MessageBoxAutoAnswers& list, int messageId, UINT flags, int forcedAnswer)
 {
     if (Find(&list, messageId))
@@ -148,12 +198,25 @@ int CVrxMessageBox::Show(const std::string& text, UINT type, int messageId)
             m_caption = app->GetAppTitle();
     m_type = type;
     m_messageId = messageId;
+    int custom = 0;
+    {
+        CustomCaptions& shared = customCaptions();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        while (custom < 6 && !shared.captions[static_cast<std::size_t>(custom)].empty()) {
+            m_customCaptions[static_cast<std::size_t>(custom)] = shared.captions[static_cast<std::size_t>(custom)];
+            ++custom;
+        }
+    }
     static const int kindOfSet[] = {2, 3, 0, 6, 5, 4, 1};
-    if ((type & MB_TYPEMASK) >= 7)
-        return IDCANCEL;
-    m_kind = kindOfSet[type & MB_TYPEMASK];
-    m_yesToAll = (type & VRXMB_YESTOALL) != 0;
-    m_noToAll = (type & VRXMB_NOTOALL) != 0;
+    if (custom) {
+        m_kind = 6 + custom;
+    } else {
+        if ((type & MB_TYPEMASK) >= 7)
+            return IDCANCEL;
+        m_kind = kindOfSet[type & MB_TYPEMASK];
+        m_yesToAll = (type & VRXMB_YESTOALL) != 0;
+        m_noToAll = (type & VRXMB_NOTOALL) != 0;
+    }
     m_checkKind = (type & VRXMB_DONTASKAGAIN) ? 2 : (type & VRXMB_DONTTELLAGAIN) ? 1 : 0;
     int defaultBits = static_cast<int>((type & MB_DEFMASK) >> 8);
     m_defaultButton = defaultBits >= 1 && defaultBits <= 5 ? defaultBits : 0;
@@ -173,7 +236,8 @@ void CVrxMessageBox::ChooseButtons()
     case 2: results = {IDOK}; break;
     case 3: results = {IDOK, IDCANCEL}; break;
     case 4: results = {IDRETRY, IDCANCEL}; break;
-    default: // 5 and 6: yes / no with the extra buttons, 6 with cancel
+    case 5:
+    case 6: // yes / no with the extra buttons, 6 with cancel
         results = {IDYES};
         if (m_yesToAll)
             results.push_back(IDYESTOALL);
@@ -182,9 +246,20 @@ void CVrxMessageBox::ChooseButtons()
             results.push_back(IDNOTOALL);
         if (m_kind == 6)
             results.push_back(IDCANCEL);
+        break;
+    default: // 7 to 12: the custom captions
+        for (int n = 0; n < m_kind - 6; ++n)
+            results.push_back(IDCUSTOM_FIRST + n);
     }
     m_buttonCount = static_cast<int>(results.size());
     std::copy(results.begin(), results.end(), m_results.begin());
+}
+
+std::string CVrxMessageBox::CaptionOfButton(int index) const
+{
+    if (m_kind >= 7)
+        return m_customCaptions[static_cast<std::size_t>(index)];
+    return GetButtonCaption((m_type & VRXMB_ENGLISH) != 0, m_results[static_cast<std::size_t>(index)]);
 }
 
 void CVrxMessageBox::SetUpButtons(int& widthSum)
@@ -200,7 +275,7 @@ void CVrxMessageBox::SetUpButtons(int& widthSum)
                 unused->DestroyWindow();
             continue;
         }
-        std::string caption = GetButtonCaption((m_type & VRXMB_ENGLISH) != 0, m_results[static_cast<std::size_t>(i)]);
+        std::string caption = CaptionOfButton(i);
         CVRXSkinButton& button = m_buttons[static_cast<std::size_t>(i)];
         button.SubclassDlgItem(static_cast<UINT>(id), this);
         button.SetWindowText(caption);
@@ -255,7 +330,8 @@ void CVrxMessageBox::Layout(int widthSum)
     GetTextExtentPoint32(hdc, "Ag", &line);
     if (m_checkKind)
         width = std::max<int>(width, TextWidth(hdc, GetDlgItemText(IDC_VRXMB_CHECK)) + line.cy + 5);
-    width = std::max(width, TextWidth(hdc, m_caption) + GetSystemMetrics(SM_CXSMICON) + 10);
+    // The title bar shows the caption beside the icon and a close box.
+    width = std::max(width, TextWidth(hdc, m_caption) + GetSystemMetrics(SM_CXSMICON) + GetSystemMetrics(SM_CXSIZE) + 10);
     ReleaseDC(m_hWnd, hdc);
 
     int dx = width - RectWidth(textRect);
@@ -308,6 +384,8 @@ BOOL CVrxMessageBox::OnInitDialog()
     m_separator.SubclassDlgItem(IDC_VRXMB_SEPARATOR, this);
     m_separator.SetGradient(2, argb(look.m_msgSeparator1), argb(look.m_msgSeparator2), 2, 0);
     m_separator.SetNoBackground(true, false);
+    if (!m_replacementText.empty())
+        m_text = m_replacementText;
     SetDlgItemText(IDC_VRXMB_TEXT, m_text.c_str());
     static const UINT icons[] = {0, IDB_VRX_ICON_ERROR, IDB_VRX_ICON_QUESTION, IDB_VRX_ICON_WARNING,
                                  IDB_VRX_ICON_INFORMATION};
@@ -317,14 +395,17 @@ BOOL CVrxMessageBox::OnInitDialog()
         Background().m_info.AddPngLayer(static_cast<int>(icon), 0, 22, Background().GetBannerHeight(nullptr) + 9, 0,
                                         0xFFFF00FF);
     Background().ResetCache();
+    SetWindowIcon(m_hWnd, CVrxBmpCaptionMgr::kProgramIconId);
     int widthSum = 0;
     SetUpButtons(widthSum);
+    GreyCloseWithoutOkOrCancel();
     SetUpCheckBox();
     Layout(widthSum);
     if (m_caption.empty() || m_caption == " ")
         if (CVRXWinAppBase* app = GetVRXApp())
             m_caption = app->GetAppTitle();
     SetWindowText(m_caption);
+    AddLink();
     BindCtl(IDC_VRXMB_TEXT, 0, 0, 1, 1);
     if (m_checkKind) {
         BindCtl(IDC_VRXMB_SEPARATOR, 0, 1, 1, 0);
@@ -336,6 +417,31 @@ BOOL CVrxMessageBox::OnInitDialog()
     if (!(m_type & VRXMB_NOBEEP))
         MessageBeep(m_type & MB_ICONMASK);
     return FALSE;
+}
+
+// Without an OK or Cancel button the box has no answer for Esc or the
+// close box.
+void CVrxMessageBox::GreyCloseWithoutOkOrCancel()
+{
+    auto shown = m_results.begin() + m_buttonCount;
+    if (std::find(m_results.begin(), shown, IDOK) == shown && std::find(m_results.begin(), shown, IDCANCEL) == shown)
+        EnableSystemMenuClose(m_hWnd, FALSE);
+}
+
+// The link spans the client area right under the text.
+void CVrxMessageBox::AddLink()
+{
+    if (m_linkTarget.empty())
+        return;
+    RECT client, text = ChildRect(*this, IDC_VRXMB_TEXT);
+    GetClientRect(&client);
+    HWND hwnd = CreateWindowEx(0, "Button", m_linkCaption.c_str(), WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, client.left,
+                               text.bottom, RectWidth(client), 12, m_hWnd, IDC_VRXMB_LINK, nullptr);
+    if (!hwnd || !m_link.SubclassWindow(hwnd))
+        return;
+    m_link.SetTextColors();
+    m_link.SetLink(true, m_linkTarget);
+    BindCtl(static_cast<int>(IDC_VRXMB_LINK), 0, 0, 1, 1);
 }
 
 void CVrxMessageBox::Press(int index)

@@ -28,6 +28,8 @@ constexpr UINT IDC_VRXMB_BUTTON1 = 50035; // to 50040
 constexpr UINT IDC_VRXMB_TEXT = 50041;
 constexpr UINT IDC_VRXMB_CHECK = 50043;
 constexpr UINT IDC_VRXMB_SEPARATOR = 50044;
+constexpr UINT IDC_VRXMB_LINK = 50046;
+constexpr int IDCUSTOM_FIRST = 1000; // the n-th custom caption answers 1000 + n
 
 struct MessageBoxAutoAnswer {
     int id = 0;
@@ -50,6 +52,13 @@ public:
     static void SaveAutoAnswers(MessageBoxAutoAnswers& list);
     static std::string GetButtonCaption(bool english, int result);
     static std::string GetAnswerName(int answer, bool english);
+    // Button captions of the program's own choosing for every box of the
+    // process, from the first up to the first empty one; none at start.
+    static void SetCustomCaptions(const std::array<std::string, 6>& captions);
+    // A link under the text, shown when the target is set.
+    void SetLink(const std::string& caption, const std::string& target);
+    // A text shown in place of the message.
+    void SetReplacementText(const std::string& text) { m_replacementText = text; }
     // The application's registrations (none without a framework application).
     static MessageBoxAutoAnswers* AutoAnswers();
 
@@ -63,9 +72,12 @@ public:
 
 private:
     void ChooseButtons();
+    std::string CaptionOfButton(int index) const;
     void SetUpButtons(int& widthSum);
     void SetUpCheckBox();
     void Layout(int widthSum);
+    void GreyCloseWithoutOkOrCancel();
+    void AddLink();
     void Press(int index);
 
     std::string m_text, m_caption;
@@ -77,6 +89,9 @@ private:
     int m_kind = -1;
     int m_checkKind = 0;
     bool m_yesToAll = false, m_noToAll = false, m_hasCancel = false;
+    std::array<std::string, 6> m_customCaptions;
+    std::string m_linkCaption, m_linkTarget, m_replacementText;
+    CVRXSkinButton m_link;
     CVRXLabel m_separator;
     std::array<CVRXSkinButton, 6> m_buttons;
     CFont m_boldFont;

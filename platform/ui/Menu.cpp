@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include "platform/ui/Window.h"
+#include "platform/ui/PopupMenuLook.h"
 #include "platform/ui/WxDc.h"
 
 #include <wx/menu.h>
@@ -108,6 +109,7 @@ UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
         if (item.grayed)
             menu.Enable(wxId, false);
     }
+    ApplyPopupMenuLook(menu);
     POINT at{x, y};
     ScreenToClient(owner, &at);
     int chosen = widget->GetPopupMenuSelectionFromUser(menu, wxPoint(at.x, at.y));

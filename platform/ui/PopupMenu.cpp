@@ -1,5 +1,6 @@
 #include "platform/ui/PopupMenu.h"
 
+#include "platform/ui/PopupMenuLook.h"
 #include "platform/ui/WxDc.h"
 
 #include <wx/gdicmn.h>
@@ -18,6 +19,7 @@ UINT TrackPopupMenuItems(HWND owner, const std::vector<std::string>& items, POIN
         else
             menu.Append(static_cast<int>(i + 1), wxString::FromUTF8(items[i]));
     }
+    ApplyPopupMenuLook(menu);
     int chosen = widget->GetPopupMenuSelectionFromUser(menu, widget->ScreenToClient(wxPoint(screen.x, screen.y)));
     return chosen >= 1 && chosen <= static_cast<int>(items.size()) ? static_cast<UINT>(chosen) : 0;
 }

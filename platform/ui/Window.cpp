@@ -2,6 +2,7 @@
 
 #include "platform/ui/Brush.h"
 #include "platform/ui/ControlColors.h"
+#include "platform/ui/TitleBar.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
 
@@ -379,7 +380,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_CLOSE:
-            return SendMessage(hwnd, WM_CLOSE, 0, 0);
+            return IsSystemMenuCloseEnabled(hwnd) ? SendMessage(hwnd, WM_CLOSE, 0, 0) : 0;
         case SC_MINIMIZE:
             ShowWindow(hwnd, SW_SHOWMINIMIZED);
             return 0;

@@ -5,9 +5,11 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/ListHeaderLook.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/SysColors.h"
+#include "platform/ui/TitleBar.h"
 #include "platform/ui/SpinButton.h"
 #include "platform/ui/TrackBar.h"
 #include "platform/ui/UiDispatcher.h"
@@ -1148,7 +1150,9 @@ std::unique_ptr<WindowPeer> makeControlPeer(HWND hwnd, const std::string& cls, w
                                                       wxEVT_LISTBOX, LB_ADDSTRING);
     if (sameClass(cls, "SysListView32")) {
         long s = (style & LVS_TYPEMASK) == LVS_REPORT ? wxLC_REPORT : wxLC_LIST;
-        return std::make_unique<ListViewPeer>(hwnd, new wxListCtrl(parent, wxID_ANY, pos, size, s | wxBORDER_THEME));
+        auto* list = new wxListCtrl(parent, wxID_ANY, pos, size, s | wxBORDER_THEME);
+        UseListHeaderLook(list);
+        return std::make_unique<ListViewPeer>(hwnd, list);
     }
     if (sameClass(cls, "msctls_progress32"))
         return std::make_unique<ProgressPeer>(hwnd, new wxGauge(parent, wxID_ANY, 100, pos, size));
@@ -1226,6 +1230,10 @@ void InstallWxWindowing()
 
 } // namespace ui
 
+// The width of a title-bar button as common window-manager themes draw
+// it; the window manager's caption itself lies outside the window.
+constexpr int kCaptionButtonWidth = 24;
+
 int GetSystemMetrics(int index)
 {
     wxRect screen = wxDisplay(0u).GetGeometry();
@@ -1242,6 +1250,8 @@ int GetSystemMetrics(int index)
         return 32;
     case SM_CXEDGE:
         return 2;
+    case SM_CXSIZE:
+        return kCaptionButtonWidth;
     case SM_CXVSCROLL:
         return wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     case SM_CYMENU:

@@ -12,9 +12,11 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 inline void pump(int ms = 150)
 {
@@ -70,4 +72,46 @@ inline wxImage ScreenShotOfClient(HWND hwnd, int width, int height, const std::s
             break;
     }
     return shot;
+}
+
+// How wide the text in an area of a shot is: from the first to the last
+// column with black pixels, leaving out rows with a line (a focus frame's
+// top and bottom) and single columns (its sides); 0 for none.
+// What shows whether a button carries its caption.
+inline int TextWidthIn(const wxImage& image, const wxRect& area)
+{
+    wxRect r = area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    auto black = [&image](int x, int y) {
+        return image.GetRed(x, y) < 60 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+    };
+    // A line: a dozen black pixels in a row, solid or dotted.
+    auto line = [&](int y) {
+        for (int step : {1, 2})
+            for (int x = r.x; x + 12 * step <= r.GetRight(); ++x) {
+                int n = 0;
+                while (n < 12 && black(x + n * step, y) && (step == 1 || !black(x + n * step + 1, y)))
+                    ++n;
+                if (n == 12)
+                    return true;
+            }
+        return false;
+    };
+    std::vector<bool> ink(static_cast<std::size_t>(std::max(r.width, 0)), false);
+    for (int y = r.y; y < r.GetBottom() + 1; ++y) {
+        if (line(y))
+            continue;
+        for (int x = r.x; x <= r.GetRight(); ++x)
+            if (black(x, y))
+                ink[static_cast<std::size_t>(x - r.x)] = true;
+    }
+    int first = -1, last = -1;
+    for (int x = 0; x < r.width; ++x) {
+        bool alone = ink[static_cast<std::size_t>(x)] && (x == 0 || !ink[static_cast<std::size_t>(x - 1)]) &&
+                     (x + 1 == r.width || !ink[static_cast<std::size_t>(x + 1)]);
+        if (!ink[static_cast<std::size_t>(x)] || alone)
+            continue;
+        first = first < 0 ? x : first;
+        last = x;
+    }
+    return first < 0 ? 0 : last - first + 1;
 }
