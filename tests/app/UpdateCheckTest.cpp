@@ -9,6 +9,7 @@
 #include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(UpdateDownload, StatusesTimeOutsAndTheReadLimit)
     ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Audio Studio"));
     TempDir files, temp;
     std::ofstream(files.file("aurivo.ini")) << std::string(5000, 'x');
-    setenv("TMPDIR", temp.path().c_str(), 1);
+    ScopedEnvironment tempFolder("TMPDIR", temp.path());
     HttpServer server(files.path());
     ASSERT_GT(server.Port(), 0);
 
@@ -82,7 +83,6 @@ TEST(UpdateDownload, StatusesTimeOutsAndTheReadLimit)
         EXPECT_TRUE(text.empty()) << url;
     }
     EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "every temporary file is removed";
-    unsetenv("TMPDIR");
 
     WriteProfileString("Settings", "UpdateServer", nullptr);
     EXPECT_EQ(UpdateServer().rfind("https://", 0), 0u) << "the default server is reached over https";

@@ -1,5 +1,6 @@
 #include "vrx/VRXFileTool.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -203,9 +204,11 @@ TEST(VRXFileToolNames, UniqueTempFileNameIsCreated)
     EXPECT_EQ(CVRXFileTool::GetUniqueTempFileName(nullptr, folder.c_str(), "pl"), folder + "pl1.tmp");
     EXPECT_EQ(CVRXFileTool::GetUniqueTempFileName(nullptr, (folder + "missing/").c_str()), "");
 
-    setenv("TMPDIR", dir.path().c_str(), 1);
-    EXPECT_EQ(CVRXFileTool::GetTempFolder(), folder);
-    unsetenv("TMPDIR");
+    {
+        ScopedEnvironment temp("TMPDIR", dir.path());
+        EXPECT_EQ(CVRXFileTool::GetTempFolder(), folder);
+    }
+    ScopedEnvironment noTemp("TMPDIR", nullptr);
     EXPECT_EQ(CVRXFileTool::GetTempFolder(), "/tmp/");
 }
 

@@ -5,6 +5,7 @@
 #include "vrx/VRXRegistry.h"
 #include "vrx/VRXTraceDumpFile.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,7 @@ TEST(Trace, WriterInAnotherProcessWaitsForTheTraceLock)
     // process do: the writer must still take the lock of the folder it is in.
     CVRXTrace(CVRXTrace::ModeOn | CVRXTrace::ModeFile, 1, dir.file("before.txt"), 1024, 10).Trace(1, "before\n");
     ASSERT_EQ(::mkdir(dir.file("run").c_str(), 0700), 0);
-    ::setenv("XDG_RUNTIME_DIR", dir.file("run").c_str(), 1);
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", dir.file("run"));
     std::string path = dir.file("trace.txt");
     CNamedMutex lock;
     ASSERT_TRUE(lock.Create(GetGlobalObjectName(" MUTEX_VRXTRACE")));
@@ -206,7 +207,6 @@ TEST(Trace, WriterInAnotherProcessWaitsForTheTraceLock)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_NE(ReadWholeFile(path).find("written"), std::string::npos);
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(Trace, FifoAsTraceFileIsRefusedAtOnce)

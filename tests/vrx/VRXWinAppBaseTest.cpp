@@ -4,6 +4,7 @@
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ public:
 TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
 {
     TempDir runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
     ui::SetUiThread();
     RecordingApp app;
     app.m_argv = {"melodara"};
@@ -74,7 +75,6 @@ TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
     }
     // A file whose opening failed does not keep later hand-overs out.
     EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls", "c.pls", "d.pls"}));
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)

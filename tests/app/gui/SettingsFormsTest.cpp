@@ -18,6 +18,7 @@
 #include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
+#include "support/ScopedEnvironment.h"
 #include "vrx/VrxMessageBox.h"
 #include "vrx/gui/BoxAnswerer.h"
 #include "vrx/gui/GuiActions.h"
@@ -362,7 +363,7 @@ TEST_F(SettingsForms, UpdateCheckAgainstTheServer)
     OpenRecorder recorder;
     HttpServer server(files.path());
     ASSERT_GT(server.Port(), 0);
-    setenv("TMPDIR", temp.path().c_str(), 1);
+    ScopedEnvironment tempFolder("TMPDIR", temp.path());
     const std::vector<std::string> before = FolderEntries(".");
     app.m_strVersionNo = "1.1.9";
     const std::string far = std::string(4100, ' ') + kSection + ";1.2.0;https://dl.example/far;\n";
@@ -405,7 +406,6 @@ TEST_F(SettingsForms, UpdateCheckAgainstTheServer)
     }
     EXPECT_EQ(FolderEntries("."), before) << "nothing is left in the current folder";
     EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "nor in the temporary folder";
-    unsetenv("TMPDIR");
 }
 
 TEST_F(SettingsForms, UpdateCheckAtStartAndFromTheForm)

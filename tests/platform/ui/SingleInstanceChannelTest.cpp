@@ -4,6 +4,7 @@
 #include "platform/win/Sync.h"
 
 #include "support/PumpUntil.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -214,7 +215,7 @@ TEST(SingleInstanceChannel, PeerOfAnotherUserIsRefused)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a peer as another user";
     TempDir runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
     Listener listener("other user");
     ASSERT_TRUE(listener.listening);
     // Let the other user reach the socket; the user check alone refuses it.
@@ -235,5 +236,4 @@ TEST(SingleInstanceChannel, PeerOfAnotherUserIsRefused)
     EXPECT_EQ(status, 0);
     ui::DispatchPending();
     EXPECT_TRUE(listener.received.empty());
-    ::unsetenv("XDG_RUNTIME_DIR");
 }

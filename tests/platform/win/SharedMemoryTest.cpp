@@ -1,6 +1,7 @@
 #include "platform/win/RuntimeDir.h"
 #include "platform/win/SharedMemory.h"
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -20,10 +21,9 @@ constexpr std::size_t kSize = 1304;
 
 // A private runtime folder of the test's own.
 struct RuntimeFolder {
-    RuntimeFolder() { Use(); }
-    ~RuntimeFolder() { ::unsetenv("XDG_RUNTIME_DIR"); }
     void Use() const { ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1); }
     TempDir dir;
+    ScopedEnvironment env{"XDG_RUNTIME_DIR", dir.path()};
 };
 
 std::string BlockName()

@@ -4,6 +4,7 @@
 #include "platform/win/Profile.h"
 
 #include "support/RegistryEnv.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ TEST(MessageBoxRuns, AnAnswerTickedWithKeysIsKeptForTheNextRun)
 {
     RegistryEnv registry;
     TempDir runtime;
-    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
     std::string trace = registry.Dir().file("trace.txt");
     SetProfileRoot("Varnholt Media", "Melodara Box Runs");
     WriteProfileInt("Trace", "TraceMode", 3);
@@ -63,5 +64,4 @@ TEST(MessageBoxRuns, AnAnswerTickedWithKeysIsKeptForTheNextRun)
                                         "MP3': 'Ok' (Default would be 'Ok')"),
               std::string::npos)
         << ReadWholeFile(trace);
-    ::unsetenv("XDG_RUNTIME_DIR");
 }
