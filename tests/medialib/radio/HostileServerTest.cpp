@@ -51,6 +51,16 @@ private:
     int m_port = 0;
 };
 
+// The titles of the new-title events, in order.
+std::vector<std::string> NewTitles(RadioEventLog& log)
+{
+    std::vector<std::string> titles;
+    for (const RadioEvent& e : log.Events())
+        if (e.code == radioevent::NewTitle)
+            titles.push_back(e.title);
+    return titles;
+}
+
 } // namespace
 
 TEST_F(RadioTest, HostileRepliesGiveBoundedErrors)
@@ -87,11 +97,7 @@ TEST_F(RadioTest, MetadataSplitAtEveryByteStillGivesTheTitles)
     auto radio = MakeRadio(server.Url("/slowmeta"));
     EXPECT_EQ(S_OK, radio->Play());
     ASSERT_TRUE(log.WaitFor(radioevent::NewTitle, 2));
-    std::vector<std::string> titles;
-    for (const RadioEvent& e : log.Events())
-        if (e.code == radioevent::NewTitle)
-            titles.push_back(e.title);
-    EXPECT_EQ((std::vector<std::string>{"One", "Two"}), titles);
+    EXPECT_EQ((std::vector<std::string>{"One", "Two"}), NewTitles(log));
     EXPECT_EQ("Slow Meta", log.Last(radioevent::Connected).name);
     EXPECT_NEAR(1000, WaveFrequency(*radio), 30);
 }
@@ -103,9 +109,5 @@ TEST_F(RadioTest, TheSameTitleSentInAnotherEncodingIsANewTitle)
     auto radio = MakeRadio(server.Url("/encodings"));
     EXPECT_EQ(S_OK, radio->Play());
     ASSERT_TRUE(log.WaitFor(radioevent::NewTitle, 3));
-    std::vector<std::string> titles;
-    for (const RadioEvent& e : log.Events())
-        if (e.code == radioevent::NewTitle)
-            titles.push_back(e.title);
-    EXPECT_EQ((std::vector<std::string>{"Canción", "Canción", "Fin"}), titles);
+    EXPECT_EQ((std::vector<std::string>{"Canción", "Canción", "Fin"}), NewTitles(log));
 }
