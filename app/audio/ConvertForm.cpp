@@ -619,6 +619,10 @@ void CConvertForm::Run()
     SetRunning(true);
     for (std::size_t i = 0; i < m_entries.size() && !m_cancel; ++i)
         ConvertEntry(i);
+    // A run that went through every entry ends at 100 %, also when its
+    // last file failed early; a stopped one stays where it stopped.
+    if (!m_cancel && !m_entries.empty())
+        ShowProgress(100);
     SetRunning(false);
     m_cancel = false;
     if (!m_failures.empty())

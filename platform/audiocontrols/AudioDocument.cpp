@@ -92,12 +92,14 @@ bool AudioDocument::Copy()
     return true;
 }
 
+// Room for the clipboard's copy and the undo step's is made first, so that
+// a cut that fails leaves the clipboard as it was too.
 bool AudioDocument::Cut()
 {
+    const auto ch = std::size_t(m_channels);
+    MakeRoom(2 * m_selection.Frames() * ch);
     if (!Copy())
         return false;
-    const auto ch = std::size_t(m_channels);
-    MakeRoom(m_selection.Frames() * ch);
     Replace(m_selection.start * ch, m_selection.Frames() * ch, {}, {m_selection.start, m_selection.start});
     return true;
 }

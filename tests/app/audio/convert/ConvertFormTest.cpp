@@ -352,6 +352,7 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
                        "a.mp3: no se puede leer (no existe o no hay permiso para leerlo)");
     EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted, F::kImageFailed}));
     EXPECT_EQ(form->Entries().size(), 3u) << "the list stays as it was";
+    EXPECT_EQ(form->GetDlgItemText(F::IDC_PROGRESS), "100 %") << "the run went through, its last file failing";
     EXPECT_TRUE(std::filesystem::exists(out.file("tone.wav")));
 }
 

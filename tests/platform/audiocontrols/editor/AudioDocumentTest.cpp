@@ -246,6 +246,13 @@ TEST(AudioDocumentTest, EditsKeepWithinTheMemoryBudget)
     const int16_t more[600] = {};
     EXPECT_THROW(tight.Insert(more, 600), AudioDocument::OutOfMemory);
     EXPECT_EQ(tight.Samples(), start);
+    // A cut whose copy would fit but not its undo step beside it keeps
+    // the clipboard too: what is pasted is the first copy.
+    tight.Select(0, 300);
+    EXPECT_THROW(tight.Cut(), AudioDocument::OutOfMemory);
+    tight.Select(0, 0);
+    ASSERT_TRUE(tight.Paste());
+    EXPECT_EQ(tight.Samples().size(), 1200u);
 }
 
 } // namespace
