@@ -476,8 +476,10 @@ TEST_F(RipFormTest, RipsTheAudioTracksOfADiscWithADataTrackFirst)
                                        "#  1650\r\n# Disc length: 36 seconds\r\n# Submitted via: test 1.0\r\n"
                                        "DISCID=" + id + "\r\nDTITLE=Mixed / Mode\r\nDYEAR=2001\r\nDGENRE=Misc\r\n"
                                        "TTITLE0=Data\r\nTTITLE1=Eins\r\nTTITLE2=Zwei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
+    BoxAnswerer told;
     chooseEntry(item(F::IDC_DRIVES), kMixedDrive);
-    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000)) << told.text;
+    EXPECT_EQ(told.text, "") << "the disc loads without a word";
     ASSERT_EQ(title(0)->GetSubItem(4)->GetSubItemsCount(), 2);
     EXPECT_EQ(chapter(0, 0)->GetValue(), "Eins");
     EXPECT_EQ(chapter(0, 1)->GetValue(), "Zwei");
