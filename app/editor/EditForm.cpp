@@ -29,8 +29,8 @@ using namespace editcmd;
 namespace {
 
 constexpr UINT kString_SaveChanges = 2185, kString_Samples = 2320, kString_NotAccessible = 2341,
-               kString_NoCodec = 2460, kString_BadFormat = 2461, kString_NotAudio = 2476, kString_Damaged = 2477,
-               kString_NoMemory = 2478, kString_RecordingNoMemory = 2479;
+               kString_NoCodec = 2460, kString_BadFormat = 2461, kString_NotAudio = 2480, kString_Damaged = 2481,
+               kString_NoMemory = 2482, kString_RecordingNoMemory = 2483;
 
 struct FilterRow {
     UINT text;

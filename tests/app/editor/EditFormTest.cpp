@@ -397,7 +397,7 @@ TEST_F(EditFormTest, AFileThatCannotBeOpenedSaysWhy)
     const struct {
         std::string path;
         UINT message;
-    } cases[] = {{dir.file("notes.mp3"), 2476}, {dir.file("broken.ogg"), 2477}, {dir.file("missing.wav"), 2341}};
+    } cases[] = {{dir.file("notes.mp3"), 2480}, {dir.file("broken.ogg"), 2481}, {dir.file("missing.wav"), 2341}};
     for (const auto& c : cases) {
         ScriptedForm::asked.clear();
         ScriptedForm::files = {Choice{c.path, 1}};
@@ -420,7 +420,7 @@ TEST_F(EditFormTest, ACommandWithoutMemorySaysSo)
     for (UINT command : {kAmplifyUp, kNormalise, kFadeIn}) {
         ScriptedForm::asked.clear();
         Command(command);
-        EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2478}) << command;
+        EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2482}) << command;
         EXPECT_FALSE(form->IsModified()) << command;
         EXPECT_TRUE(Editor()->Document().Samples() == before) << command;
     }
