@@ -605,8 +605,13 @@ TEST(VisualisationOfTheProgram, DrawsUnderTheTaskPaneWhileAStationPlays)
     CDSLibFiltersManager::SetProgramFolder(std::string(build ? build : "..") + "/app");
     RadioServer server;
     ASSERT_TRUE(server.Started());
-    server.StartTone("/live.mp3", 300, 600);
-    ASSERT_TRUE(waitFor([&] { return server.MountLive("/live.mp3"); }, 15000));
+    // A source that came before the server listened is started again.
+    bool live = false;
+    for (int attempt = 0; attempt < 3 && !live; ++attempt) {
+        server.StartTone("/live.mp3", 300, 600);
+        live = waitFor([&] { return server.MountLive("/live.mp3"); }, 10000);
+    }
+    ASSERT_TRUE(live);
 
     ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Audio Studio"));
     WriteProfileInt("Settings", "Splash", 0);
