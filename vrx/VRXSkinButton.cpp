@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/ControlColors.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/SysColors.h"
 #include "platform/win/ShellOpen.h"
@@ -12,6 +13,7 @@
 #include "vrx/VRXWinAppBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -439,7 +441,34 @@ void CVRXSkinButton::SetTextColors(ARGB normal, ARGB hot, ARGB pressed, bool kee
     m_focusFrame = false;
     if (!m_cursor)
         m_cursor = LoadCursorResource(IDC_VRX_HAND_CURSOR);
+    FitWidthToCaption();
     Redraw();
+}
+
+// A link's font is bold and underlined, wider than the one its template
+// was laid out for: the link grows to its caption rather than cut it,
+// away from the side it is aligned to.
+void CVRXSkinButton::FitWidthToCaption()
+{
+    const std::string text = m_hWnd ? StripMnemonics(GetWindowText()) : std::string();
+    if (text.empty())
+        return;
+    RECT r;
+    GetWindowRect(&r);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    MemoryDC scratch(1, 1);
+    Graphics g(scratch.GetHDC());
+    RectF box;
+    g.MeasureString(text, CaptionFont(Rect{0, 0, RectWidth(r), RectHeight(r)}), PointF{0, 0}, nullptr, &box);
+    const int needed = static_cast<int>(std::ceil(box.Width)) + 2;
+    if (needed <= RectWidth(r))
+        return;
+    if ((GetStyle() & BS_CENTER) == BS_RIGHT)
+        r.left = r.right - needed;
+    else
+        r.right = r.left + needed;
+    MoveWindow(r, FALSE);
 }
 
 void CVRXSkinButton::SetFont(const CFont& font)

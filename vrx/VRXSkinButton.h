@@ -102,6 +102,7 @@ private:
     void DrawCaption(Gdiplus::Graphics& g, int state, const Gdiplus::Rect& item, const Placement* place);
     void DrawFocus(Gdiplus::Graphics& g, const Gdiplus::Rect& frame);
     const Gdiplus::Font* CaptionFont(const Gdiplus::Rect& rect);
+    void FitWidthToCaption();
     void OnMouseMove();
     void OnClicked();
     void RemoveToolTip();

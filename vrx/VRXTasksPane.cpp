@@ -8,12 +8,16 @@
 
 namespace {
 
-constexpr int kMargin = 6;        // around and between the groups
+constexpr int kMargin = 6;        // above, below and between the groups
+// Beside the groups: the pane is as narrow as its longest task names.
+constexpr int kSideMargin = 2;
 constexpr int kCaptionHeight = 25;
 constexpr int kTaskHeight = 22;
 constexpr int kAreaPadding = 6;   // above the first and below the last task
 constexpr int kTaskIndent = 1;
-constexpr int kScrollButton = 16;
+// The scroll buttons are bands across the top and bottom of the pane, so
+// that scrolling takes none of the width the names need.
+constexpr int kScrollButton = 14;
 constexpr int kScrollStep = 22;
 constexpr int kAnimationSteps = 6;
 constexpr UINT kAnimationMs = 15;
@@ -139,33 +143,49 @@ void CVRXTasksPane::Layout()
     RECT client{0, 0, 0, 0};
     if (IsWindow())
         GetClientRect(&client);
-    // Content first at full width, to learn whether scroll buttons are needed.
+    // Content first without scroll buttons, to learn whether they are needed.
     for (int pass = 0; pass < 2; ++pass) {
-        const int right = client.right - kMargin - (m_scrollButtons ? kScrollButton : 0);
-        int y = kMargin - m_scroll;
+        const int right = client.right - kSideMargin;
+        const int top = m_scrollButtons ? kScrollButton : 0;
+        int y = top + kMargin - m_scroll;
         for (Group& g : m_groups) {
-            g.caption_rect = RECT{kMargin, y, right, y + kCaptionHeight};
+            g.caption_rect = RECT{kSideMargin, y, right, y + kCaptionHeight};
             y += kCaptionHeight;
             int height = g.shown_height >= 0 ? g.shown_height : (g.collapsed ? 0 : FullAreaHeight(g));
-            g.area = RECT{kMargin, y, right, y + height};
+            g.area = RECT{kSideMargin, y, right, y + height};
             int ty = y + kAreaPadding;
             for (Task& t : g.tasks) {
-                t.rect = RECT{kMargin + kTaskIndent, ty, right - kTaskIndent, ty + kTaskHeight};
+                t.rect = RECT{kSideMargin + kTaskIndent, ty, right - kTaskIndent, ty + kTaskHeight};
                 ty += kTaskHeight;
             }
             y += height + kMargin;
         }
-        m_contentHeight = y + m_scroll;
+        m_contentHeight = y + m_scroll - top;
         const bool need = m_contentHeight > RectHeight(client) && RectHeight(client) > 0;
         if (need == m_scrollButtons)
             break;
         m_scrollButtons = need;
     }
-    const int maxScroll = std::max(0, m_contentHeight - static_cast<int>(RectHeight(client)));
-    if (m_scroll > maxScroll) {
-        m_scroll = maxScroll;
+    if (m_scroll > MaxScroll()) {
+        m_scroll = MaxScroll();
         Layout();
     }
+}
+
+int CVRXTasksPane::MaxScroll() const
+{
+    RECT client{0, 0, 0, 0};
+    if (IsWindow())
+        GetClientRect(&client);
+    const int shown = RectHeight(client) - (m_scrollButtons ? 2 * kScrollButton : 0);
+    return std::max(0, m_contentHeight - shown);
+}
+
+void CVRXTasksPane::ScrollBy(int pixels)
+{
+    m_scroll = std::clamp(m_scroll + pixels, 0, MaxScroll());
+    Layout();
+    Invalidate();
 }
 
 RECT CVRXTasksPane::GetTaskRect(int group, int task) const
@@ -239,9 +259,8 @@ RECT CVRXTasksPane::ScrollButtonRect(bool up) const
 {
     RECT client;
     GetClientRect(&client);
-    const LONG x = client.right - kScrollButton - 2;
-    return up ? RECT{x, 2, x + kScrollButton, 2 + kScrollButton}
-              : RECT{x, client.bottom - kScrollButton - 2, x + kScrollButton, client.bottom - 2};
+    return up ? RECT{0, 0, client.right, kScrollButton}
+              : RECT{0, client.bottom - kScrollButton, client.right, client.bottom};
 }
 
 void CVRXTasksPane::Paint()
@@ -273,10 +292,15 @@ void CVRXTasksPane::Paint()
         ResetClip(hdc);
     }
     if (m_scrollButtons) {
-        if (m_scroll > 0)
-            look.OnDrawScrollButtons(hdc, ScrollButtonRect(true), true, m_hotScroll < 0);
-        if (m_scroll < m_contentHeight - RectHeight(client))
-            look.OnDrawScrollButtons(hdc, ScrollButtonRect(false), false, m_hotScroll > 0);
+        // The bands cover what is scrolled under them; a way that goes no
+        // further shows the pane's background.
+        const bool way[2] = {m_scroll > 0, m_scroll < MaxScroll()};
+        for (int down = 0; down < 2; ++down) {
+            const RECT band = ScrollButtonRect(down == 0);
+            look.OnFillTasksPaneBackground(hdc, band);
+            if (way[down])
+                look.OnDrawScrollButtons(hdc, band, down == 0, m_hotScroll == (down ? 1 : -1));
+        }
     }
     EndPaint(m_hWnd, &ps);
 }
@@ -311,12 +335,7 @@ void CVRXTasksPane::OnClick(POINT at)
 {
     OnMouseMove(at);
     if (m_hotScroll) {
-        RECT client;
-        GetClientRect(&client);
-        const int maxScroll = std::max(0, m_contentHeight - static_cast<int>(RectHeight(client)));
-        m_scroll = std::clamp(m_scroll + m_hotScroll * kScrollStep, 0, maxScroll);
-        Layout();
-        Invalidate();
+        ScrollBy(m_hotScroll * kScrollStep);
         return;
     }
     if (m_hotGroup < 0)
@@ -357,17 +376,10 @@ BOOL CVRXTasksPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         OnClick(at);
         *result = 0;
         return TRUE;
-    case WM_MOUSEWHEEL: {
-        RECT client;
-        GetClientRect(&client);
-        const int delta = static_cast<short>(HIWORD(static_cast<DWORD>(wParam)));
-        const int maxScroll = std::max(0, m_contentHeight - static_cast<int>(RectHeight(client)));
-        m_scroll = std::clamp(m_scroll - delta / 120 * kScrollStep, 0, maxScroll);
-        Layout();
-        Invalidate();
+    case WM_MOUSEWHEEL:
+        ScrollBy(-static_cast<short>(HIWORD(static_cast<DWORD>(wParam))) / 120 * kScrollStep);
         *result = 0;
         return TRUE;
-    }
     case WM_TIMER:
         if (wParam == kAnimationTimer) {
             OnAnimationStep();

@@ -1,6 +1,6 @@
 // The task pane: groups of clickable tasks under captions that collapse
 // (animated), with icons, a hot group and task under the pointer, scroll
-// buttons when the groups do not fit, and a thin sunken frame around the
+// buttons across its top and bottom when the groups do not fit, and a thin sunken frame around the
 // current task. A click on a task sends its command (WM_COMMAND) to the
 // pane's parent. Painted by the visual manager's task-pane operations.
 #pragma once
@@ -69,6 +69,9 @@ private:
 
     bool ValidTask(int group, int task) const;
     void Layout();
+    // How far the content scrolls before its end shows.
+    int MaxScroll() const;
+    void ScrollBy(int pixels);
     int FullAreaHeight(const Group& g) const;
     void InvalidateTask(int group, int task);
     void Paint();

@@ -2,6 +2,7 @@
 
 #include "vrx/UxTheme.h"
 
+#include "platform/com/Apartment.h"
 #include "platform/dshow/FilterGraph.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
@@ -219,7 +220,10 @@ BOOL CVRXWinAppBase::InitApplication()
     if (!firstStart) {
         theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): enter(is init)\n");
     } else {
-        // Common controls and OLE need no start on Linux.
+        // Common controls need no start on Linux. OLE's start is the UI
+        // thread's apartment: the hosted audio controls are made there.
+        if (!StartComApartment())
+            return FALSE;
         if (m_bTabThemeFix)
             InstallTabControlBackgroundHook();
         SetThreadName("Primary");
@@ -250,6 +254,17 @@ BOOL CVRXWinAppBase::InitApplication()
     s_bInitDone = TRUE;
     theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): exit\n");
     return TRUE;
+}
+
+BOOL CVRXWinAppBase::StartComApartment()
+{
+    if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        m_bComStarted = TRUE;
+        return TRUE;
+    }
+    theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): OLE not started\n");
+    AfxMessageBox(30219u, MB_OK | MB_ICONERROR);
+    return FALSE;
 }
 
 BOOL CVRXWinAppBase::EnforceSingleInstance()
@@ -471,5 +486,9 @@ int CVRXWinAppBase::ExitInstance()
         RemoveTraceDumpFile();
     m_channel.Close();
     m_DeviceChangeHandler.Destroy();
+    if (m_bComStarted) {
+        CoUninitialize();
+        m_bComStarted = FALSE;
+    }
     return 0;
 }

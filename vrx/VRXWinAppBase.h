@@ -106,6 +106,8 @@ protected:
     virtual DWORD GetActivationTick() const { return GetTickCount(); }
 
 private:
+    // The UI thread's COM apartment; failure tells the user and ends the start.
+    BOOL StartComApartment();
     BOOL EnforceSingleInstance();
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();
@@ -123,6 +125,7 @@ private:
     static BYTE s_bInActivation;
     static DWORD s_dwLastActivationTick;
 
+    BOOL m_bComStarted = FALSE;
     std::unique_ptr<CSplashWnd> m_pSplash;
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;

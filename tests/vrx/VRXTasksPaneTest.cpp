@@ -99,10 +99,17 @@ TEST_F(TasksPane, CaptionClickCollapsesStepByStep)
 TEST_F(TasksPane, ScrollButtonsWhenTheGroupsDoNotFit)
 {
     EXPECT_FALSE(pane.HasScrollButtons());
+    const int fullWidth = RectWidth(pane.GetTaskRect(0, 0));
     pane.MoveWindow(0, 0, 204, 120);
     EXPECT_TRUE(pane.HasScrollButtons());
+    EXPECT_EQ(RectWidth(pane.GetTaskRect(0, 0)), fullWidth) << "scrolling takes none of the names' width";
+    EXPECT_GE(pane.GetCaptionRect(0).top, 14) << "the first caption starts below the upper band";
     pane.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_GT(pane.GetScrollPos(), 0);
+    for (int i = 0; i < 20; ++i)
+        pane.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    const RECT last = pane.GetTaskRect(1, 2);
+    EXPECT_LE(last.bottom, 120 - 14) << "scrolled to the end, the last task ends above the lower band";
     pane.MoveWindow(0, 0, 204, 600);
     EXPECT_EQ(pane.GetScrollPos(), 0) << "a pane that fits again shows its top";
     EXPECT_FALSE(pane.HasScrollButtons());

@@ -16,25 +16,13 @@ const UINT WM_XCOMBOLIST_LBUTTONUP = RegisterWindowMessage("WM_XCOMBOLIST_LBUTTO
 namespace {
 
 constexpr UINT_PTR kTimerHover = 1;
-constexpr int kSystemScrollBarWidth = 16;
-
-// An arrow of a scroll button, pointing up or down.
-void arrow(Gdiplus::Graphics& g, const RECT& button, bool up, COLORREF c)
-{
-    int x = button.left + (RectWidth(button) - 7) / 2;
-    int y = button.top + (RectHeight(button) - 4) / 2;
-    for (int i = 0; i < 4; ++i) {
-        int row = up ? y + 3 - i : y + i;
-        FillSolid(g, RECT{x + i, row, x + 7 - i, row + 1}, c);
-    }
-}
 
 } // namespace
 
 BOOL CXComboList::Create(CWnd* list, int scrollBarWidth, int rows, const RECT& cell)
 {
     m_list = list ? list->m_hWnd : nullptr;
-    m_nScrollBarWidth = scrollBarWidth > 5 ? scrollBarWidth : kSystemScrollBarWidth;
+    m_nScrollBarWidth = scrollBarWidth > 5 ? scrollBarWidth : CXListScrollBar::kThickness;
     m_nRows = std::max(rows, 1);
     RECT r{cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1 + (RectHeight(cell) - 2) * m_nRows};
     if (m_list)
@@ -63,6 +51,7 @@ int CXComboList::VisibleRows() const
 void CXComboList::ScrollTo(int top)
 {
     int next = std::clamp(top, 0, std::max(GetCount() - VisibleRows(), 0));
+    m_bar.SetPos(next);
     if (next != m_nTop) {
         m_nTop = next;
         Invalidate(FALSE);
@@ -128,8 +117,10 @@ void CXComboList::OnSize(int width, int height)
 {
     if (width <= m_nScrollBarWidth || height <= 2)
         return;
-    m_bScrollBar = GetCount() * GetItemHeight() > height;
-    m_listRect = RECT{0, 0, width - (m_bScrollBar ? m_nScrollBarWidth : 0), height};
+    const bool scrollBar = GetCount() * GetItemHeight() > height;
+    m_listRect = RECT{0, 0, width - (scrollBar ? m_nScrollBarWidth : 0), height};
+    m_bar.SetRect(scrollBar ? RECT{m_listRect.right, 0, width, height} : RECT{0, 0, 0, 0});
+    m_bar.SetRange(GetCount(), VisibleRows());
     ScrollTo(m_nTop);
     Invalidate(FALSE);
 }
@@ -190,15 +181,15 @@ void CXComboList::OnMouseDown(POINT p)
         SetCurSel(entry);
         return;
     }
-    if (!m_bScrollBar || !IsScrollBarEnabled() || p.x < m_listRect.right)
+    if (!IsScrollBarEnabled())
         return;
-    int button = m_nScrollBarWidth;
-    if (p.y < button)
-        ScrollTo(m_nTop - 1);
-    else if (p.y >= RectHeight(m_listRect) - button)
-        ScrollTo(m_nTop + 1);
-    else
-        ScrollTo(p.y < RectHeight(m_listRect) / 2 ? m_nTop - VisibleRows() : m_nTop + VisibleRows());
+    switch (m_bar.HitTest(p)) {
+    case CXListScrollBar::LineBack: ScrollTo(m_nTop - 1); break;
+    case CXListScrollBar::LineForward: ScrollTo(m_nTop + 1); break;
+    case CXListScrollBar::PageBack: ScrollTo(m_nTop - VisibleRows()); break;
+    case CXListScrollBar::PageForward: ScrollTo(m_nTop + VisibleRows()); break;
+    default: break;
+    }
 }
 
 // Every 80 ms: the entry under the cursor becomes the selection, and an
@@ -243,20 +234,7 @@ void CXComboList::OnPaint()
         text.Draw(RECT{r.left + 3, r.top, r.right - 2, r.bottom}, m_entries[static_cast<std::size_t>(i)],
                   GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT), HDF_LEFT);
     }
-    if (m_bScrollBar) {
-        RECT bar{m_listRect.right, 0, client.right, client.bottom};
-        FillSolid(g, bar, GetSysColor(COLOR_BTNFACE));
-        COLORREF arrows = GetSysColor(IsScrollBarEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
-        int w = RectWidth(bar);
-        arrow(g, RECT{bar.left, 0, bar.right, w}, true, arrows);
-        arrow(g, RECT{bar.left, bar.bottom - w, bar.right, bar.bottom}, false, arrows);
-        int track = RectHeight(bar) - 2 * w;
-        if (IsScrollBarEnabled() && track > 0 && GetCount() > 0) {
-            int thumb = std::max(track * VisibleRows() / GetCount(), 8);
-            int top = w + (track - thumb) * m_nTop / std::max(GetCount() - VisibleRows(), 1);
-            FillSolid(g, RECT{bar.left + 2, top, bar.right - 2, top + thumb}, GetSysColor(COLOR_BTNSHADOW));
-        }
-    }
+    m_bar.Paint(g, CXListScrollBar::None);
     EndPaint(m_hWnd, &ps);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
+#include "vrx/controls/XListScrollBar.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     // What the popup shows: the list's rectangle (client coordinates) and
     // whether its scroll bar is shown and usable.
     RECT GetListRect() const { return m_listRect; }
-    bool IsScrollBarShown() const { return m_bScrollBar; }
+    bool IsScrollBarShown() const { return m_bar.IsShown(); }
     bool IsScrollBarEnabled() const { return m_entries.size() > 1; }
     std::string GetToolTipText() const { return m_strToolTip; }
     int GetItemHeight() const;
@@ -61,7 +62,7 @@ private:
     int m_nRows = 5;
     int m_nScrollBarWidth = 0;
     bool m_bFirstShow = true;
-    bool m_bScrollBar = false;
+    CXListScrollBar m_bar{true};
     int m_nLaidOutHeight = 0;
     RECT m_listRect{0, 0, 0, 0};
     POINT m_mouse{-1, -1};

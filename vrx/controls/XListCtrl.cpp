@@ -1,6 +1,7 @@
 #include "vrx/controls/XListCtrl.h"
 
 #include "platform/gdiplus/Graphics.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
@@ -26,6 +27,14 @@ constexpr UINT_PTR kTimerButton = 1; // release of the drop button, showing the 
 constexpr UINT_PTR kTimerCancel = 2;
 constexpr UINT_PTR kTimerAccept = 3;
 constexpr UINT_PTR kTimerShow = 4;
+constexpr UINT_PTR kTimerRepeat = 5; // a scroll bar button or track held down
+
+constexpr UINT kRepeatDelayMs = 350;
+constexpr UINT kRepeatMs = 50;
+// Pixels either side of a header divider that take the drag.
+constexpr int kDividerGrip = 4;
+// Pixels a click on a horizontal arrow scrolls.
+constexpr int kLineWidth = 16;
 
 Gdiplus::Color colorOf(COLORREF c)
 {
@@ -206,7 +215,7 @@ void CXListCtrl::DeleteAllRows()
     m_rows.clear();
     m_nSelected = -1;
     m_nAnchor = -1;
-    m_nTopRow = 0;
+    UpdateScrollBars();
     Invalidate();
 }
 
@@ -463,26 +472,86 @@ void CXListCtrl::RedrawRow(int row)
 
 void CXListCtrl::EnsureVisible(int row)
 {
-    RECT client{0, 0, 0, 0};
-    GetClientRect(&client);
-    int visible = std::max((RectHeight(client) - HeaderHeight()) / RowHeight(), 1);
-    if (row < m_nTopRow)
-        Scroll(row - m_nTopRow);
-    else if (row >= m_nTopRow + visible)
-        Scroll(row - visible + 1 - m_nTopRow);
+    const int visible = GetVisibleRows();
+    if (row < GetTopRow())
+        ScrollTo(row, GetScrollX());
+    else if (row >= GetTopRow() + visible)
+        ScrollTo(row - visible + 1, GetScrollX());
 }
 
 void CXListCtrl::Scroll(int rows)
 {
-    int top = std::clamp(m_nTopRow + rows, 0, std::max(GetItemCount() - 1, 0));
-    if (top == m_nTopRow)
+    ScrollTo(GetTopRow() + rows, GetScrollX());
+}
+
+void CXListCtrl::ScrollTo(int topRow, int scrollX)
+{
+    UpdateScrollBars();
+    topRow = std::clamp(topRow, 0, m_vBar.GetMaxPos());
+    scrollX = std::clamp(scrollX, 0, m_hBar.GetMaxPos());
+    if (topRow == GetTopRow() && scrollX == GetScrollX())
         return;
     if (m_pCombo)
         CancelComboList();
     if (m_edit.IsWindow())
         EndEdit(true);
-    m_nTopRow = top;
+    m_vBar.SetPos(topRow);
+    m_hBar.SetPos(scrollX);
     Invalidate();
+}
+
+int CXListCtrl::GetVisibleRows()
+{
+    UpdateScrollBars();
+    return std::max(m_vBar.GetPage(), 1);
+}
+
+const CXListScrollBar& CXListCtrl::GetVerticalBar()
+{
+    UpdateScrollBars();
+    return m_vBar;
+}
+
+const CXListScrollBar& CXListCtrl::GetHorizontalBar()
+{
+    UpdateScrollBars();
+    return m_hBar;
+}
+
+// A bar shows where the rows are taller, or the columns wider, than the
+// body; one bar takes room from the other's direction, so a second round
+// settles what the first one decided.
+void CXListCtrl::UpdateScrollBars()
+{
+    RECT client{0, 0, 0, 0};
+    if (IsWindow())
+        GetClientRect(&client);
+    constexpr int bar = CXListScrollBar::kThickness;
+    int contentWidth = 0;
+    for (const Column& column : m_columns)
+        contentWidth += column.width;
+    const int contentHeight = GetItemCount() * RowHeight();
+    bool vertical = false, horizontal = false;
+    for (int round = 0; round < 2; ++round) {
+        const int bodyHeight = RectHeight(client) - HeaderHeight() - (horizontal ? bar : 0);
+        const int bodyWidth = RectWidth(client) - (vertical ? bar : 0);
+        vertical = contentHeight > bodyHeight && RectHeight(client) > 0;
+        horizontal = contentWidth > bodyWidth && RectWidth(client) > 0;
+    }
+    const RECT body = RECT{0, HeaderHeight(), client.right - (vertical ? bar : 0), client.bottom - (horizontal ? bar : 0)};
+    m_vBar.SetRect(vertical ? RECT{client.right - bar, 0, client.right, body.bottom} : RECT{0, 0, 0, 0});
+    m_vBar.SetRange(GetItemCount(), std::max(static_cast<int>(RectHeight(body)) / RowHeight(), 1));
+    m_hBar.SetRect(horizontal ? RECT{0, client.bottom - bar, body.right, client.bottom} : RECT{0, 0, 0, 0});
+    m_hBar.SetRange(contentWidth, std::max(static_cast<int>(RectWidth(body)), 0));
+}
+
+RECT CXListCtrl::BodyRect() const
+{
+    RECT client{0, 0, 0, 0};
+    if (IsWindow())
+        GetClientRect(&client);
+    return RECT{0, HeaderHeight(), m_vBar.IsShown() ? m_vBar.GetRect().left : client.right,
+                m_hBar.IsShown() ? m_hBar.GetRect().top : client.bottom};
 }
 
 int CXListCtrl::RowHeight() const
@@ -497,7 +566,7 @@ int CXListCtrl::HeaderHeight() const
 
 RECT CXListCtrl::GetHeaderRect(int column) const
 {
-    RECT r{0, 0, 0, HeaderHeight()};
+    RECT r{-GetScrollX(), 0, 0, HeaderHeight()};
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
         r.right = r.left + m_columns[static_cast<std::size_t>(c)].width;
         if (c == column)
@@ -514,7 +583,7 @@ RECT CXListCtrl::GetCellRect(int row, int column) const
     RECT r = m_columns.empty() ? RECT{0, 0, 0, 0} : GetHeaderRect(column);
     if (m_columns.empty())
         GetClientRect(&r);
-    r.top = HeaderHeight() + (row - m_nTopRow) * RowHeight();
+    r.top = HeaderHeight() + (row - GetTopRow()) * RowHeight();
     r.bottom = r.top + RowHeight();
     return r;
 }
@@ -530,9 +599,10 @@ void CXListCtrl::RedrawCell(int row, int column)
 
 int CXListCtrl::RowAt(POINT p) const
 {
-    if (p.y < HeaderHeight())
+    const RECT body = BodyRect();
+    if (!PtInRect(&body, p))
         return -1;
-    int row = m_nTopRow + (p.y - HeaderHeight()) / RowHeight();
+    int row = GetTopRow() + (p.y - HeaderHeight()) / RowHeight();
     return row < GetItemCount() ? row : -1;
 }
 
@@ -659,9 +729,24 @@ void CXListCtrl::OnLButtonDown(POINT p, WPARAM keys)
 {
     if (m_edit.IsWindow())
         EndEdit(true);
+    UpdateScrollBars();
+    for (CXListScrollBar* bar : {&m_vBar, &m_hBar})
+        if (bar->IsShown() && PtInRect(&bar->GetRect(), p)) {
+            if (m_pCombo)
+                CancelComboList();
+            PressScrollBar(*bar, p);
+            return;
+        }
+    const RECT body = BodyRect();
+    if (p.x >= body.right || p.y >= body.bottom)
+        return; // the corner between the two bars
     if (p.y < HeaderHeight()) {
         if (m_pCombo)
             CancelComboList();
+        if (int divider = DividerAt(p); divider >= 0) {
+            BeginColumnSizing(divider, p);
+            return;
+        }
         int column = ColumnAt(p.x);
         if (column >= 0)
             OnHeaderClick(column);
@@ -731,9 +816,123 @@ void CXListCtrl::OnLButtonDown(POINT p, WPARAM keys)
     m_bEditDigitsOnly = cell->bDigitsOnly;
 }
 
+// --- scroll bars and column dividers ----------------------------------------
+
+void CXListCtrl::PressScrollBar(CXListScrollBar& bar, POINT p)
+{
+    m_pressedPart = bar.HitTest(p);
+    if (m_pressedPart == CXListScrollBar::None)
+        return;
+    m_pPressedBar = &bar;
+    m_mouse = p;
+    ::SetCapture(m_hWnd);
+    if (m_pressedPart == CXListScrollBar::Thumb) {
+        bar.BeginDrag(p);
+    } else {
+        StepScrollBar();
+        SetTimer(kTimerRepeat, kRepeatDelayMs);
+    }
+    InvalidateRect(&bar.GetRect(), FALSE);
+}
+
+// One step of the part held down, while the pointer stays on it.
+void CXListCtrl::StepScrollBar()
+{
+    CXListScrollBar* bar = m_pPressedBar;
+    if (!bar || bar->HitTest(m_mouse) != m_pressedPart)
+        return;
+    const int line = bar == &m_vBar ? 1 : kLineWidth;
+    const int page = std::max(bar->GetPage(), 1);
+    int delta = 0;
+    switch (m_pressedPart) {
+    case CXListScrollBar::LineBack: delta = -line; break;
+    case CXListScrollBar::LineForward: delta = line; break;
+    case CXListScrollBar::PageBack: delta = -page; break;
+    case CXListScrollBar::PageForward: delta = page; break;
+    default: return;
+    }
+    if (bar == &m_vBar)
+        ScrollTo(GetTopRow() + delta, GetScrollX());
+    else
+        ScrollTo(GetTopRow(), GetScrollX() + delta);
+}
+
+void CXListCtrl::ReleaseScrollBar()
+{
+    KillTimer(kTimerRepeat);
+    if (m_pPressedBar)
+        InvalidateRect(&m_pPressedBar->GetRect(), FALSE);
+    m_pPressedBar = nullptr;
+    m_pressedPart = CXListScrollBar::None;
+    ::ReleaseCapture();
+}
+
+int CXListCtrl::DividerAt(POINT p) const
+{
+    if (p.y < 0 || p.y >= HeaderHeight() || p.x >= BodyRect().right)
+        return -1;
+    // From the right: a column sized to nothing leaves its divider on top
+    // of the one before, and the drag widens it again.
+    for (int c = static_cast<int>(m_columns.size()) - 1; c >= 0; --c)
+        if (std::abs(p.x - GetHeaderRect(c).right) <= kDividerGrip)
+            return c;
+    return -1;
+}
+
+void CXListCtrl::BeginColumnSizing(int column, POINT p)
+{
+    m_nSizingColumn = column;
+    m_nSizingGrip = p.x - GetHeaderRect(column).right;
+    ::SetCapture(m_hWnd);
+    ShowSizingCursor(true);
+}
+
+void CXListCtrl::ShowSizingCursor(bool on)
+{
+    if (on == m_bSizingCursor)
+        return;
+    m_bSizingCursor = on;
+    SetWindowCursor(m_hWnd, on ? LoadSystemCursor(IDC_SIZEWE) : nullptr);
+}
+
+void CXListCtrl::OnLButtonUp(POINT p)
+{
+    m_mouse = p;
+    if (m_nSizingColumn >= 0) {
+        m_nSizingColumn = -1;
+        ::ReleaseCapture();
+        ShowSizingCursor(DividerAt(p) >= 0);
+        return;
+    }
+    if (m_pPressedBar) {
+        ReleaseScrollBar();
+        return;
+    }
+    if (m_bComboIsClicked)
+        ReleaseDropButton();
+}
+
 void CXListCtrl::OnMouseMove(POINT p)
 {
     m_mouse = p;
+    if (m_nSizingColumn >= 0) {
+        const RECT header = GetHeaderRect(m_nSizingColumn);
+        m_columns[static_cast<std::size_t>(m_nSizingColumn)].width =
+            std::max(static_cast<int>(p.x - m_nSizingGrip - header.left), 0);
+        Invalidate();
+        return;
+    }
+    if (m_pPressedBar) {
+        if (m_pressedPart == CXListScrollBar::Thumb) {
+            const int pos = m_pPressedBar->DragPos(p);
+            if (m_pPressedBar == &m_vBar)
+                ScrollTo(pos, GetScrollX());
+            else
+                ScrollTo(GetTopRow(), pos);
+        }
+        return;
+    }
+    ShowSizingCursor(DividerAt(p) >= 0);
     if (!m_bToolTips)
         return;
     int row = RowAt(p), column = ColumnAt(p.x);
@@ -760,6 +959,15 @@ bool CXListCtrl::OnKeyDown(WPARAM key)
     case VK_DOWN: row += 1; break;
     case VK_HOME: row = 0; break;
     case VK_END: row = count - 1; break;
+    case VK_PRIOR:
+        // To the first row shown, or a page up from there.
+        row = row > GetTopRow() ? GetTopRow() : row - std::max(GetVisibleRows() - 1, 1);
+        break;
+    case VK_NEXT: {
+        const int last = GetTopRow() + GetVisibleRows() - 1;
+        row = row < last ? last : row + std::max(GetVisibleRows() - 1, 1);
+        break;
+    }
     default: return false;
     }
     row = std::clamp(row, 0, count - 1);
@@ -812,6 +1020,10 @@ void CXListCtrl::OnTimer(UINT_PTR id)
             Notify(WM_XLISTCTRL_COMBO_SELECTION, m_nComboItem, m_nComboSubItem);
         }
         DestroyComboList();
+        return;
+    case kTimerRepeat:
+        SetTimer(kTimerRepeat, kRepeatMs);
+        StepScrollBar();
         return;
     case kTimerShow:
         KillTimer(kTimerShow);
@@ -986,7 +1198,10 @@ void CXListCtrl::PaintCell(Gdiplus::Graphics& g, CXListText& text, HDC hdc, int 
                 char label[128];
                 const char* format = cell.strProgressText.empty() ? "%d%%" : cell.strProgressText.c_str();
                 std::snprintf(label, sizeof label, format, cell.nProgressPercent);
-                text.Draw(inner, label, back, HDF_CENTER);
+                // The background colour over the bar, the text colour beyond it.
+                const RECT beyond{bar.right, inner.top, inner.right, inner.bottom};
+                text.Draw(inner, label, back, HDF_CENTER, &bar);
+                text.Draw(inner, label, fore, HDF_CENTER, &beyond);
             }
         }
         return;
@@ -1037,15 +1252,28 @@ void CXListCtrl::OnPaint()
     GetClientRect(&client);
     CXListText text(m_hWnd, hdc);
     Gdiplus::Graphics& g = text.Graphics();
+    UpdateScrollBars();
     FillSolid(g, client, IsWindowEnabled() ? m_crWindow : m_crBtnFace);
     PaintHeader(g, text);
-    for (int row = m_nTopRow; row < GetItemCount(); ++row) {
-        if (GetCellRect(row, 0).top >= client.bottom)
+    const RECT body = BodyRect();
+    for (int row = GetTopRow(); row < GetItemCount(); ++row) {
+        if (GetCellRect(row, 0).top >= body.bottom)
             break;
         for (int c = 0; c < GetColumns(); ++c)
             PaintCell(g, text, hdc, row, c);
     }
+    PaintScrollBars(g);
     EndPaint(m_hWnd, &ps);
+}
+
+// Over whatever the rows and the header left under them.
+void CXListCtrl::PaintScrollBars(Gdiplus::Graphics& g)
+{
+    m_vBar.Paint(g, m_pPressedBar == &m_vBar ? m_pressedPart : CXListScrollBar::None);
+    m_hBar.Paint(g, m_pPressedBar == &m_hBar ? m_pressedPart : CXListScrollBar::None);
+    if (m_vBar.IsShown() && m_hBar.IsShown())
+        FillSolid(g, RECT{m_vBar.GetRect().left, m_hBar.GetRect().top, m_vBar.GetRect().right, m_hBar.GetRect().bottom},
+                  m_crBtnFace);
 }
 
 BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
@@ -1081,9 +1309,7 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         OnLButtonDown(PointOfMouseMessage(lParam), wParam);
         return TRUE;
     case WM_LBUTTONUP:
-        m_mouse = PointOfMouseMessage(lParam);
-        if (m_bComboIsClicked)
-            ReleaseDropButton();
+        OnLButtonUp(PointOfMouseMessage(lParam));
         return TRUE;
     case WM_MOUSEMOVE:
         OnMouseMove(PointOfMouseMessage(lParam));
@@ -1100,6 +1326,8 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     case WM_SIZE:
         if (m_edit.IsWindow())
             EndEdit(true);
+        UpdateScrollBars();
+        Invalidate();
         return FALSE;
     case WM_SYSCOLORCHANGE:
         ReadSysColors();

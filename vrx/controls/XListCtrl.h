@@ -1,8 +1,9 @@
 // CXListCtrl: the program's report list. Every cell has its own colours,
 // image, check box, drop-down list, in-place edit, path ellipsis, tooltip
 // and user data; column headers can carry a check box. The list draws its
-// header and body itself and tells its parent of user changes through three
-// registered messages (wParam = row, lParam = column):
+// header, body and scroll bars itself: a list longer or wider than its
+// window shows a scroll bar, and a header divider dragged sizes its column.
+// It tells its parent of user changes through three registered messages (wParam = row, lParam = column):
 // WM_XLISTCTRL_CHECKBOX_CLICKED, WM_XLISTCTRL_COMBO_SELECTION and
 // WM_XLISTCTRL_END_LABEL_EDIT. Setters never send them.
 #pragma once
@@ -10,6 +11,7 @@
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Wnd.h"
 #include "vrx/controls/XListEdit.h"
+#include "vrx/controls/XListScrollBar.h"
 
 #include <memory>
 #include <string>
@@ -124,6 +126,14 @@ public:
     // system's).
     void SetSelectedRowColors(COLORREF text, COLORREF back);
     void EnsureVisible(int row);
+    // The first row shown and how far the columns are scrolled left.
+    int GetTopRow() const { return m_vBar.GetPos(); }
+    int GetScrollX() const { return m_hBar.GetPos(); }
+    // Whole rows the body shows (at least 1).
+    int GetVisibleRows();
+    // The scroll bars as laid out for the window's size and content.
+    const CXListScrollBar& GetVerticalBar();
+    const CXListScrollBar& GetHorizontalBar();
     // The cell's rectangle in client coordinates (empty when invalid).
     RECT GetCellRect(int row, int column) const;
     RECT GetHeaderRect(int column) const;
@@ -147,6 +157,10 @@ public:
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
+protected:
+    XLISTCTRLDATA* Cell(int row, int column);
+    const XLISTCTRLDATA* Cell(int row, int column) const;
+
 private:
     struct Column {
         std::string heading;
@@ -160,8 +174,6 @@ private:
         bool selected = false;
     };
 
-    XLISTCTRLDATA* Cell(int row, int column);
-    const XLISTCTRLDATA* Cell(int row, int column) const;
     void ReadSysColors();
     void Notify(UINT message, int row, int column);
     void UpdateHeaderCheck(int column);
@@ -169,7 +181,17 @@ private:
     int HeaderHeight() const;
     int RowAt(POINT p) const;
     int ColumnAt(int x) const;
+    // The column whose right divider lies under the point of the header.
+    int DividerAt(POINT p) const;
+    RECT BodyRect() const;
+    void UpdateScrollBars();
     void Scroll(int rows);
+    void ScrollTo(int topRow, int scrollX);
+    void PressScrollBar(CXListScrollBar& bar, POINT p);
+    void StepScrollBar();
+    void ReleaseScrollBar();
+    void BeginColumnSizing(int column, POINT p);
+    void PaintScrollBars(Gdiplus::Graphics& g);
 
     void OnPaint();
     void PaintHeader(Gdiplus::Graphics& g, CXListText& text);
@@ -180,6 +202,8 @@ private:
     void RedrawRow(int row);
     void OnHeaderClick(int column);
     void OnMouseMove(POINT p);
+    void OnLButtonUp(POINT p);
+    void ShowSizingCursor(bool on);
     void OnTimer(UINT_PTR id);
     bool OnKeyDown(WPARAM key);
 
@@ -194,7 +218,15 @@ private:
     std::vector<Row> m_rows;
     DWORD m_exStyle = 0;
     bool m_bToolTips = false;
-    int m_nTopRow = 0;
+    CXListScrollBar m_vBar{true};
+    CXListScrollBar m_hBar{false};
+    // The scroll bar held down and the part pressed.
+    CXListScrollBar* m_pPressedBar = nullptr;
+    CXListScrollBar::Part m_pressedPart = CXListScrollBar::None;
+    // The column whose divider is dragged, and where on it it was taken.
+    int m_nSizingColumn = -1;
+    int m_nSizingGrip = 0;
+    bool m_bSizingCursor = false;
     // The focused row; with multiple selection also the anchor of Shift.
     int m_nSelected = -1;
     int m_nAnchor = -1;

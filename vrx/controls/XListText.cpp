@@ -88,7 +88,7 @@ TextMeasure CXListText::Measure()
     };
 }
 
-void CXListText::Draw(const RECT& rect, const std::string& text, COLORREF colour, int align)
+void CXListText::Draw(const RECT& rect, const std::string& text, COLORREF colour, int align, const RECT* clip)
 {
     if (!m_font || text.empty())
         return;
@@ -100,7 +100,10 @@ void CXListText::Draw(const RECT& rect, const std::string& text, COLORREF colour
     Gdiplus::SolidBrush brush(Gdiplus::Color(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
     Gdiplus::RectF layout{static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top),
                           static_cast<Gdiplus::REAL>(RectWidth(rect)), static_cast<Gdiplus::REAL>(RectHeight(rect))};
-    m_graphics->SetClip(Gdiplus::Rect{rect.left, rect.top, RectWidth(rect), RectHeight(rect)});
+    RECT shown = rect;
+    if (clip && !IntersectRect(&shown, &rect, clip))
+        return;
+    m_graphics->SetClip(Gdiplus::Rect{shown.left, shown.top, RectWidth(shown), RectHeight(shown)});
     m_graphics->DrawString(text, m_font.get(), layout, &format, &brush);
     m_graphics->ResetClip();
 }

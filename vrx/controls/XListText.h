@@ -30,8 +30,9 @@ public:
     // characters), in a few measurements whatever the text's length.
     TextMeasure Measure();
     // Drawn transparent, vertically centred on one line; align is
-    // HDF_LEFT, HDF_CENTER or HDF_RIGHT.
-    void Draw(const RECT& rect, const std::string& text, COLORREF colour, int align);
+    // HDF_LEFT, HDF_CENTER or HDF_RIGHT. Only the part inside clip shows,
+    // when one is given.
+    void Draw(const RECT& rect, const std::string& text, COLORREF colour, int align, const RECT* clip = nullptr);
 
     // The pixel height of the window's font; 0 without a toolkit.
     static int FontHeight(HWND hwnd);

@@ -3,6 +3,9 @@
 #include "app/Aurivo.h"
 #include "app/MainFrame.h"
 #include "app/TaskForms.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/GdiText.h"
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
 #include "vrx/VRXSplashWnd.h"
@@ -65,6 +68,38 @@ TEST_F(MainWindow, StartsIntoTheTaskPane)
                                           return image.IsOk() && image.GetRed(x, y) < 80 && image.GetGreen(x, y) < 80;
                                       });
     ASSERT_TRUE(shot.IsOk());
+}
+
+// At its default width the pane's names show whole, in the fonts the
+// visual manager draws them with (captions bold, beside the collapse
+// button; tasks after their icons).
+TEST_F(MainWindow, EveryNameInThePaneShowsWhole)
+{
+    ASSERT_TRUE(app.InitInstance());
+    CVRXTasksPane& pane = app.m_pMainFrame->GetTasksPaneView()->GetPane();
+    LOGFONT lf{};
+    ASSERT_TRUE(GetDefaultGuiLogFont(&lf));
+    CFont regular, bold;
+    regular.CreateFontIndirect(&lf);
+    lf.lfWeight = FW_BOLD;
+    bold.CreateFontIndirect(&lf);
+    MemoryDC scratch(1, 1);
+    auto width = [&](const CFont& font, const std::string& text) {
+        SelectObject(scratch.GetHDC(), font.GetSafeHandle());
+        SIZE size{};
+        GetTextExtentPoint32(scratch.GetHDC(), text, &size);
+        return static_cast<int>(size.cx);
+    };
+    for (int g = 0; g < pane.GetGroupCount(); ++g) {
+        const RECT caption = pane.GetCaptionRect(g);
+        EXPECT_LE(width(bold, pane.GetGroupCaption(g)), RectWidth(caption) - 6 - (RectHeight(caption) - 4))
+            << pane.GetGroupCaption(g);
+        for (int t = 0; t < pane.GetTaskCount(g); ++t) {
+            const RECT task = pane.GetTaskRect(g, t);
+            EXPECT_LE(width(regular, pane.GetTaskCaption(g, t)), RectWidth(task) - 3 - 16 - 4)
+                << pane.GetTaskCaption(g, t);
+        }
+    }
 }
 
 TEST_F(MainWindow, ClickOnATaskShowsAndFramesIt)

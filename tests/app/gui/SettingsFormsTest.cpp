@@ -28,6 +28,8 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -244,6 +246,30 @@ TEST_F(SettingsForms, GeneralFormUndoAndScreenshot)
     EXPECT_TRUE(waitFor([&] { return text(G::IDC_PAUSE) == "5"; }));
     EXPECT_FALSE(enabled(G::IDC_UNDO));
     screenshot("general-form.png");
+    // The back link's bold caption shows whole: its ink keeps clear of the
+    // link's edges (a caption cut at both ends runs into them), and the
+    // link of the buttons.
+    const RECT link = rectOf(G::IDC_BACK_PAGE);
+    EXPECT_LT(link.right, rectOf(G::IDC_DEFAULTS).left);
+    RECT client;
+    form()->GetClientRect(&client);
+    const wxImage shot = ScreenShotOfClient(form()->m_hWnd, client.right, client.bottom,
+                                            artifactPath("general-form-link.png"),
+                                            [](const wxImage& image) { return image.IsOk(); });
+    ASSERT_TRUE(shot.IsOk());
+    int first = -1, last = -1;
+    for (int y = link.top; y < link.bottom; ++y) {
+        // The form's background in this row, just left of the link.
+        const int back = shot.GetRed(link.left - 1, y) + shot.GetGreen(link.left - 1, y) + shot.GetBlue(link.left - 1, y);
+        for (int x = link.left; x < link.right; ++x)
+            if (std::abs(shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y) - back) > 120) {
+                first = first < 0 ? x : std::min(first, x);
+                last = std::max(last, x);
+            }
+    }
+    ASSERT_GE(first, 0) << "the link shows its caption";
+    EXPECT_GT(first, link.left);
+    EXPECT_LT(last, link.right - 1);
 }
 
 // --- view management -------------------------------------------------------

@@ -1,12 +1,15 @@
 // The visualisation under the task pane: the twenty types over the real
 // controls, the window's ticks over a test source, its menu, keys and full
-// screen, and what it shows inside the main window.
+// screen, what it shows inside the main window, and what it shows in the
+// program started as users start it while a station plays.
 #include "app/Aurivo.h"
 #include "app/IRadioForm.h"
 #include "app/MainFrame.h"
 #include "app/ShellHooks.h"
 #include "app/TaskForms.h"
 #include "app/WndVisuImpl.h"
+#include "medialib/DSLibFiltersManager.h"
+#include "medialib/DSLibHttpRadio2.h"
 #include "platform/audiocontrols/AudioDisplay2.h"
 #include "platform/audiocontrols/AudioVisualization2.h"
 #include "platform/audiocontrols/AudioVisualizationEx2.h"
@@ -14,6 +17,8 @@
 #include "platform/dshow/DShowTypes.h"
 #include "platform/ui/SysColors.h"
 #include "platform/win/Profile.h"
+#include "platform/win/StringTable.h"
+#include "support/RadioServer.h"
 #include "support/RegistryEnv.h"
 #include "support/TempDir.h"
 #include "vrx/gui/GuiActions.h"
@@ -24,6 +29,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -384,15 +390,15 @@ TEST_F(Visualisation, FullScreenComesAndGoesWithEscapeAndAClick)
 
 namespace {
 
-// The radio form's seat: it hands the window the test source.
+// The radio form's seat: it hands the window its source.
 struct SourceRadio : CIRadioForm {
-    explicit SourceRadio(TestSource* source) : source(source) {}
+    explicit SourceRadio(CDSLibHttpRadio2* source) : source(source) {}
     int OnIdle() override { return 1; }
     HRESULT OpenStationFile(const std::string&) override { return S_OK; }
     void ToggleRecording() override {}
     void OnStop() override {}
-    CDSLibHttpRadio2* GetVisualizationSource() override { return asSource(source); }
-    TestSource* source;
+    CDSLibHttpRadio2* GetVisualizationSource() override { return source; }
+    CDSLibHttpRadio2* source;
 };
 
 struct QuietApp : CAurivoApp {
@@ -437,6 +443,12 @@ TEST_F(VisualisationInTheMainWindow, TheMenuPicksATypeThatOutlivesTheProgram)
         ASSERT_NE(visu, nullptr);
         EXPECT_EQ(visu->GetType(), 0) << "a first start shows type 0";
         EXPECT_EQ(CWndVisuImpl::MenuCommands().size(), 24u);
+        // Every type's name is a group and a mode, each said once.
+        for (int type = 0; type < NCTAudioVisu::kTypeCount; ++type) {
+            const std::string name = LoadStringResource(NCTAudioVisu::GetTypeNameId(type));
+            const size_t dash = name.find(" - ");
+            EXPECT_TRUE(dash != std::string::npos && name.find(" - ", dash + 1) == std::string::npos) << name;
+        }
         bool fullScreenChecked = true, zeroChecked = false;
         wxUIActionSimulator sim;
         WxWidgetOf(visu->m_hWnd)->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
@@ -507,7 +519,7 @@ TEST_F(VisualisationInTheMainWindow, ScreenShotOfSeveralTypes)
     music.rolling = true;
     RegisterDialogTemplate(DialogTemplate{IDD_IRADIO_FORM, WS_CHILD, 0, 0, 300, 200, "",
                                           {{IDC_FORM_TITLE, "Static", "Radio", 0, 150, 6, 140, 12}}});
-    RegisterTaskForm(TASK_RADIO, [&] { return std::make_unique<SourceRadio>(&music); });
+    RegisterTaskForm(TASK_RADIO, [&] { return std::make_unique<SourceRadio>(asSource(&music)); });
     QuietApp app;
     ASSERT_TRUE(app.InitInstance());
     CWndVisuImpl* visu = visuOf(app);
@@ -530,4 +542,131 @@ TEST_F(VisualisationInTheMainWindow, ScreenShotOfSeveralTypes)
     ASSERT_TRUE(sheet.SaveFile(artifactPath("visualisation.png"), wxBITMAP_TYPE_PNG));
     std::remove(artifactPath("visualisation-part.png").c_str());
     closeApp(app);
+}
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The pixels of the two pictures that differ.
+int DifferentPixels(const wxImage& a, const wxImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < std::min(a.GetHeight(), b.GetHeight()); ++y)
+        for (int x = 0; x < std::min(a.GetWidth(), b.GetWidth()); ++x)
+            n += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                 a.GetBlue(x, y) != b.GetBlue(x, y);
+    return n;
+}
+
+// The pixels unlike the first one.
+int PixelsUnlikeTheCorner(const wxImage& image)
+{
+    wxImage corner(image.GetWidth(), image.GetHeight());
+    corner.SetRGB(wxRect(0, 0, image.GetWidth(), image.GetHeight()), image.GetRed(0, 0), image.GetGreen(0, 0),
+                  image.GetBlue(0, 0));
+    return DifferentPixels(image, corner);
+}
+
+} // namespace
+
+// The program's own start-up (the application base, then the instance, as
+// the executable runs them) with the visualisation window the program
+// installs, fed by a station of icecast2 playing into the sound server.
+TEST(VisualisationOfTheProgram, DrawsUnderTheTaskPaneWhileAStationPlays)
+{
+    if (!RadioServer::Available())
+        GTEST_SKIP() << "icecast2, ffmpeg or curl is missing";
+    RegistryEnv env;
+    ScopedVariable runtime("XDG_RUNTIME_DIR", env.Dir().file(""));
+    ScopedVariable data("XDG_DATA_HOME", env.Dir().file("data"));
+    ScopedVariable state("XDG_STATE_HOME", env.Dir().file("state"));
+    const char* build = std::getenv("MELODARA_BUILD_DIR");
+    CDSLibFiltersManager::SetProgramFolder(std::string(build ? build : "..") + "/app");
+    RadioServer server;
+    ASSERT_TRUE(server.Started());
+    // A source that came before the server listened is started again.
+    bool live = false;
+    for (int attempt = 0; attempt < 3 && !live; ++attempt) {
+        server.StartTone("/live.mp3", 300, 600);
+        live = waitFor([&] { return server.MountLive("/live.mp3"); }, 10000);
+    }
+    ASSERT_TRUE(live);
+
+    ASSERT_TRUE(SetProfileRoot("Varnholt Media", "Melodara Audio Studio"));
+    WriteProfileInt("Settings", "Splash", 0);
+    WriteProfileInt("Settings", "FirstTimeRun", 0);
+    WriteProfileInt("Settings", "LastVisualization", 2);
+    ClearTaskForms();
+    RegisterDialogTemplate(DialogTemplate{IDD_IRADIO_FORM, WS_CHILD, 0, 0, 300, 200, "",
+                                          {{IDC_FORM_TITLE, "Static", "Radio", 0, 150, 6, 140, 12}}});
+    RegisterTaskForm(TASK_RADIO, [] { return std::make_unique<SourceRadio>(nullptr); });
+    InstallVisualisationWindow();
+
+    QuietApp app;
+    app.m_argv = {"melodara"};
+    ASSERT_TRUE(app.InitApplication());
+    ASSERT_TRUE(app.InitInstance());
+    // Made once the window stands, as the radio makes its players: a media
+    // object on this thread must not be what starts its apartment.
+    HRESULT created = E_FAIL;
+    CDSLibHttpRadio2 radio(&created);
+    ASSERT_EQ(created, S_OK);
+    static_cast<SourceRadio*>(CIRadioForm::GetInstance())->source = &radio;
+    auto* visu = static_cast<CWndVisuImpl*>(app.m_pMainFrame->GetTasksPaneView()->GetVisualization());
+    ASSERT_NE(visu, nullptr);
+    EXPECT_EQ(visu->GetType(), 2);
+    RECT client;
+    visu->GetClientRect(&client);
+    auto shot = [&](const char* name) {
+        return ScreenShotOfClient(visu->m_hWnd, client.right, client.bottom, artifactPath(name),
+                                  [](const wxImage& image) { return image.IsOk(); });
+    };
+    const wxImage silent = shot("visualisation-silent.png");
+    ASSERT_TRUE(silent.IsOk());
+
+    ASSERT_EQ(radio.SetUrl(server.Url("/live.mp3").c_str()), S_OK);
+    ASSERT_EQ(radio.Play(), S_OK);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            short samples[64];
+            int count = 0;
+            WAVEFORMATEX format{};
+            return radio.GetWaveData(samples, 64, &count, &format) == S_OK && count > 0;
+        },
+        20000))
+        << "the station plays";
+    pump(1500); // a second and a half of ticks
+    const wxImage playing = shot("visualisation-playing.png");
+    ASSERT_TRUE(playing.IsOk());
+    const int area = client.right * client.bottom;
+    EXPECT_GT(PixelsUnlikeTheCorner(playing), area / 50) << "the tone shows as bars";
+    EXPECT_GT(DifferentPixels(silent, playing), area / 50) << "the bars came with the sound";
+
+    radio.StopPlayback();
+    radio.Disconnect();
+    app.m_pMainFrame->DestroyWindow();
+    app.ExitInstance();
+    ClearTaskForms();
+    GetShellHooks() = ShellHooks{};
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/win/StringTable.h"
 #include "vrx/FillGradientBands.h"
+#include "vrx/GdiPlusText.h"
 #include "vrx/VRXSkinButton.h"
 
 #include "vrx/gui/GuiActions.h"
@@ -301,4 +302,24 @@ TEST_F(SkinButton, AnEmptyToolTipTextRemovesTheTip)
     button.SetToolTipText("", true);
     EXPECT_FALSE(button.HasToolTip());
     EXPECT_EQ(widget->GetToolTip(), nullptr);
+}
+
+TEST_F(SkinButton, ALinkGrowsToItsCaptionInsteadOfCuttingIt)
+{
+    button.SetWindowText("Pagina Anterior de la lista");
+    button.SetWindowPos(nullptr, 10, 10, 40, 23, SWP_NOZORDER);
+    button.SetTextColors(0xFF0000CD, 0xFF0000CD, 0xFF0000CD);
+    RECT r;
+    button.GetWindowRect(&r);
+    const int width = RectWidth(r);
+    ASSERT_GT(width, 40) << "the caption is wider than the button was";
+    Bitmap out(width, 23, 0xFFFFFFFF);
+    {
+        Graphics g(&out);
+        button.DrawOwnerItem(g, Rect{0, 0, width, 23}, IDC_SKINNED, ODA_DRAWENTIRE, 0, 0);
+    }
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    ASSERT_TRUE(FindInkBounds(out, minX, minY, maxX, maxY));
+    EXPECT_GT(minX, 0) << "the caption's start shows";
+    EXPECT_LT(maxX, width - 1) << "the caption's end shows";
 }

@@ -1,6 +1,7 @@
 #include "vrx/controls/XComboList.h"
 #include "vrx/controls/XListCtrl.h"
 
+#include "platform/ui/Cursor.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/gui/ScreenShots.h"
 
@@ -11,6 +12,12 @@
 #include <vector>
 
 namespace {
+
+// The list with its cell records at hand: the progress fields have no
+// setter of their own.
+struct TestList : CXListCtrl {
+    using CXListCtrl::Cell;
+};
 
 // A form holding the list: keeps the list's messages in order.
 class Form : public CWnd {
@@ -110,7 +117,50 @@ protected:
     std::vector<std::string> qualities{"Alta", "Baja", "Media", "Máxima, sin pérdidas y con etiquetas completas"};
     Form form;
     CWnd caption;
-    CXListCtrl list;
+    // Forty rows and a fourth column: longer and wider than the window.
+    void MakeLong()
+    {
+        list.InsertColumn(3, "Comentario", HDF_LEFT, 200);
+        for (int i = 0; i < 40; ++i) {
+            if (i >= 3) {
+                list.InsertRow(i, "Pista " + std::to_string(i + 1));
+                list.SetCellCheck(i, 1, i % 2);
+            }
+            list.SetCellText(i, 3, "Comentario de la pista " + std::to_string(i + 1));
+        }
+        pump(100);
+    }
+    // Presses at one point of the list, moves to the other in steps and
+    // lets go there.
+    void Drag(POINT from, POINT to)
+    {
+        sim.MouseMove(ScreenPoint(RECT{from.x, from.y, 0, 0}, 0, 0));
+        pump(60);
+        sim.MouseDown();
+        pump(60);
+        for (int step = 1; step <= 5; ++step) {
+            sim.MouseMove(ScreenPoint(RECT{from.x + (to.x - from.x) * step / 5, from.y + (to.y - from.y) * step / 5, 0, 0},
+                                      0, 0));
+            pump(40);
+        }
+        sim.MouseUp();
+        pump(120);
+    }
+    static POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    // The list's client point in the form's screenshot.
+    POINT InShot(POINT p) const
+    {
+        POINT origin{0, 0};
+        list.ClientToScreen(&p);
+        form.ClientToScreen(&origin);
+        return POINT{p.x - origin.x, p.y - origin.y};
+    }
+    static COLORREF PixelOf(const wxImage& shot, POINT p)
+    {
+        return RGB(shot.GetRed(p.x, p.y), shot.GetGreen(p.x, p.y), shot.GetBlue(p.x, p.y));
+    }
+
+    TestList list;
     wxUIActionSimulator sim;
 };
 
@@ -227,4 +277,123 @@ TEST_F(XListCtrlGui, ScreenShot)
                                           return RGB(s.GetRed(x, y), s.GetGreen(x, y), s.GetBlue(x, y)) == highlight;
                                       });
     ASSERT_TRUE(shot.IsOk());
+}
+
+TEST_F(XListCtrlGui, ALongListShowsItsBarsAndScrollsByThem)
+{
+    const CXListScrollBar& bar = list.GetVerticalBar();
+    EXPECT_FALSE(bar.IsShown()) << "three rows fit";
+    MakeLong();
+    ASSERT_TRUE(bar.IsShown());
+    ASSERT_TRUE(list.GetHorizontalBar().IsShown()) << "the columns are wider than the window";
+    const int page = list.GetVisibleRows();
+    ASSERT_GT(page, 2);
+    const RECT track = bar.GetRect();
+
+    // The down arrow: a row; the track under the thumb: a page.
+    ClickAt(ScreenPoint(track, RectWidth(track) / 2, RectHeight(track) - 4));
+    EXPECT_TRUE(waitFor([&] { return list.GetTopRow() == 1; })) << list.GetTopRow();
+    ClickAt(ScreenPoint(track, RectWidth(track) / 2, bar.GetThumbRect().bottom - track.top + 6));
+    EXPECT_TRUE(waitFor([&] { return list.GetTopRow() == 1 + page; })) << list.GetTopRow();
+
+    // The thumb dragged to the end shows the last row at the bottom.
+    Drag(Middle(bar.GetThumbRect()), POINT{Middle(track).x, track.bottom + 40});
+    EXPECT_EQ(list.GetTopRow(), 40 - page);
+    EXPECT_LE(list.GetCellRect(39, 0).bottom, list.GetHorizontalBar().GetRect().top);
+
+    // Across: the columns move left until the last one ends at the bar.
+    const CXListScrollBar& across = list.GetHorizontalBar();
+    Drag(Middle(across.GetThumbRect()), POINT{across.GetRect().right + 40, Middle(across.GetRect()).y});
+    EXPECT_EQ(list.GetScrollX(), across.GetMaxPos());
+    EXPECT_EQ(list.GetHeaderRect(3).right, bar.GetRect().left);
+    EXPECT_LT(list.GetHeaderRect(0).left, 0);
+
+    RECT client;
+    form.GetClientRect(&client);
+    const POINT thumb = InShot(Middle(bar.GetThumbRect()));
+    const POINT trackAbove = InShot(POINT{Middle(track).x, bar.GetThumbRect().top - 20});
+    wxImage shot = ScreenShotOfClient(form.m_hWnd, RectWidth(client), RectHeight(client),
+                                      artifactPath("list-scrolled.png"), [&](const wxImage& s) {
+                                          return PixelOf(s, thumb) == GetSysColor(COLOR_SCROLLBAR) &&
+                                                 PixelOf(s, trackAbove) == GetSysColor(COLOR_BTNFACE);
+                                      });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_EQ(PixelOf(shot, thumb), GetSysColor(COLOR_SCROLLBAR)) << "the thumb shows at the bottom of its track";
+    EXPECT_EQ(PixelOf(shot, trackAbove), GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(XListCtrlGui, PageKeysMoveTheSelectionAPageAtATime)
+{
+    MakeLong();
+    const int page = list.GetVisibleRows();
+    ClickCell(0, 0);
+    ASSERT_EQ(list.GetSelectedRow(), 0);
+    const struct {
+        int key, selected, top;
+    } steps[] = {
+        {WXK_PAGEDOWN, page - 1, 0},                        // to the last row shown
+        {WXK_PAGEDOWN, 2 * (page - 1), page - 1},           // a page on
+        {WXK_PAGEUP, page - 1, page - 1},                   // to the first row shown
+        {WXK_PAGEUP, 0, 0},                                 // a page back
+        {WXK_END, 39, 40 - page},
+        {WXK_PAGEDOWN, 39, 40 - page},                      // nothing after the last row
+    };
+    for (const auto& step : steps) {
+        Key(step.key);
+        EXPECT_EQ(list.GetSelectedRow(), step.selected) << step.key;
+        EXPECT_EQ(list.GetTopRow(), step.top) << step.key;
+    }
+}
+
+TEST_F(XListCtrlGui, DraggingAHeaderDividerSizesItsColumn)
+{
+    const RECT first = list.GetHeaderRect(0);
+    const POINT divider{first.right - 1, Middle(first).y};
+    const wxCursor sizing = *reinterpret_cast<wxCursor*>(LoadSystemCursor(IDC_SIZEWE));
+    sim.MouseMove(ScreenPoint(RECT{Middle(first).x, divider.y, 0, 0}, 0, 0));
+    pump(80);
+    EXPECT_FALSE(WxWidgetOf(list.m_hWnd)->GetCursor().IsSameAs(sizing)) << "the middle of a header";
+    sim.MouseMove(ScreenPoint(RECT{divider.x, divider.y, 0, 0}, 0, 0));
+    EXPECT_TRUE(waitFor([&] { return WxWidgetOf(list.m_hWnd)->GetCursor().IsSameAs(sizing); }))
+        << "the resize cursor over the divider";
+
+    Drag(divider, POINT{divider.x + 60, divider.y});
+    EXPECT_EQ(list.GetColumnWidth(0), 240);
+    EXPECT_EQ(list.GetHeaderRect(1).left, first.left + 240);
+    EXPECT_EQ(list.GetItemText(0, 0), "Amanecer") << "sizing a column does not sort by it";
+    Drag(POINT{divider.x + 60, divider.y}, POINT{-50, divider.y});
+    EXPECT_EQ(list.GetColumnWidth(0), 0) << "a column can be sized to nothing";
+    EXPECT_FALSE(list.GetHorizontalBar().IsShown());
+    EXPECT_TRUE(form.sent.empty());
+}
+
+TEST_F(XListCtrlGui, ProgressTextShowsOverTheBarAndBeyondIt)
+{
+    XLISTCTRLDATA* cell = list.Cell(1, 2);
+    cell->bShowProgress = 1;
+    cell->nProgressPercent = 50;
+    list.RedrawCell(1, 2);
+    const RECT r = list.GetCellRect(1, 2);
+    const int middle = (r.left + r.right) / 2;
+    // Text pixels: light ones on the bar's half, dark ones on the other.
+    auto count = [&](const wxImage& s, int from, int to, bool light) {
+        int n = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = r.top + 3; y < r.bottom - 3; ++y) {
+                const POINT p = InShot(POINT{x, y});
+                const int level = s.GetRed(p.x, p.y) + s.GetGreen(p.x, p.y) + s.GetBlue(p.x, p.y);
+                n += light ? level > 3 * 0xD0 : level < 3 * 0x80;
+            }
+        return n;
+    };
+    RECT client;
+    form.GetClientRect(&client);
+    wxImage shot = ScreenShotOfClient(form.m_hWnd, RectWidth(client), RectHeight(client),
+                                      artifactPath("list-progress.png"), [&](const wxImage& s) {
+                                          return PixelOf(s, InShot(POINT{r.left + 4, Middle(r).y})) ==
+                                                 GetSysColor(COLOR_HIGHLIGHT);
+                                      });
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_GT(count(shot, middle - 30, middle - 1, true), 5) << "text in the background colour over the bar";
+    EXPECT_GT(count(shot, middle + 1, middle + 30, false), 5) << "text in the text colour beyond the bar";
 }
