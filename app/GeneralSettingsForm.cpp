@@ -70,10 +70,10 @@ void RegisterGeneralSettingsResources()
         {2235, "%s/Artista/Título pista"},
         {2342, "%s/Emisora/Artista – Pista de Audio"},
         {2343, "%s/Emisora/Artista/Pista de Audio"},
-        {131, "Artist/Album/Nr-Title"},
-        {133, "Artist/Album-Nr-Title"},
-        {135, "Artist-Album/Nr-Title"},
-        {137, "Album/Nr-Title-Artist"},
+        {131, "Artist\\Album\\Nr-Title"},
+        {133, "Artist\\Album-Nr-Title"},
+        {135, "Artist-Album\\Nr-Title"},
+        {137, "Album\\Nr-Title-Artist"},
     });
     using F = CGeneralSettingsForm;
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, check = BS_AUTOCHECKBOX | WS_TABSTOP,
