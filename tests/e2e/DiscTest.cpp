@@ -50,11 +50,24 @@ TEST_F(Disc, EraseEmptiesTheRewritableDisc)
     const Point erase = TaskPoint(main, Task::Erase);
     Screen::Click(erase.x, erase.y);
     ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskErase; }));
-    // "Borrar" sits at the bottom right of the form.
-    Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
-    EXPECT_TRUE(WaitForWindow(IsEraseProgress)) << "no progress of the erase";
+    // "Borrar" sits at the bottom right of the form; it shows its warm face
+    // once the form is up and the drive is there.
+    const int buttonX = main.x + main.width - 66, buttonY = main.y + main.height - 25;
+    ASSERT_TRUE(WaitUntil([&] {
+        const long face = Screen::Pixel(buttonX - 40, buttonY); // beside its text
+        return face >= 0 && ((face >> 16) & 0xFF) > (face & 0xFF) + 0x20;
+    })) << "the erase button is not there or not enabled";
+    Screen::Click(buttonX, buttonY);
+    std::optional<ProgramWindow> progress = WaitForWindow(IsEraseProgress);
+    ASSERT_TRUE(progress) << "no progress of the erase";
     EXPECT_TRUE(WaitUntil([&] { return MediaStatus(disc) == "is blank"; })) << MediaStatus(disc);
     Shot();
+    // The user closes the finished run's window; then nothing holds up a close.
+    Screen::Activate(progress->id);
+    Screen::Keys({"Escape"});
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsEraseProgress); }, 20000));
+    EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+    EXPECT_EQ(WaitExit(30000), 0) << Errors();
 }
 
 } // namespace e2e

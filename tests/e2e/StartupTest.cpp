@@ -119,20 +119,8 @@ TEST_F(Startup, CloseAtAnyPointOfAStartEndsIt)
          [](const std::string& runtime) {
              return std::filesystem::exists(runtime + "/melodara/melodara is running.sock");
          }},
-        {"while the splash shows",
-         [](const std::string&) {
-             for (const ProgramWindow& w : Screen::Windows())
-                 if (IsSplash(w))
-                     return true;
-             return false;
-         }},
-        {"once the main window shows",
-         [](const std::string&) {
-             for (const ProgramWindow& w : Screen::Windows())
-                 if (IsMainWindow(w))
-                     return true;
-             return false;
-         }},
+        {"while the splash shows", [](const std::string&) { return IsOnScreen(IsSplash); }},
+        {"once the main window shows", [](const std::string&) { return IsOnScreen(IsMainWindow); }},
     };
     NotFirstStart();
     for (const ClosePoint& point : points) {

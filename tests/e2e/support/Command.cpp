@@ -21,12 +21,7 @@ using Clock = std::chrono::steady_clock;
     int devNull = ::open("/dev/null", O_RDONLY);
     if (devNull >= 0)
         ::dup2(devNull, STDIN_FILENO);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+    ExecArgv(argv);
 }
 
 // Reads both pipes until they close or the time is up; false on time-out.
@@ -58,6 +53,16 @@ bool Drain(int out, int err, CommandResult& result, Clock::time_point end)
 }
 
 } // namespace
+
+void ExecArgv(const std::vector<std::string>& argv)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
 
 CommandResult RunCommand(const std::vector<std::string>& argv, int timeoutMs)
 {

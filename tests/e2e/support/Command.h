@@ -15,6 +15,10 @@ struct CommandResult {
 
 CommandResult RunCommand(const std::vector<std::string>& argv, int timeoutMs = 30000);
 
+// Replaces the process with the program the argument vector names (found
+// on PATH); ends the process with 127 when it cannot.
+[[noreturn]] void ExecArgv(const std::vector<std::string>& argv);
+
 // The standard output of a command that has to work; empty when it failed.
 std::string CommandText(const std::vector<std::string>& argv, int timeoutMs = 30000);
 

@@ -43,12 +43,7 @@ pid_t Desktop::Spawn(const std::vector<std::string>& argv)
     const pid_t pid = ::fork();
     if (pid == 0) {
         Quiet();
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        ExecArgv(argv);
     }
     if (pid > 0)
         m_children.push_back(pid);

@@ -62,12 +62,9 @@ void ProgramTest::Start(const std::vector<std::string>& args)
         int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fd >= 0)
             ::dup2(fd, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(MELODARA_EXE)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(MELODARA_EXE, argv.data());
-        ::_exit(127);
+        std::vector<std::string> argv{MELODARA_EXE};
+        argv.insert(argv.end(), args.begin(), args.end());
+        ExecArgv(argv);
     }
     ASSERT_GT(m_pid, 0);
 }
@@ -122,6 +119,14 @@ std::optional<ProgramWindow> ProgramTest::WaitForWindow(bool (*fits)(const Progr
         },
         timeoutMs);
     return found;
+}
+
+bool ProgramTest::IsOnScreen(bool (*fits)(const ProgramWindow&))
+{
+    for (const ProgramWindow& w : Screen::Windows())
+        if (fits(w))
+            return true;
+    return false;
 }
 
 void ProgramTest::AnswerNo(const ProgramWindow& box)

@@ -43,6 +43,8 @@ protected:
     void NotFirstStart();
     // Waits for a window on show that fits; none when it did not come.
     std::optional<ProgramWindow> WaitForWindow(bool (*fits)(const ProgramWindow&), int timeoutMs = kWaitMs);
+    // Whether a window that fits is on show now.
+    static bool IsOnScreen(bool (*fits)(const ProgramWindow&));
     // Answers the update question of a first start with "No" by keys.
     void AnswerNo(const ProgramWindow& box);
     // Starts with a profile of an earlier start and waits for the main window.
