@@ -191,12 +191,18 @@ BOOL CAurivoApp::InitInstance()
     // What the bitmap caption's to-tray button follows.
     WriteProfileInt("Settings", "Min2Tray", 1);
     DecideUpdateCheck();
+    // Another start asked to close while the question was open.
+    if (IsCloseRequested())
+        return FALSE;
     ShowSplash();
     ReadSettingsCopies();
     if (!CreateMainFrame())
         return FALSE;
     ActivateMainWindow();
     theTrace.Trace(1, "CAurivoApp::InitInstance(): main window shown\n");
+    // A close that came while the window was being made had none to go to.
+    if (IsCloseRequested())
+        m_pMainFrame->PostMessage(WM_CLOSE);
     if (m_CmdInfo.m_nShellCommand == CCommandLineInfoEx::FileOpen && !m_CmdInfo.m_strFileName.empty())
         OpenRadioFile(m_CmdInfo.m_strFileName);
     CloseSplash();

@@ -8,6 +8,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
+#include "vrx/VRXWindowPlacement.h"
 #include "vrx/VRXWndTools.h"
 #include "vrx/VrxMessageBox.h"
 
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr UINT kTrayClickMs = 500;
+// The profile section of the window's size and place, kept from one run
+// to the next.
+constexpr const char* kPlacementSection = "PosMainFrame";
 
 std::string TrayMenuText(UINT command)
 {
@@ -89,7 +93,11 @@ BOOL CMainFrame::Create(const std::string& title)
     if (!CreateEx(0, "AurivoMainFrame", title.c_str(), WS_POPUP | WS_OVERLAPPEDWINDOW,
                   RECT{x, y, x + size.cx, y + size.cy}, nullptr, 0))
         return FALSE;
-    return OnCreateClient();
+    if (!OnCreateClient())
+        return FALSE;
+    CVRXWindowPlacement placement;
+    placement.Restore(m_hWnd, kPlacementSection);
+    return TRUE;
 }
 
 BOOL CMainFrame::OnCreateClient()
@@ -206,11 +214,22 @@ void CMainFrame::OnClose()
         return;
     if (app)
         app->m_bAcceptMessages = FALSE;
+    SavePlacement();
     if (CIRadioForm* radio = CIRadioForm::GetInstance())
         radio->OnStop();
     if (m_pTasksPaneView && m_pTasksPaneView->GetVisualization())
         m_pTasksPaneView->GetVisualization()->Close();
     DestroyWindow();
+}
+
+void CMainFrame::SavePlacement() const
+{
+    CVRXWindowPlacement placement;
+    placement.Read(m_hWnd);
+    // Closed minimised or from the tray, it opens as a window next time.
+    if (placement.showCmd != static_cast<UINT>(SW_SHOWMAXIMIZED))
+        placement.showCmd = SW_SHOWNORMAL;
+    placement.Save(kPlacementSection);
 }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)

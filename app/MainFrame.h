@@ -1,7 +1,8 @@
 // The main window: a splitter with the task pane view on the left and the
 // task forms on the right, the tray icon with its clicks and menu, a
-// minimum size that follows the screen's resolution, and a close that
-// waits for disc jobs and the converter.
+// minimum size that follows the screen's resolution, a size and place kept
+// from one run to the next, and a close that waits for disc jobs and the
+// converter.
 #pragma once
 
 #include "app/TasksPaneView.h"
@@ -56,6 +57,8 @@ private:
     BOOL OnCreateClient();
     void ToggleRadioRecording();
     void OnGetMinMaxInfo(MINMAXINFO* info);
+    // The window's size and place for the next start.
+    void SavePlacement() const;
 
     std::unique_ptr<CVRXSplitterWnd> m_pSplitter;
     CTasksPaneView* m_pTasksPaneView = nullptr;

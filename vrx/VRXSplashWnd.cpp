@@ -57,6 +57,7 @@ void CSplashWnd::Paint()
     if (m_hBitmap)
         BitBltBitmap(hdc, 0, 0, m_hBitmap);
     EndPaint(m_hWnd, &ps);
+    m_painted = true;
 }
 
 BOOL CSplashWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -20,6 +20,8 @@ public:
     // Lets WM_CLOSE through and closes the window.
     void Close();
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // Whether it has painted itself on the screen once.
+    bool HasPainted() const { return m_painted; }
 
     UINT m_nBitmapId = 0;
     BOOL m_bCloseAllowed = FALSE;
@@ -32,6 +34,7 @@ private:
     void Paint();
 
     HBITMAP m_hBitmap = nullptr;
+    bool m_painted = false;
     bool m_dragging = false;
     POINT m_dragStart{};   // screen point of the press
     POINT m_windowStart{}; // window origin at the press

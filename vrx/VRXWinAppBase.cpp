@@ -4,6 +4,8 @@
 
 #include "platform/com/Apartment.h"
 #include "platform/dshow/FilterGraph.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
@@ -37,6 +39,9 @@ BYTE CVRXWinAppBase::s_bInActivation = FALSE;
 DWORD CVRXWinAppBase::s_dwLastActivationTick = 0;
 
 namespace {
+
+// How long showing the splash waits for it to reach the screen.
+constexpr ULONGLONG kSplashPaintMs = 1500;
 
 std::string Lower(std::string text)
 {
@@ -396,20 +401,33 @@ void CVRXWinAppBase::DecidePerUserData()
 
 void CVRXWinAppBase::StartSplash()
 {
-    if (!m_nSplashBitmapId || !m_CmdInfo.m_bShowSplash || GetProfileInt("Settings", "Splash", 1) == 0)
-        return;
+    m_bSplashAllowed = m_nSplashBitmapId && m_CmdInfo.m_bShowSplash && GetProfileInt("Settings", "Splash", 1) != 0;
+    if (m_bSplashAllowed)
+        MakeSplash();
+}
+
+void CVRXWinAppBase::MakeSplash()
+{
     m_pSplash = std::make_unique<CVRXSplashWnd>();
     m_pSplash->CreateSplash();
 }
 
 void CVRXWinAppBase::ShowSplash()
 {
+    // A box of the start (the first start's question) closed it: the rest
+    // of the start shows it all the same.
+    if (!m_pSplash && m_bSplashAllowed)
+        MakeSplash();
     if (!m_pSplash || !m_pSplash->IsWindow())
         return;
     m_pSplash->ShowWindow(SW_SHOW);
     m_pSplash->UpdateWindow();
-    // Let it reach the screen before start-up goes on.
-    for (int i = 0; i < 20 && ui::PumpToolkit(); ++i) {
+    // No loop runs yet: the toolkit maps and paints it only here, before
+    // start-up blocks in making the main window.
+    const ULONGLONG end = GetTickCount64() + kSplashPaintMs;
+    while (!m_pSplash->HasPainted() && GetTickCount64() < end) {
+        ui::YieldToToolkit(20);
+        Sleep(5);
     }
 }
 
@@ -469,10 +487,18 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
         if (arg1.empty())
             continue;
         if (IsClose(arg1))
-            ::PostMessage(HandleOf(m_pMainWnd), WM_CLOSE, 0, 0);
+            RequestClose();
         else
             OpenForwardedFile(arg1);
     }
+}
+
+void CVRXWinAppBase::RequestClose()
+{
+    m_bCloseRequested = TRUE;
+    ui::CancelModalDialogsAbove(0);
+    if (HWND main = HandleOf(m_pMainWnd))
+        ::PostMessage(main, WM_CLOSE, 0, 0);
 }
 
 int CVRXWinAppBase::ExitInstance()

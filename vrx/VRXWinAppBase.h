@@ -53,11 +53,17 @@ public:
     BOOL MinimizeWithModalDialog(UINT command);
     // The splash of start-up: made hidden by InitApplication when a splash
     // bitmap is set, "Settings" "Splash" (default 1) is on and the command
-    // line allows it; shown, and closed once the main window is up or a
-    // message box shows.
+    // line allows it; shown (made again when a message box of the start
+    // closed it) until it has painted, and closed once the main window is
+    // up or a message box shows.
     void StartSplash();
     void ShowSplash();
     void CloseSplash();
+    // Another start asked this one to close: the boxes open now end as
+    // cancelled and the main window closes; a start still under way ends
+    // where it looks at IsCloseRequested.
+    void RequestClose();
+    BOOL IsCloseRequested() const { return m_bCloseRequested; }
     CSplashWnd* GetSplash() const { return m_pSplash.get(); }
 
     void ParseCommandLineArgs();
@@ -126,7 +132,11 @@ private:
     static DWORD s_dwLastActivationTick;
 
     BOOL m_bComStarted = FALSE;
+    void MakeSplash();
+
     std::unique_ptr<CSplashWnd> m_pSplash;
+    BOOL m_bSplashAllowed = FALSE;
+    BOOL m_bCloseRequested = FALSE;
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;
 };

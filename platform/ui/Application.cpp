@@ -6,6 +6,7 @@
 #include "platform/ui/WxWindowing.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
@@ -66,15 +67,29 @@ private:
     }
 };
 
-// Asked of the display system alone: initialising the toolkit here would
-// come before the toolkit's own settings.
-bool DisplayAvailable()
+// How long a start waits for an X server that refuses connections (a
+// loaded server does so for a moment).
+constexpr int kDisplayWaitMs = 15000;
+
+// Opens the display the toolkit then runs on. The connection stays open
+// and is the default display, so the toolkit's start takes it and opens no
+// second one, which a loaded server could refuse: the toolkit reports that
+// failure in a window on the display it has not got and aborts. Asked of
+// the display system alone: initialising the toolkit here would come
+// before the toolkit's own settings.
+bool OpenDisplay()
 {
-    GdkDisplay* display = gdk_display_open(nullptr);
-    if (!display)
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
         return false;
-    gdk_display_close(display);
-    return true;
+    wxStopWatch watch;
+    for (;;) {
+        if (gdk_display_open(nullptr))
+            return true;
+        if (watch.Time() >= kDisplayWaitMs)
+            return false;
+        g_usleep(200 * 1000);
+    }
 }
 
 class Bridge : public wxApp {
@@ -180,7 +195,7 @@ int AfxWinMain(int argc, char** argv)
         return 1;
     // Without a display the toolkit's own report of it would crash trying
     // to show itself in a window.
-    if (!DisplayAvailable()) {
+    if (!OpenDisplay()) {
         std::fprintf(stderr, "%s: cannot open the display; set DISPLAY to the X server to show the window on\n",
                      argc > 0 ? argv[0] : "");
         return 1;

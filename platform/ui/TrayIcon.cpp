@@ -17,27 +17,34 @@ namespace {
 using IconKey = std::pair<HWND, UINT>;
 
 // The clicks on an icon go to its window as the callback message, lParam
-// the mouse message. The toolkit reports no right double click: two right
-// presses within the double-click time make one.
+// the mouse message. The toolkit reports a press of either button alone
+// (no release, no double click): a press is the click's release, and a
+// second press within the double-click time is the double click. A right
+// double click is followed by its release, as the system sends it.
 void forwardClicks(wxTaskBarIcon& icon, const NOTIFYICONDATA& data)
 {
     HWND hwnd = data.hWnd;
     UINT id = data.uID;
     UINT message = data.uCallbackMessage;
     auto post = [hwnd, id, message](UINT mouse) { ::PostMessage(hwnd, message, id, static_cast<LPARAM>(mouse)); };
-    icon.Bind(wxEVT_TASKBAR_LEFT_UP, [post](wxTaskBarIconEvent&) { post(WM_LBUTTONUP); });
-    icon.Bind(wxEVT_TASKBAR_LEFT_DCLICK, [post](wxTaskBarIconEvent&) { post(WM_LBUTTONDBLCLK); });
-    icon.Bind(wxEVT_TASKBAR_RIGHT_UP, [post](wxTaskBarIconEvent&) { post(WM_RBUTTONUP); });
+    // True when this press follows the one before within the double-click
+    // time (a double click's second press starts no new pair).
+    auto secondPress = [](wxLongLong& last) {
+        const wxLongLong now = wxGetLocalTimeMillis();
+        const int doubleMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        const bool second = last != 0 && now - last <= (doubleMs > 0 ? doubleMs : 500);
+        last = second ? wxLongLong(0) : now;
+        return second;
+    };
+    auto lastLeft = std::make_shared<wxLongLong>(0);
+    icon.Bind(wxEVT_TASKBAR_LEFT_DOWN, [post, lastLeft, secondPress](wxTaskBarIconEvent&) {
+        post(secondPress(*lastLeft) ? WM_LBUTTONDBLCLK : WM_LBUTTONUP);
+    });
     auto lastRight = std::make_shared<wxLongLong>(0);
-    icon.Bind(wxEVT_TASKBAR_RIGHT_DOWN, [post, lastRight](wxTaskBarIconEvent&) {
-        wxLongLong now = wxGetLocalTimeMillis();
-        int doubleMs = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-        if (*lastRight != 0 && now - *lastRight <= (doubleMs > 0 ? doubleMs : 500)) {
+    icon.Bind(wxEVT_TASKBAR_RIGHT_DOWN, [post, lastRight, secondPress](wxTaskBarIconEvent&) {
+        if (secondPress(*lastRight))
             post(WM_RBUTTONDBLCLK);
-            *lastRight = 0;
-        } else {
-            *lastRight = now;
-        }
+        post(WM_RBUTTONUP);
     });
 }
 

@@ -1,0 +1,179 @@
+// Starting and ending the program as a user does: the first start with
+// empty settings and its question, the splash, a restart that keeps what
+// the user chose, the tray icon's menu, and "close" sent by another start
+// at every point of a start.
+#include "e2e/support/ProgramTest.h"
+#include "e2e/support/TaskPane.h"
+
+#include "platform/win/Profile.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+class Startup : public ProgramTest {};
+
+constexpr int kTaskConvert = 4;
+
+// The main window's place and size on the screen, waited for until the
+// window manager has applied them.
+bool HasGeometry(int x, int y, int width, int height)
+{
+    return WaitUntil(
+        [&] {
+            for (const ProgramWindow& w : Screen::Windows())
+                if (w.width == width && w.height == height && std::abs(w.x - x) <= 2 && std::abs(w.y - y) <= 2)
+                    return true;
+            return false;
+        },
+        20000);
+}
+
+} // namespace
+
+TEST_F(Startup, FirstStartAsksAboutUpdatesAndARestartKeepsWhatTheUserChose)
+{
+    Start();
+    std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(box) << Errors();
+    Screen::Shot("e2e-Startup-first-start-question.png");
+    AnswerNo(*box);
+    // The rest of the first start shows the splash.
+    EXPECT_TRUE(WaitForWindow(IsPaintedSplash)) << "no splash after the question";
+    std::optional<ProgramWindow> main = WaitForWindow(IsMainWindow);
+    ASSERT_TRUE(main) << Errors();
+    EXPECT_EQ(GetProfileInt("Settings", "FirstTimeRun", 1), 0u);
+
+    // The user picks the converter and gives the window a place and size.
+    const Point convert = TaskPoint(*main, Task::Convert);
+    Screen::Click(convert.x, convert.y);
+    EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
+    RunCommand({"xdotool", "windowsize", "--sync", std::to_string(main->id), "900", "700"});
+    ASSERT_TRUE(HasGeometry(main->x, main->y, 900, 700));
+    // Dragged by its title bar, above the window's area.
+    Screen::Drag(main->CentreX(), main->y - 8, main->CentreX() - 150, main->y - 8 - 120);
+    ASSERT_TRUE(WaitUntil([&] {
+        std::optional<ProgramWindow> moved = WaitForWindow(IsMainWindow, 1000);
+        return moved && moved->x < main->x - 100;
+    }, 20000));
+    const ProgramWindow placed = *WaitForWindow(IsMainWindow);
+
+    CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    ASSERT_EQ(WaitExit(), 0) << Errors();
+
+    // The restart asks nothing, shows the splash and opens where the user left it.
+    Start();
+    EXPECT_TRUE(WaitForWindow(IsPaintedSplash)) << "no splash at the restart; " << Errors();
+    std::optional<ProgramWindow> again = WaitForWindow(+[](const ProgramWindow& w) {
+        return IsMainWindow(w) || IsQuestionBox(w);
+    });
+    ASSERT_TRUE(again) << Errors();
+    EXPECT_FALSE(IsQuestionBox(*again)) << "the restart asked about updates again";
+    EXPECT_TRUE(HasGeometry(placed.x, placed.y, placed.width, placed.height))
+        << "the window was at " << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
+    EXPECT_EQ(GetProfileInt("", "LastProjectType", 20), static_cast<UINT>(kTaskConvert));
+}
+
+TEST_F(Startup, TrayIconMenuOpensOnARightClickAndEndsTheProgram)
+{
+    StartToMainWindow();
+    std::optional<ProgramWindow> icon = WaitForWindow(IsTrayIcon);
+    ASSERT_TRUE(icon) << "no icon in the notification area";
+    Screen::Click(icon->CentreX(), icon->CentreY(), 3);
+    std::optional<ProgramWindow> menu = WaitForWindow(IsMenu, 20000);
+    ASSERT_TRUE(menu) << "no menu on a right click of the tray icon";
+    Shot();
+    // "Salir" is the last entry of the menu.
+    Screen::Keys({"Up", "Return"});
+    EXPECT_EQ(WaitExit(), 0) << Errors();
+}
+
+TEST_F(Startup, CloseWhileTheFirstStartAsksEndsTheProgram)
+{
+    Start();
+    ASSERT_TRUE(WaitForWindow(IsQuestionBox)) << Errors();
+    Shot();
+    CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << "the question stayed open; " << Errors();
+}
+
+// Each point of a start at which a second start sends "close".
+struct ClosePoint {
+    const char* name;
+    bool (*reached)(const std::string& runtimeFolder);
+};
+
+TEST_F(Startup, CloseAtAnyPointOfAStartEndsIt)
+{
+    const ClosePoint points[] = {
+        {"as soon as it listens",
+         [](const std::string& runtime) {
+             return std::filesystem::exists(runtime + "/melodara/melodara is running.sock");
+         }},
+        {"while the splash shows", [](const std::string&) { return IsOnScreen(IsSplash); }},
+        {"once the main window shows", [](const std::string&) { return IsOnScreen(IsMainWindow); }},
+    };
+    NotFirstStart();
+    for (const ClosePoint& point : points) {
+        SCOPED_TRACE(point.name);
+        Start();
+        const std::string runtime = m_dir.file("runtime");
+        ASSERT_TRUE(WaitUntil([&] { return point.reached(runtime); })) << Errors();
+        if (&point == &points[1])
+            Shot();
+        CommandResult close = StartAgain({"close"});
+        EXPECT_EQ(close.exitCode, 0) << close.errors;
+        ASSERT_EQ(WaitExit(), 0) << Errors();
+        // Nothing of it is left on the screen.
+        EXPECT_TRUE(WaitUntil([] { return Screen::Windows().empty(); }, 20000));
+    }
+}
+
+// An X server that is full refuses every new connection, as a loaded one
+// does for a moment.
+class FullServer {
+public:
+    FullServer()
+    {
+        while (Display* d = XOpenDisplay(nullptr))
+            m_held.push_back(d);
+    }
+    ~FullServer() { Release(); }
+    void Release()
+    {
+        for (Display* d : m_held)
+            XCloseDisplay(d);
+        m_held.clear();
+    }
+    bool IsFull() const { return !m_held.empty(); }
+
+private:
+    std::vector<Display*> m_held;
+};
+
+TEST_F(Startup, StartWaitsForADisplayThatRefusesForAMoment)
+{
+    NotFirstStart();
+    {
+        FullServer full;
+        ASSERT_TRUE(full.IsFull());
+        Start();
+        // The server stays full for a while of the start: the program waits.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_TRUE(Running()) << Errors();
+    }
+    EXPECT_TRUE(WaitForWindow(IsMainWindow)) << Errors();
+    EXPECT_TRUE(Running());
+    Shot();
+}
+
+} // namespace e2e

@@ -1,0 +1,51 @@
+#include "e2e/support/TaskPane.h"
+
+namespace e2e {
+
+namespace {
+
+// The pane's layout: margin around and between groups, caption height,
+// padding above the first task, row height, and the tasks each group
+// shows.
+constexpr int kMargin = 6;
+constexpr int kCaption = 25;
+constexpr int kPadding = 6;
+constexpr int kRow = 22;
+constexpr int kGroupRows[] = {7, 3, 2, 2};
+
+struct Place {
+    int group, row;
+};
+
+Place PlaceOf(Task task)
+{
+    switch (task) {
+    case Task::Radio: return {0, 0};
+    case Task::Ripper: return {0, 1};
+    case Task::Capture: return {0, 2};
+    case Task::Edit: return {0, 3};
+    case Task::Convert: return {0, 4};
+    case Task::Burn: return {0, 5};
+    case Task::CopyCd: return {0, 6};
+    case Task::Player: return {1, 0};
+    case Task::OnlineSearch: return {1, 1};
+    case Task::Erase: return {1, 2};
+    case Task::General: return {2, 0};
+    case Task::View: return {2, 1};
+    }
+    return {0, 0};
+}
+
+} // namespace
+
+Point TaskPoint(const ProgramWindow& mainWindow, Task task)
+{
+    const Place place = PlaceOf(task);
+    int y = kMargin;
+    for (int g = 0; g < place.group; ++g)
+        y += kCaption + 2 * kPadding + kGroupRows[g] * kRow + kMargin;
+    y += kCaption + kPadding + place.row * kRow + kRow / 2;
+    return Point{mainWindow.x + 80, mainWindow.y + y};
+}
+
+} // namespace e2e

@@ -1,0 +1,19 @@
+// Where the task pane shows each task on a first start (no task hidden, no
+// label editor, no help file): the pane lays its groups out at fixed
+// pixel sizes from the top left of the main window's area.
+#pragma once
+
+#include "e2e/support/Screen.h"
+
+namespace e2e {
+
+enum class Task { Radio, Ripper, Capture, Edit, Convert, Burn, CopyCd, Player, OnlineSearch, Erase, General, View };
+
+struct Point {
+    int x = 0, y = 0;
+};
+
+// The middle of the task's row, on the screen.
+Point TaskPoint(const ProgramWindow& mainWindow, Task task);
+
+} // namespace e2e
