@@ -12,6 +12,24 @@ constexpr int kCaption = 25;
 constexpr int kPadding = 6;
 constexpr int kRow = 22;
 constexpr int kGroupRows[] = {7, 3, 2, 2};
+// The visualisation under the pane is three quarters of the pane's width
+// (204) high; when the groups do not fit above it, the pane's scroll band
+// across its top moves them down.
+constexpr int kVisualisation = 204 * 3 / 4;
+constexpr int kScrollBand = 14;
+
+int GroupHeight(int group)
+{
+    return kCaption + 2 * kPadding + kGroupRows[group] * kRow + kMargin;
+}
+
+int ContentHeight()
+{
+    int height = kMargin;
+    for (int g = 0; g < 4; ++g)
+        height += GroupHeight(g);
+    return height;
+}
 
 struct Place {
     int group, row;
@@ -42,8 +60,10 @@ Point TaskPoint(const ProgramWindow& mainWindow, Task task)
 {
     const Place place = PlaceOf(task);
     int y = kMargin;
+    if (mainWindow.height - kVisualisation < ContentHeight())
+        y += kScrollBand;
     for (int g = 0; g < place.group; ++g)
-        y += kCaption + 2 * kPadding + kGroupRows[g] * kRow + kMargin;
+        y += GroupHeight(g);
     y += kCaption + kPadding + place.row * kRow + kRow / 2;
     return Point{mainWindow.x + 80, mainWindow.y + y};
 }

@@ -1,6 +1,7 @@
 // Where the task pane shows each task on a first start (no task hidden, no
 // label editor, no help file): the pane lays its groups out at fixed
-// pixel sizes from the top left of the main window's area.
+// pixel sizes from the top left of the main window's area, below its
+// scroll band when the groups do not fit above the visualisation.
 #pragma once
 
 #include "e2e/support/Screen.h"
