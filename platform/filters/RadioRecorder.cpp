@@ -1,7 +1,7 @@
 #include "platform/filters/RadioRecorder.h"
 
+#include "platform/audiofile/AudioTags.h"
 #include "platform/filters/IHttpRadioSource.h"
-#include "platform/filters/Id3Tag.h"
 #include "platform/filters/RecordingName.h"
 
 #include <algorithm>
@@ -298,7 +298,11 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     // An MP3 file names its title in an ID3 tag (an Ogg file's stream
     // headers carry the link's comments).
     if (m_extension == ".mp3") {
-        const std::vector<std::uint8_t> tag = MakeId3Tag(m_title);
+        audiofile::AudioTags tags;
+        tags.Set(audiofile::TagField::Title, m_title.title);
+        tags.Set(audiofile::TagField::Artist, m_title.artist);
+        tags.Set(audiofile::TagField::Album, m_title.album);
+        const std::vector<unsigned char> tag = audiofile::Id3v2Tag(tags);
         part->file.write(reinterpret_cast<const char*>(tag.data()), std::streamsize(tag.size()));
     }
     event.code = radioevent::RecordingInfo;
