@@ -38,10 +38,6 @@ CAudioVisualization2* visualization2(const NCTAudioVisu& v)
 {
     return static_cast<CAudioVisualization2*>(v.Visualization2());
 }
-CAudioVisualizationEx2* visualizationEx2(const NCTAudioVisu& v)
-{
-    return static_cast<CAudioVisualizationEx2*>(v.VisualizationEx2());
-}
 
 std::vector<short> tone(int count, short value = 1000)
 {
