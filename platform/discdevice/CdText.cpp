@@ -7,11 +7,14 @@ namespace CdText {
 
 namespace {
 
-// Text a cue sheet can quote.
+// Text a cue sheet can quote on one line: a quote becomes an apostrophe and
+// a control character (a line break of a tag among them) a blank.
 std::string CueString(const std::string& utf8) {
     std::string text = Latin1(utf8);
-    for (char& c : text)
+    for (char& c : text) {
         if (c == '"') c = '\'';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    }
     return text;
 }
 
