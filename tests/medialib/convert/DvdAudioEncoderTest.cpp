@@ -279,6 +279,27 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
     EXPECT_NEAR(double(ours.size()) / 176400 + 0.05, duration, 0.06);
 }
 
+// The tasks of a run share the disc's source: each still gets its own track.
+TEST_F(DvdAudioEncoderTest, TasksOfOneDiscEachGetTheirOwnTrack)
+{
+    const int tracks[] = {3, 1, 2};
+    std::vector<DvdAudioTask> tasks;
+    for (int track : tracks) {
+        DvdAudioTask task = Task(dir.file("t" + std::to_string(track) + ".wav"), kOutputFormatWav, 0, 2, 44100);
+        task.AddSegment(CdTrack(track - 1, 2.0));
+        tasks.push_back(task);
+    }
+    ASSERT_EQ(0, Convert(tasks)) << ErrorsText();
+    for (int track : tracks) {
+        std::string rip = dir.file("rip" + std::to_string(track) + ".wav");
+        CommandOutput("cd-paranoia -q -d '" + DiscFile("disc.cue") + "' " + std::to_string(track) + " '" + rip +
+                      "' 2>/dev/null");
+        std::string theirs = PcmOf(rip);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_TRUE(PcmOf(dir.file("t" + std::to_string(track) + ".wav")) == theirs) << "track " << track;
+    }
+}
+
 TEST_F(DvdAudioEncoderTest, ARateAndChannelsTheSourceLacksGoThroughTheTransformer)
 {
     for (const GUID& format : {kOutputFormatWav, kOutputFormatMp3}) {
