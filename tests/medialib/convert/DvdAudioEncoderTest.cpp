@@ -1,7 +1,7 @@
 // The conversion engine on the disc fixtures: every output format from a
 // CD track and a DVD title, read back by ffprobe and ogginfo; one file of
-// two segments; the transformer's rate and channels; refused formats,
-// progress, errors and the run's codes and life.
+// two segments; tasks of one disc; the transformer's rate and channels;
+// refused formats, progress, errors and the run's codes and life.
 #include "medialib/DSLibDvdAudioEncoder.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Module.h"
