@@ -93,6 +93,7 @@ CDSLibDvdAudioEncoder::~CDSLibDvdAudioEncoder()
         }
     }
     ClearTaskFilters();
+    SafeRelease(m_cdSource);
 }
 
 // ---- caller's operations
@@ -227,6 +228,7 @@ int CDSLibDvdAudioEncoder::OnThreadExit(int runResult)
 {
     m_state = kStateFinished;
     HRESULT cleared = ClearTaskFilters();
+    SafeRelease(m_cdSource); // the disc may change before the next run
     return m_endCallback ? m_endCallback(runResult, m_endContext) : (FAILED(cleared) ? cleared : 0);
 }
 
@@ -459,15 +461,33 @@ HRESULT CDSLibDvdAudioEncoder::ApplyEncoderSettings(DvdAudioTask& task, IUnknown
 
 // ---- opening segments
 
+// The CD source of the path, loaded once a run: the tasks of one disc share
+// it, so that the disc is opened and its table of contents read only once.
+HRESULT CDSLibDvdAudioEncoder::LoadCdSource(const std::string& path)
+{
+    if (!m_cdSource || m_cdSourcePath != path) {
+        SafeRelease(m_cdSource);
+        HRESULT hr = m_graph.GetFiltersManager().CreateFilter(CLSID_VxCdAudioSource, &m_cdSource);
+        ComPtr<IFileSourceFilter> load;
+        if (SUCCEEDED(hr))
+            hr = m_cdSource->QueryInterface(IID_IFileSourceFilter, load.PutVoid());
+        if (SUCCEEDED(hr))
+            hr = load->Load(ToWideText(path).c_str(), nullptr);
+        if (FAILED(hr)) {
+            SafeRelease(m_cdSource);
+            return hr;
+        }
+        m_cdSourcePath = path;
+    }
+    m_source = m_cdSource;
+    m_source->AddRef();
+    return S_OK;
+}
+
 HRESULT CDSLibDvdAudioEncoder::OpenCdSegment(const DvdAudioSegment& segment)
 {
     ReleaseSegmentFilters();
-    HRESULT hr = m_graph.GetFiltersManager().CreateFilter(CLSID_VxCdAudioSource, &m_source);
-    ComPtr<IFileSourceFilter> load;
-    if (SUCCEEDED(hr))
-        hr = m_source->QueryInterface(IID_IFileSourceFilter, load.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = load->Load(ToWideText(segment.sourcePath).c_str(), nullptr);
+    HRESULT hr = LoadCdSource(segment.sourcePath);
     ComPtr<IDvdPlusInfo> info;
     ComPtr<IDvdPlusControls2> controls;
     if (SUCCEEDED(hr))

@@ -80,6 +80,7 @@ private:
     SegmentOutcome RunSegment(SegmentPlace place, HRESULT* runResult);
     HRESULT OpenSegment(const DvdAudioSegment& segment, HRESULT* runResult);
     HRESULT OpenCdSegment(const DvdAudioSegment& segment);
+    HRESULT LoadCdSource(const std::string& path);
     HRESULT OpenDvdSegment(const DvdAudioSegment& segment);
     HRESULT LoadDvdSource(const DvdAudioSegment& segment);
     HRESULT SelectDvdTitle(const DvdAudioSegment& segment);
@@ -125,4 +126,6 @@ private:
     WAVEFORMATEX m_wantedFormat{};
     IBaseFilter* m_source = nullptr;
     IBaseFilter* m_afterSource = nullptr;
+    IBaseFilter* m_cdSource = nullptr; // the run's loaded CD source, out of the graph between segments
+    std::string m_cdSourcePath;
 };

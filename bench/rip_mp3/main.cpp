@@ -1,130 +1,66 @@
-// rip_mp3: the conversion engine against cd-paranoia and lame on the cached
-// 10-minute image of rip_wav (build/bench-cache/rip_wav): every track to an
-// MP3 file at 192 kbit/s CBR, one task a track; then "cd-paranoia -d
-// long.cue -B" and "lame -b 192" on each of its WAV files, in the same run.
+// rip_mp3: the ripping form's path to MP3 against cd-paranoia piped into
+// lame on a cached image (10 minutes, or the seconds of the first
+// argument), both as whole processes at 192 kbit/s CBR: this binary run
+// again with "--ours" encodes every track through the conversion engine,
+// one task a track, then "cd-paranoia -Z -w N - | lame -b 192 -" does each
+// track; every file on both sides must decode to its track's length.
+#include "bench/support/OutputCheck.h"
+#include "bench/support/ProcessCost.h"
+#include "bench/support/RipEngine.h"
 #include "bench/support/RipImage.h"
-#include "medialib/DSLibDvdAudioEncoder.h"
-#include "medialib/DSLibFiltersManager.h"
-#include "platform/com/Apartment.h"
-#include "platform/com/Module.h"
-#include "platform/dshow/StockClasses.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
 #include <string>
 
 namespace {
 
-constexpr LONGLONG kSecond = 10000000;
+constexpr long long kTrackFrames = 60 * 44100;
 
-struct Ending {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    int result = 0;
-    int errors = 0;
-};
-
-int OnEnd(int result, void* context)
+std::string PeerFile(const std::string& folder, int track)
 {
-    auto* ending = static_cast<Ending*>(context);
-    std::lock_guard<std::mutex> lock(ending->mutex);
-    ending->done = true;
-    ending->result = result;
-    ending->ended.notify_all();
-    return result;
+    char name[32];
+    std::snprintf(name, sizeof(name), "/peer%02d.mp3", track);
+    return folder + name;
 }
 
-int OnError(DvdAudioError error, void* context)
+std::string PeerCommand(const std::string& folder, int tracks)
 {
-    auto* ending = static_cast<Ending*>(context);
-    std::fprintf(stderr, "rip_mp3: %s 0x%x %s\n", error.message, unsigned(error.hr), error.errorText);
-    std::lock_guard<std::mutex> lock(ending->mutex);
-    ++ending->errors;
-    return -1;
+    std::string command = "cd " + Quoted(folder);
+    for (int t = 1; t <= tracks; ++t)
+        command += " && cd-paranoia -Z -q -d long.cue -w " + std::to_string(t) + " - | lame --quiet -b 192 - " +
+                   Quoted(PeerFile(folder, t));
+    return command;
 }
 
-// One task a track of a minute; true when all were written.
-bool EncodeAll(const std::string& cue, const std::string& folder, int tracks)
+bool AllDecode(const std::string& folder, int tracks)
 {
-    CDSLibDvdAudioEncoder engine;
-    Ending ending;
-    engine.SetEndCallback(&OnEnd, &ending);
-    engine.SetErrorCallback(&OnError, &ending);
-    for (int t = 0; t < tracks; ++t) {
-        DvdAudioSegment segment;
-        segment.SetSourcePath(cue.c_str());
-        segment.sourceKind = kAudioCdSegmentSource;
-        segment.title = 0;
-        segment.AddChapter(t);
-        segment.start = 0;
-        segment.end = 60 * kSecond;
-        DvdAudioTask task;
-        char name[32];
-        std::snprintf(name, sizeof(name), "/ours%02d.mp3", t + 1);
-        task.SetOutputFile((folder + name).c_str());
-        task.outputFormat = kOutputFormatMp3;
-        task.SetAudioFormat(192, 2, 44100);
-        task.AddSegment(segment);
-        engine.AddTask(task);
-    }
-    if (engine.Start() != S_OK)
-        return false;
-    std::unique_lock<std::mutex> lock(ending.mutex);
-    if (!ending.ended.wait_for(lock, std::chrono::minutes(10), [&] { return ending.done; }))
-        return false;
-    return ending.result == 0 && ending.errors == 0;
-}
-
-bool PeerEncodeAll(const std::string& folder, int tracks)
-{
-    std::string command = "cd '" + folder + "' && cd-paranoia -q -d long.cue -B >/dev/null 2>&1";
-    for (int t = 1; t <= tracks; ++t) {
-        char name[96];
-        std::snprintf(name, sizeof(name), " && lame --quiet -b 192 track%02d.cdda.wav peer%02d.mp3", t, t);
-        command += name;
-    }
-    return std::system(command.c_str()) == 0;
-}
-
-// The tracks the cue lists.
-int CountTracks(const std::string& cue)
-{
-    std::ifstream in(cue);
-    int tracks = 0;
-    for (std::string line; std::getline(in, line);)
-        tracks += line.find("TRACK") != std::string::npos ? 1 : 0;
-    return tracks;
+    bool ok = true;
+    for (int t = 1; t <= tracks; ++t)
+        ok = DecodesToLength(ripbench::OurTrackFile(folder, t, "mp3"), kTrackFrames) &&
+             DecodesToLength(PeerFile(folder, t), kTrackFrames) && ok;
+    return ok;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::string folder = LongImageFolder(MELODARA_SOURCE_DIR);
-    std::string cue = folder + "/long.cue";
+    if (argc == 3 && std::string(argv[1]) == "--ours")
+        return ripbench::RipAsProcess(argv[2], kOutputFormatMp3, "mp3", 192);
+    std::string folder = ImageFolderOf(MELODARA_SOURCE_DIR, argc, argv, 600);
     if (folder.empty()) {
         std::fprintf(stderr, "rip_mp3: the image could not be made\n");
         return 1;
     }
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    CDSLibFiltersManager::SetProgramFolder(com::ProgramFolder() + "../app/");
-    dshow::RegisterStockClasses();
-    dshow::SetConnectCandidates(dshow::StockConnectCandidates());
-    const int tracks = CountTracks(cue);
-    bool ok = true;
-    double ours = TimeOf([&] { return EncodeAll(cue, folder, tracks); }, &ok);
-    double theirs = TimeOf([&] { return PeerEncodeAll(folder, tracks); }, &ok);
-    std::printf("tracks %d\nours %.3f s\ncd-paranoia and lame %.3f s\n", tracks, ours, theirs);
-    CoUninitialize();
-    if (!ok) {
-        std::fprintf(stderr, "rip_mp3: a conversion failed\n");
+    std::string cue = folder + "/long.cue";
+    const int tracks = ripbench::CountTracks(cue);
+    ProcessCost ours = CostOf(SelfCommand("--ours", cue));
+    ProcessCost theirs = CostOf(PeerCommand(folder, tracks));
+    bool ok = ours.ok && theirs.ok && AllDecode(folder, tracks);
+    std::printf("tracks %d\n", tracks);
+    double ratio = PrintPair("conversion engine", ours, "cd-paranoia -Z | lame", theirs);
+    if (!ok)
         return 1;
-    }
-    std::printf("ratio %.3f\n", ours / theirs);
+    std::printf("ratio %.3f\n", ratio);
     return 0;
 }

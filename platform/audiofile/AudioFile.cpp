@@ -71,7 +71,7 @@ public:
     {
         if (!samples || count < 0)
             return Fail(kAudioFileBadArgument);
-        std::vector<int16_t> read;
+        std::span<const int16_t> read;
         if (long error = m_reader.Read(std::size_t(count), &read))
             return Fail(error);
         m_lastError = kAudioFileOk;

@@ -103,18 +103,20 @@ public:
         return kAudioFileOk;
     }
 
-    long Read(std::size_t count, std::vector<int16_t>* out)
+    long Read(std::size_t count, std::span<const int16_t>* out)
     {
         if (count < std::size_t(m_channels))
             return kAudioFileBadArgument; // an empty answer means the end
         count -= count % std::size_t(m_channels);
         m_started = true;
+        // What the last call handed out goes: only the rest moves to the front.
+        m_pending.erase(m_pending.begin(), m_pending.begin() + long(m_handedOut));
+        m_handedOut = 0;
         while (m_pending.size() < count && !m_finished)
             if (long error = DecodeMore())
                 return error;
-        std::size_t take = std::min(count, m_pending.size());
-        out->insert(out->end(), m_pending.begin(), m_pending.begin() + long(take));
-        m_pending.erase(m_pending.begin(), m_pending.begin() + long(take));
+        m_handedOut = std::min(count, m_pending.size());
+        *out = std::span<const int16_t>(m_pending.data(), m_handedOut);
         return kAudioFileOk;
     }
 
@@ -196,7 +198,8 @@ private:
     int m_channels = 0;
     bool m_started = false;
     bool m_finished = false;
-    std::vector<int16_t> m_pending;
+    std::vector<int16_t> m_pending; // its capacity kept from block to block
+    std::size_t m_handedOut = 0;     // the samples at its front the caller holds until the next read
     AudioTags m_tags;
 };
 
@@ -248,7 +251,7 @@ long AudioFileReader::SetTransferFormat(int rate, int channels)
     return m_decoder ? m_decoder->SetTransferFormat(rate, channels) : kAudioFileNotOpen;
 }
 
-long AudioFileReader::Read(std::size_t count, std::vector<int16_t>* out)
+long AudioFileReader::Read(std::size_t count, std::span<const int16_t>* out)
 {
     return m_decoder ? m_decoder->Read(count, out) : kAudioFileNotOpen;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,9 @@ public:
     std::string FormatName() const;
     const AudioTags& Tags() const;
     long SetTransferFormat(int rate, int channels);
-    // Appends up to count samples (whole frames); none at the end.
-    long Read(std::size_t count, std::vector<int16_t>* out);
+    // Up to count samples (whole frames), none at the end, held by the
+    // reader until the next call (its buffers are used again).
+    long Read(std::size_t count, std::span<const int16_t>* out);
 
 private:
     class Decoder;

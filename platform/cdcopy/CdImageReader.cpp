@@ -7,6 +7,7 @@
 #include <cdio/paranoia/cdda.h>
 #include <cdio/paranoia/paranoia.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -66,6 +67,35 @@ bool TocOf(CdIo_t* cdio, XmfToc& toc, uint32_t& firstSector, std::string& error)
     return true;
 }
 
+// An image file has no scratches to read again: paranoia's checks only cost there.
+bool IsImage(CdIo_t* cdio) {
+    driver_id_t driver = cdio_get_driver_id(cdio);
+    return driver == DRIVER_BINCUE || driver == DRIVER_CDRDAO || driver == DRIVER_NRG;
+}
+
+// The sectors as paranoia's reader reads them, at most a read's worth of the drive a call.
+bool ReadStraight(cdrom_drive_t* cdda, uint32_t sector, uint32_t count, uint8_t* buffer) {
+    for (uint32_t done = 0; done < count;) {
+        long n = cdio_cddap_read(cdda, buffer + size_t(done) * kSectorBytes, lsn_t(sector + done),
+                                 std::min<long>(count - done, std::max(cdda->nsectors, 1)));
+        if (n <= 0) return false;
+        done += uint32_t(n);
+    }
+    return true;
+}
+
+// count sectors from sector on into the buffer: straight from an image,
+// through paranoia (already at the sector) from a drive.
+bool ReadBatch(Drive& d, uint32_t sector, uint32_t count, uint8_t* buffer) {
+    if (!d.paranoia) return ReadStraight(d.cdda, sector, count, buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+        const int16_t* samples = cdio_paranoia_read(d.paranoia, nullptr);
+        if (!samples) return false;
+        std::memcpy(buffer + size_t(i) * kSectorBytes, samples, kSectorBytes);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadToc(const std::string& source, XmfToc& toc, uint32_t& firstSector, std::string& error) {
@@ -79,26 +109,25 @@ bool Read(const std::string& source, const std::string& image, const Progress& p
     XmfToc toc;
     uint32_t first = 0;
     if (!Open(source, d, error) || !TocOf(d.cdio, toc, first, error)) return false;
-    d.paranoia = cdio_paranoia_init(d.cdda);
-    if (!d.paranoia) { error = source + ": paranoia could not start"; return false; }
-    cdio_paranoia_modeset(d.paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
-    cdio_paranoia_seek(d.paranoia, int32_t(first), SEEK_SET);
+    if (!IsImage(d.cdio)) {
+        d.paranoia = cdio_paranoia_init(d.cdda);
+        if (!d.paranoia) { error = source + ": paranoia could not start"; return false; }
+        cdio_paranoia_modeset(d.paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+        cdio_paranoia_seek(d.paranoia, int32_t(first), SEEK_SET);
+    }
     CAtomicFile file;
     if (FAILED(file.Open(image))) { error = image + ": " + std::strerror(errno); return false; }
-    std::vector<uint8_t> batch;
-    batch.reserve(kBatch * kSectorBytes);
+    std::vector<uint8_t> batch(kBatch * kSectorBytes);
     for (uint32_t done = 0; done < toc.sectors;) {
         if (cancel) { error = "cancelled"; return false; }
-        const int16_t* sector = cdio_paranoia_read(d.paranoia, nullptr);
-        if (!sector) { error = source + ": sector " + std::to_string(first + done) + " cannot be read"; return false; }
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(sector);
-        batch.insert(batch.end(), bytes, bytes + kSectorBytes);
-        ++done;
-        if (batch.size() == batch.capacity() || done == toc.sectors) {
-            if (!file.Write(batch.data(), batch.size())) { error = image + ": " + std::strerror(errno); return false; }
-            batch.clear();
-            if (progress) progress(done, toc.sectors);
+        uint32_t count = std::min(kBatch, toc.sectors - done);
+        if (!ReadBatch(d, first + done, count, batch.data())) {
+            error = source + ": sector " + std::to_string(first + done) + " cannot be read";
+            return false;
         }
+        done += count;
+        if (!file.Write(batch.data(), size_t(count) * kSectorBytes)) { error = image + ": " + std::strerror(errno); return false; }
+        if (progress) progress(done, toc.sectors);
     }
     std::string companion = XmfFile::CompanionOf(image);
     if (FAILED(file.Commit())) { error = image + ": " + std::strerror(errno); return false; }

@@ -1,6 +1,8 @@
 // Reads an audio CD (a drive's device node or a cue sheet) with
 // libcdio-paranoia into a ".xmd" image of 2352-byte sectors, from the first
-// track's start to the disc's end, and its ".xmf" table of contents.
+// track's start to the disc's end, and its ".xmf" table of contents. A drive
+// is read with full paranoia; an image file, which has nothing to verify,
+// straight.
 #pragma once
 
 #include "platform/cdcopy/XmfFile.h"

@@ -130,19 +130,36 @@ HRESULT CCdAudioDisc::OpenSource(const std::string& source, bool image)
         Close();
         return VFW_E_INVALID_FILE_FORMAT;
     }
+    if (image)
+        return S_OK; // an image has nothing to verify: its sectors are read straight
     m_paranoia = cdio_paranoia_init(m_drive);
     if (!m_paranoia) {
         Close();
         return E_OUTOFMEMORY;
     }
-    cdio_paranoia_modeset(m_paranoia, image ? PARANOIA_MODE_DISABLE : PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    cdio_paranoia_modeset(m_paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    return S_OK;
+}
+
+// As paranoia's reader reads, at most a read's worth of the drive a call.
+HRESULT CCdAudioDisc::ReadStraight(long sector, int count, BYTE* buffer)
+{
+    for (int done = 0; done < count;) {
+        long n = cdio_cddap_read(m_drive, buffer + std::size_t(done) * kSectorBytes, sector + done,
+                                 std::min(count - done, std::max(m_drive->nsectors, 1)));
+        if (n <= 0)
+            return HRESULT_FROM_WIN32(ERROR_READ_FAULT);
+        done += int(n);
+    }
     return S_OK;
 }
 
 HRESULT CCdAudioDisc::Read(long sector, int count, BYTE* buffer)
 {
-    if (!m_paranoia)
+    if (!m_drive)
         return E_UNEXPECTED;
+    if (!m_paranoia)
+        return ReadStraight(sector, count, buffer);
     if (sector != m_next) {
         cdio_paranoia_seek(m_paranoia, sector, SEEK_SET);
         m_next = sector;

@@ -1,7 +1,7 @@
 // An audio CD opened through libcdio: a drive or a cue/toc image found at a
 // path or one of its parents, its audio tracks, CD-Text titles, and the
-// sectors read through libcdio-paranoia (full paranoia on a drive; on an
-// image the same reader without checks, which then reads straight).
+// sectors read through libcdio-paranoia (full paranoia on a drive; an image
+// is read straight, many sectors a call).
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -44,11 +44,12 @@ public:
 
 private:
     HRESULT OpenSource(const std::string& source, bool image);
+    HRESULT ReadStraight(long sector, int count, BYTE* buffer);
     void Close();
 
     _CdIo* m_cdio = nullptr;
     cdrom_drive_s* m_drive = nullptr;
     cdrom_paranoia_s* m_paranoia = nullptr;
     std::vector<Track> m_tracks;
-    long m_next = -1; // the sector paranoia reads next
+    long m_next = -1; // the sector paranoia reads next (a drive only)
 };

@@ -50,8 +50,10 @@ public:
         lame_set_out_samplerate(m_lame, int(format.sampleRate));
         lame_set_num_channels(m_lame, m_channels);
         lame_set_mode(m_lame, m_channels == 1 ? MONO : JOINT_STEREO);
-        // A variable rate starts with an info frame, filled in at the end.
-        lame_set_bWriteVbrTag(m_lame, format.vbr ? 1 : 0);
+        // The file starts with an info frame, filled in at the end: its
+        // length and, at a constant rate too, the encoder's delay and
+        // padding, which decoders then leave out.
+        lame_set_bWriteVbrTag(m_lame, 1);
         if (format.vbr) {
             lame_set_VBR(m_lame, vbr_default);
             lame_set_VBR_mean_bitrate_kbps(m_lame, int(format.bitRate / 1000));

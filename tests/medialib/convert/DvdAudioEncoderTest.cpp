@@ -1,7 +1,7 @@
 // The conversion engine on the disc fixtures: every output format from a
 // CD track and a DVD title, read back by ffprobe and ogginfo; one file of
-// two segments; the transformer's rate and channels; refused formats,
-// progress, errors and the run's codes and life.
+// two segments; tasks of one disc; the transformer's rate and channels;
+// refused formats, progress, errors and the run's codes and life.
 #include "medialib/DSLibDvdAudioEncoder.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Module.h"
@@ -277,6 +277,27 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
     ASSERT_EQ(0, Convert({task})) << ErrorsText();
     double duration = std::atof(Probe(mp3)["duration"].c_str());
     EXPECT_NEAR(double(ours.size()) / 176400 + 0.05, duration, 0.06);
+}
+
+// The tasks of a run share the disc's source: each still gets its own track.
+TEST_F(DvdAudioEncoderTest, TasksOfOneDiscEachGetTheirOwnTrack)
+{
+    const int tracks[] = {3, 1, 2};
+    std::vector<DvdAudioTask> tasks;
+    for (int track : tracks) {
+        DvdAudioTask task = Task(dir.file("t" + std::to_string(track) + ".wav"), kOutputFormatWav, 0, 2, 44100);
+        task.AddSegment(CdTrack(track - 1, 2.0));
+        tasks.push_back(task);
+    }
+    ASSERT_EQ(0, Convert(tasks)) << ErrorsText();
+    for (int track : tracks) {
+        std::string rip = dir.file("rip" + std::to_string(track) + ".wav");
+        CommandOutput("cd-paranoia -q -d '" + DiscFile("disc.cue") + "' " + std::to_string(track) + " '" + rip +
+                      "' 2>/dev/null");
+        std::string theirs = PcmOf(rip);
+        ASSERT_FALSE(theirs.empty());
+        EXPECT_TRUE(PcmOf(dir.file("t" + std::to_string(track) + ".wav")) == theirs) << "track " << track;
+    }
 }
 
 TEST_F(DvdAudioEncoderTest, ARateAndChannelsTheSourceLacksGoThroughTheTransformer)

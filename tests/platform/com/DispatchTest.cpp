@@ -54,6 +54,12 @@ TEST(SafeArray, HoldsZeroedShortsAndGuardsItsLocks)
     EXPECT_EQ(SafeArrayDestroy(array), S_OK);
     EXPECT_EQ(SafeArrayDestroy(nullptr), E_INVALIDARG);
 
+    // The next array of the size takes the destroyed one's data, zeroed again.
+    SAFEARRAY* again = SafeArrayCreate(VT_I2, 1, &bound);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<short*>(again->pvData)[3], 0);
+    EXPECT_EQ(SafeArrayDestroy(again), S_OK);
+
     SAFEARRAYBOUND empty{0, 0};
     SAFEARRAY* none = SafeArrayCreate(VT_I2, 1, &empty);
     ASSERT_NE(none, nullptr);

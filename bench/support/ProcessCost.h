@@ -1,0 +1,79 @@
+// Whole processes measured as a user runs them: the wall time, the CPU time
+// (user and system, of the process and everything it waited for) and the
+// page faults, for a shell command. A benchmark runs its own side as a
+// second process of its own binary (SelfCommand), so that both sides pay
+// their start, their libraries and their exit alike.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+struct ProcessCost {
+    double wall = 0;
+    double cpu = 0;
+    long faults = 0;
+    bool ok = false;
+};
+
+// The text in single quotes for the shell.
+inline std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+inline double CpuSeconds(const rusage& usage)
+{
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the command through the shell, its output dropped; ok when it exited with 0.
+inline ProcessCost CostOf(const std::string& command)
+{
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    auto start = std::chrono::steady_clock::now();
+    int status = std::system(("(" + command + ") >/dev/null 2>&1").c_str());
+    ProcessCost cost;
+    cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    getrusage(RUSAGE_CHILDREN, &after);
+    cost.cpu = CpuSeconds(after) - CpuSeconds(before);
+    cost.faults = after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt;
+    cost.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return cost;
+}
+
+// This benchmark's own binary with the arguments (each quoted).
+template <class... Arguments>
+std::string SelfCommand(const Arguments&... arguments)
+{
+    std::string command = Quoted(std::filesystem::read_symlink("/proc/self/exe").string());
+    ((command += " " + Quoted(arguments)), ...);
+    return command;
+}
+
+// Prints a side's figures, "NAME: W s wall, C s CPU, F page faults".
+inline void PrintCost(const std::string& name, const ProcessCost& cost)
+{
+    std::printf("%s: %.2f s wall, %.2f s CPU, %ld page faults%s\n", name.c_str(), cost.wall, cost.cpu, cost.faults,
+                cost.ok ? "" : " (failed)");
+}
+
+// Prints both sides and their wall ratio; the CPU ratio (ours over theirs).
+inline double PrintPair(const std::string& ourName, const ProcessCost& ours, const std::string& theirName,
+                        const ProcessCost& theirs)
+{
+    PrintCost(ourName, ours);
+    PrintCost(theirName, theirs);
+    double cpu = theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0;
+    std::printf("wall ratio %.3f, CPU ratio %.3f\n", theirs.wall > 0 ? ours.wall / theirs.wall : 0, cpu);
+    return cpu;
+}
