@@ -206,12 +206,17 @@ void CMainFrame::OnClose()
 {
     CAurivoApp* app = GetAurivoApp();
     if (app && (app->m_bDiscJobBusy || app->m_bConvertBusy)) {
+        // A start that asked for the close learns before the box waits.
+        app->RefuseClose();
         AskUser(LoadStringResource(2111), MB_OK, 2111);
         return;
     }
     if (!m_strCloseConfirmation.empty() &&
-        AskUser(m_strCloseConfirmation, MB_YESNO | MB_ICONINFORMATION, 0) == IDNO)
+        AskUser(m_strCloseConfirmation, MB_YESNO | MB_ICONINFORMATION, 0) == IDNO) {
+        if (app)
+            app->RefuseClose();
         return;
+    }
     if (app)
         app->m_bAcceptMessages = FALSE;
     SavePlacement();

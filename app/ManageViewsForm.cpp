@@ -100,7 +100,7 @@ void CManageViewsForm::OnInitialUpdate()
     SelectStartEntry();
     BindCtl(IDC_SHOW_SECTION, 0, 0, 1, 0);
     BindCtl(IDC_TASK_LIST, 0, 0, 1, 1);
-    BindCtl(IDC_START_SECTION, 0, 1, 0, 0);
+    BindCtl(IDC_START_SECTION, 0, 1, 1, 0);
     BindCtl(IDC_START_TASK, 0, 1, 1, 0);
     for (UINT id : {IDC_DEFAULTS, IDC_UNDO, IDC_ACCEPT})
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);

@@ -144,11 +144,13 @@ void CVRXVisualManager::OnDrawTasksGroupAreaBorder(HDC hdc, const RECT& rect, bo
 void CVRXVisualManager::OnDrawTask(HDC hdc, const RECT& r, const std::string& caption, HIMAGELIST images, int icon,
                                    bool highlighted)
 {
-    int textLeft = r.left + 3;
+    // The pane is narrow: the icon and the text sit close, and the text
+    // keeps clear of the group's right border.
+    int textLeft = r.left + 2;
     if (images && icon >= 0 && icon < ImageList_GetImageCount(images)) {
         SIZE size = ImageList_GetIconSize(images);
-        DrawListImage(hdc, images, icon, r.left + 3, r.top + (RectHeight(r) - size.cy) / 2);
-        textLeft += size.cx + 4;
+        DrawListImage(hdc, images, icon, textLeft, r.top + (RectHeight(r) - size.cy) / 2);
+        textLeft += size.cx + 2;
     }
     LOGFONT lf{};
     MakeFont(m_taskFont, FW_NORMAL);
@@ -164,7 +166,7 @@ void CVRXVisualManager::OnDrawTask(HDC hdc, const RECT& r, const std::string& ca
     const COLORREF text = Or(m_taskText, 0x8B3D00);
     SetTextColor(hdc, highlighted ? 0xC0702A : text);
     // A caption wider than the pane ends in an ellipsis rather than cut.
-    RECT rect{textLeft, r.top, r.right, r.bottom};
+    RECT rect{textLeft, r.top, r.right - 3, r.bottom};
     DrawText(hdc, caption, &rect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     SelectObject(hdc, old);
 }

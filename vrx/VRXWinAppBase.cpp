@@ -42,6 +42,11 @@ namespace {
 
 // How long showing the splash waits for it to reach the screen.
 constexpr ULONGLONG kSplashPaintMs = 1500;
+// How long a start that handed its command line over waits to learn
+// whether the running instance acted on it (a close may first have to end
+// the boxes that are open).
+constexpr unsigned kHandOverMs = 5000;
+constexpr unsigned kHandOverAnswerMs = 15000;
 
 std::string Lower(std::string text)
 {
@@ -328,12 +333,17 @@ std::vector<std::string> CVRXWinAppBase::ArgumentsForHandOver() const
 
 BOOL CVRXWinAppBase::HandOverToRunningInstance()
 {
-    if (!CSingleInstanceChannel::Send(GetGlobalObjectName(" is running"), ArgumentsForHandOver())) {
-        theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): running instance did not take the hand-over\n");
-        std::fprintf(stderr, "%s: the running instance did not take the command line\n",
-                     GetProgramFileName().c_str());
-        m_nInitExitCode = 1;
-    }
+    using Outcome = CSingleInstanceChannel::Outcome;
+    const Outcome outcome = CSingleInstanceChannel::SendAndWait(GetGlobalObjectName(" is running"),
+                                                                ArgumentsForHandOver(), kHandOverMs, kHandOverAnswerMs);
+    if (outcome == Outcome::Acted)
+        return FALSE;
+    const char* what = outcome == Outcome::NotTaken   ? "did not take the command line"
+                       : outcome == Outcome::Refused ? "refused the command line"
+                                                     : "did not say in time whether it acted on the command line";
+    theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): running instance %s\n", what);
+    std::fprintf(stderr, "%s: the running instance %s\n", GetProgramFileName().c_str(), what);
+    m_nInitExitCode = 1;
     return FALSE;
 }
 
@@ -481,16 +491,39 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
     } leave;
     if (raise)
         ActivateMainWindow();
-    std::vector<std::string> args;
-    while (m_channel.Take(args)) {
-        std::string arg1 = args.size() > 1 ? args[1] : std::string();
-        if (arg1.empty())
-            continue;
-        if (IsClose(arg1))
+    CSingleInstanceChannel::Request request;
+    while (m_channel.Take(request)) {
+        std::string arg1 = request.args.size() > 1 ? request.args[1] : std::string();
+        if (IsClose(arg1)) {
+            // Answered once the program ends or refuses to.
+            m_closeRequests.push_back(std::move(request));
             RequestClose();
-        else
+            continue;
+        }
+        if (!arg1.empty())
             OpenForwardedFile(arg1);
+        request.Answer(true);
     }
+}
+
+void CVRXWinAppBase::RefuseClose()
+{
+    m_bCloseRequested = FALSE;
+    for (CSingleInstanceChannel::Request& request : m_closeRequests)
+        request.Answer(false);
+    m_closeRequests.clear();
+}
+
+// The program ends: the closes asked for are done; a file handed over
+// meanwhile was not opened.
+void CVRXWinAppBase::AnswerHandOversAtExit()
+{
+    for (CSingleInstanceChannel::Request& request : m_closeRequests)
+        request.Answer(true);
+    m_closeRequests.clear();
+    CSingleInstanceChannel::Request request;
+    while (m_channel.Take(request))
+        request.Answer(request.args.size() > 1 && IsClose(request.args[1]));
 }
 
 void CVRXWinAppBase::RequestClose()
@@ -510,6 +543,7 @@ int CVRXWinAppBase::ExitInstance()
     }
     if (!m_bNoTraceDumpFile)
         RemoveTraceDumpFile();
+    AnswerHandOversAtExit();
     m_channel.Close();
     m_DeviceChangeHandler.Destroy();
     if (m_bComStarted) {

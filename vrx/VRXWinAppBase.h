@@ -63,6 +63,9 @@ public:
     // cancelled and the main window closes; a start still under way ends
     // where it looks at IsCloseRequested.
     void RequestClose();
+    // The main window refused to close: the starts that asked for it learn
+    // so, and the request is over.
+    void RefuseClose();
     BOOL IsCloseRequested() const { return m_bCloseRequested; }
     CSplashWnd* GetSplash() const { return m_pSplash.get(); }
 
@@ -118,6 +121,7 @@ private:
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();
     std::vector<std::string> ArgumentsForHandOver() const;
+    void AnswerHandOversAtExit();
     // A start's arguments wait in the channel: act on them as on the
     // activation message.
     void OnHandOverArrived();
@@ -139,6 +143,7 @@ private:
     BOOL m_bCloseRequested = FALSE;
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;
+    std::vector<CSingleInstanceChannel::Request> m_closeRequests; // not yet answered
 };
 
 CVRXWinAppBase* GetVRXApp();

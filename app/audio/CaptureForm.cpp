@@ -133,8 +133,11 @@ void CCaptureForm::OnInitialUpdate()
     SetUpSkinButton(m_buttons[0], IDC_START, this);
     SetUpSkinButton(m_buttons[1], IDC_SCHEDULE, this);
     ShowSchedule();
-    for (UINT id : {IDC_SOURCE_LABEL, IDC_SOURCE, IDC_VISU_TYPE, IDC_NO_SOURCES})
+    for (UINT id : {IDC_SOURCE_LABEL, IDC_NO_SOURCES})
         BindCtl(static_cast<int>(id), 0, 0, 1, 0);
+    // The two lists share the line's width.
+    BindCtl(IDC_SOURCE, 0, 0, 0.5, 0);
+    BindCtl(IDC_VISU_TYPE, 0.5, 0, 0.5, 0);
     for (UINT id : {IDC_VISU_DISPLAY, IDC_VISU_BARS, IDC_VISU_EX})
         BindCtl(static_cast<int>(id), 0, 0, 1, 1);
     for (UINT id : {IDC_SETTINGS_LABEL, IDC_FORMAT, IDC_OUTPUT, IDC_SCHEDULE_TEXT})
@@ -541,8 +544,8 @@ void RegisterCaptureFormResources()
         {
             {IDC_FORM_TITLE, "Static", "Capturar Audio", SS_LEFT, 143, 6, 139, 12},
             {F::IDC_SOURCE_LABEL, "Static", "Fuente", SS_LEFT, 8, 24, 275, 14},
-            {F::IDC_SOURCE, "ComboBox", "", list, 15, 42, 170, 120},
-            {F::IDC_VISU_TYPE, "ComboBox", "", list, 190, 42, 92, 160},
+            {F::IDC_SOURCE, "ComboBox", "", list, 15, 42, 117, 120},
+            {F::IDC_VISU_TYPE, "ComboBox", "", list, 136, 42, 146, 160},
             {F::IDC_NO_SOURCES, "Static", kNoSources, SS_LEFT, 15, 41, 267, 18},
             {F::IDC_VISU_PLACE, "Static", "", SS_LEFT, 15, 60, 254, 100},
             {F::IDC_UPPER_SPIN, UPDOWN_CLASS, "", UDS_ARROWKEYS, 272, 60, 10, 28},

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -140,17 +141,23 @@ bool SendAll(int fd, const std::string& data, ULONGLONG deadline)
     return true;
 }
 
-bool ReceiveAck(int fd, ULONGLONG deadline)
+// The answer bytes: the request is queued; then whether it was acted on.
+constexpr char kQueued = 1;
+constexpr char kActed = 1;
+constexpr char kRefused = 2;
+
+// One byte from the peer; -1 when it hung up, failed or the time ran out.
+int ReceiveByte(int fd, ULONGLONG deadline)
 {
     for (;;) {
-        char ack = 0;
-        ssize_t got = ::recv(fd, &ack, 1, 0);
+        char byte = 0;
+        ssize_t got = ::recv(fd, &byte, 1, 0);
         if (got == 1)
-            return ack == 1;
+            return static_cast<unsigned char>(byte);
         if (got < 0 && errno == EINTR)
             continue;
         if (got == 0 || errno != EAGAIN || !WaitFor(fd, POLLIN, deadline))
-            return false;
+            return -1;
     }
 }
 
@@ -176,6 +183,38 @@ int Connect(const sockaddr_un& addr, ULONGLONG deadline)
 }
 
 } // namespace
+
+CSingleInstanceChannel::Request::Request(Request&& other) noexcept
+    : args(std::move(other.args)), m_fd(std::exchange(other.m_fd, -1))
+{
+}
+
+CSingleInstanceChannel::Request& CSingleInstanceChannel::Request::operator=(Request&& other) noexcept
+{
+    if (this != &other) {
+        Release();
+        args = std::move(other.args);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+void CSingleInstanceChannel::Request::Answer(bool acted)
+{
+    if (m_fd < 0)
+        return;
+    // A start that did not wait has hung up: the answer is dropped.
+    const char answer = acted ? kActed : kRefused;
+    ::send(m_fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    Release();
+}
+
+void CSingleInstanceChannel::Request::Release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
 
 struct CSingleInstanceChannel::Peer {
     int fd;
@@ -223,29 +262,33 @@ void CSingleInstanceChannel::Close()
     m_waiting.clear();
 }
 
-bool CSingleInstanceChannel::Take(std::vector<std::string>& args)
+bool CSingleInstanceChannel::Take(Request& request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_waiting.empty())
         return false;
-    args = std::move(m_waiting.front());
+    request = std::move(m_waiting.front());
     m_waiting.pop_front();
     return true;
 }
 
-bool CSingleInstanceChannel::Queue(std::vector<std::string> args)
+void CSingleInstanceChannel::Queue(std::vector<std::string> args, int& fd)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_waiting.size() >= kMaxWaiting)
-            return false;
-        m_waiting.push_back(std::move(args));
+            return;
+        // Before the UI thread can answer it and close the socket.
+        ::send(fd, &kQueued, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        Request request;
+        request.args = std::move(args);
+        request.m_fd = std::exchange(fd, -1);
+        m_waiting.push_back(std::move(request));
     }
     ui::Post([notify = m_notify] {
         if (notify)
             notify();
     });
-    return true;
 }
 
 // One thread serves every peer at once, so a slow one holds up nobody;
@@ -276,7 +319,8 @@ void CSingleInstanceChannel::Loop()
         size_t kept = 0;
         for (size_t i = 0; i < peers.size(); ++i) {
             if (fds[i + 2].revents && !Receive(peers[i])) {
-                ::close(peers[i].fd);
+                if (peers[i].fd >= 0)
+                    ::close(peers[i].fd);
                 continue;
             }
             if (kept != i)
@@ -318,26 +362,49 @@ bool CSingleInstanceChannel::Receive(Peer& peer)
     Parse parse = DecodeRequest(peer.data, args, peer.need);
     if (parse == Parse::Incomplete)
         return true;
-    // Answered only once queued: a refused start learns it was refused.
-    if (parse == Parse::Complete && Queue(std::move(args))) {
-        char ack = 1;
-        ::send(peer.fd, &ack, 1, MSG_NOSIGNAL);
-    }
+    // Acknowledged only once queued: a refused start learns it was refused.
+    if (parse == Parse::Complete)
+        Queue(std::move(args), peer.fd);
     return false;
+}
+
+int CSingleInstanceChannel::Deliver(const std::string& name, const std::vector<std::string>& args,
+                                    std::uint64_t deadline)
+{
+    std::string request = EncodeRequest(args);
+    sockaddr_un addr;
+    if (request.empty() || !MakeAddress(RuntimeObjectPath(name, ".sock"), addr))
+        return -1;
+    int fd = Connect(addr, deadline);
+    if (fd < 0)
+        return -1;
+    if (!SendAll(fd, request, deadline) || ReceiveByte(fd, deadline) != kQueued) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool CSingleInstanceChannel::Send(const std::string& name, const std::vector<std::string>& args,
                                   unsigned timeoutMs)
 {
-    ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    std::string request = EncodeRequest(args);
-    sockaddr_un addr;
-    if (request.empty() || !MakeAddress(RuntimeObjectPath(name, ".sock"), addr))
-        return false;
-    int fd = Connect(addr, deadline);
+    int fd = Deliver(name, args, GetTickCount64() + timeoutMs);
     if (fd < 0)
         return false;
-    bool ok = SendAll(fd, request, deadline) && ReceiveAck(fd, deadline);
     ::close(fd);
-    return ok;
+    return true;
+}
+
+CSingleInstanceChannel::Outcome CSingleInstanceChannel::SendAndWait(const std::string& name,
+                                                                    const std::vector<std::string>& args,
+                                                                    unsigned timeoutMs, unsigned answerMs)
+{
+    int fd = Deliver(name, args, GetTickCount64() + timeoutMs);
+    if (fd < 0)
+        return Outcome::NotTaken;
+    const int answer = ReceiveByte(fd, GetTickCount64() + answerMs);
+    ::close(fd);
+    if (answer == kActed)
+        return Outcome::Acted;
+    return answer == kRefused ? Outcome::Refused : Outcome::NoAnswer;
 }

@@ -62,6 +62,16 @@ TEST_F(Disc, EraseEmptiesTheRewritableDisc)
     ASSERT_TRUE(progress) << "no progress of the erase";
     EXPECT_TRUE(WaitUntil([&] { return MediaStatus(disc) == "is blank"; })) << MediaStatus(disc);
     Shot();
+    // While the run's window is open the program refuses to close, and the
+    // start that asked for it says so.
+    const CommandResult refused = StartAgain({"close"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.errors.find("refused"), std::string::npos) << refused.errors;
+    std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(box) << "no word of the job that holds up the close";
+    Screen::Activate(box->id);
+    Screen::Keys({"Return"});
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsQuestionBox); }, 20000));
     // The user closes the finished run's window; then nothing holds up a close.
     Screen::Activate(progress->id);
     Screen::Keys({"Escape"});

@@ -4,15 +4,18 @@
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
+#include "support/PumpUntil.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
@@ -34,19 +37,28 @@ public:
     DWORD tick = 0;
 };
 
+// The application base of a first start, listening for hand-overs:
+// without profile strings its start-up ends early, after opening the
+// hand-over channel.
+struct ListeningApp {
+    ListeningApp()
+    {
+        ui::SetUiThread();
+        app.m_argv = {"melodara"};
+        app.m_bHandOver = TRUE;
+        app.InitApplication();
+    }
+    TempDir runtime;
+    ScopedEnvironment runtimeFolder{"XDG_RUNTIME_DIR", runtime.path()};
+    RecordingApp app;
+};
+
 } // namespace
 
 TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
 {
-    TempDir runtime;
-    ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
-    ui::SetUiThread();
-    RecordingApp app;
-    app.m_argv = {"melodara"};
-    app.m_bHandOver = TRUE;
-    // Without profile strings the start-up ends early, after opening the
-    // hand-over channel.
-    app.InitApplication();
+    ListeningApp listening;
+    RecordingApp& app = listening.app;
     ASSERT_NE(CVRXWinAppBase::GetActivationMessage(), 0u);
 
     // Second starts at these ticks; only the first within a second raises.
@@ -75,6 +87,43 @@ TEST(WinAppBase, ActivationRaisesOncePerSecondButOpensEveryFile)
     }
     // A file whose opening failed does not keep later hand-overs out.
     EXPECT_EQ(app.opened, (std::vector<std::string>{"a.pls", "b.pls", "c.pls", "d.pls"}));
+}
+
+TEST(WinAppBase, AStartThatAsksForACloseLearnsWhetherTheProgramClosed)
+{
+    ListeningApp listening;
+    RecordingApp& app = listening.app;
+    using Outcome = CSingleInstanceChannel::Outcome;
+    auto start = [](const std::string& arg) {
+        return std::async(std::launch::async, [arg] {
+            return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
+                                                       {"melodara", arg}, 5000, 5000);
+        });
+    };
+    auto answered = [](std::future<Outcome>& outcome) {
+        return PumpUntil([&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    };
+
+    // The main window refuses (a disc job runs): the start hears so.
+    std::future<Outcome> refused = start("close");
+    ASSERT_TRUE(PumpUntil([&] { return app.IsCloseRequested() != FALSE; }));
+    app.RefuseClose();
+    ASSERT_TRUE(answered(refused));
+    EXPECT_EQ(refused.get(), Outcome::Refused);
+    EXPECT_FALSE(app.IsCloseRequested());
+
+    // A file is opened before the answer.
+    std::future<Outcome> opened = start("a.pls");
+    ASSERT_TRUE(answered(opened));
+    EXPECT_EQ(opened.get(), Outcome::Acted);
+    EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
+
+    // A close asked for is done once the program ends.
+    std::future<Outcome> closed = start("CLOSE");
+    ASSERT_TRUE(PumpUntil([&] { return app.IsCloseRequested() != FALSE; }));
+    app.ExitInstance();
+    ASSERT_TRUE(answered(closed));
+    EXPECT_EQ(closed.get(), Outcome::Acted);
 }
 
 TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)

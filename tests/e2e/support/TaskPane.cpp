@@ -1,5 +1,9 @@
 #include "e2e/support/TaskPane.h"
 
+#include "e2e/support/Command.h"
+
+#include <string>
+
 namespace e2e {
 
 namespace {
@@ -50,6 +54,9 @@ Place PlaceOf(Task task)
     case Task::Erase: return {1, 2};
     case Task::General: return {2, 0};
     case Task::View: return {2, 1};
+    // Without a help file, updates and about are the last group's rows.
+    case Task::Update: return {3, 0};
+    case Task::About: return {3, 1};
     }
     return {0, 0};
 }
@@ -66,6 +73,24 @@ Point TaskPoint(const ProgramWindow& mainWindow, Task task)
         y += GroupHeight(g);
     y += kCaption + kPadding + place.row * kRow + kRow / 2;
     return Point{mainWindow.x + 80, mainWindow.y + y};
+}
+
+Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task)
+{
+    Point point = TaskPoint(mainWindow, task);
+    const int shown = mainWindow.height - kVisualisation - 2 * kScrollBand;
+    if (shown < ContentHeight())
+        point.y -= ContentHeight() - shown;
+    return point;
+}
+
+void ScrollPaneToEnd(const ProgramWindow& mainWindow)
+{
+    // The wheel turns the pane under the pointer, one row a notch; more
+    // notches than the pane has rows.
+    RunCommand({"xdotool", "mousemove", "--sync", std::to_string(mainWindow.x + 80),
+                std::to_string(mainWindow.y + kMargin + kScrollBand + kCaption / 2)});
+    RunCommand({"xdotool", "click", "--repeat", "20", "--delay", "30", "5"});
 }
 
 } // namespace e2e

@@ -8,7 +8,9 @@
 
 namespace e2e {
 
-enum class Task { Radio, Ripper, Capture, Edit, Convert, Burn, CopyCd, Player, OnlineSearch, Erase, General, View };
+enum class Task {
+    Radio, Ripper, Capture, Edit, Convert, Burn, CopyCd, Player, OnlineSearch, Erase, General, View, Update, About
+};
 
 struct Point {
     int x = 0, y = 0;
@@ -16,5 +18,10 @@ struct Point {
 
 // The middle of the task's row, on the screen.
 Point TaskPoint(const ProgramWindow& mainWindow, Task task);
+// The same once the user has scrolled the pane to its end (its last group
+// in view); TaskPoint's when the pane does not scroll.
+Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task);
+// Scrolls the pane to its end by the mouse wheel.
+void ScrollPaneToEnd(const ProgramWindow& mainWindow);
 
 } // namespace e2e

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,9 +36,11 @@ struct Listener {
     {
         ui::SetUiThread();
         listening = channel.Listen(name, [this] {
-            std::vector<std::string> args;
-            while (channel.Take(args))
-                received.push_back(args);
+            CSingleInstanceChannel::Request request;
+            while (channel.Take(request)) {
+                received.push_back(request.args);
+                request.Answer(true);
+            }
         });
     }
     std::string name;
@@ -137,6 +141,44 @@ TEST(SingleInstanceChannel, EveryHandOverArrivesOnceInOrder)
     ASSERT_EQ(listener.received.size(), 5u);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(listener.received[i].at(1), "f" + std::to_string(i));
+}
+
+TEST(SingleInstanceChannel, AStartThatWaitsLearnsWhetherTheInstanceActed)
+{
+    using Outcome = CSingleInstanceChannel::Outcome;
+    enum class Reply { Acted, Refused, Dropped, Held };
+    const struct {
+        const char* what;
+        Reply reply;
+        Outcome expected;
+    } cases[] = {
+        {"acted on", Reply::Acted, Outcome::Acted},
+        {"refused", Reply::Refused, Outcome::Refused},
+        {"taken and dropped unanswered", Reply::Dropped, Outcome::NoAnswer},
+        {"taken and never answered", Reply::Held, Outcome::NoAnswer},
+    };
+    ui::SetUiThread();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = ChannelName("answer");
+        CSingleInstanceChannel channel;
+        std::vector<CSingleInstanceChannel::Request> held;
+        ASSERT_TRUE(channel.Listen(name, [&] {
+            CSingleInstanceChannel::Request request;
+            while (channel.Take(request)) {
+                if (c.reply == Reply::Acted || c.reply == Reply::Refused)
+                    request.Answer(c.reply == Reply::Acted);
+                else if (c.reply == Reply::Held)
+                    held.push_back(std::move(request));
+            }
+        }));
+        auto sent = std::async(std::launch::async, [&] {
+            return CSingleInstanceChannel::SendAndWait(name, {"melodara", "close"}, 5000, 1000);
+        });
+        ASSERT_TRUE(PumpUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_EQ(sent.get(), c.expected);
+    }
+    EXPECT_EQ(CSingleInstanceChannel::SendAndWait(ChannelName("nobody"), {"x"}, 100, 100), Outcome::NotTaken);
 }
 
 TEST(SingleInstanceChannel, SendWithoutListenerFailsWithinItsTime)

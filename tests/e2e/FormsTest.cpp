@@ -1,0 +1,148 @@
+// Every task form as a user sees it, at the main window's first size and
+// on a whole 1280x1024 screen, each kept as a screenshot to look at; and a
+// general setting changed in its form and kept across a restart.
+#include "e2e/support/ProgramTest.h"
+#include "e2e/support/TaskPane.h"
+
+#include "platform/win/Profile.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+struct TaskForm {
+    const char* name;
+    Task task;
+    int index; // what the program keeps as "LastProjectType"; -1: a dialog of its own
+};
+
+// In the pane's order: the last ones are in view once it is scrolled to its end.
+const TaskForm kForms[] = {
+    {"Radio", Task::Radio, 0},     {"Ripper", Task::Ripper, 12}, {"Capture", Task::Capture, 1},
+    {"Edit", Task::Edit, 2},       {"Convert", Task::Convert, 4}, {"Burn", Task::Burn, 6},
+    {"CopyCd", Task::CopyCd, 3},   {"Erase", Task::Erase, 10},   {"General", Task::General, 13},
+    {"View", Task::View, 14},      {"Update", Task::Update, 16}, {"About", Task::About, -1},
+};
+
+// The screen's picture as a checksum of its pixels.
+std::string ScreenPrint()
+{
+    return CommandText({"import", "-window", "root", "-format", "%#", "info:"});
+}
+
+// Waits until the screen stands still (a form has finished painting): the
+// same picture twice, a moment apart.
+bool ScreenSettles()
+{
+    std::string last = ScreenPrint();
+    return WaitUntil([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string now = ScreenPrint();
+        const bool same = !now.empty() && now == last;
+        last = now;
+        return same;
+    }, 20000);
+}
+
+bool IsAboutBox(const ProgramWindow& w)
+{
+    return w.name == "Acerca de";
+}
+
+class Forms : public ProgramTest {
+protected:
+    void VisitEveryForm(const ProgramWindow& main, const std::string& size);
+};
+
+} // namespace
+
+// Shows each task's form by a click on its row in the task pane and keeps
+// a screenshot of it.
+void Forms::VisitEveryForm(const ProgramWindow& main, const std::string& size)
+{
+    for (const TaskForm& form : kForms) {
+        SCOPED_TRACE(std::string(form.name) + " at " + size);
+        if (form.task == Task::Update)
+            ScrollPaneToEnd(main);
+        const Point row =
+            form.task >= Task::Update ? TaskPointScrolledToEnd(main, form.task) : TaskPoint(main, form.task);
+        Screen::Click(row.x, row.y);
+        if (form.index >= 0)
+            EXPECT_TRUE(WaitUntil([&] {
+                return GetProfileInt("", "LastProjectType", 20) == static_cast<UINT>(form.index);
+            })) << "the form did not show";
+        else
+            EXPECT_TRUE(WaitUntil([] { return IsOnScreen(IsAboutBox); })) << "the box did not show";
+        // Away from the pane, so that no row shows the pointer over it.
+        RunCommand({"xdotool", "mousemove", "--sync", std::to_string(main.x + main.width - 4),
+                    std::to_string(main.y + 4)});
+        ScreenSettles();
+        EXPECT_TRUE(Screen::Shot("e2e-Forms-" + std::string(form.name) + "-" + size + ".png"));
+    }
+    // The about box closes by its "Aceptar", at its bottom right.
+    if (std::optional<ProgramWindow> about = WaitForWindow(IsAboutBox))
+        Screen::Click(about->x + about->width - 96, about->y + about->height - 43);
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsAboutBox); }, 20000));
+}
+
+TEST_F(Forms, EveryTaskFormAtTheFirstSize)
+{
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    VisitEveryForm(main, std::to_string(main.width) + "x" + std::to_string(main.height));
+    m_shot = true; // the forms' shots are the test's
+}
+
+TEST_F(Forms, EveryTaskFormOnAWholeScreen)
+{
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    // A double click on the title bar makes the window fill the screen.
+    RunCommand({"xdotool", "mousemove", "--sync", std::to_string(main.CentreX()), std::to_string(main.y - 8)});
+    RunCommand({"xdotool", "click", "--repeat", "2", "--delay", "80", "1"});
+    std::optional<ProgramWindow> large;
+    ASSERT_TRUE(WaitUntil([&] {
+        large = WaitForWindow(IsMainWindow, 1000);
+        return large && large->width >= Desktop::kWidth - 4 && large->height > Desktop::kHeight - 100;
+    }, 20000)) << "the window did not fill the screen";
+    VisitEveryForm(*large, std::to_string(Desktop::kWidth) + "x" + std::to_string(Desktop::kHeight));
+    m_shot = true;
+}
+
+TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
+{
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    const Point general = TaskPoint(main, Task::General);
+    Screen::Click(general.x, general.y);
+    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 13; }));
+    // "Segundos de silencio entre pistas" of the form's disc section.
+    Screen::Click(main.x + 500, main.y + 295);
+    Screen::Keys({"ctrl+a"});
+    RunCommand({"xdotool", "type", "--delay", "40", "4"});
+    // "Aceptar" at the bottom right of the form.
+    Screen::Click(main.x + main.width - 66, main.y + main.height - 24);
+    EXPECT_TRUE(WaitUntil([] { return GetProfileInt("Settings", "AudioCDTrackPregap", 2) == 4; }))
+        << GetProfileInt("Settings", "AudioCDTrackPregap", 2);
+    EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+    ASSERT_EQ(WaitExit(), 0) << Errors();
+
+    // The restart opens the form again, showing the value: leaving the form
+    // saves what it shows.
+    const ProgramWindow again = StartToMainWindow();
+    ASSERT_NE(again.id, 0u);
+    ScreenSettles();
+    Shot();
+    const Point radio = TaskPoint(again, Task::Radio);
+    Screen::Click(radio.x, radio.y);
+    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 0; }));
+    // The radio form on show: the settings form has saved on its way out.
+    ScreenSettles();
+    EXPECT_EQ(GetProfileInt("Settings", "AudioCDTrackPregap", 2), 4u);
+}
+
+} // namespace e2e
