@@ -76,8 +76,14 @@ protected:
         Screen::Activate(chooser->id);
         Screen::Keys({"ctrl+l", "ctrl+a"});
         Screen::Type(path);
-        Screen::Keys({"Return"});
-        ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsFileChooser); }, 20000));
+        // A Return the chooser's completion of the typed path takes is
+        // given again.
+        bool closed = false;
+        for (int tries = 0; tries < 5 && !closed; ++tries) {
+            Screen::Keys({"Return"});
+            closed = WaitUntil([] { return !IsOnScreen(IsFileChooser); }, 4000);
+        }
+        ASSERT_TRUE(closed) << "the file dialog did not take " << path;
     }
 
     static int WaveX(const ProgramWindow& main, double seconds)
