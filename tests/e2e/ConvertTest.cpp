@@ -136,14 +136,27 @@ protected:
         const Point convert = TaskPoint(main, Task::Convert);
         Screen::Click(convert.x, convert.y);
         EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
+        EXPECT_TRUE(WaitUntil([&] { return IsWarm(StartButtonFace(main)); })) << "the form is not on show";
         return main;
     }
+
+    // Beside the text of the start button at the form's bottom right.
+    static long StartButtonFace(const ProgramWindow& main)
+    {
+        return Screen::Pixel(main.x + main.width - 111, main.y + main.height - 26);
+    }
+    static bool IsWarm(long colour) { return colour >= 0 && ((colour >> 16) & 0xFF) > (colour & 0xFF) + 0x20; }
 
     // "Añadir ficheros" from the list's context menu; the dialog on show.
     std::optional<ProgramWindow> OpenBrowseDialog(const ProgramWindow& main)
     {
-        Screen::Click(main.x + 500, main.y + 150, 3);
-        if (!WaitForWindow(IsMenu, 20000))
+        // A click the list missed while the form came up is given again.
+        bool menu = false;
+        for (int tries = 0; tries < 4 && !menu; ++tries) {
+            Screen::Click(main.x + 500, main.y + 150, 3);
+            menu = WaitForWindow(IsMenu, 5000).has_value();
+        }
+        if (!menu)
             return std::nullopt;
         Screen::Keys({"Down", "Return"});
         return WaitForWindow(IsBrowseForFilesDialog);
@@ -251,12 +264,8 @@ TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused
                 std::to_string(Desktop::kHeight - 60)});
     EXPECT_TRUE(WaitUntil([&] {
         for (const ProgramWindow& w : Screen::Windows())
-            if (w.id == main.id && w.width == Desktop::kWidth) {
-                // The start button's warm face, beside its text, where the
-                // form has laid it out for the new size.
-                const long face = Screen::Pixel(w.x + w.width - 111, w.y + w.height - 26);
-                return face >= 0 && ((face >> 16) & 0xFF) > (face & 0xFF) + 0x20;
-            }
+            if (w.id == main.id && w.width == Desktop::kWidth)
+                return IsWarm(StartButtonFace(w)); // where the form has laid it out for the new size
         return false;
     })) << "the form did not follow the window's size";
     Shot();
