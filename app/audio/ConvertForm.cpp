@@ -51,6 +51,9 @@ const std::vector<double> kColumnShares{0, 0.4, 0, 0.3, 0.3, 0, 0, 0, 0};
 constexpr int kQualityTypedMax = 350;
 constexpr int kQualityMax = 100;
 constexpr int kQualitySpinMax = 1000;
+constexpr int kImageColumnWidth = 20;
+// What a column's header draws around its title.
+constexpr int kTitleMargin = 16;
 
 std::string DefaultDestination()
 {
@@ -127,6 +130,12 @@ bool EditNumber(const CWnd* parent, UINT id, long& value)
     char* end = nullptr;
     value = std::strtol(text.c_str(), &end, 10);
     return !text.empty() && end && *end == '\0';
+}
+
+int TitleWidth(CWnd& list, const std::string& title)
+{
+    return static_cast<int>(list.SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(title.c_str()))) +
+           kTitleMargin;
 }
 
 void SetListText(CWnd& list, int row, int column, const std::string& text)
@@ -218,10 +227,18 @@ void CConvertForm::OnInitialUpdate()
     for (UINT id : {IDC_DELETE_SOURCES, IDC_DESTINATION_LABEL, IDC_DESTINATION, IDC_SAVE_IN_SOURCE, IDC_FORMAT_LABEL})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
     for (UINT id : {IDC_MP2, IDC_MP3, IDC_OGG, IDC_WAV, IDC_WMA, IDC_CHANNELS_LABEL, IDC_RATE_LABEL,
-                    IDC_BIT_RATE_LABEL, IDC_MINIMUM_LABEL, IDC_MAXIMUM_LABEL, IDC_QUALITY_LABEL})
+                    IDC_MINIMUM_LABEL, IDC_QUALITY_LABEL})
         BindCtl(static_cast<int>(id), 0, 1, 0, 0);
-    for (UINT id : {IDC_CHANNELS, IDC_RATE, IDC_BIT_RATE, IDC_MINIMUM, IDC_MAXIMUM, IDC_QUALITY, IDC_PROGRESS})
+    for (UINT id : {IDC_CHANNELS, IDC_QUALITY, IDC_PROGRESS})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
+    // Two combos side by side share the width they gain; the label of the
+    // right one moves with it, so neither covers it.
+    for (UINT id : {IDC_RATE, IDC_MINIMUM})
+        BindCtl(static_cast<int>(id), 0, 1, 0.5, 0);
+    for (UINT id : {IDC_BIT_RATE_LABEL, IDC_MAXIMUM_LABEL})
+        BindCtl(static_cast<int>(id), 0.5, 1, 0, 0);
+    for (UINT id : {IDC_BIT_RATE, IDC_MAXIMUM})
+        BindCtl(static_cast<int>(id), 0.5, 1, 0.5, 0);
     for (UINT id : {IDC_QUALITY_SPIN, IDC_CONVERT})
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     m_ready = true;
@@ -237,16 +254,20 @@ void CConvertForm::SetUpList()
     LVCOLUMNA column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = "";
-    column.cx = 20;
+    column.cx = kImageColumnWidth;
     list.SendMessage(LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    int used = kImageColumnWidth;
     for (std::size_t i = 0; i < std::size(kColumnTitles); ++i) {
         const std::string title = LoadStringResource(kColumnTitles[i]);
         column.pszText = title.c_str();
-        column.cx = width;
+        // A share of the width, never less than the title needs.
+        column.cx = std::max(width, TitleWidth(list, title));
         list.SendMessage(LVM_INSERTCOLUMNA, i + 1, reinterpret_cast<LPARAM>(&column));
+        if (i + 2 < static_cast<std::size_t>(columns))
+            used += column.cx;
     }
-    const int used = 20 + width * (columns - 2);
-    list.SendMessage(LVM_SETCOLUMNWIDTH, columns - 1, MAKELPARAM(std::max(width, int(client.right) - used), 0));
+    list.SendMessage(LVM_SETCOLUMNWIDTH, columns - 1,
+                     MAKELPARAM(std::max(int(column.cx), int(client.right) - used), 0));
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
     ImageList_AddMasked(images, StateImages(), 0xFF00FF);
     list.SendMessage(LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));

@@ -3,7 +3,31 @@
 #include "platform/ui/WxDc.h"
 #include "platform/ui/WxFolderTree.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ui {
+
+namespace {
+
+// The sibling after (or before) the host, in the dialog's order, that the
+// keyboard focus goes to.
+wxWindow* NextTabStop(wxWindow* host, bool forward)
+{
+    if (!host->GetParent())
+        return nullptr;
+    const wxWindowList& siblings = host->GetParent()->GetChildren();
+    std::vector<wxWindow*> order(siblings.begin(), siblings.end());
+    if (!forward)
+        std::reverse(order.begin(), order.end());
+    auto at = std::find(order.begin(), order.end(), host);
+    for (; at != order.end(); ++at)
+        if (*at != host && (*at)->IsShown() && (*at)->AcceptsFocusFromKeyboard())
+            return *at;
+    return nullptr;
+}
+
+} // namespace
 
 FolderTree::~FolderTree()
 {
@@ -35,6 +59,17 @@ bool FolderTree::Create(HWND host, const std::string& root)
             return;
         m_tree->SelectItem(e.GetItem());
         onBeginDrag(folder);
+    });
+    // The host is the dialog's control: the keyboard focus it gets goes on
+    // to the tree, and Tab leaves the tree for the host's neighbours.
+    widget->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_tree->SetFocus(); });
+    m_tree->Bind(wxEVT_CHAR_HOOK, [widget](wxKeyEvent& e) {
+        if (e.GetKeyCode() != WXK_TAB || e.ControlDown() || e.AltDown()) {
+            e.Skip();
+            return;
+        }
+        if (wxWindow* next = NextTabStop(widget, !e.ShiftDown()))
+            next->SetFocus();
     });
     m_tree->Show(true);
     return true;

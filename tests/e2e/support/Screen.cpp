@@ -95,6 +95,11 @@ void Screen::Keys(const std::vector<std::string>& keys)
     RunCommand(argv);
 }
 
+void Screen::Type(const std::string& text)
+{
+    RunCommand({"xdotool", "type", "--delay", "60", text});
+}
+
 void Screen::Drag(int fromX, int fromY, int toX, int toY)
 {
     RunCommand({"xdotool", "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY)});

@@ -30,6 +30,8 @@ public:
     // Real input at screen points.
     static void Click(int x, int y, int button = 1);
     static void Keys(const std::vector<std::string>& keys);
+    // Types the text as keys, one character after the other.
+    static void Type(const std::string& text);
     // Drags with the left button held, in steps the window manager follows.
     static void Drag(int fromX, int fromY, int toX, int toY);
 

@@ -15,6 +15,7 @@
 #include "platform/ui/SpinButton.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
+#include "platform/win/StringTable.h"
 #include "support/CommandOutput.h"
 #include "support/ProbeText.h"
 #include "support/RegistryEnv.h"
@@ -430,6 +431,46 @@ TEST_F(ConvertFormTest, TheColumnsShareAWiderForm)
     const double shares[] = {0, 0.4, 0, 0.3, 0.3, 0, 0, 0, 0};
     for (int column = 0; column < 9; ++column)
         EXPECT_NEAR(now[column] - start[column], shares[column] * gained, 1.0) << "column " << column;
+}
+
+// Every header is wide enough for its title and what the header draws
+// around it, and no combo reaches over the label on its right, at the
+// first width and on a much wider form.
+TEST_F(ConvertFormTest, NoTitleOrLabelIsCoveredAtAnyWidth)
+{
+    constexpr int kHeaderPadding = 12;
+    const UINT titles[] = {2032, 2033, 2035, 2036, 2034, 2037, 2048, 2049};
+    HWND list = item(F::IDC_LIST);
+    const std::pair<UINT, UINT> sideBySide[] = {{F::IDC_RATE, F::IDC_BIT_RATE_LABEL},
+                                                {F::IDC_BIT_RATE_LABEL, F::IDC_BIT_RATE},
+                                                {F::IDC_MINIMUM, F::IDC_MAXIMUM_LABEL},
+                                                {F::IDC_MAXIMUM_LABEL, F::IDC_MAXIMUM}};
+    auto check = [&](const char* when) {
+        for (std::size_t i = 0; i < std::size(titles); ++i) {
+            const std::string title = LoadStringResource(titles[i]);
+            const int needs = static_cast<int>(
+                ::SendMessage(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(title.c_str())));
+            EXPECT_GE(::SendMessage(list, LVM_GETCOLUMNWIDTH, i + 1, 0), needs + kHeaderPadding) << title << when;
+        }
+        for (const auto& [left, right] : sideBySide) {
+            RECT a, b;
+            ::GetWindowRect(item(left), &a);
+            ::GetWindowRect(item(right), &b);
+            EXPECT_LE(a.right, b.left) << left << " covers " << right << when;
+        }
+    };
+    check(" at first");
+    RECT frame;
+    app.m_pMainFrame->GetWindowRect(&frame);
+    RECT before;
+    ::GetWindowRect(item(F::IDC_BIT_RATE), &before);
+    app.m_pMainFrame->SetWindowPos(nullptr, 0, 0, RectWidth(frame) + 400, RectHeight(frame), SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(waitFor([&] {
+        RECT now;
+        ::GetWindowRect(item(F::IDC_BIT_RATE), &now);
+        return now.right > before.right + 100;
+    }));
+    check(" when wider");
 }
 
 // The quality edit and its spin button are hidden for every format; the

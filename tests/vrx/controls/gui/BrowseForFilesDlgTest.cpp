@@ -111,6 +111,32 @@ TEST_F(BrowseForFilesDlgTest, OkWithAnEmptyListReturnsTheSelectedShellFiles)
     EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("music/a.wav"), path("music/b.mp3"), path("music/c.wav")}));
 }
 
+// By keys alone: the tree has the focus at first, Right opens its branch,
+// typed letters find "music", Tab goes on to the files, Ctrl+A and Return
+// collect them, Tab twice reaches OK.
+TEST_F(BrowseForFilesDlgTest, TheKeyboardAloneCollectsTheFilesOfASubfolder)
+{
+    DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);
+    dialog.m_strInitialFolder = s_root->path();
+    dialog.act = [&](DrivenBrowse& d) {
+        ASSERT_EQ(d.ShellTree().SelectedFolder(), s_root->path());
+        pressKey(WXK_RIGHT);
+        for (char c : std::string("mus"))
+            pressKey(c);
+        ASSERT_TRUE(waitFor([&] { return d.ShellTree().SelectedFolder() == path("music"); }));
+        pressKey(WXK_TAB);
+        pressKey('A', wxMOD_CONTROL);
+        pressKey(WXK_RETURN);
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 3; }));
+        pressKey(WXK_TAB);
+        pressKey(WXK_TAB);
+        pressKey(WXK_RETURN);
+        waitFor([&] { return !d.IsWindowVisible(); });
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("music/a.wav"), path("music/b.mp3"), path("music/c.wav")}));
+}
+
 TEST_F(BrowseForFilesDlgTest, DoubleClickAddsAFileOnceThenDeleteAndCtrlAEmptyTheList)
 {
     DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);

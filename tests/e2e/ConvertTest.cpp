@@ -1,0 +1,310 @@
+// The converter as a user drives it: files taken from a folder through the
+// browse-for-files dialog, each output format at a chosen bit rate, a
+// broken file among them; the results read back by ffprobe, id3v2 and
+// vorbiscomment. The sources are made by ffmpeg and sox.
+#include "e2e/support/BrowseForFiles.h"
+#include "e2e/support/ProgramTest.h"
+#include "e2e/support/TaskPane.h"
+
+#include "platform/win/Profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace e2e {
+
+namespace {
+
+constexpr UINT kTaskConvert = 4;
+
+struct Source {
+    const char* name;
+    double seconds;
+    const char* title; // nullptr: no tags
+    const char* artist;
+};
+
+// The files the user converts; roto.mp3 is text, sin-perdidas.flac a kind
+// the converter does not offer.
+constexpr Source kSources[] = {
+    {"cancion", 4, "Prueba MP3", "Autora Uno"},
+    {"vorbis", 3, "Prueba Ogg", "Autor Dos"},
+    {"onda", 5, nullptr, nullptr},
+};
+
+enum class TagReader { Id3v2, VorbisComment, Container };
+
+struct Format {
+    const char* name;
+    int radio;                     // from the top: MP2, MP3, OGG Vorbis, WAV (PCM), WMA
+    std::vector<std::string> keys; // in the opened combo (bit rate, or the WMA profile)
+    bool profileCombo;
+    const char* extension;
+    const char* codec;
+    long bitRate;
+    TagReader tags;
+};
+
+// Each panel keeps the bit rate of the one before: MP3 goes from the first
+// 192 down to 128, MP2 up to 160, Ogg Vorbis down to 96; WMA takes
+// profile 15 (44.1 kHz stereo, 128 kbit/s).
+const Format kFormats[] = {
+    {"MP3", 1, {"Down", "Down"}, false, ".mp3", "mp3", 128000, TagReader::Id3v2},
+    {"MP2", 0, {"Up"}, false, ".mp2", "mp2", 160000, TagReader::Id3v2},
+    {"Ogg", 2, {"Down", "Down", "Down"}, false, ".ogg", "vorbis", 96000, TagReader::VorbisComment},
+    {"WMA", 4, std::vector<std::string>(14, "Down"), true, ".wma", "wmav2", 128000, TagReader::Container},
+    {"WAV", 3, {}, false, ".wav", "pcm_s16le", 1411200, TagReader::Container},
+};
+
+std::string Probe(const std::string& path, const std::string& entry)
+{
+    std::string text = CommandText({"ffprobe", "-v", "error", "-show_entries", entry, "-of",
+                                    "default=noprint_wrappers=1:nokey=1", path});
+    text.erase(text.find_last_not_of("\n") + 1);
+    return text.substr(0, text.find('\n'));
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+std::string TagText(const std::string& path, TagReader reader)
+{
+    switch (reader) {
+    case TagReader::Id3v2: return CommandText({"id3v2", "-l", path});
+    case TagReader::VorbisComment: return Lower(CommandText({"vorbiscomment", "-l", path}));
+    case TagReader::Container: return Probe(path, "format_tags=title") + "\n" + Probe(path, "format_tags=artist");
+    }
+    return {};
+}
+
+class Convert : public ProgramTest {
+protected:
+    // The box at a run's end (the question box's size).
+    static bool IsFinishedBox(const ProgramWindow& w) { return IsQuestionBox(w); }
+    // A combo's list, open (the toolkit's popup of a combo, or a menu).
+    static bool IsOpenCombo(const ProgramWindow& w) { return w.type == "COMBO" || IsMenu(w); }
+
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        m_sources = m_dir.file("home/fuentes");
+        m_destination = m_dir.file("destino");
+        std::filesystem::create_directories(m_sources);
+        std::filesystem::create_directories(m_destination);
+        MakeSources();
+    }
+
+    void MakeSources()
+    {
+        const std::string lavfi = "sine=frequency=440:duration=";
+        auto ffmpeg = [&](const Source& s, const std::vector<std::string>& codec, const std::string& file) {
+            std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                          lavfi + std::to_string(int(s.seconds)), "-ac", "2"};
+            argv.insert(argv.end(), codec.begin(), codec.end());
+            argv.insert(argv.end(), {"-metadata", std::string("title=") + s.title, "-metadata",
+                                     std::string("artist=") + s.artist, m_sources + "/" + file});
+            ASSERT_EQ(RunCommand(argv).exitCode, 0) << file;
+        };
+        // An MP3 with an ID3v2 tag at its start and an ID3v1 tag at its end.
+        ffmpeg(kSources[0], {"-c:a", "libmp3lame", "-b:a", "192k", "-id3v2_version", "3", "-write_id3v1", "1"},
+               "cancion.mp3");
+        ffmpeg(kSources[1], {"-c:a", "libvorbis"}, "vorbis.ogg");
+        ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", m_sources + "/onda.wav", "synth",
+                              "5", "sine", "660"})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", lavfi + "2", "-ac", "2",
+                              m_sources + "/sin-perdidas.flac"})
+                      .exitCode,
+                  0);
+        std::ofstream broken(m_sources + "/roto.mp3");
+        for (int i = 0; i < 500; ++i)
+            broken << "Esto no es un fichero de audio.\n";
+    }
+
+    ProgramWindow OpenConverter()
+    {
+        ProgramWindow main = StartToMainWindow();
+        if (!main.id)
+            return main;
+        const Point convert = TaskPoint(main, Task::Convert);
+        Screen::Click(convert.x, convert.y);
+        EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
+        EXPECT_TRUE(WaitUntil([&] { return IsWarm(StartButtonFace(main)); })) << "the form is not on show";
+        return main;
+    }
+
+    // Beside the text of the start button at the form's bottom right.
+    static long StartButtonFace(const ProgramWindow& main)
+    {
+        return Screen::Pixel(main.x + main.width - 111, main.y + main.height - 26);
+    }
+    static bool IsWarm(long colour) { return colour >= 0 && ((colour >> 16) & 0xFF) > (colour & 0xFF) + 0x20; }
+
+    // "Añadir ficheros" from the list's context menu; the dialog on show.
+    std::optional<ProgramWindow> OpenBrowseDialog(const ProgramWindow& main)
+    {
+        // A click the list missed while the form came up is given again.
+        bool menu = false;
+        for (int tries = 0; tries < 4 && !menu; ++tries) {
+            Screen::Click(main.x + 500, main.y + 150, 3);
+            menu = WaitForWindow(IsMenu, 5000).has_value();
+        }
+        if (!menu)
+            return std::nullopt;
+        Screen::Keys({"Down", "Return"});
+        return WaitForWindow(IsBrowseForFilesDialog);
+    }
+
+    // The form's lower part keeps its distance from the window's bottom.
+    static void ClickFromBottom(const ProgramWindow& main, int x, int fromBottom)
+    {
+        Screen::Click(x, main.y + main.height - fromBottom);
+    }
+
+    void TypeDestination(const ProgramWindow& main)
+    {
+        ClickFromBottom(main, main.x + 460, 252);
+        Screen::Keys({"ctrl+a"});
+        Screen::Type(m_destination);
+    }
+
+    void PickFormat(const ProgramWindow& main, const Format& format)
+    {
+        static constexpr int kRadioFromBottom[] = {134, 108, 83, 57, 32};
+        ClickFromBottom(main, main.x + 245, kRadioFromBottom[format.radio]);
+        if (format.keys.empty())
+            return;
+        if (format.profileCombo)
+            ClickFromBottom(main, main.x + 520, 128);
+        else
+            ClickFromBottom(main, main.x + main.width - 80, 95);
+        if (!WaitForWindow(IsOpenCombo, 20000))
+            ADD_FAILURE() << "the combo did not open";
+        std::vector<std::string> keys = format.keys;
+        keys.push_back("Return");
+        Screen::Keys(keys);
+    }
+
+    // Starts the run; the box at its end, which names the broken file.
+    std::optional<ProgramWindow> RunToTheEnd(const ProgramWindow& main)
+    {
+        ClickFromBottom(main, main.x + main.width - 71, 26);
+        return WaitForWindow(IsFinishedBox);
+    }
+
+    static void CloseBox(const ProgramWindow& box)
+    {
+        Screen::Activate(box.id);
+        Screen::Keys({"Return"});
+        WaitUntil([] { return !IsOnScreen(IsFinishedBox); }, 20000);
+    }
+
+    std::string Result(const std::string& name, const char* extension) const
+    {
+        return m_destination + "/" + name + extension;
+    }
+
+    std::string m_sources;
+    std::string m_destination;
+};
+
+} // namespace
+
+TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused)
+{
+    const ProgramWindow main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    std::optional<ProgramWindow> dialog = OpenBrowseDialog(main);
+    ASSERT_TRUE(dialog) << "no browse-for-files dialog";
+    CollectFilesOfSubfolder(*dialog, "fuentes");
+    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));
+    TypeDestination(main);
+
+    bool shown = false;
+    for (const Format& format : kFormats) {
+        SCOPED_TRACE(format.name);
+        PickFormat(main, format);
+        std::optional<ProgramWindow> box = RunToTheEnd(main);
+        ASSERT_TRUE(box) << "the run did not end with its box about the broken file";
+        if (!shown)
+            Screen::Shot("e2e-Convert-broken-file-refused.png"), shown = true;
+        CloseBox(*box);
+        for (const Source& source : kSources) {
+            const std::string result = Result(source.name, format.extension);
+            SCOPED_TRACE(result);
+            ASSERT_TRUE(std::filesystem::exists(result));
+            EXPECT_EQ(Probe(result, "stream=codec_name"), format.codec);
+            const long bitRate = std::atol(Probe(result, "stream=bit_rate").c_str());
+            EXPECT_NEAR(double(bitRate), double(format.bitRate), format.bitRate * 0.15);
+            EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), source.seconds, 0.15);
+            if (!source.title)
+                continue;
+            const std::string tags = TagText(result, format.tags);
+            const bool lower = format.tags == TagReader::VorbisComment;
+            EXPECT_NE(tags.find(lower ? Lower(source.title) : source.title), std::string::npos) << tags;
+            EXPECT_NE(tags.find(lower ? Lower(source.artist) : source.artist), std::string::npos) << tags;
+        }
+        // Neither the broken file nor the FLAC (a kind the list does not
+        // offer) left anything.
+        EXPECT_FALSE(std::filesystem::exists(Result("roto", format.extension)));
+        EXPECT_FALSE(std::filesystem::exists(Result("sin-perdidas", format.extension)));
+    }
+    // The MP3 source's ID3v1 tag ends its MP3 result.
+    EXPECT_NE(CommandText({"id3v2", "-l", Result("cancion", ".mp3")}).find("id3v1 tag info"), std::string::npos);
+    // The form over the whole screen: every text still reads whole.
+    RunCommand({"xdotool", "windowmove", "--sync", std::to_string(main.id), "0", "0"});
+    RunCommand({"xdotool", "windowsize", "--sync", std::to_string(main.id), std::to_string(Desktop::kWidth),
+                std::to_string(Desktop::kHeight - 60)});
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const ProgramWindow& w : Screen::Windows())
+            if (w.id == main.id && w.width == Desktop::kWidth)
+                return IsWarm(StartButtonFace(w)); // where the form has laid it out for the new size
+        return false;
+    })) << "the form did not follow the window's size";
+    Shot();
+}
+
+TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
+{
+    ProgramWindow main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    std::optional<ProgramWindow> dialog = OpenBrowseDialog(main);
+    ASSERT_TRUE(dialog);
+    CollectFilesOfSubfolder(*dialog, "fuentes");
+    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));
+    TypeDestination(main);
+    PickFormat(main, kFormats[4]);
+    std::optional<ProgramWindow> box = RunToTheEnd(main);
+    ASSERT_TRUE(box);
+    CloseBox(*box);
+    ASSERT_TRUE(std::filesystem::exists(Result("cancion", ".wav")));
+    EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+    ASSERT_EQ(WaitExit(30000), 0) << Errors();
+
+    // Again: the dialog opens at the folder of the files, the results go
+    // where they went, and the format is MP3 at 192 kbit/s as at every start.
+    main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    dialog = OpenBrowseDialog(main);
+    ASSERT_TRUE(dialog);
+    CollectShownFiles(*dialog);
+    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));
+    box = RunToTheEnd(main);
+    ASSERT_TRUE(box);
+    Shot();
+    CloseBox(*box);
+    for (const Source& source : kSources) {
+        const std::string result = Result(source.name, ".mp3");
+        ASSERT_TRUE(std::filesystem::exists(result)) << result;
+        EXPECT_EQ(Probe(result, "stream=bit_rate"), "192000") << result;
+    }
+}
+
+} // namespace e2e
