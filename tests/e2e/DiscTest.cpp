@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace e2e {
@@ -18,6 +19,8 @@ namespace e2e {
 namespace {
 
 constexpr UINT kTaskCopy = 3, kTaskBurn = 6, kTaskErase = 10;
+// The height of trayer's panel at the bottom of the screen.
+constexpr int kNotificationArea = 48;
 
 std::string MediaStatus(const std::string& image)
 {
@@ -139,12 +142,15 @@ protected:
     // drive is there).
     static void ClickBottomRightButton(const ProgramWindow& main)
     {
-        const int buttonX = main.x + main.width - 66, buttonY = main.y + main.height - 25;
-        ASSERT_TRUE(WaitUntil([&] {
-            const long face = Screen::Pixel(buttonX - 40, buttonY); // beside its text
+        ASSERT_TRUE(WaitForBottomRightButton(main)) << "the button is not there or not enabled";
+        Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
+    }
+    static bool WaitForBottomRightButton(const ProgramWindow& main)
+    {
+        return WaitUntil([&] {
+            const long face = Screen::Pixel(main.x + main.width - 106, main.y + main.height - 25); // beside its text
             return face >= 0 && ((face >> 16) & 0xFF) > (face & 0xFF) + 0x20;
-        })) << "the button is not there or not enabled";
-        Screen::Click(buttonX, buttonY);
+        });
     }
     // Adds what the home folder holds to the burn form's list as a user
     // does: the list's menu, its "Añadir ficheros", every row of the
@@ -295,6 +301,38 @@ TEST_F(Disc, CdCopyWritesTheSameTracksAndCdTextOntoTheWriter)
         const std::string original = RippedTrack(source, track, m_dir.file(name + ".source.raw"));
         EXPECT_FALSE(original.empty()) << track;
         EXPECT_EQ(RippedTrack(copy, track, m_dir.file(name + ".copy.raw")), original) << track;
+    }
+}
+
+// The three forms with the main window as large as the screen leaves it
+// (its frame and the notification area's height aside).
+TEST_F(Disc, DiscFormsAtTheScreensSize)
+{
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + m_dir.file("disc.iso")).c_str(), 1);
+    const ProgramWindow main = StartToMainWindow();
+    const std::string id = std::to_string(main.id);
+    RunCommand({"xdotool", "windowmove", "--sync", id, "0", "0"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ProgramWindow> w = WaitForWindow(IsMainWindow, 1000);
+        return w && w->x < 10 && w->y < 40; // the frame at the top left
+    }, 20000));
+    const int frameTop = WaitForWindow(IsMainWindow)->y;
+    RunCommand({"xdotool", "windowsize", "--sync", id, std::to_string(Desktop::kWidth),
+                std::to_string(Desktop::kHeight - frameTop - kNotificationArea)});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ProgramWindow> w = WaitForWindow(IsMainWindow, 1000);
+        return w && w->width >= Desktop::kWidth - 10;
+    }, 20000));
+    const ProgramWindow large = *WaitForWindow(IsMainWindow);
+    for (auto [task, taskId, name] : {std::tuple{Task::Burn, kTaskBurn, "burn"},
+                                      std::tuple{Task::CopyCd, kTaskCopy, "copy"},
+                                      std::tuple{Task::Erase, kTaskErase, "erase"}}) {
+        const Point at = TaskPoint(large, task);
+        Screen::Click(at.x, at.y);
+        EXPECT_TRUE(WaitUntil([taskId] { return GetProfileInt("", "LastProjectType", 20) == taskId; })) << name;
+        // The form's button shows at the bottom right once the form is laid out.
+        EXPECT_TRUE(WaitForBottomRightButton(large)) << name;
+        Screen::Shot(std::string("e2e-Disc-form-") + name + "-large.png");
     }
 }
 
