@@ -139,12 +139,15 @@ void CCDBurnForm::OnInitialUpdate()
     m_progress.ShowWindow(SW_HIDE);
     BindCtl(IDC_FORMAT_SECTION, 0, 0, 1, 0);
     BindCtl(IDC_FILES_SECTION, 0, 0, 1, 0);
-    BindCtl(IDC_LIST, 0, 0, 1, 1);
+    // The path column takes what the list grows by.
+    std::vector<double> columnShares{0, 1};
+    BindCtl(IDC_LIST, columnShares, 0, 0, 1, 1);
     for (UINT id : {IDC_GAUGE, IDC_SETUP_SECTION, IDC_DRIVE})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
-    for (UINT id : {IDC_SIZE_LABEL, IDC_EJECT, IDC_VOLUME_LABEL, IDC_STATUS, IDC_PROGRESS})
+    for (UINT id : {IDC_SIZE_LABEL, IDC_EJECT, IDC_STATUS, IDC_PROGRESS})
         BindCtl(static_cast<int>(id), 0, 1, 0, 0);
-    for (UINT id : {IDC_SIZE, IDC_SPEED, IDC_MORE, IDC_VOLUME, IDC_START})
+    // The volume name's label stays beside its field.
+    for (UINT id : {IDC_SIZE, IDC_SPEED, IDC_MORE, IDC_VOLUME_LABEL, IDC_VOLUME, IDC_START})
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);
     BindCtl(IDC_TOOLBAR, 1, 0, 0, 0);
     SetDlgItemText(IDC_VOLUME, "MyDisc");

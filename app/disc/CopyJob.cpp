@@ -1,6 +1,7 @@
 #include "app/disc/CopyJob.h"
 
 #include "app/disc/CopyEraseTask.h"
+#include "app/disc/DiscTaskRun.h"
 #include "platform/cdcopy/XmfFile.h"
 #include "platform/ui/Messages.h"
 #include "platform/win/StringTable.h"
@@ -65,8 +66,11 @@ CopyJob::Result CopyJob::Run(const CopyDriveEntry& source, const CopyDriveEntry&
         if (read != Copied) return read;
         if (source.device == target.device) Ask(LoadStringResource(2117) + "\n" + target.name, kOk);
     }
-    if (MakeTargetReady(target, *targetHolder.Get()) == Target::Cancelled) return Cancelled;
-    return Write(image);
+    switch (MakeTargetReady(target, *targetHolder.Get())) {
+    case Target::Cancelled: return Cancelled;
+    case Target::Failed: return Failed;
+    default: return Write(image);
+    }
 }
 
 CopyJob::Result CopyJob::Read(const CopyDriveEntry& source, Dravix::BurnerGrabberEx& grabber, const std::string& image) {
@@ -95,8 +99,10 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
         DRAVIX_DISC_INFO disc{};
         bool erasable = grabber.GetDiscInfo(reinterpret_cast<BYTE*>(&disc)) && disc.erasable;
         if (erasable && Ask(LoadStringResource(2074), kOkCancel) == IDOK) {
-            const Erased erased = m_erase(*target.device, grabber, m_eraseWait);
+            const Erased erased =
+                m_erase ? m_erase(*target.device, grabber, m_eraseWait) : EraseHere(*target.device, grabber, m_eraseWait);
             if (erased == Erased::Cancelled) return Target::Cancelled;
+            if (erased == Erased::Failed) return Target::Failed;
             if (erased == Erased::Ready) return Target::Write;
             continue;
         }
@@ -105,7 +111,10 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
 }
 
 CopyJob::Erased CopyJob::EraseHere(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait) {
-    device.EraseDisc(1, 1);
+    if (device.EraseDisc(1, 1) != 0) {
+        Ask(RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(2074))), kOk);
+        return Erased::Failed;
+    }
     return WaitUntilReady(grabber, wait, [] { return false; }) == DriveWait::Ready ? Erased::Ready : Erased::NotReady;
 }
 

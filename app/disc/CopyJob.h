@@ -16,9 +16,10 @@ public:
     enum Result { Copied, Failed, Cancelled, Refused };
     // Shows a message (text, message-box type) and returns the button.
     using MessageBox = std::function<int(const std::string& text, UINT type)>;
-    enum class Erased { Ready, NotReady, Cancelled };
+    enum class Erased { Ready, NotReady, Failed, Cancelled };
     // Erases the target's disc and waits, for at most the wait, until its
-    // drive is ready again.
+    // drive is ready again; Failed when the erase itself fails (the user has
+    // been told).
     using EraseStep =
         std::function<Erased(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait)>;
 
@@ -36,10 +37,10 @@ public:
     void SetEraseStep(EraseStep step) { m_erase = std::move(step); }
 
 private:
-    enum class Target { Write, Cancelled };
+    enum class Target { Write, Failed, Cancelled };
     Result Read(const CopyDriveEntry& source, Dravix::BurnerGrabberEx& grabber, const std::string& image);
     Target MakeTargetReady(const CopyDriveEntry& target, Dravix::BurnerGrabberEx& grabber);
-    static Erased EraseHere(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait);
+    Erased EraseHere(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait);
     Result Write(const std::string& image);
     bool RunProcedure(int mode, const std::string& image, CopyProcedure procedure);
     int Ask(const std::string& text, UINT type) { return m_box(text, type); }
@@ -47,7 +48,7 @@ private:
     const CopyEngineModule& m_engine;
     Dravix::Devices& m_devices;
     MessageBox m_box;
-    EraseStep m_erase = &CopyJob::EraseHere;
+    EraseStep m_erase; // none: EraseHere
     CopyOperation m_operation;
     int m_operations = 0;
     std::chrono::milliseconds m_eraseWait{std::chrono::minutes(5)};

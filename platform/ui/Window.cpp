@@ -82,10 +82,12 @@ bool isNativeControl(const std::string& cls)
     return false;
 }
 
+// A child's rectangle is in its parent's client coordinates, a top-level
+// window's (owned or not) in screen coordinates: the sum ends there.
 POINT clientOrigin(HWND hwnd)
 {
     POINT p{0, 0};
-    for (Record* r = find(hwnd); r; r = find(r->parent)) {
+    for (Record* r = find(hwnd); r; r = (r->style & WS_CHILD) ? find(r->parent) : nullptr) {
         p.x += r->rect.left;
         p.y += r->rect.top;
     }

@@ -6,15 +6,21 @@
 
 #include "platform/win/Profile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
+#include <vector>
 
 namespace e2e {
 
 namespace {
 
-constexpr UINT kTaskErase = 10;
+constexpr UINT kTaskCopy = 3, kTaskBurn = 6, kTaskErase = 10;
+// The height of trayer's panel at the bottom of the screen.
+constexpr int kNotificationArea = 48;
 
 std::string MediaStatus(const std::string& image)
 {
@@ -29,7 +35,140 @@ bool IsEraseProgress(const ProgramWindow& w)
     return w.name == "Borrado rápido";
 }
 
-class Disc : public ProgramTest {};
+bool IsWhollyOnScreen(const ProgramWindow& w)
+{
+    return w.x >= 0 && w.y >= 0 && w.x + w.width <= Desktop::kWidth && w.y + w.height <= Desktop::kHeight;
+}
+
+bool IsBrowseDialog(const ProgramWindow& w)
+{
+    return w.name.rfind("Selecciona ", 0) == 0;
+}
+
+bool IsDataBurnProgress(const ProgramWindow& w)
+{
+    return w.name == "Crear datos CD/DVD";
+}
+
+bool IsAudioBurnProgress(const ProgramWindow& w)
+{
+    return w.name == "Crear Audio CD";
+}
+
+// A tagged tone made by ffmpeg (its kind by the name's extension).
+bool MakeTaggedTone(const std::string& path, int hertz, const std::string& title, const std::string& artist,
+                    const std::string& album)
+{
+    return RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                       "sine=frequency=" + std::to_string(hertz) + ":sample_rate=44100:duration=2", "-ac", "2",
+                       "-metadata", "title=" + title, "-metadata", "artist=" + artist, "-metadata", "album=" + album,
+                       path})
+               .exitCode == 0;
+}
+
+// The file's audio as CD samples, decoded by ffmpeg.
+std::string CdSamples(const std::string& path, const std::string& out)
+{
+    RunCommand({"ffmpeg", "-v", "error", "-y", "-i", path, "-f", "s16le", "-ar", "44100", "-ac", "2", out});
+    return ReadWholeFile(out);
+}
+
+// One track of a cue/bin disc ripped by cd-paranoia.
+std::string RippedTrack(const std::string& cue, int track, const std::string& out)
+{
+    RunCommand({"cd-paranoia", "-d", cue, "-r", std::to_string(track), out}, 60000);
+    return ReadWholeFile(out);
+}
+
+bool IsCopyWindow(const ProgramWindow& w)
+{
+    return w.name == "Copiar Audio CD";
+}
+
+// An audio CD image of two tone tracks with CD-Text (Latin-1, as cue
+// sheets hold it): the cue sheet's path.
+std::string MakeAudioCdImage(const std::string& folder)
+{
+    std::string bin;
+    for (const char* hertz : {"440", "550"}) {
+        const std::string part = folder + "/tone-" + hertz + ".raw";
+        RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "-e", "signed", "-L", "-t", "raw", part,
+                    "synth", "2", "sine", hertz, "vol", "0.5"});
+        bin += ReadWholeFile(part);
+    }
+    std::ofstream(folder + "/source.bin", std::ios::binary) << bin;
+    std::ofstream(folder + "/source.cue", std::ios::binary)
+        << "PERFORMER \"Orquesta de Prueba\"\nTITLE \"Tonos\"\nFILE \"source.bin\" BINARY\n"
+           "  TRACK 01 AUDIO\n    TITLE \"Canci\xf3n Uno\"\n    PERFORMER \"Orquesta de Prueba\"\n"
+           "    INDEX 01 00:00:00\n"
+           "  TRACK 02 AUDIO\n    TITLE \"Tono Dos\"\n    PERFORMER \"Orquesta de Prueba\"\n"
+           "    INDEX 01 00:02:00\n";
+    return folder + "/source.cue";
+}
+
+// The CD-Text that cd-info reads from a cue sheet, from the disc's on.
+std::string CdText(const std::string& cue)
+{
+    const std::string all =
+        CommandText({"cd-info", "--no-header", "--no-device-info", "--no-cddb", "--no-disc-mode", "--cue-file", cue});
+    const std::size_t start = all.find("CD-TEXT for Disc");
+    return start == std::string::npos ? std::string() : all.substr(start);
+}
+
+// Every file and folder below the folder, by its path from there.
+std::vector<std::string> TreeOf(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        paths.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+class Disc : public ProgramTest {
+protected:
+    // Opens the task's form from the task pane and waits until it is the
+    // current task.
+    ProgramWindow OpenTask(Task task, UINT id)
+    {
+        const ProgramWindow main = StartToMainWindow();
+        const Point at = TaskPoint(main, task);
+        Screen::Click(at.x, at.y);
+        EXPECT_TRUE(WaitUntil([id] { return GetProfileInt("", "LastProjectType", 20) == id; }));
+        return main;
+    }
+    // "Inicio" of the burn form, "Borrar" of the erase form: at the bottom
+    // right, clicked once it shows its warm face (the form is up and a
+    // drive is there).
+    static void ClickBottomRightButton(const ProgramWindow& main)
+    {
+        ASSERT_TRUE(WaitForBottomRightButton(main)) << "the button is not there or not enabled";
+        Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
+    }
+    static bool WaitForBottomRightButton(const ProgramWindow& main)
+    {
+        return WaitUntil([&] {
+            const long face = Screen::Pixel(main.x + main.width - 106, main.y + main.height - 25); // beside its text
+            return face >= 0 && ((face >> 16) & 0xFF) > (face & 0xFF) + 0x20;
+        });
+    }
+    // Adds what the home folder holds to the burn form's list as a user
+    // does: the list's menu, its "Añadir ficheros", every row of the
+    // dialog's folder list, "Aceptar".
+    void AddEverythingOfTheHomeFolder(const ProgramWindow& main)
+    {
+        Screen::Click(main.x + main.width - 250, main.y + 260, 3); // inside the list
+        ASSERT_TRUE(WaitForWindow(IsMenu)) << "no menu of the list";
+        Screen::Keys({"Down", "Return"});
+        std::optional<ProgramWindow> dialog = WaitForWindow(IsBrowseDialog);
+        ASSERT_TRUE(dialog) << "no dialog to add files";
+        Screen::Activate(dialog->id);
+        Screen::Keys({"Tab", "ctrl+a"});
+        Screen::Shot("e2e-Disc-add-dialog.png");
+        Screen::Keys({"Tab", "Tab", "space"}); // past the lower list to "Aceptar"
+        EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseDialog); }, 20000));
+    }
+};
 
 } // namespace
 
@@ -45,21 +184,12 @@ TEST_F(Disc, EraseEmptiesTheRewritableDisc)
     ASSERT_EQ(MediaStatus(disc).rfind("is written", 0), 0u) << MediaStatus(disc);
     ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
 
-    const ProgramWindow main = StartToMainWindow();
-    ASSERT_NE(main.id, 0u);
-    const Point erase = TaskPoint(main, Task::Erase);
-    Screen::Click(erase.x, erase.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskErase; }));
-    // "Borrar" sits at the bottom right of the form; it shows its warm face
-    // once the form is up and the drive is there.
-    const int buttonX = main.x + main.width - 66, buttonY = main.y + main.height - 25;
-    ASSERT_TRUE(WaitUntil([&] {
-        const long face = Screen::Pixel(buttonX - 40, buttonY); // beside its text
-        return face >= 0 && ((face >> 16) & 0xFF) > (face & 0xFF) + 0x20;
-    })) << "the erase button is not there or not enabled";
-    Screen::Click(buttonX, buttonY);
+    const ProgramWindow main = OpenTask(Task::Erase, kTaskErase);
+    ClickBottomRightButton(main);
     std::optional<ProgramWindow> progress = WaitForWindow(IsEraseProgress);
     ASSERT_TRUE(progress) << "no progress of the erase";
+    EXPECT_TRUE(IsWhollyOnScreen(*progress)) << progress->x << "," << progress->y << " " << progress->width << "x"
+                                             << progress->height;
     EXPECT_TRUE(WaitUntil([&] { return MediaStatus(disc) == "is blank"; })) << MediaStatus(disc);
     Shot();
     // While the run's window is open the program refuses to close, and the
@@ -78,6 +208,142 @@ TEST_F(Disc, EraseEmptiesTheRewritableDisc)
     EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsEraseProgress); }, 20000));
     EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
     EXPECT_EQ(WaitExit(30000), 0) << Errors();
+}
+
+TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
+{
+    // What the user burns: two files and a folder with a subfolder, in the
+    // home folder, where the add dialog opens.
+    std::string binary(300000, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>((i * 7919) >> 3);
+    const std::map<std::string, std::string> files{
+        {"notas.txt", "Primera línea\nSegunda\n"},
+        {"datos.bin", binary},
+        {"Álbum/leeme.txt", "léeme\n"},
+        {"Álbum/fotos/uno.raw", binary.substr(1000)},
+    };
+    const std::string home = m_dir.file("home");
+    for (const auto& [path, bytes] : files) {
+        std::filesystem::create_directories(std::filesystem::path(home + "/" + path).parent_path());
+        std::ofstream(home + "/" + path, std::ios::binary) << bytes;
+    }
+    const std::string disc = m_dir.file("disc.iso");
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
+
+    const ProgramWindow main = OpenTask(Task::Burn, kTaskBurn);
+    AddEverythingOfTheHomeFolder(main);
+    // The disc's name in place of the form's "MyDisc".
+    Screen::Click(main.x + main.width - 126, main.y + main.height - 65);
+    Screen::Keys({"ctrl+a", "c", "o", "p", "i", "a", "space", "2", "0", "2", "6"});
+    Shot();
+    ClickBottomRightButton(main);
+    ASSERT_TRUE(WaitForWindow(IsDataBurnProgress)) << "no progress of the burn";
+    ASSERT_TRUE(WaitUntil([&] { return MediaStatus(disc).rfind("is written", 0) == 0; })) << MediaStatus(disc);
+
+    // The disc holds each file and folder with its content, and its name in
+    // ISO 9660's characters.
+    const std::string out = m_dir.file("out");
+    ASSERT_EQ(RunCommand({"xorriso", "-osirrox", "on", "-indev", disc, "-extract", "/", out}).exitCode, 0);
+    EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"datos.bin", "notas.txt", "Álbum", "Álbum/fotos",
+                                                      "Álbum/fotos/uno.raw", "Álbum/leeme.txt"}));
+    for (const auto& [path, bytes] : files)
+        EXPECT_EQ(ReadWholeFile(out + "/" + path), bytes) << path;
+    const std::string descriptor = CommandText({"isoinfo", "-d", "-i", disc});
+    EXPECT_NE(descriptor.find("Volume id: COPIA_2026\n"), std::string::npos) << descriptor;
+}
+
+TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
+{
+    const std::string home = m_dir.file("home");
+    ASSERT_TRUE(MakeTaggedTone(home + "/a-primera.wav", 440, "Canción Uno", "Banda de Prueba", "Disco Tonal"));
+    ASSERT_TRUE(MakeTaggedTone(home + "/b-segunda.mp3", 660, "Second Tone", "Banda de Prueba", "Disco Tonal"));
+    const std::string disc = m_dir.file("disc.img");
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
+
+    const ProgramWindow main = OpenTask(Task::Burn, kTaskBurn);
+    Screen::Click(main.x + 300, main.y + 101); // "Crear Audio CD", at the form's top left
+    AddEverythingOfTheHomeFolder(main);
+    Shot();
+    ClickBottomRightButton(main);
+    ASSERT_TRUE(WaitForWindow(IsAudioBurnProgress)) << "no progress of the burn";
+    const std::string cue = m_dir.file("disc.cue");
+    ASSERT_TRUE(WaitUntil([&] { return !CdText(cue).empty(); })) << "no audio disc written";
+    // The tracks' titles and artist; the album and artist all of them name
+    // are the disc's.
+    EXPECT_EQ(CdText(cue).rfind("CD-TEXT for Disc:\n\tTITLE: Disco Tonal\n\tPERFORMER: Banda de Prueba\n"
+                                "CD-TEXT for Track  1:\n\tTITLE: Canción Uno\n\tPERFORMER: Banda de Prueba\n"
+                                "CD-TEXT for Track  2:\n\tTITLE: Second Tone\n\tPERFORMER: Banda de Prueba\n",
+                                0),
+              0u)
+        << CdText(cue);
+
+    // Each track plays its file; the disc is padded to whole sectors and a
+    // track ends with the silence before the next.
+    int track = 0;
+    for (const std::string name : {"a-primera.wav", "b-segunda.mp3"}) {
+        ++track;
+        const std::string source = CdSamples(home + "/" + name, m_dir.file(name + ".raw"));
+        const std::string ripped = RippedTrack(cue, track, m_dir.file(name + ".rip"));
+        ASSERT_GE(ripped.size(), source.size()) << name;
+        EXPECT_EQ(ripped.substr(0, source.size()), source) << name;
+        EXPECT_EQ(ripped.find_first_not_of('\0', source.size()), std::string::npos) << name;
+    }
+}
+
+TEST_F(Disc, CdCopyWritesTheSameTracksAndCdTextOntoTheWriter)
+{
+    const std::string source = MakeAudioCdImage(m_dir.path());
+    ASSERT_FALSE(CdText(source).empty()) << "the source image has no CD-Text";
+    const std::string disc = m_dir.file("copy.img");
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + source + ";writer:" + disc).c_str(), 1);
+
+    const ProgramWindow main = OpenTask(Task::CopyCd, kTaskCopy);
+    Shot();
+    ClickBottomRightButton(main); // "Inicio"
+    ASSERT_TRUE(WaitForWindow(IsCopyWindow)) << "no window of the copy";
+    const std::string copy = m_dir.file("copy.cue");
+    ASSERT_TRUE(WaitUntil([&] { return !CdText(copy).empty(); })) << "no copy written";
+    Screen::Shot("e2e-Disc-copy-window.png");
+    EXPECT_EQ(CdText(copy), CdText(source));
+    for (int track = 1; track <= 2; ++track) {
+        const std::string name = "track" + std::to_string(track);
+        const std::string original = RippedTrack(source, track, m_dir.file(name + ".source.raw"));
+        EXPECT_FALSE(original.empty()) << track;
+        EXPECT_EQ(RippedTrack(copy, track, m_dir.file(name + ".copy.raw")), original) << track;
+    }
+}
+
+// The three forms with the main window as large as the screen leaves it
+// (its frame and the notification area's height aside).
+TEST_F(Disc, DiscFormsAtTheScreensSize)
+{
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + m_dir.file("disc.iso")).c_str(), 1);
+    const ProgramWindow main = StartToMainWindow();
+    const std::string id = std::to_string(main.id);
+    RunCommand({"xdotool", "windowmove", "--sync", id, "0", "0"});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ProgramWindow> w = WaitForWindow(IsMainWindow, 1000);
+        return w && w->x < 10 && w->y < 40; // the frame at the top left
+    }, 20000));
+    const int frameTop = WaitForWindow(IsMainWindow)->y;
+    RunCommand({"xdotool", "windowsize", "--sync", id, std::to_string(Desktop::kWidth),
+                std::to_string(Desktop::kHeight - frameTop - kNotificationArea)});
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::optional<ProgramWindow> w = WaitForWindow(IsMainWindow, 1000);
+        return w && w->width >= Desktop::kWidth - 10;
+    }, 20000));
+    const ProgramWindow large = *WaitForWindow(IsMainWindow);
+    for (auto [task, taskId, name] : {std::tuple{Task::Burn, kTaskBurn, "burn"},
+                                      std::tuple{Task::CopyCd, kTaskCopy, "copy"},
+                                      std::tuple{Task::Erase, kTaskErase, "erase"}}) {
+        const Point at = TaskPoint(large, task);
+        Screen::Click(at.x, at.y);
+        EXPECT_TRUE(WaitUntil([taskId] { return GetProfileInt("", "LastProjectType", 20) == taskId; })) << name;
+        // The form's button shows at the bottom right once the form is laid out.
+        EXPECT_TRUE(WaitForBottomRightButton(large)) << name;
+        Screen::Shot(std::string("e2e-Disc-form-") + name + "-large.png");
+    }
 }
 
 } // namespace e2e

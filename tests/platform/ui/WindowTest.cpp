@@ -169,6 +169,17 @@ TEST_F(WindowTest, GeometryBatchesAndCoordinateMapping)
     inner.GetWindowRect(&wr);
     EXPECT_EQ(wr.left, 110);
     EXPECT_EQ(wr.top, 220);
+    // A window owned by a child is top-level: its place is on the screen.
+    LogWnd owned(log, "o");
+    ASSERT_TRUE(owned.CreateEx(0, "", "", WS_POPUP, rc(300, 250, 400, 300), &inner, 0));
+    owned.GetWindowRect(&wr);
+    EXPECT_EQ(wr.left, 300);
+    EXPECT_EQ(wr.top, 250);
+    p = POINT{1, 2};
+    ::MapWindowPoints(owned.m_hWnd, inner.m_hWnd, &p, 1);
+    EXPECT_EQ(p.x, 1 + 300 - 110);
+    EXPECT_EQ(p.y, 2 + 250 - 220);
+    owned.DestroyWindow();
 
     log.clear();
     HDWP batch = ::BeginDeferWindowPos(1);

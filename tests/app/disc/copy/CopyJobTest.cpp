@@ -92,6 +92,17 @@ TEST_F(CopyJobTest, AWrittenRewritableDiscIsErasedOnRequestAndWritten) {
     EXPECT_EQ(Written(), ReadWholeFile(dir.file("second.xmd")));
 }
 
+TEST_F(CopyJobTest, AFailedEraseEndsTheCopyAsFailedAndSaysSo) {
+    // A folder as the writer's disc: written, erasable, and it cannot be emptied.
+    std::filesystem::create_directory(dir.file("w.img"));
+    std::ofstream(dir.file("w.img") + "/kept") << "x";
+    answers = {IDOK, IDOK, IDOK};
+    EXPECT_EQ(Copy(dir.file("a.xmd")), CopyJob::Failed);
+    EXPECT_EQ(asked, (std::vector<std::string>{LoadStringResource(2074), "¡Borrar CD/DVD RW Fallo!"}));
+    EXPECT_EQ(ReadWholeFile(dir.file("w.img") + "/kept"), "x");
+    EXPECT_TRUE(Written().empty());
+}
+
 TEST_F(CopyJobTest, TheWaitForTheTargetIsBoundedAndEndsWhenCancelled) {
     using namespace std::chrono_literals;
     Dravix::GrabberHolder holder;
