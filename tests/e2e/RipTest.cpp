@@ -298,6 +298,9 @@ TEST_F(Rip, DvdTitleAudioToMp3)
         return IsMainWindow(w) && w.width > Desktop::kWidth - 10 && w.height > Desktop::kHeight - 100;
     });
     ASSERT_TRUE(large) << "the window was not maximised";
+    // The progress bar across the bottom has reached the screen's right part.
+    const int barX = large->x + large->width - 300, barY = large->y + large->height - UnitsY(8);
+    EXPECT_TRUE(WaitUntil([&] { return Screen::Pixel(barX, barY) > 0x606060; })) << "the form was not laid out again";
     Shot();
 }
 
