@@ -76,10 +76,9 @@ bool IsBox(const ProgramWindow& w)
 // window's area right of the task pane (205 pixels); its template is 290 by
 // 260 dialog units, which the test desktop's font makes 8 by 17 pixels per
 // 4 by 8 units. The format list keeps its distance to the form's bottom
-// (template 80,134, 76 wide, a closed list 13 high); the start button its
-// distance to the bottom right (229,245, 54 by 14).
+// (template 80,134, 76 wide, a closed list 13 high).
 constexpr int kPaneWidth = 205;
-constexpr int kFormWidth = 290, kFormHeight = 260;
+constexpr int kFormHeight = 260;
 int UnitsX(int units)
 {
     return units * 8 / 4;
@@ -91,10 +90,6 @@ int UnitsY(int units)
 Point FormatList(const ProgramWindow& main)
 {
     return {main.x + kPaneWidth + UnitsX(80 + 76 / 2), main.y + main.height - UnitsY(kFormHeight - 134 - 13 / 2)};
-}
-Point StartButton(const ProgramWindow& main)
-{
-    return {main.x + main.width - UnitsX(kFormWidth - 229 - 54 / 2), main.y + main.height - UnitsY(kFormHeight - 245 - 14 / 2)};
 }
 
 bool IsListPopup(const ProgramWindow& w)
@@ -157,12 +152,13 @@ protected:
             << "the chosen format is " << GetProfileInt("Settings", "DvdComboSel", 99);
     }
 
-    // Presses the start button and answers the box that says the run is
-    // done; with a name, the screen is shot as the run writes.
+    // Starts the run with the start button's letter ("&Convertir") and
+    // answers the box that says it is done; with a name, the screen is shot
+    // as the run writes.
     void RipAndConfirm(const ProgramWindow& main, const std::string& shot = std::string())
     {
-        const Point start = StartButton(main);
-        Screen::Click(start.x, start.y);
+        Screen::Activate(main.id);
+        Screen::Keys({"alt+c"});
         if (!shot.empty() && WaitUntil([&] { return !Find(".ogg").empty(); }))
             Screen::Shot(shot);
         std::optional<ProgramWindow> done = WaitForWindow(IsBox, 120000);
