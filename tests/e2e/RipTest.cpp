@@ -1,8 +1,9 @@
 // Ripping as a user rips: the program's first start, the ripping task
 // picked in the task pane, an audio CD (a cue/bin image in a reader) named
-// by a CDDB server of the test's own, the format chosen and the run started
-// with the keyboard. The files are read back by cd-paranoia, soxi,
-// ffprobe, id3v2 and vorbiscomment; a DVD title's audio by ffprobe.
+// by a CDDB server of the test's own, the format list opened by a click and
+// its entry chosen with the arrow keys, each run started with Alt+C. The
+// files are read back by cd-paranoia, soxi, ffprobe, id3v2 and
+// vorbiscomment; a DVD title's audio by ffprobe.
 #include "app/rip/CddbTestServer.h"
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
