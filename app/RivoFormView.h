@@ -18,7 +18,8 @@ public:
     explicit CRivoFormView(UINT templateId, UINT placeholderId = 0);
 
     void OnInitialUpdate() override;
-    // Offers mouse messages of the form's controls to the tooltips.
+    // Offers mouse messages of the form's controls to the tooltips; Alt and a
+    // button's marked letter press the button.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // The form became (or stopped being) the current task: forms re-read
     // their settings here.

@@ -214,8 +214,10 @@ void CConvertDvdForm2::OnInitialUpdate()
     SetUpControls();
     SetUpTree();
     BindCtl(IDC_TREE, 0, 0, 1, 1);
-    BindCtl(IDC_SOURCE, 0, 0, 1, 0);
-    BindCtl(IDC_DRIVES, 1, 0, 0, 0);
+    // The source edit and the drive list beside it share the form's growth:
+    // both show the drive's name.
+    BindCtl(IDC_SOURCE, 0, 0, 0.5, 0);
+    BindCtl(IDC_DRIVES, 0.5, 0, 0.5, 0);
     for (UINT id : {IDC_DESTINATION_SECTION, IDC_PROGRESS, IDC_FILE, IDC_DESTINATION})
         BindCtl(static_cast<int>(id), 0, 1, 1, 0);
     for (UINT id : {IDC_PREVIEW_SECTION, IDC_START, IDC_PREVIEW})

@@ -130,13 +130,9 @@ protected:
                                                       "  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n"
                                                       "  TRACK 03 AUDIO\n    INDEX 01 00:20:00\n";
         // A DVD whose one title of 16 seconds is long enough to rip.
-        ASSERT_TRUE(Shell("cd '" + fixtures->path() +
-                          "' && ffmpeg -nostdin -y -f lavfi -i testsrc=size=720x576:rate=25:duration=16 -f lavfi -i "
-                          "sine=frequency=500:sample_rate=48000:duration=16 -target pal-dvd -aspect 4:3 -b:v 500k "
-                          "-c:a ac3 -ac 2 long.mpg && printf '<dvdauthor dest=\"long\"><vmgm /><titleset><titles>"
-                          "<audio lang=\"en\" /><pgc><vob file=\"long.mpg\" /></pgc></titles></titleset>"
-                          "</dvdauthor>' > long.xml && VIDEO_FORMAT=PAL dvdauthor -x long.xml && "
-                          "genisoimage -quiet -dvd-video -V LONGDVD -o long-dvd.iso long"));
+        const char* source = std::getenv("MELODARA_SOURCE_DIR");
+        ASSERT_TRUE(Shell("'" + std::string(source ? source : "..") + "/tests/fixtures/make_disc_fixtures.sh' '" +
+                          fixtures->file("long") + "' --dvd 16"));
     }
     static void TearDownTestSuite() { fixtures.reset(); }
 
@@ -165,7 +161,7 @@ protected:
     virtual std::string ImageDrives() const
     {
         return "reader:" + DiscFile("dvd.iso") + ";reader:" + fixtures->file("rip.cue") + ";reader:" +
-               fixtures->file("mixed.cue") + ";reader:" + fixtures->file("long-dvd.iso");
+               fixtures->file("mixed.cue") + ";reader:" + fixtures->file("long/long-dvd.iso");
     }
     void TearDown() override
     {
