@@ -82,12 +82,16 @@ bool isNativeControl(const std::string& cls)
     return false;
 }
 
+// A child's rectangle is in its parent's client coordinates; a top-level
+// window's (a popup with an owner too) is in screen coordinates.
 POINT clientOrigin(HWND hwnd)
 {
     POINT p{0, 0};
     for (Record* r = find(hwnd); r; r = find(r->parent)) {
         p.x += r->rect.left;
         p.y += r->rect.top;
+        if (!(r->style & WS_CHILD))
+            break;
     }
     return p;
 }
