@@ -211,3 +211,43 @@ void MaximizeToWorkArea(MINMAXINFO* info)
         info->ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
     }
 }
+
+namespace {
+
+RECT WorkArea()
+{
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    GetWorkArea(&area);
+    return area;
+}
+
+HWND TopLevelOf(HWND hwnd)
+{
+    while (hwnd && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD))
+        hwnd = ::GetParent(hwnd);
+    return hwnd;
+}
+
+} // namespace
+
+void CentreOnOwner(CWnd* window, const CWnd* owner)
+{
+    RECT around = WorkArea(), r;
+    if (HWND top = TopLevelOf(owner ? owner->m_hWnd : nullptr))
+        ::GetWindowRect(top, &around);
+    window->GetWindowRect(&r);
+    window->SetWindowPos(nullptr, around.left + (RectWidth(around) - RectWidth(r)) / 2,
+                         around.top + (RectHeight(around) - RectHeight(r)) / 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void KeepInWorkArea(CWnd* window)
+{
+    const RECT area = WorkArea();
+    RECT r;
+    window->GetWindowRect(&r);
+    const int x = std::max<int>(area.left, std::min<int>(r.left, area.right - RectWidth(r)));
+    const int y = std::max<int>(area.top, std::min<int>(r.top, area.bottom - RectHeight(r)));
+    if (x != r.left || y != r.top)
+        window->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}

@@ -48,3 +48,10 @@ void RelayToolTipMouseEvent(const MSG* msg, CWnd* window, CToolTipCtrl* tooltip)
 // The maximised size and position: the desktop's work area, else the whole
 // screen.
 void MaximizeToWorkArea(MINMAXINFO* info);
+// Moves a top-level window to the middle of the top-level window that
+// holds the owner (none: the work area's middle).
+void CentreOnOwner(CWnd* window, const CWnd* owner);
+// Moves a top-level window, without sizing it, so that it lies inside the
+// desktop's work area; one larger than the area keeps its top left corner
+// inside it.
+void KeepInWorkArea(CWnd* window);

@@ -9,6 +9,7 @@
 #include "platform/win/StringTable.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VRXWindowPlacement.h"
+#include "vrx/VRXWndTools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,10 +90,13 @@ BOOL CDlgSearchStation::CreateAndShow()
     if (!Create(IDD_SEARCH_STATION, m_list.GetParent()))
         return FALSE;
     if (!m_placed) {
+        CentreOnOwner(this, &m_list);
         CVRXWindowPlacement placement;
         placement.Restore(m_hWnd, kPlacement);
         m_placed = true;
     }
+    // A placement kept from a larger screen may reach past this one.
+    KeepInWorkArea(this);
     ShowWindow(SW_SHOW);
     return TRUE;
 }

@@ -134,6 +134,8 @@ void CStationListCtrl::InsertColumns()
     SetExtendedStyle(LVS_EX_FULLROWSELECT);
     for (int c = 0; c < 6; ++c)
         InsertColumn(c, LoadStringResource(kColumnTitles[c]), kColumnAlign[c], kColumnWidths[c]);
+    // No heading is cut: a column is widened where the font needs it.
+    KeepHeadingsWhole(true);
 }
 
 void CStationListCtrl::LoadStations(const std::string& path, DWORD mask)

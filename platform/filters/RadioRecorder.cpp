@@ -2,6 +2,7 @@
 
 #include "platform/audiofile/AudioTags.h"
 #include "platform/filters/IHttpRadioSource.h"
+#include "platform/filters/OggTitleHeaders.h"
 #include "platform/filters/RecordingName.h"
 
 #include <algorithm>
@@ -295,8 +296,8 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
         StopLocked(events);
         return;
     }
-    // An MP3 file names its title in an ID3 tag (an Ogg file's stream
-    // headers carry the link's comments).
+    // An MP3 file names its title in an ID3 tag, an Ogg file in the comment
+    // header it opens with.
     if (m_extension == ".mp3") {
         audiofile::AudioTags tags;
         tags.Set(audiofile::TagField::Title, m_title.title);
@@ -310,7 +311,8 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     events.push_back(event);
     event.code = radioevent::Saving;
     events.push_back(event);
-    bool ok = m_headers.empty() || WritePart(*part, m_headers.data(), m_headers.size(), events);
+    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, m_title);
+    bool ok = headers.empty() || WritePart(*part, headers.data(), headers.size(), events);
     if (ok && !m_titleCopy.empty()) {
         ok = WritePart(*part, m_titleCopy.data(), m_titleCopy.size(), events);
         m_titleCopy.clear();

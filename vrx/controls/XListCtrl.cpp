@@ -31,6 +31,8 @@ constexpr UINT_PTR kTimerRepeat = 5; // a scroll bar button or track held down
 
 constexpr UINT kRepeatDelayMs = 350;
 constexpr UINT kRepeatMs = 50;
+// Pixels between a heading and its column's edges.
+constexpr int kHeadingMargin = 6;
 // Pixels either side of a header divider that take the drag.
 constexpr int kDividerGrip = 4;
 // Pixels a click on a horizontal arrow scrolls.
@@ -1121,7 +1123,7 @@ void CXListCtrl::PaintHeader(Gdiplus::Graphics& g, CXListText& text)
         FillSolid(g, r, m_crBtnFace);
         line(g, r.left, r.bottom - 1, r.right, r.bottom - 1, m_crBtnShadow);
         line(g, r.right - 1, r.top + 3, r.right - 1, r.bottom - 3, m_crBtnShadow);
-        RECT label{r.left + 6, r.top, r.right - 6, r.bottom};
+        RECT label{r.left + kHeadingMargin, r.top, r.right - kHeadingMargin, r.bottom};
         int check = m_columns[static_cast<std::size_t>(c)].headerImage;
         if (check > 0) {
             int side = RectHeight(r) - 8;
@@ -1134,6 +1136,13 @@ void CXListCtrl::PaintHeader(Gdiplus::Graphics& g, CXListText& text)
         FitTextWithEllipsis(label, text.Measure(), heading);
         text.Draw(label, heading, m_crBtnText, m_columns[static_cast<std::size_t>(c)].format);
     }
+}
+
+// The fit of a text leaves a pixel to its right.
+void CXListCtrl::WidenToHeadings(CXListText& text)
+{
+    for (Column& column : m_columns)
+        column.width = std::max(column.width, text.Width(column.heading) + 2 * kHeadingMargin + 1);
 }
 
 void CXListCtrl::PaintDropCell(Gdiplus::Graphics& g, CXListText& text, int row, int column, RECT r, COLORREF back)
@@ -1252,6 +1261,8 @@ void CXListCtrl::OnPaint()
     GetClientRect(&client);
     CXListText text(m_hWnd, hdc);
     Gdiplus::Graphics& g = text.Graphics();
+    if (m_bHeadingsWhole)
+        WidenToHeadings(text);
     UpdateScrollBars();
     FillSolid(g, client, IsWindowEnabled() ? m_crWindow : m_crBtnFace);
     PaintHeader(g, text);

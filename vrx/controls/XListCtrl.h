@@ -80,6 +80,9 @@ public:
     int InsertColumn(int column, const std::string& heading, int format = HDF_LEFT, int width = 100);
     int GetColumns() const;
     int GetColumnWidth(int column) const;
+    // Columns narrower than their heading (without a header check box) in
+    // the font the list paints with are widened before it paints.
+    void KeepHeadingsWhole(bool keep) { m_bHeadingsWhole = keep; }
     int GetItemCount() const { return static_cast<int>(m_rows.size()); }
     std::string GetItemText(int row, int column) const;
 
@@ -195,6 +198,7 @@ private:
 
     void OnPaint();
     void PaintHeader(Gdiplus::Graphics& g, CXListText& text);
+    void WidenToHeadings(CXListText& text);
     void PaintCell(Gdiplus::Graphics& g, CXListText& text, HDC hdc, int row, int column);
     void PaintDropCell(Gdiplus::Graphics& g, CXListText& text, int row, int column, RECT r, COLORREF back);
     void OnLButtonDown(POINT p, WPARAM keys);
@@ -218,6 +222,7 @@ private:
     std::vector<Row> m_rows;
     DWORD m_exStyle = 0;
     bool m_bToolTips = false;
+    bool m_bHeadingsWhole = false;
     CXListScrollBar m_vBar{true};
     CXListScrollBar m_hBar{false};
     // The scroll bar held down and the part pressed.

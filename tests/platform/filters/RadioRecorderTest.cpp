@@ -1,4 +1,5 @@
 #include "platform/filters/IHttpRadioSource.h"
+#include "platform/filters/OggVorbisStream.h"
 #include "platform/filters/RadioRecorder.h"
 #include "platform/filters/RecordingName.h"
 #include "support/CommandOutput.h"
@@ -315,4 +316,38 @@ TEST(RadioRecorder, MpegFilesOpenWithTheTitleAsAnId3Tag)
             std::ifstream untitled(entry.path(), std::ios::binary);
             EXPECT_EQ(untitled.get(), 2) << "a file without a title has no tag";
         }
+}
+
+// An Ogg link's own comments name what the stream sent when the link
+// began; a title that arrives later (as ICY text) is the recording's.
+TEST(RadioRecorder, OggFilesNameTheirTitleInTheirOwnComments)
+{
+    TempDir source;
+    const std::string link = source.file("link.ogg");
+    CommandOutput("ffmpeg -v error -f lavfi -i sine=frequency=600:duration=2 -ac 2 -c:a libvorbis -metadata "
+                  "artist='Link Artist' -metadata title='Link Title' -metadata genre=Tones '" + link + "'");
+    std::ifstream in(link, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 1000u) << "ffmpeg made no Ogg file";
+
+    Recording r;
+    r.recorder.BeginStream(".ogg", true);
+    r.recorder.Start(false);
+    COggVorbisStream stream({[&](int, int, int, std::vector<std::uint8_t> headers, const TitleParts&) {
+                                 r.recorder.SetStreamHeaders(std::move(headers));
+                                 r.recorder.OnTitle({"Otro Artista", "Otra Canción", "Álbum"});
+                             },
+                             [&](const std::uint8_t* page, std::size_t length, const std::vector<std::int16_t>&,
+                                 double seconds) { r.recorder.OnUnit(page, length, seconds); }});
+    ASSERT_TRUE(stream.Feed(bytes.data(), bytes.size()));
+    r.recorder.Stop();
+
+    const std::string file = r.dir.file("Otro Artista - Otra Canción.ogg");
+    const std::string comments = CommandOutput("vorbiscomment -l '" + file + "'");
+    for (const char* expected : {"ARTIST=Otro Artista\n", "TITLE=Otra Canción\n", "ALBUM=Álbum\n", "genre=Tones\n"})
+        EXPECT_NE(comments.find(expected), std::string::npos) << expected << " in\n" << comments;
+    EXPECT_EQ(comments.find("Link"), std::string::npos) << comments;
+    const std::string duration =
+        CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'");
+    EXPECT_NEAR(std::atof(duration.c_str()), 2.0, 0.2) << "the audio after the new headers decodes";
 }

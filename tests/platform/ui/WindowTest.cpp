@@ -194,6 +194,23 @@ TEST_F(WindowTest, GeometryBatchesAndCoordinateMapping)
     inner.GetWindowRect(&wr);
     EXPECT_EQ(wr.left, 100);
     EXPECT_EQ(RectWidth(wr), 150);
+
+    // A popup owned by a child window is placed in screen coordinates:
+    // its owners' places add nothing, to it or to its own children.
+    LogWnd popup(log, "p");
+    LogWnd item(log, "c");
+    ASSERT_TRUE(popup.CreateEx(0, "", "", WS_POPUP, rc(300, 400, 500, 600), &inner, 0));
+    ASSERT_TRUE(item.CreateEx(0, "", "", WS_CHILD, rc(5, 6, 25, 26), &popup, 7));
+    popup.GetWindowRect(&wr);
+    EXPECT_EQ(wr.left, 300);
+    EXPECT_EQ(wr.top, 400);
+    POINT q{1, 1};
+    item.ClientToScreen(&q);
+    EXPECT_EQ(q.x, 306);
+    EXPECT_EQ(q.y, 407);
+    popup.SetWindowPos(nullptr, wr.left, wr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    popup.GetWindowRect(&wr);
+    EXPECT_EQ(wr.left, 300) << "reading and setting the place moved it";
 }
 
 TEST_F(WindowTest, ShowStateAndPlacementWithoutAPeer)

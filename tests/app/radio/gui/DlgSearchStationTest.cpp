@@ -3,6 +3,7 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "app/radio/StationListCtrl.h"
+#include "platform/ui/SysColors.h"
 #include "platform/win/Profile.h"
 #include "vrx/VRXImages.h"
 #include "vrx/gui/GuiActions.h"
@@ -116,4 +117,41 @@ TEST_F(DlgSearchStationTest, ClosingStoresTheChoicesAndForgetsTheDialog)
     EXPECT_EQ(GetProfileString("Settings", "StationSearchLastSearch", ""), "rock");
     EXPECT_EQ(GetProfileInt("Settings", "StationSearchByType", 1), 0u);
     EXPECT_EQ(GetProfileInt("Settings", "StationSearchByName", 0), 1u);
+}
+
+// In the program the list lies on the radio form, a child of the main window.
+TEST_F(DlgSearchStationTest, OpensWhollyOnScreenOverTheWindowOfItsList)
+{
+    CWnd frame, form;
+    ASSERT_TRUE(frame.CreateEx(0, "SearchFrame", "", WS_POPUP, RECT{500, 420, 1100, 820}, nullptr, 0));
+    ASSERT_TRUE(form.CreateEx(0, "", "", WS_CHILD | WS_VISIBLE, RECT{200, 100, 600, 400}, &frame, 1));
+    CStationListCtrl inner;
+    ASSERT_TRUE(inner.Create(WS_VISIBLE, RECT{0, 0, 380, 280}, &form, IDC_STATION_LIST));
+    frame.ShowWindow(SW_SHOW);
+    RECT area;
+    ASSERT_TRUE(GetWorkArea(&area));
+    // First with no placement kept, then with one that reaches past the
+    // screen's bottom right (kept on a larger screen).
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept placement past the screen" : "no placement");
+        if (kept)
+            for (auto [name, value] : {std::pair{"wp.left", 1100}, {"wp.right", 1700}, {"wp.top", 900},
+                                       {"wp.bottom", 1300}, {"wp.showCmd", SW_SHOWNORMAL}})
+                WriteProfileInt("PosDlgSearchStation", name, value);
+        inner.ShowSearch();
+        CDlgSearchStation* dialog = inner.GetSearchDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(waitFor([&] { return WxWidgetOf(dialog->m_hWnd)->IsShownOnScreen(); }));
+        const wxRect shown = WxWidgetOf(dialog->m_hWnd)->GetScreenRect();
+        EXPECT_GE(shown.GetLeft(), area.left);
+        EXPECT_GE(shown.GetTop(), area.top);
+        EXPECT_LE(shown.GetRight(), area.right);
+        EXPECT_LE(shown.GetBottom(), area.bottom);
+        if (!kept) {
+            EXPECT_NEAR(shown.GetLeft() + shown.GetWidth() / 2, 800, 2) << "centred on the main window";
+            EXPECT_NEAR(shown.GetTop() + shown.GetHeight() / 2, 620, 2);
+        }
+        Click(*dialog, IDCANCEL);
+        ASSERT_TRUE(waitFor([&] { return inner.GetSearchDialog() == nullptr; }));
+    }
 }

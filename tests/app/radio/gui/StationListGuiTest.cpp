@@ -5,6 +5,8 @@
 #include "app/radio/StationList.h"
 #include "app/radio/StationListCtrl.h"
 #include "vrx/controls/VRXFileDragSource.h"
+#include "platform/ui/WindowDC.h"
+#include "vrx/controls/XListText.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -190,4 +192,23 @@ TEST_F(StationListGui, AVeryLongUrlIsDrawnCutWithAnEllipsis)
         for (int y = url.top; y < url.bottom; ++y)
             inked += shot.GetGreen(x, y) < 0x80 ? 1 : 0;
     EXPECT_GT(inked, 20) << "the start of the address is shown";
+}
+
+TEST_F(StationListGui, EveryColumnHeadingShowsWhole)
+{
+    const char* headings[] = {"Estado", "Nombre", "URL", "Genero", "Bit rate", "Tipo"};
+    // Fitted as the painting fits it, on the window's own surface, 6 pixels
+    // in from either edge of its column.
+    HDC hdc = ::GetDC(list.m_hWnd);
+    {
+        CXListText text(list.m_hWnd, hdc);
+        for (int c = 0; c < 6; ++c) {
+            RECT label = list.GetHeaderRect(c);
+            InflateRect(&label, -6, 0);
+            std::string shown = headings[c];
+            FitTextWithEllipsis(label, text.Measure(), shown);
+            EXPECT_EQ(shown, headings[c]);
+        }
+    }
+    ::ReleaseDC(list.m_hWnd, hdc);
 }

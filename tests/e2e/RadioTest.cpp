@@ -1,0 +1,213 @@
+// The internet radio as a user meets it on a first start: a station added
+// by its address plays and records one file per title from icecast2 on
+// 127.0.0.1 (the tags read back by ffprobe and id3v2), a playlist handed to
+// the running program adds its station and plays it, and a restart keeps
+// the station list.
+#include "e2e/support/ProgramTest.h"
+#include "e2e/support/TaskPane.h"
+
+#include "platform/win/Profile.h"
+#include "support/RadioServer.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <tuple>
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kTitle = "Melodara Audio Studio";
+constexpr UINT kTaskRadio = 0;
+// A 128 kbit/s stream writes this many bytes a second.
+constexpr std::uintmax_t kBytesPerSecond = 16000;
+
+// The radio form's tool bar lies at a fixed place from the main window's
+// left and bottom edges; its buttons are 23 pixels wide, its separators 8.
+enum class Tool { Play, Record, StopRecording, AddUrl };
+
+Point ToolPoint(const ProgramWindow& main, Tool tool)
+{
+    struct Place {
+        int buttons, separators; // before the button
+    };
+    const Place places[] = {{0, 0}, {4, 1}, {5, 1}, {7, 2}};
+    const Place place = places[static_cast<int>(tool)];
+    return Point{main.x + 221 + 23 * place.buttons + 8 * place.separators + 11, main.y + main.height - 158};
+}
+
+// The middle of the first row of the station list, in its name column.
+Point FirstRowPoint(const ProgramWindow& main)
+{
+    return Point{main.x + 366, main.y + 281};
+}
+
+void Press(const ProgramWindow& main, Tool tool)
+{
+    const Point p = ToolPoint(main, tool);
+    Screen::Click(p.x, p.y);
+}
+
+// The main window, whatever title it shows.
+bool IsAnyMainWindow(const ProgramWindow& w)
+{
+    return w.name.rfind(kTitle, 0) == 0 && w.width >= 800 && w.height >= 600;
+}
+
+bool IsAddStationDialog(const ProgramWindow& w)
+{
+    return w.name == "Añadir emisora";
+}
+
+std::uintmax_t SizeOf(const std::string& path)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : size;
+}
+
+// Waits until the file holds this many more seconds of the stream than
+// when the wait began (it may not exist yet).
+bool GrowsBy(const std::string& path, int seconds)
+{
+    const std::uintmax_t before = SizeOf(path);
+    return WaitUntil([&] { return SizeOf(path) >= before + seconds * kBytesPerSecond; });
+}
+
+class Radio : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (!RadioServer::Available())
+            GTEST_SKIP() << "icecast2, ffmpeg or curl is missing";
+        ProgramTest::SetUp();
+        ASSERT_TRUE(m_server.Started());
+    }
+
+    void StartStream(const std::string& mount, int frequency, const std::string& title)
+    {
+        m_server.StartTone(mount, 240, frequency);
+        ASSERT_TRUE(WaitUntil([&] { return m_server.MountLive(mount); })) << mount;
+        ASSERT_TRUE(m_server.SetTitle(mount, title));
+    }
+
+    // Waits for the main window to name the title the radio plays.
+    std::optional<ProgramWindow> WaitForPlaying(const std::string& title)
+    {
+        m_playing = std::string(kTitle) + " - " + title;
+        return WaitForWindow(+[](const ProgramWindow& w) { return IsAnyMainWindow(w) && w.name == m_playing; });
+    }
+
+    void AddStation(const ProgramWindow& main, const std::string& url)
+    {
+        // The form takes clicks once it has shown: pressed until the dialog comes.
+        std::optional<ProgramWindow> dialog;
+        ASSERT_TRUE(WaitUntil([&] {
+            Press(main, Tool::AddUrl);
+            dialog = WaitForWindow(IsAddStationDialog, 3000);
+            return dialog.has_value();
+        })) << "no dialog to add a station";
+        Screen::Activate(dialog->id);
+        RunCommand({"xdotool", "type", "--delay", "20", url});
+        // "Aceptar" follows the address.
+        Screen::Keys({"Tab", "Return"});
+        ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsAddStationDialog); }, 20000));
+    }
+
+    // Stops the recording and answers the question whether to with "Sí".
+    void StopRecording(const ProgramWindow& main)
+    {
+        Press(main, Tool::StopRecording);
+        std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+        ASSERT_TRUE(question) << "no question before the recording stops";
+        Screen::Activate(question->id);
+        Screen::Keys({"Return"});
+    }
+
+    std::string StationFile() const { return m_dir.file("data") + "/melodara/Station.pls"; }
+
+    RadioServer m_server;
+    static inline std::string m_playing;
+};
+
+std::string Probe(const std::string& path, const std::string& entries)
+{
+    return CommandText({"ffprobe", "-v", "error", "-show_entries", entries, "-of", "default=nw=1", path});
+}
+
+} // namespace
+
+TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestart)
+{
+    StartStream("/live.mp3", 500, "Primer Artista - Canción Uno");
+    StartStream("/second.mp3", 700, "Tercer Artista - Otra Canción");
+
+    Start();
+    std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(box) << Errors();
+    AnswerNo(*box);
+    std::optional<ProgramWindow> main = WaitForWindow(IsMainWindow);
+    ASSERT_TRUE(main) << Errors();
+    const Point radio = TaskPoint(*main, Task::Radio);
+    Screen::Click(radio.x, radio.y);
+    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+
+    // Added by its address, played and recorded split by title.
+    AddStation(*main, m_server.Url("/live.mp3"));
+    Press(*main, Tool::Play);
+    ASSERT_TRUE(WaitForPlaying("Primer Artista - Canción Uno")) << "the station does not play; " << Errors();
+    Press(*main, Tool::Record);
+    const std::string music = m_dir.file("home") + "/Mi Música";
+    const std::string first = music + "/Primer Artista/Canción Uno.mp3";
+    const std::string second = music + "/Segundo Artista/Título Dos.mp3";
+    ASSERT_TRUE(GrowsBy(first, 3)) << "nothing recorded of the first title";
+    ASSERT_TRUE(m_server.SetTitle("/live.mp3", "Segundo Artista - Título Dos"));
+    ASSERT_TRUE(WaitForPlaying("Segundo Artista - Título Dos"));
+    ASSERT_TRUE(GrowsBy(second, 3)) << "nothing recorded of the second title";
+    // The pointer leaves the tool bar, and its tooltip goes.
+    RunCommand({"xdotool", "mousemove", "--sync", std::to_string(main->x + 600), std::to_string(main->y + 30)});
+    Shot();
+    StopRecording(*main);
+    for (const auto& [path, artist, title] :
+         {std::tuple{first, "Primer Artista", "Canción Uno"}, {second, "Segundo Artista", "Título Dos"}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Probe(path, "format_tags=artist,title"),
+                  std::string("TAG:title=") + title + "\nTAG:artist=" + artist + "\n");
+        EXPECT_GE(std::atof(Probe(path, "format=duration").c_str() + 9), 3.0);
+        const std::string id3 = CommandText({"id3v2", "-l", path});
+        EXPECT_NE(id3.find(std::string("TIT2 (Title/songname/content description): ") + title), std::string::npos)
+            << id3;
+        EXPECT_NE(id3.find(std::string("TPE1 (Lead performer(s)/Soloist(s)): ") + artist), std::string::npos);
+    }
+
+    // A playlist handed to the running program joins the list and plays.
+    const std::string playlist = m_dir.file("Emisora.pls");
+    std::ofstream(playlist) << "[playlist]\r\nnumberofentries=1\r\nFile1=" << m_server.Url("/second.mp3")
+                            << "\r\nTitle1=Emisora de prueba\r\nLength1=-1\r\nVersion=2\r\n";
+    CommandResult handed = StartAgain({playlist});
+    EXPECT_EQ(handed.exitCode, 0) << handed.errors;
+    EXPECT_TRUE(WaitForPlaying("Tercer Artista - Otra Canción")) << "the playlist's station does not play";
+    const std::string entry = "File2=" + m_server.Url("/second.mp3") + "\r\nTitle2=Emisora de prueba\r\n";
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(StationFile()).find(entry) != std::string::npos; }))
+        << ReadWholeFile(StationFile());
+
+    CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    ASSERT_EQ(WaitExit(), 0) << Errors();
+
+    // The restart shows the list it left: both stations, the second one plays.
+    Start();
+    std::optional<ProgramWindow> again = WaitForWindow(IsMainWindow);
+    ASSERT_TRUE(again) << Errors();
+    const std::string kept = ReadWholeFile(StationFile());
+    EXPECT_NE(kept.find("File1=" + m_server.Url("/live.mp3") + "\r\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(entry), std::string::npos) << kept;
+    const Point row = FirstRowPoint(*again);
+    Screen::Click(row.x, row.y);
+    Screen::Keys({"Down", "ctrl+p"});
+    EXPECT_TRUE(WaitForPlaying("Tercer Artista - Otra Canción")) << "the second row does not play the playlist's station";
+}
+
+} // namespace e2e
