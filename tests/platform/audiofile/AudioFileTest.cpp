@@ -9,6 +9,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/win/WideText.h"
+#include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
 #include "support/MethodSlot.h"
 #include "support/ProbeText.h"
@@ -393,34 +394,6 @@ TEST_F(AudioFileTest, ReadsWhatPeersWriteToTheLastSample)
     }
 }
 
-// The power of one frequency in one channel of interleaved samples (Goertzel).
-double ChannelPower(const std::vector<short>& samples, int channels, int channel, double frequency, int rate)
-{
-    const double k = 2 * std::cos(2 * M_PI * frequency / rate);
-    double previous = 0, older = 0;
-    for (std::size_t i = std::size_t(channel); i < samples.size(); i += std::size_t(channels)) {
-        const double now = samples[i] / 32768.0 + k * previous - older;
-        older = previous;
-        previous = now;
-    }
-    const double frames = double(samples.size() / std::size_t(channels));
-    return (previous * previous + older * older - k * previous * older) / (frames * frames);
-}
-
-// Left holds 440 Hz and right 1000 Hz: each channel's own tone far above
-// the other's, so swapped or mixed channels show.
-void ExpectToneInEachChannel(const std::vector<short>& samples, int rate)
-{
-    ASSERT_GT(samples.size(), std::size_t(rate));
-    const double tones[2] = {440.0, 1000.0};
-    for (int channel = 0; channel < 2; ++channel) {
-        const double own = ChannelPower(samples, 2, channel, tones[channel], rate);
-        const double other = ChannelPower(samples, 2, channel, tones[1 - channel], rate);
-        EXPECT_GT(own, 100 * other) << "channel " << channel;
-        EXPECT_GT(own, 1e-3) << "channel " << channel << " holds its tone";
-    }
-}
-
 // Every encoder writes the channels in their order (ffmpeg decodes them),
 // and every decoder reads them so from files that peers made.
 TEST_F(AudioFileTest, StereoChannelsKeepTheirOrderThroughEveryCodec)
@@ -439,21 +412,16 @@ TEST_F(AudioFileTest, StereoChannelsKeepTheirOrderThroughEveryCodec)
         file->get_SampleRate(&rate);
         ASSERT_EQ(file->SetTransferFormat(rate, 2), S_OK);
         for (long at = 0; at < 2 * rate; at += rate) {
-            SAFEARRAYBOUND bound{ULONG(rate * 2), 0};
+            const std::vector<int16_t> block = ChannelTonesSamples(rate, at, rate);
+            SAFEARRAYBOUND bound{ULONG(block.size()), 0};
             SAFEARRAY* array = SafeArrayCreate(VT_I2, 1, &bound);
-            auto* data = static_cast<short*>(array->pvData);
-            for (long i = 0; i < rate; ++i) {
-                data[2 * i] = short(std::lround(12000 * std::sin(2 * M_PI * 440.0 * double(at + i) / rate)));
-                data[2 * i + 1] = short(std::lround(12000 * std::sin(2 * M_PI * 1000.0 * double(at + i) / rate)));
-            }
+            std::memcpy(array->pvData, block.data(), block.size() * 2);
             ASSERT_EQ(file->WriteSamples(&array), S_OK);
             SafeArrayDestroy(array);
         }
         ASSERT_EQ(file->Close(), S_OK);
-        const std::string pcm = CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le - 2>/dev/null");
-        std::vector<short> samples(pcm.size() / 2);
-        std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
-        ExpectToneInEachChannel(samples, rate);
+        ExpectToneInEachChannel(
+            PcmSamples(CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le - 2>/dev/null")), rate);
     }
 
     const std::string in = dir.file("peer-tones.wav");
@@ -472,14 +440,14 @@ TEST_F(AudioFileTest, StereoChannelsKeepTheirOrderThroughEveryCodec)
         LONG rate = 0;
         file->get_SampleRate(&rate);
         ASSERT_EQ(file->SetTransferFormat(rate, 2), S_OK);
-        std::vector<short> samples;
+        std::vector<int16_t> samples;
         for (int guard = 0; guard < 1000; ++guard) {
             SAFEARRAY* array = nullptr;
             ASSERT_EQ(file->ReadSamples(rate * 2, &array), S_OK);
             const long got = array ? long(array->rgsabound[0].cElements) : 0;
             if (got > 0)
-                samples.insert(samples.end(), static_cast<short*>(array->pvData),
-                               static_cast<short*>(array->pvData) + got);
+                samples.insert(samples.end(), static_cast<int16_t*>(array->pvData),
+                               static_cast<int16_t*>(array->pvData) + got);
             SafeArrayDestroy(array);
             if (got == 0)
                 break;
