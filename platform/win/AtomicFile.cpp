@@ -127,6 +127,13 @@ void CAtomicFile::Discard()
     m_temp.clear();
 }
 
+bool CAtomicFile::Place(const std::string& written, const std::string& target)
+{
+    if (!SyncFileAt(written) || g_rename.load()(written.c_str(), target.c_str()) != 0)
+        return false;
+    return SUCCEEDED(SyncResult(g_syncFolder.load()(FolderOf(target).c_str())));
+}
+
 CAtomicFile::PlacingCalls CAtomicFile::SetPlacingCalls(PlacingCalls calls)
 {
     return {g_rename.exchange(calls.rename), g_syncFolder.exchange(calls.syncFolder)};

@@ -42,6 +42,11 @@ public:
     // holds while it writes, so no live temporary file is taken.
     static void RemoveLeftovers(const std::string& target);
 
+    // Puts a file written whole beside the target in its place, as Commit
+    // does: synced, renamed onto the target, its folder synced. False with
+    // errno set; the written file then stays for the caller to remove.
+    static bool Place(const std::string& written, const std::string& target);
+
     // Installs other placing calls for every writer; the ones before.
     static PlacingCalls SetPlacingCalls(PlacingCalls calls);
     static PlacingCalls SystemPlacingCalls();

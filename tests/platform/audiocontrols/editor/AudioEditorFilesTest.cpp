@@ -5,12 +5,14 @@
 #include "platform/com/Apartment.h"
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
+#include "support/FailingRename.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -195,6 +197,23 @@ TEST_F(AudioEditorFilesTest, StereoChannelsKeepTheirOrderThroughOpenAndSave)
             PcmSamples(CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le - 2>/dev/null")),
             std::stoi(rate));
     }
+}
+
+// A save goes through the atomic writer: when its last step fails, the
+// file before it stays whole and nothing else is left in its folder.
+TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
+{
+    TempDir folder;
+    const std::string path = folder.file("kept.wav");
+    SaveAudio(path, 44100, 2, Tone(44100, 2, 4410), {}, {}, kQuiet);
+    const std::string before = FileBytes(path);
+    {
+        FailingRename failing;
+        EXPECT_THROW(SaveAudio(path, 44100, 2, Tone(44100, 2, 44100), {}, {}, kQuiet), FileError);
+        EXPECT_EQ(1, FailingRename::Attempts());
+    }
+    EXPECT_TRUE(KeptWhole(path, before));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {})) << "a temporary file was left";
 }
 
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
