@@ -73,7 +73,9 @@ HRESULT CDSLibBatchPlayer::WithPlayer(Call call)
 HRESULT CDSLibBatchPlayer::AddSegment(const LONGLONG* start, const LONGLONG* stop, const WCHAR* path,
                                       const LONGLONG* fileDuration)
 {
-    return WithList([&](CDSLibSegmentsControl& list) { return list.AddSegment(start, stop, path, fileDuration); });
+    // Under the list's own lock only, which the file's analysis does not
+    // hold: the commands and position queries of a playing player go on.
+    return m_segments->AddSegment(start, stop, path, fileDuration);
 }
 
 HRESULT CDSLibBatchPlayer::ClearSegments()

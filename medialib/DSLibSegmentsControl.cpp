@@ -26,49 +26,59 @@ const SegmentMediaInfo* CDSLibSegmentsControl::MediaInfoOf(const WideString& pat
     auto found = m_cache.find(path);
     if (found != m_cache.end())
         return found->second.get();
+    auto info = std::make_unique<SegmentMediaInfo>();
+    if (!Analyse(path, *info))
+        return nullptr;
+    return m_cache.emplace(path, std::move(info)).first->second.get();
+}
+
+bool CDSLibSegmentsControl::Analyse(const WideString& path, SegmentMediaInfo& info)
+{
     HRESULT hr = S_OK;
     CDSLibPlayerMediaDetector detector(nullptr, &hr);
     if (FAILED(hr) || FAILED(detector.AnalyzeW(path.c_str())) || FAILED(detector.IsMediaFile()))
-        return nullptr;
-    auto info = std::make_unique<SegmentMediaInfo>();
-    bool video = SUCCEEDED(detector.GetSourceVideoStreamInfo(0, &info->video));
-    bool audio = SUCCEEDED(detector.GetSourceAudioStreamInfo(0, &info->audio));
+        return false;
+    bool video = SUCCEEDED(detector.GetSourceVideoStreamInfo(0, &info.video));
+    bool audio = SUCCEEDED(detector.GetSourceAudioStreamInfo(0, &info.audio));
     if (!video)
-        info->video = VideoStreamInfo{};
+        info.video = VideoStreamInfo{};
     if (!audio)
-        info->audio = AudioStreamInfo{};
-    if (!video && !audio)
-        return nullptr;
-    return m_cache.emplace(path, std::move(info)).first->second.get();
+        info.audio = AudioStreamInfo{};
+    return video || audio;
+}
+
+LONGLONG CDSLibSegmentsControl::FileDurationOf(const WideString& path)
+{
+    {
+        CAutoLock lock(m_listLock);
+        const LONGLONG known = FindKnownDurationLocked(path);
+        if (known > 0)
+            return known;
+    }
+    CVRXWaitCursor wait;
+    const SegmentMediaInfo* info = MediaInfoOf(path);
+    if (!info) {
+        m_log->Log("CDSLibSegmentsControl::AddSegment Error: Can't analyse the file...");
+        return -1;
+    }
+    const double seconds = info->video.duration > 0 ? info->video.duration : info->audio.duration;
+    return LONGLONG(seconds * 1e7);
 }
 
 HRESULT CDSLibSegmentsControl::AddSegment(const LONGLONG* start, const LONGLONG* stop, const WCHAR* path,
                                           const LONGLONG* fileDuration)
 {
-    CAutoLock lock(m_listLock);
     if (m_editLock != 0)
         return E_FAIL;
     if (!path)
         return E_POINTER;
     PlaySegment segment;
     segment.path.assign(path, WideLength(path));
-    if (fileDuration && *fileDuration > 1) {
-        segment.fileDuration = *fileDuration;
-    } else {
-        CVRXWaitCursor wait;
-        segment.fileDuration = FindKnownDurationLocked(segment.path);
-        if (segment.fileDuration <= 0) {
-            const SegmentMediaInfo* info = MediaInfoOf(segment.path);
-            if (!info) {
-                m_log->Log("CDSLibSegmentsControl::AddSegment Error: Can't analyse the file...");
-                return E_FAIL;
-            }
-            double seconds = info->video.duration > 0 ? info->video.duration : info->audio.duration;
-            segment.fileDuration = LONGLONG(seconds * 1e7);
-            if (segment.fileDuration <= 0)
-                return E_FAIL; // a file of no known length cannot take a place on the timeline
-        }
-    }
+    // Analysed under no lock of the list: a playing player's position
+    // queries never wait for a file being added.
+    segment.fileDuration = fileDuration && *fileDuration > 1 ? *fileDuration : FileDurationOf(segment.path);
+    if (segment.fileDuration <= 0)
+        return E_FAIL; // a file of no known length cannot take a place on the timeline
     segment.start = start ? *start : 0;
     segment.stop = stop ? *stop : segment.fileDuration;
     if (segment.stop <= segment.start) {
@@ -76,6 +86,9 @@ HRESULT CDSLibSegmentsControl::AddSegment(const LONGLONG* start, const LONGLONG*
         segment.stop = segment.fileDuration;
     }
     segment.length = segment.stop - segment.start;
+    CAutoLock lock(m_listLock);
+    if (m_editLock != 0)
+        return E_FAIL;
     m_segments.push_back(std::move(segment));
     return S_OK;
 }

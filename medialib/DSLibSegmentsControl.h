@@ -103,9 +103,17 @@ public:
     HRESULT MarkFileOpen(int index);
     HRESULT ClearFileOpen();
 
+protected:
+    // The file's stream descriptions by the media detector; false when it
+    // cannot be analysed. Runs under no lock of the list.
+    virtual bool Analyse(const WideString& path, SegmentMediaInfo& info);
+
 private:
     bool Inside(int index) const { return index >= 0 && std::size_t(index) < m_segments.size(); }
     LONGLONG FindKnownDurationLocked(const WideString& path) const;
+    // A listed segment's duration of the file, else the analysis's; 0 or
+    // less when neither is known. Takes the list lock only for the look.
+    LONGLONG FileDurationOf(const WideString& path);
     // The cache entry of the path, filled on first use; null when the file cannot be analysed.
     const SegmentMediaInfo* MediaInfoOf(const WideString& path);
 

@@ -12,6 +12,9 @@ namespace {
 
 constexpr LONGLONG kDay = 24 * 3600;
 constexpr LONGLONG kFileTimeSecond = 10000000;
+// The whole days of the quick recording's length.
+constexpr const char* kDaysValue = "QuickRecordDays";
+constexpr LONGLONG kMostDays = 999;
 
 } // namespace
 
@@ -22,7 +25,7 @@ CScheduleData::CScheduleData(int kind) : m_kind(kind), m_section(kind == Capture
     m_start = GetProfileDateTime(section, "StartDateTime", now);
     m_end = GetProfileDateTime(section, "EndDateTime", now);
     SYSTEMTIME duration = GetProfileDateTime(section, "QuickRecordDuration", TimeOfDayToSystemTime(3600));
-    m_duration = SystemTimeOfDay(duration);
+    m_duration = SystemTimeOfDay(duration) + kDay * std::clamp<LONGLONG>(GetProfileInt(section, kDaysValue, 0), 0, kMostDays);
     m_recHours = std::clamp(static_cast<int>(GetProfileInt(section, "RecHours", 0)), 0, 999);
     m_recMinutes = std::clamp(static_cast<int>(GetProfileInt(section, "RecMinutes", 30)), 0, 59);
     m_mode = static_cast<int>(GetProfileInt(section, "Mode", Off));
@@ -40,6 +43,8 @@ void CScheduleData::Save() const
     WriteProfileDateTime(section, "StartDateTime", m_start);
     WriteProfileDateTime(section, "EndDateTime", m_end);
     WriteProfileDateTime(section, "QuickRecordDuration", TimeOfDayToSystemTime(m_duration));
+    // The time of day holds less than a day: the whole days are kept beside it.
+    WriteProfileInt(section, kDaysValue, static_cast<int>(std::clamp<LONGLONG>(m_duration / kDay, 0, kMostDays)));
     WriteProfileInt(section, "RecHours", m_recHours);
     WriteProfileInt(section, "RecMinutes", m_recMinutes);
     WriteProfileInt(section, "Mode", m_mode);
@@ -101,9 +106,9 @@ SYSTEMTIME CScheduleData::Now()
 
 std::string CScheduleData::FormatSpan(LONGLONG seconds)
 {
-    seconds = std::max<LONGLONG>(seconds, 0) % kDay;
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+    seconds = std::max<LONGLONG>(seconds, 0);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02lld:%02d:%02d", static_cast<long long>(seconds / 3600),
                   static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
     return text;
 }

@@ -30,7 +30,8 @@ public:
     static LONGLONG Seconds(const SYSTEMTIME& time);
     static SYSTEMTIME FromSeconds(LONGLONG seconds);
     static SYSTEMTIME Now();
-    // "HH:MM:SS" of a span: hours 0..23; a negative span gives 00:00:00.
+    // "HH:MM:SS" of a span, the hours counting on past a day; a negative
+    // span gives 00:00:00.
     static std::string FormatSpan(LONGLONG seconds);
 
     int m_kind;
@@ -41,7 +42,7 @@ public:
     std::string m_deviceName;
     SYSTEMTIME m_quickStart{};
     int m_running = 0;
-    // The quick recording's length in seconds (kept below one day).
+    // The quick recording's length in seconds.
     LONGLONG m_duration = 0;
     int m_recHours = 0;
     int m_recMinutes = 0;

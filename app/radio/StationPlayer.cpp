@@ -222,7 +222,8 @@ HRESULT StationPlayer::ConfigureSplitting()
     HRESULT hr = S_OK;
     switch (m_splitMode) {
     case 0:
-        if (FAILED(hr = m_radio->SetTrackSplitting(2, 2147483646)))
+        // Size splitting without a limit: one file however long it grows.
+        if (FAILED(hr = m_radio->SetTrackSplitting(2, 0)))
             theTrace.TraceText(kTraceRadio, "SetTrackSplitting failed!!!\n");
         break;
     case 1:

@@ -1,6 +1,7 @@
 #include "app/rip/CDDB.h"
 
 #include "app/rip/CDDBText.h"
+#include "app/rip/HostResolver.h"
 #include "platform/win/Utf8Text.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kNameMax = 260;
+// How often a wait looks at the look-up's cancel flag.
+constexpr int kCancelCheckMs = 50;
 
 // Letters and digits stay, everything else becomes "_"; "Unknown" for no name.
 std::string HelloPart(const std::string& name)
@@ -42,6 +45,14 @@ std::string Hex8(uint32_t value)
     std::snprintf(text, sizeof(text), "%08x", value);
     return text;
 }
+
+// What every wait of one request keeps to: the look-up's deadline and
+// cancel flag; set when a wait ended for lack of time.
+struct CddbWaits {
+    Clock::time_point deadline;
+    const std::atomic<bool>* cancel = nullptr;
+    bool timedOut = false;
+};
 
 long FramesOf(const CCDDBTrackPosition& p)
 {
@@ -95,17 +106,38 @@ bool ParseMatchLine(const std::string& line, CCDDBQueryResult& result)
     return true;
 }
 
+// Lets a wait go when its own time, the look-up's deadline or a cancel
+// comes first, -1 when the socket failed; 1 when the socket is ready.
+int WaitReady(int fd, short events, int timeoutMs, CddbWaits& waits)
+{
+    const Clock::time_point end = std::min(waits.deadline, Clock::now() + std::chrono::milliseconds(timeoutMs));
+    for (;;) {
+        if (waits.cancel && *waits.cancel)
+            return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            waits.timedOut = true;
+            return 0;
+        }
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, int(std::min<long long>(left, kCancelCheckMs)));
+        if (ready == 1)
+            return 1;
+        if (ready < 0 && errno != EINTR)
+            return -1;
+    }
+}
+
 // A stream socket connected to the address within timeoutMs, or -1.
-int ConnectTo(const addrinfo& address, int timeoutMs)
+int ConnectTo(const addrinfo& address, int timeoutMs, CddbWaits& waits)
 {
     int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, address.ai_protocol);
     bool connected = fd >= 0 && ::connect(fd, address.ai_addr, address.ai_addrlen) == 0;
     if (fd >= 0 && !connected && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
         int error = 0;
         socklen_t size = sizeof(error);
-        connected = ::poll(&p, 1, timeoutMs) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
-                    error == 0;
+        connected = WaitReady(fd, POLLOUT, timeoutMs, waits) == 1 &&
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
     }
     if (!connected && fd >= 0) {
         ::close(fd);
@@ -117,28 +149,24 @@ int ConnectTo(const addrinfo& address, int timeoutMs)
 // A connected stream socket to host:port, or -1; a failed look-up sets
 // `unknownHost`. The host's addresses are tried in turn (an unreachable
 // IPv6 address may come first).
-int Connect(const CCDDBServer& server, int timeoutMs, bool& unknownHost)
+int Connect(const CCDDBServer& server, int timeoutMs, CddbWaits& waits, bool& unknownHost)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    unknownHost = ::getaddrinfo(server.host.c_str(), std::to_string(server.port).c_str(), &hints, &found) != 0;
-    if (unknownHost || !found)
-        return -1;
+    CHostResolver::Outcome outcome = CHostResolver::Outcome::Unknown;
+    CHostResolver::Addresses found = CHostResolver().Resolve(server.host, server.port, waits.deadline, waits.cancel,
+                                                             outcome);
+    unknownHost = outcome == CHostResolver::Outcome::Unknown;
+    waits.timedOut = outcome == CHostResolver::Outcome::TimedOut && !(waits.cancel && *waits.cancel);
     int fd = -1;
-    for (const addrinfo* address = found; address && fd < 0; address = address->ai_next)
-        fd = ConnectTo(*address, timeoutMs);
-    ::freeaddrinfo(found);
+    for (const addrinfo* address = found.get(); address && fd < 0; address = address->ai_next)
+        fd = ConnectTo(*address, timeoutMs, waits);
     return fd;
 }
 
 // The whole text on the socket, each wait for room at most timeoutMs.
-bool SendAll(int fd, const std::string& text, int timeoutMs)
+bool SendAll(int fd, const std::string& text, int timeoutMs, CddbWaits& waits)
 {
     for (std::size_t sent = 0; sent < text.size();) {
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, timeoutMs) != 1)
+        if (WaitReady(fd, POLLOUT, timeoutMs, waits) != 1)
             return false;
         ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
@@ -203,17 +231,16 @@ std::string CCDDB::MakeHelloText()
 bool CCDDB::ReceiveReply(int socket, std::string& text, bool singleLine)
 {
     text.clear();
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_replyDeadline);
+    CddbWaits waits{m_deadline, m_cancel};
+    waits.deadline = std::min(waits.deadline, Clock::now() + std::chrono::milliseconds(m_replyDeadline));
     char chunk[kChunk];
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        pollfd p{socket, POLLIN, 0};
-        int ready = left > 0 ? ::poll(&p, 1, int(std::min<long long>(left, m_receiveTimeout))) : 0;
-        if (ready < 0 && errno == EINTR)
-            continue;
+        const int ready = WaitReady(socket, POLLIN, m_receiveTimeout, waits);
         ssize_t n = ready == 1 ? ::recv(socket, chunk, sizeof(chunk), 0) : -1;
-        if (ready == 0)
+        if (waits.timedOut) {
             m_socketError = kCddbErrorTimedOut;
+            m_timedOut = true;
+        }
         if (n <= 0 || text.size() + std::size_t(n) > kMaxReply) {
             m_lastReply = text;
             m_lastError = 0;
@@ -237,18 +264,22 @@ bool CCDDB::ReceiveReply(int socket, std::string& text, bool singleLine)
 
 bool CCDDB::Exchange(const CCDDBServer& server, const std::string& request, std::string& body, bool singleLine)
 {
+    m_timedOut = false;
+    CddbWaits waits{m_deadline, m_cancel};
     bool unknownHost = false;
-    int fd = Connect(server, m_receiveTimeout, unknownHost);
+    int fd = Connect(server, m_receiveTimeout, waits, unknownHost);
     if (fd < 0) {
         m_lastError = 0;
-        m_socketError = unknownHost ? kCddbErrorInvalid : kCddbErrorProtoNoSupport;
+        m_timedOut = waits.timedOut;
+        m_socketError = m_timedOut ? kCddbErrorTimedOut : unknownHost ? kCddbErrorInvalid : kCddbErrorProtoNoSupport;
         return false;
     }
     std::string reply;
-    bool received = SendAll(fd, request, m_receiveTimeout) && ReceiveReply(fd, reply, singleLine);
+    bool received = SendAll(fd, request, m_receiveTimeout, waits) && ReceiveReply(fd, reply, singleLine);
     ::close(fd);
     if (!received) {
         m_lastError = 0;
+        m_timedOut = m_timedOut || waits.timedOut;
         m_socketError = kCddbErrorProtoNoSupport;
         return false;
     }

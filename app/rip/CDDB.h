@@ -3,11 +3,15 @@
 // for the matching entries and the read of one entry, over HTTP/1.0 on a
 // plain socket. Every operation blocks; each wait for data is limited by
 // the receive time-out, a whole reply by the reply deadline and its size by
-// kMaxReply. No operation shows a message.
+// kMaxReply, and all of a look-up (name resolution, connections, requests
+// and replies) by its deadline; a cancel ends the waits at once. No
+// operation shows a message.
 #pragma once
 
 #include "app/rip/CDDBEntry.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -76,6 +80,12 @@ public:
     int SocketError() const { return m_socketError; }
     void SetReceiveTimeout(int ms) { m_receiveTimeout = ms; }
     void SetReplyDeadline(int ms) { m_replyDeadline = ms; }
+    // The end of the whole look-up: no request waits past it (none by default).
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
+    // Every wait ends as soon as *cancel is true.
+    void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
+    // Whether the last request failed for lack of time.
+    bool TimedOut() const { return m_timedOut; }
 
     // A server record for lookups from a "host" or "host:port" setting;
     // false for an empty host or a port that is not 1 to 65535.
@@ -100,9 +110,12 @@ private:
     std::string m_lastReply;
     int m_lastError = 0;
     int m_socketError = 0;
+    bool m_timedOut = false;
     bool m_entryRefused = false;
     int m_receiveTimeout = 2000;
     int m_replyDeadline = 15000;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
+    const std::atomic<bool>* m_cancel = nullptr;
     std::string m_clientName = "MfcCDDB";
     std::string m_clientVersion = "1.27";
     int m_protocol = 5;

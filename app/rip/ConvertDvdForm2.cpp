@@ -166,6 +166,12 @@ CConvertDvdForm2::CConvertDvdForm2()
     m_patternIndex = std::clamp(static_cast<int>(GetProfileInt(kSection, "RipperPathNaming", 0)), 0, 3);
     m_skipErrorMessages = GetProfileInt(kSection, "SkipErrorMessages", 0) != 0;
     m_hidePreview = GetProfileInt(kSection, "HidePreview", 0) != 0;
+    // The disc's CDDB names arrive after the load: the tree shows them then.
+    m_sources.SetNamedHandler([this] {
+        if (!m_running && m_sources.GetCount() > 0)
+            BuildTree(*m_sources.GetAt(0));
+        Invalidate();
+    });
     m_engine.SetStartCallback(&StartCallback, this);
     m_engine.SetEndCallback(&EndCallback, this);
     m_engine.SetProgressCallback(&ProgressCallback, this);
@@ -176,6 +182,7 @@ CConvertDvdForm2::CConvertDvdForm2()
 
 CConvertDvdForm2::~CConvertDvdForm2()
 {
+    m_sources.StopLookUp();
     if (m_run)
         m_run->abandoned = true;
     m_running = false;
@@ -1067,6 +1074,7 @@ BOOL CConvertDvdForm2::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         *result = 0;
         return TRUE;
     case WM_DESTROY:
+        m_sources.StopLookUp();
         if (m_running)
             Stop();
         break;

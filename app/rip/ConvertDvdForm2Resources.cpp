@@ -61,6 +61,7 @@ void RegisterRipFormResources()
         {CConvertDvdForm2::IDS_RIP_NO_AUDIO, "%s: no tiene pista de audio"},
         {IDS_RIP_CDDB_ENTRY_REFUSED, "El servidor CDDB ha enviado una entrada de este disco que no se puede leer: "
                                      "el disco se carga sin nombres."},
+        {IDS_RIP_CDDB_TIMED_OUT, "El servidor CDDB no ha respondido a tiempo: el disco se carga sin nombres."},
         {CConvertDvdForm2::IDS_RIP_NO_DRIVE,
          "No se ha encontrado ninguna unidad de CD o DVD. Elija una carpeta de DVD con el botón de "
          "«Directorio origen», o declare imágenes de disco como unidades en la variable de entorno "

@@ -43,14 +43,13 @@ std::string FormatText(LONG format, bool audioCd)
 
 // The chapter's name from the disc: the second text when its flag is set,
 // else the first; empty when the disc has none.
-std::string ChapterName(IPlayerDVDInfo* info, LONG title, LONG chapter, bool& found)
+std::string ChapterName(IPlayerDVDInfo* info, LONG title, LONG chapter)
 {
     char first[kChapterTextSize] = {}, second[kChapterTextSize] = {};
     LONG number = 0, firstFlag = 0, secondFlag = 0;
     HRESULT hr = info->GetChapterName(title, chapter, &number, first, kChapterTextSize, &firstFlag, second,
                                       kChapterTextSize, &secondFlag);
-    found = hr >= 0;
-    if (!found)
+    if (hr < 0)
         return std::string();
     return secondFlag ? second : firstFlag ? first : "";
 }
@@ -73,9 +72,15 @@ std::string CConvertInfoListOld::StreamDisplayText(const DiscAudioRecord& record
     return text;
 }
 
+void CConvertInfoListOld::RemoveAll()
+{
+    m_lookup.reset();
+    m_items.clear();
+}
+
 HRESULT CConvertInfoListOld::LoadSource(const std::string& path)
 {
-    m_items.clear();
+    RemoveAll();
     HRESULT hr = E_FAIL;
     auto detector = std::make_unique<CDSLibPlayerMediaDetector>(nullptr, &hr);
     if (FAILED(hr))
@@ -95,58 +100,55 @@ HRESULT CConvertInfoListOld::LoadSource(const std::string& path)
     if (kind != SOURCETYPE_DVD && kind != SOURCETYPE_AudioCD)
         return Traced(__LINE__, E_FAIL);
     auto source = std::make_unique<CConvertInfoOld>(path);
-    CCDDBEntry entry;
-    bool named = kind == SOURCETYPE_AudioCD && LookUp(path, entry);
     ComPtr<IPlayerDVDInfo> info;
     hr = detector->QueryInterface(IID_IPlayerDVDInfo, info.PutVoid());
     if (FAILED(hr))
         return Traced(__LINE__, hr);
-    if (named) {
-        source->named = 1;
-        source->artist = entry.artist;
-        source->album = entry.title;
-        source->year = entry.year;
-        source->comment = entry.genre;
-    }
     source->sourceKind = kind;
-    const std::vector<std::string> names = named ? TrackNames(path, entry) : std::vector<std::string>();
-    hr = ReadTitles(info.Get(), *source, names);
+    hr = ReadTitles(info.Get(), *source);
     if (FAILED(hr))
         return hr;
     m_items.push_back(std::move(source));
+    if (kind == SOURCETYPE_AudioCD)
+        StartLookUp(path);
     return S_OK;
 }
 
-// A server's entry that does not parse is said: the disc then loads without names.
-bool CConvertInfoListOld::LookUp(const std::string& path, CCDDBEntry& entry)
+void CConvertInfoListOld::StartLookUp(const std::string& path)
 {
     CCDDBServer server;
-    if (!CCDDB::ParseServer(GetProfileString("Settings", "CDDBServer", kDefaultCddbServer), server))
-        return false;
-    CCDDB client;
-    uint32_t discId = 0;
-    std::vector<CCDDBTrackPosition> tracks;
-    std::vector<CCDDBQueryResult> matches;
-    const bool named = client.GetDiscId(path, discId) && client.ReadTableOfContents(path, tracks) &&
-                       client.SendQuery(server, discId, tracks, matches) &&
-                       client.ReadEntry(server, matches[0].category, matches[0].discId, entry);
-    if (client.EntryRefused())
-        m_messageBox(IDS_RIP_CDDB_ENTRY_REFUSED, MB_OK | MB_ICONWARNING);
-    return named;
+    if (CCDDB::ParseServer(GetProfileString("Settings", "CDDBServer", kDefaultCddbServer), server))
+        m_lookup = std::make_unique<CCddbLookup>(path, server, m_lookupTime,
+                                                 [this](const CddbLookupResult& result) { OnLookedUp(result); });
 }
 
-// The entry's title of each audio track: its titles count every track of
-// the disc, data tracks too.
-std::vector<std::string> CConvertInfoListOld::TrackNames(const std::string& path, const CCDDBEntry& entry)
+// A server's entry that does not parse and a server that took too long are
+// said: the disc then stays without names. Other failures say nothing. A
+// chapter the disc names itself keeps that name.
+void CConvertInfoListOld::OnLookedUp(const CddbLookupResult& result)
 {
-    std::vector<std::string> names;
-    for (std::size_t index : CCDDB::AudioTrackIndexes(path))
-        names.push_back(index < entry.trackTitles.size() ? entry.trackTitles[index] : std::string());
-    return names;
+    m_lookup.reset();
+    if (result.refused)
+        m_messageBox(IDS_RIP_CDDB_ENTRY_REFUSED, MB_OK | MB_ICONWARNING);
+    else if (result.timedOut)
+        m_messageBox(IDS_RIP_CDDB_TIMED_OUT, MB_OK | MB_ICONWARNING);
+    if (!result.named || m_items.empty())
+        return;
+    CConvertInfoOld& source = *m_items.front();
+    source.named = 1;
+    source.artist = result.entry.artist;
+    source.album = result.entry.title;
+    source.year = result.entry.year;
+    source.comment = result.entry.genre;
+    for (ConvertTitleInfo& title : source.titles)
+        for (std::size_t c = 0; c < title.chapters.size() && c < result.trackNames.size(); ++c)
+            if (title.chapters[c].name.empty())
+                title.chapters[c].name = result.trackNames[c];
+    if (m_named)
+        m_named();
 }
 
-HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source,
-                                        const std::vector<std::string>& names)
+HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source)
 {
     bool audioCd = source.sourceKind == SOURCETYPE_AudioCD;
     LONG number = 0;
@@ -158,7 +160,7 @@ HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& s
         return Traced(__LINE__, hr);
     source.titles.resize(std::size_t(std::max<LONG>(count, 0)));
     for (LONG t = 0; t < count; ++t) {
-        hr = ReadTitle(info, t, source.titles[std::size_t(t)], names);
+        hr = ReadTitle(info, t, source.titles[std::size_t(t)]);
         if (FAILED(hr))
             return hr;
     }
@@ -167,8 +169,7 @@ HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& s
     return S_OK;
 }
 
-HRESULT CConvertInfoListOld::ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target,
-                                       const std::vector<std::string>& names)
+HRESULT CConvertInfoListOld::ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target)
 {
     LONGLONG duration = 0;
     HRESULT hr = info->GetTitleDuration(title, 0, &duration, 0);
@@ -185,10 +186,7 @@ HRESULT CConvertInfoListOld::ReadTitle(IPlayerDVDInfo* info, LONG title, Convert
         info->GetChapterDuration(title, c, 0, &length);
         chapter.start = 0;
         chapter.end = length;
-        bool found = false;
-        chapter.name = ChapterName(info, title, c, found);
-        if (!found && std::size_t(c) < names.size())
-            chapter.name = names[std::size_t(c)];
+        chapter.name = ChapterName(info, title, c);
     }
     return S_OK;
 }

@@ -1,21 +1,24 @@
 // The ripping form's list of source descriptions and the loading of a
 // source: a DVD drive or folder, or an audio CD (a drive or a cue/toc
 // image) named from the CDDB server of "Settings" "CDDBServer". Runs on the
-// UI thread and blocks until done, the CDDB lookup included.
+// UI thread; an audio CD is loaded without names at once and named when
+// its CDDB look-up, which runs on a worker within a time limit, has ended.
 #pragma once
 
+#include "app/rip/CddbLookup.h"
 #include "app/rip/ConvertInfoOld.h"
 #include "platform/win/WinTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct IPlayerDVDInfo;
-class CCDDBEntry;
 
 constexpr UINT IDS_RIP_CANNOT_LOAD = 2457;
 constexpr UINT IDS_RIP_CDDB_ENTRY_REFUSED = 2476;
+constexpr UINT IDS_RIP_CDDB_TIMED_OUT = 2477;
 
 class CConvertInfoListOld {
 public:
@@ -28,23 +31,35 @@ public:
     // S_OK, also when the load ended with a message and an empty list;
     // E_FAIL for a source that is neither a DVD nor an audio CD; the
     // detector's or the source's failure otherwise (E_ACCESSDENIED, ...).
+    // A look-up still running for the source before is dropped.
     HRESULT LoadSource(const std::string& path);
 
     std::size_t GetCount() const { return m_items.size(); }
     const CConvertInfoOld* GetAt(std::size_t index) const { return index < m_items.size() ? m_items[index].get() : nullptr; }
-    void RemoveAll() { m_items.clear(); }
+    void RemoveAll();
+
+    // Runs on the UI thread when a look-up has named the loaded audio CD.
+    void SetNamedHandler(std::function<void()> named) { m_named = std::move(named); }
+    bool IsLookingUp() const { return m_lookup != nullptr; }
+    // Drops the running look-up: its result is never applied.
+    void StopLookUp() { m_lookup.reset(); }
+    // The time limit of a whole look-up (tests).
+    void SetLookupTime(int ms) { m_lookupTime = ms; }
 
     // The stream's display text: language, then format and channels in brackets.
     static std::string StreamDisplayText(const DiscAudioRecord& record, bool audioCd);
 
 private:
-    // names: the CDDB title of each chapter (empty without a named disc).
-    HRESULT ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source, const std::vector<std::string>& names);
-    HRESULT ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target, const std::vector<std::string>& names);
+    HRESULT ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source);
+    HRESULT ReadTitle(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target);
     void ReadStreams(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target, bool audioCd);
-    bool LookUp(const std::string& path, CCDDBEntry& entry);
-    static std::vector<std::string> TrackNames(const std::string& path, const CCDDBEntry& entry);
+    void StartLookUp(const std::string& path);
+    void OnLookedUp(const CddbLookupResult& result);
 
     MessageBoxFunction m_messageBox;
     std::vector<std::unique_ptr<CConvertInfoOld>> m_items;
+    std::function<void()> m_named;
+    int m_lookupTime = CCddbLookup::kLookupTime;
+    // Declared last: destroyed first, so that its worker never outlives the list.
+    std::unique_ptr<CCddbLookup> m_lookup;
 };

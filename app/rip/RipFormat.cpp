@@ -151,8 +151,8 @@ const char* RipExtensionOf(const GUID& format)
 
 std::string RipClockText(int64_t seconds)
 {
-    const int64_t day = seconds % 86400;
-    return Format(std::string("%02d:%02d:%02d"), int(day / 3600), int(day / 60 % 60), int(day % 60));
+    return Format(std::string("%02lld:%02d:%02d"), static_cast<long long>(seconds / 3600), int(seconds / 60 % 60),
+                  int(seconds % 60));
 }
 
 std::string RipRemainingText(int64_t remaining, int percentDone)

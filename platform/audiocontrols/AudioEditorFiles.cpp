@@ -5,9 +5,12 @@
 #include "platform/audiocontrols/PcmConverter.h"
 #include "platform/audiocontrols/SndfileCodec.h"
 #include "platform/audiofile/AudioFilePtr.h"
+#include "platform/win/AtomicFile.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -252,20 +255,19 @@ std::string SaveAudio(const std::string& path, int rate, int channels, const std
     if (!kind.writable)
         throw NotSupported(path);
     // Written beside the target under a name of its own, with the target's
-    // extension (it picks the format), and renamed onto it once complete: a
-    // save that fails midway leaves the old file as it was.
+    // extension (it picks the format), and put in its place by the atomic
+    // writer once complete: a save that fails midway leaves the old file as
+    // it was.
     const std::string temp = SavingName(path);
     std::error_code ignored;
     try {
         std::string name = SaveByKind(temp, kind, rate, channels, samples, tags, settings, progress);
-        std::filesystem::rename(temp, path);
+        if (!CAtomicFile::Place(temp, path))
+            throw FileError(kErrorWriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
         return name;
     } catch (const FileError& e) {
         std::filesystem::remove(temp, ignored);
         throw FileError(e.Code(), ReplacedPath(e.what(), temp, path));
-    } catch (const std::filesystem::filesystem_error& e) {
-        std::filesystem::remove(temp, ignored);
-        throw FileError(kErrorWriteFailed, "cannot replace " + path + ": " + e.code().message());
     } catch (...) {
         std::filesystem::remove(temp, ignored);
         throw;

@@ -122,7 +122,7 @@ public:
     {
         if (mode == 0)
             m_recorder.SetSplitting(SplitMode::ByTitle, 0);
-        else if ((mode == 1 || mode == 2) && value > 0)
+        else if ((mode == 1 || mode == 2) && value >= 0) // 0: no limit, the recording is never cut
             m_recorder.SetSplitting(mode == 1 ? SplitMode::ByTime : SplitMode::BySize, value);
         else
             return E_INVALIDARG;

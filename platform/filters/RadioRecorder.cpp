@@ -4,6 +4,7 @@
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/filters/OggTitleHeaders.h"
 #include "platform/filters/RecordingName.h"
+#include "platform/win/FileIo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -326,8 +327,11 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
 
 bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
 {
-    // What is still buffered is written now: a full disk shows here.
+    // What is still buffered is written now: a full disk shows here. The
+    // last bytes are then put on the disk before the file counts as saved.
     part.file.close();
+    if (part.file && !SyncFileAt(part.path.string()))
+        part.file.setstate(std::ios::failbit);
     RecorderEvent event;
     event.code = part.file ? radioevent::TitleSaved : radioevent::CannotWrite;
     event.fileName = part.path.string();

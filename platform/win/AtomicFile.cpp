@@ -4,6 +4,7 @@
 
 #include "platform/win/ErrorText.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -16,6 +17,33 @@ namespace {
 
 constexpr char kTempMark[] = ".tmp-";
 constexpr size_t kSuffixLength = 6;
+
+int SyncFolder(const char* folder)
+{
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
+
+std::atomic<decltype(CAtomicFile::PlacingCalls::rename)> g_rename{::rename};
+std::atomic<decltype(CAtomicFile::PlacingCalls::syncFolder)> g_syncFolder{SyncFolder};
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A sync the file system cannot do is no failure of the commit.
+HRESULT SyncResult(int result)
+{
+    return result == 0 || errno == EINVAL ? S_OK : HResultFromErrno(errno);
+}
 
 // Six letters or digits for a temporary name.
 std::string RandomSuffix()
@@ -73,19 +101,19 @@ HRESULT CAtomicFile::Commit(bool replace)
 {
     if (m_fd < 0)
         return E_UNEXPECTED;
-    HRESULT hr = S_OK;
-    if (::fsync(m_fd) != 0 && errno != EINVAL)
-        hr = HResultFromErrno(errno);
+    HRESULT hr = SyncResult(::fsync(m_fd));
     if (::close(m_fd) != 0 && SUCCEEDED(hr))
         hr = HResultFromErrno(errno);
     m_fd = -1;
-    if (SUCCEEDED(hr) && replace && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    if (SUCCEEDED(hr) && replace && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
         hr = HResultFromErrno(errno);
     if (SUCCEEDED(hr) && !replace && ::link(m_temp.c_str(), m_target.c_str()) != 0)
         hr = HResultFromErrno(errno);
     if (FAILED(hr) || !replace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    if (SUCCEEDED(hr))
+        hr = SyncResult(g_syncFolder.load()(FolderOf(m_target).c_str()));
     return hr;
 }
 
@@ -97,6 +125,23 @@ void CAtomicFile::Discard()
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
+}
+
+bool CAtomicFile::Place(const std::string& written, const std::string& target)
+{
+    if (!SyncFileAt(written) || g_rename.load()(written.c_str(), target.c_str()) != 0)
+        return false;
+    return SUCCEEDED(SyncResult(g_syncFolder.load()(FolderOf(target).c_str())));
+}
+
+CAtomicFile::PlacingCalls CAtomicFile::SetPlacingCalls(PlacingCalls calls)
+{
+    return {g_rename.exchange(calls.rename), g_syncFolder.exchange(calls.syncFolder)};
+}
+
+CAtomicFile::PlacingCalls CAtomicFile::SystemPlacingCalls()
+{
+    return {::rename, SyncFolder};
 }
 
 void CAtomicFile::RemoveLeftovers(const std::string& target)

@@ -1,6 +1,7 @@
 // Replaces a file safely: data goes to a temporary file beside the target,
-// which takes the target's name only on Commit. Without Commit the target
-// stays as it was and the temporary file is removed.
+// which takes the target's name only on Commit; the file and then its
+// folder are synced, so the new name lasts through a power cut. Without
+// Commit the target stays as it was and the temporary file is removed.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -9,6 +10,14 @@
 
 class CAtomicFile {
 public:
+    // The calls that put a committed file in place (tests replace them to
+    // fail a commit or to see its order).
+    struct PlacingCalls {
+        int (*rename)(const char* from, const char* to);
+        // Syncs the folder's entries; 0 or -1 with errno.
+        int (*syncFolder)(const char* folder);
+    };
+
     CAtomicFile() = default;
     ~CAtomicFile();
     CAtomicFile(const CAtomicFile&) = delete;
@@ -32,6 +41,15 @@ public:
     // left behind. Call only under a lock that every writer of the target
     // holds while it writes, so no live temporary file is taken.
     static void RemoveLeftovers(const std::string& target);
+
+    // Puts a file written whole beside the target in its place, as Commit
+    // does: synced, renamed onto the target, its folder synced. False with
+    // errno set; the written file then stays for the caller to remove.
+    static bool Place(const std::string& written, const std::string& target);
+
+    // Installs other placing calls for every writer; the ones before.
+    static PlacingCalls SetPlacingCalls(PlacingCalls calls);
+    static PlacingCalls SystemPlacingCalls();
 
 private:
     int m_fd = -1;

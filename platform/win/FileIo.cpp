@@ -52,3 +52,15 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
+
+bool SyncFileAt(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}

@@ -17,3 +17,7 @@ bool ReadAll(int fd, std::string& data);
 // else at the path (a FIFO, a device, a folder) is refused at once, never
 // waited on: -1 with errno EINVAL.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
+
+// Puts what was written to the closed file at the path on the disk; a file
+// system that cannot sync counts as done. False with errno on failure.
+bool SyncFileAt(const std::string& path);

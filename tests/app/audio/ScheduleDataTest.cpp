@@ -49,9 +49,11 @@ TEST_F(ScheduleDataTest, FirstStartIsOffForOneHour)
     EXPECT_EQ(capture.m_device, -1);
 }
 
-TEST_F(ScheduleDataTest, DurationsRoundTripWithoutWholeDays)
+// A quick recording may last longer than a day: its whole days are kept.
+TEST_F(ScheduleDataTest, DurationsRoundTripPastADay)
 {
-    const std::pair<LONGLONG, LONGLONG> table[] = {{5400, 5400}, {25 * 3600, 3600}, {0, 0}, {86399, 86399}};
+    const std::pair<LONGLONG, LONGLONG> table[] = {
+        {5400, 5400}, {25 * 3600, 25 * 3600}, {0, 0}, {86399, 86399}, {3 * 86400 + 61, 3 * 86400 + 61}};
     for (const auto& [saved, read] : table) {
         CScheduleData schedule(CScheduleData::Capture);
         schedule.m_duration = saved;
@@ -93,6 +95,11 @@ TEST_F(ScheduleDataTest, DescriptionsPerModeAndKind)
         << running;
     radio.m_quickStart = CScheduleData::FromSeconds(CScheduleData::Seconds(CScheduleData::Now()) - 7200);
     EXPECT_EQ(radio.GetDescription(), "Grabando  01:30:00 (hrs:min:seg). Restante: 00:00:00 (hrs:min:seg )");
+    radio.m_duration = 26 * 3600 + 61;
+    running = radio.GetDescription();
+    EXPECT_TRUE(running == "Grabando  26:01:01 (hrs:min:seg). Restante: 24:01:01 (hrs:min:seg )" ||
+                running == "Grabando  26:01:01 (hrs:min:seg). Restante: 24:01:00 (hrs:min:seg )")
+        << running << ": hours count on past a day";
     radio.m_mode = 2;
     radio.m_start = At(10, 0);
     radio.m_end = At(11, 0);

@@ -1,10 +1,13 @@
+#include "app/radio/RadioFilterList.h"
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "support/CommandOutput.h"
+#include "support/FailingRename.h"
 #include "support/Unprivileged.h"
 #include "vrx/VRXTrace.h"
 
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -235,6 +238,38 @@ TEST(StationFile, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(ReadWholeFile(path), old);
     EXPECT_NE(ReadWholeFile(tracePath).find("StationList.cpp(419) : error 0x80004005"), std::string::npos);
+}
+
+// The station list and the track filter are saved through the atomic
+// writer: a save whose last step fails leaves each file as it was.
+TEST(StationFile, SavesThatFailAtTheLastStepKeepTheFilesWhole)
+{
+    RadioTestEnv env;
+    const std::string stations = env.File("Station.pls"), filter = env.File("Filter.wrf");
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<HRESULT()> save;
+    } cases[] = {
+        {"station list", stations, [&] {
+             CStationList list(stations);
+             FillSmallList(list);
+             return list.Save();
+         }},
+        {"track filter", filter, [&] {
+             RadioFilterList list(filter);
+             list.Replace({{0, 1, "live"}}, true);
+             return list.Save();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteWholeFile(c.path, "the old file");
+        FailingRename failing;
+        EXPECT_TRUE(FAILED(c.save()));
+        EXPECT_GE(FailingRename::Attempts(), 1);
+        EXPECT_TRUE(KeptWhole(c.path, "the old file"));
+    }
 }
 
 TEST(StationFavorites, RemovingAGroupKeepsTheLaterGroupsByName)

@@ -76,7 +76,7 @@ TEST_F(StationPlayerTest, StartPlayingConfiguresTheRadioObjectInOrder)
 TEST_F(StationPlayerTest, SplitModesGiveTheirSplittingCalls)
 {
     const std::tuple<LONG, LONG, std::vector<std::string>> table[] = {
-        {0, 0, {"SetTrackSplitting(2,2147483646)"}},
+        {0, 0, {"SetTrackSplitting(2,0)"}},
         {1, 300, {"SetTrackSplitting(1,300)"}},
         {2, 4096, {"SetTrackSplitting(2,4096)"}},
         {3, 0, {"SetTrackSplitting(0,0)"}},

@@ -1,6 +1,8 @@
 #include "app/rip/CDDB.h"
 #include "CddbTestServer.h"
+#include "app/rip/HostResolver.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <discid/discid.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -329,6 +332,77 @@ TEST_F(CDDBServerTest, ReceivesRepliesInPiecesWithinTheirBounds)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
         EXPECT_LE(m_client.LastReply().size(), CCDDB::kMaxReply);
     }
+}
+
+// One deadline bounds the whole look-up, however long each wait may be: a
+// server that never answers, one that answers a line at a time, and a
+// cancel from another thread all end the request well before its waits do.
+TEST_F(CDDBServerTest, EndsARequestAtTheLookUpsDeadline)
+{
+    m_client.SetReceiveTimeout(8000);
+    m_client.SetReplyDeadline(30000);
+    CddbTestServer::Reply slow{{{CddbTestServer::Header() + "211 list\r\n", 0}}};
+    for (int i = 0; i < 200; ++i)
+        slow.pieces.push_back({"rock 7a0b1c0d x\r\n", 100});
+    const struct {
+        const char* name;
+        CddbTestServer::Reply reply;
+        bool cancelled;
+    } cases[] = {
+        {"silent", {{}, true}, false},
+        {"slow", slow, false},
+        {"silent, cancelled", {{}, true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.Queue(c.reply);
+        std::atomic<bool> cancel{false};
+        m_client.SetCancelFlag(&cancel);
+        m_client.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(c.cancelled ? 60000 : 500));
+        std::thread canceller([&] {
+            if (c.cancelled)
+                WaitUntil([&] { return !m_server.Requests().empty(); }) && (cancel = true);
+        });
+        std::vector<CCDDBQueryResult> results;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(m_client.SendQuery(Server(), 0x7a0b1c0d, Tracks(), results));
+        canceller.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+        EXPECT_EQ(!c.cancelled, m_client.TimedOut());
+        m_client.SetCancelFlag(nullptr);
+    }
+}
+
+// A name resolution that hangs (a dead name server) is given up at the
+// deadline or on a cancel; the resolving thread ends by itself later.
+TEST(CDDBHostResolverTest, GivesUpAHangingResolutionAtTheDeadline)
+{
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    CHostResolver hanging([release, ended](const char* host, const char* port, const addrinfo* hints, addrinfo** found) {
+        WaitUntil([&] { return release->load(); }, std::chrono::milliseconds(60000));
+        const int status = ::getaddrinfo(host, port, hints, found);
+        ++*ended;
+        return status;
+    });
+    for (bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled);
+        std::atomic<bool> cancel{cancelled};
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cancelled ? 60000 : 300);
+        CHostResolver::Outcome outcome = CHostResolver::Outcome::Found;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(nullptr, hanging.Resolve("127.0.0.1", 80, deadline, &cancel, outcome));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+        EXPECT_EQ(CHostResolver::Outcome::TimedOut, outcome);
+    }
+    *release = true;
+    EXPECT_TRUE(WaitUntil([&] { return ended->load() == 2; }));
+
+    CHostResolver::Outcome outcome = CHostResolver::Outcome::TimedOut;
+    auto found = CHostResolver().Resolve("127.0.0.1", 80, std::chrono::steady_clock::now() + std::chrono::seconds(10),
+                                         nullptr, outcome);
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(CHostResolver::Outcome::Found, outcome);
 }
 
 TEST_F(CDDBServerTest, FailsWithoutAServer)

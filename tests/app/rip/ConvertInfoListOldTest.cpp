@@ -7,8 +7,10 @@
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
 #include "support/DetectorFixtures.h"
+#include "support/PumpUntil.h"
 #include "support/RegistryEnv.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <discid/discid.h>
 #include <gtest/gtest.h>
@@ -83,14 +85,16 @@ protected:
         CDSLibFiltersManager::SetProgramFolder((build ? std::string(build) : com::ProgramFolder() + "..") + "/app");
         SetProfileRoot("Melodara", "Melodara Audio Studio");
         WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(m_server.Port())).c_str());
+        ui::SetUiThread();
         g_messages.clear();
     }
     void TearDown() override { CoUninitialize(); }
 
-    // Loads the path; the one description.
+    // Loads the path and waits for its look-up; the one description.
     const CConvertInfoOld& Load(const std::string& path)
     {
         EXPECT_EQ(S_OK, m_list.LoadSource(path));
+        EXPECT_TRUE(PumpUntil([&] { return !m_list.IsLookingUp(); }));
         EXPECT_EQ(1u, m_list.GetCount());
         static const CConvertInfoOld none("");
         return m_list.GetCount() == 1 ? *m_list.GetAt(0) : none;
@@ -176,6 +180,64 @@ TEST_F(ConvertInfoListOldTest, SaysWhenTheServersEntryCannotBeRead)
     m_server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
     m_server.Queue(CddbTestServer::Whole("401 jazz " + id + " No such CD entry in database.\r\n"));
     Load(DiscFile("plain.cue"));
+    EXPECT_TRUE(g_messages.empty());
+}
+
+// A server that never answers, or answers too slowly, holds up neither the
+// load nor the window: the disc is there at once without names, and the
+// look-up ends at its time limit with a word to the user.
+TEST_F(ConvertInfoListOldTest, LoadsTheDiscAtOnceAndSaysWhenTheServerTakesTooLong)
+{
+    CddbTestServer::Reply slow{{{CddbTestServer::Header() + "211 list\r\n", 0}}};
+    for (int i = 0; i < 200; ++i)
+        slow.pieces.push_back({"jazz 01020304 x\r\n", 100});
+    const struct {
+        const char* name;
+        CddbTestServer::Reply reply;
+    } cases[] = {{"silent", {{}, true}}, {"slow", slow}};
+    m_list.SetLookupTime(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_messages.clear();
+        m_server.Queue(c.reply);
+        ASSERT_EQ(S_OK, m_list.LoadSource(DiscFile("plain.cue")));
+        ASSERT_EQ(1u, m_list.GetCount());
+        EXPECT_TRUE(m_list.IsLookingUp());
+        ExpectTracksOf(*m_list.GetAt(0), DiscFile("plain.cue"));
+        ASSERT_TRUE(PumpUntil([&] { return !m_list.IsLookingUp(); }));
+        EXPECT_EQ(std::vector<UINT>{IDS_RIP_CDDB_TIMED_OUT}, g_messages);
+        EXPECT_EQ(0, m_list.GetAt(0)->named);
+    }
+}
+
+// A load during a look-up drops it: only the second load's names arrive,
+// and a list destroyed during a look-up leaves nothing behind to call it.
+TEST_F(ConvertInfoListOldTest, DropsTheLookUpOfASourceLoadedAgainOrClosed)
+{
+    std::string id = FreedbId(CdInfoStarts(DiscFile("plain.cue")));
+    m_server.Queue({{}, true});
+    ASSERT_EQ(S_OK, m_list.LoadSource(DiscFile("plain.cue")));
+    ASSERT_TRUE(WaitUntil([&] { return m_server.Requests().size() == 1; }));
+    m_server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+    m_server.Queue(CddbTestServer::Whole(
+        "210 jazz " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n# Disc length: 12 seconds\r\n"
+        "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\nTTITLE0=Eins\r\n"
+        "EXTT0=\r\n.\r\n"));
+    int named = 0;
+    m_list.SetNamedHandler([&] { ++named; });
+    const CConvertInfoOld& source = Load(DiscFile("plain.cue"));
+    EXPECT_EQ(1, named);
+    EXPECT_EQ("Tone Album", source.album);
+    EXPECT_EQ("Eins", source.titles[0].chapters[0].name);
+    EXPECT_TRUE(g_messages.empty());
+
+    m_server.Queue({{}, true});
+    {
+        CConvertInfoListOld closed(RecordMessage);
+        ASSERT_EQ(S_OK, closed.LoadSource(DiscFile("plain.cue")));
+        ASSERT_TRUE(WaitUntil([&] { return m_server.Requests().size() == 4; }));
+    }
+    ui::DispatchPending();
     EXPECT_TRUE(g_messages.empty());
 }
 

@@ -166,7 +166,7 @@ TEST_F(RipRulesTest, StreamIdsAndSourcePaths)
 TEST_F(RipRulesTest, RunClockTexts)
 {
     EXPECT_EQ(RipClockText(3661), "01:01:01");
-    EXPECT_EQ(RipClockText(90061), "01:01:01") << "the hours of the day part";
+    EXPECT_EQ(RipClockText(90061), "25:01:01") << "a run past a day counts on";
     const struct {
         int64_t remaining;
         int percent;

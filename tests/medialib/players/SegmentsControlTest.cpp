@@ -4,7 +4,13 @@
 #include "platform/win/WideText.h"
 #include "support/VideoFixtures.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -138,6 +144,48 @@ TEST_F(SegmentsControlTest, FilesAreDescribedByTheDetectorAndOneStreamKindIsEnou
     EXPECT_EQ(0, video.width);
     EXPECT_EQ(44100u, audio.samplesPerSec);
     EXPECT_EQ(E_INVALIDARG, list.GetSegmentMediaInfo(1, nullptr, nullptr));
+}
+
+// An analysis that waits for the test's word, as a slow file would.
+class SlowList : public CDSLibSegmentsControl {
+public:
+    using CDSLibSegmentsControl::CDSLibSegmentsControl;
+    std::atomic<bool> analysing{false};
+    std::atomic<bool> release{false};
+
+protected:
+    bool Analyse(const WideString&, SegmentMediaInfo& info) override
+    {
+        analysing = true;
+        WaitUntil([&] { return release.load(); }, std::chrono::milliseconds(60000));
+        info.audio.duration = 3.0;
+        return true;
+    }
+};
+
+// A file being analysed holds up none of the list's time look-ups that a
+// playing player makes; the segment joins the list once its analysis ends.
+TEST_F(SegmentsControlTest, TimeLookUpsDoNotWaitForAFileBeingAnalysed)
+{
+    SlowList slow{nullptr, nullptr, &log};
+    LONGLONG file = 4 * kSecond;
+    ASSERT_EQ(S_OK, slow.AddSegment(nullptr, nullptr, u"/a.avi", &file));
+    std::future<HRESULT> added = std::async(std::launch::async, [&] {
+        return slow.AddSegment(nullptr, nullptr, u"/slow.mp3", nullptr);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return slow.analysing.load(); }));
+    std::future<bool> answered = std::async(std::launch::async, [&] {
+        int index = -1;
+        LONGLONG position = 0, listTime = 0, total = 0;
+        return slow.FindSegmentAt(kSecond, &index, &position) == S_OK && slow.ToListTime(0, kSecond, &listTime) == S_OK &&
+               slow.GetStart(0) == 0 && slow.GetTotalDuration(&total) == S_OK && total == file;
+    });
+    const bool inTime = answered.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    slow.release = true;
+    EXPECT_TRUE(inTime) << "the look-ups waited for the analysis";
+    EXPECT_TRUE(answered.get());
+    EXPECT_EQ(S_OK, added.get());
+    EXPECT_EQ(3 * kSecond, slow.GetStop(1));
 }
 
 } // namespace

@@ -200,6 +200,33 @@ TEST_F(RadioTest, SplitsBySizeAndByTime)
     }
 }
 
+// Size or time splitting without a limit never cuts: one file, however
+// long it grows and whatever titles the server sends meanwhile.
+TEST_F(RadioTest, SplittingWithoutALimitKeepsOneFile)
+{
+    RadioServer server;
+    ASSERT_TRUE(server.Started());
+    ASSERT_TRUE(LiveTone(server, "/live.mp3", 60));
+    ASSERT_TRUE(server.SetTitle("/live.mp3", "Long - Show"));
+    for (long mode : {2L, 1L}) {
+        SCOPED_TRACE(mode);
+        TempDir folder;
+        auto radio = MakeRadio(server.Url("/live.mp3"));
+        ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+        ASSERT_EQ(S_OK, radio->SetTrackSplitting(mode, 0));
+        ASSERT_EQ(E_INVALIDARG, radio->SetTrackSplitting(mode, -1));
+        ASSERT_EQ(S_OK, radio->StartRecording(0));
+        const std::string file = folder.path() + "/Long - Show.mp3";
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(file) && fs::file_size(file) >= 2 * 16000; }));
+        ASSERT_TRUE(server.SetTitle("/live.mp3", "Next - Part"));
+        ASSERT_TRUE(WaitUntil([&] { return fs::file_size(file) >= 4 * 16000; }));
+        ASSERT_EQ(S_OK, radio->StopRecording());
+        EXPECT_EQ(std::vector<std::string>{"Long - Show.mp3"}, FilesUnder(folder.path()));
+        EXPECT_GT(ProbeDuration(file), 3.5);
+        ASSERT_TRUE(server.SetTitle("/live.mp3", "Long - Show"));
+    }
+}
+
 TEST_F(RadioTest, FailuresReportTheirEvents)
 {
     RadioServer server;

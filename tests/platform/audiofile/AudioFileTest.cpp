@@ -9,6 +9,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/TaskMemory.h"
 #include "platform/win/WideText.h"
+#include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
 #include "support/MethodSlot.h"
 #include "support/ProbeText.h"
@@ -342,6 +343,17 @@ struct PeerCase {
     int channels;
 };
 
+// Runs the case's peer on the input; the file it made.
+std::string MakeWithPeer(const PeerCase& c, const std::string& in, const TempDir& dir)
+{
+    const std::string out = dir.file(c.name);
+    std::string command = c.command;
+    command.replace(command.find("IN"), 2, "'" + in + "'");
+    command.replace(command.find("OUT"), 3, "'" + out + "'");
+    CommandOutput(command + " 2>&1");
+    return out;
+}
+
 TEST_F(AudioFileTest, ReadsWhatPeersWriteToTheLastSample)
 {
     std::string in = dir.file("in.wav");
@@ -359,11 +371,7 @@ TEST_F(AudioFileTest, ReadsWhatPeersWriteToTheLastSample)
     };
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string out = dir.file(c.name);
-        std::string command = c.command;
-        command.replace(command.find("IN"), 2, "'" + in + "'");
-        command.replace(command.find("OUT"), 3, "'" + out + "'");
-        CommandOutput(command + " 2>&1");
+        const std::string out = MakeWithPeer(c, in, dir);
         ASSERT_EQ(file->OpenRead(ToWideText(out).c_str(), 0, 1), S_OK);
         EXPECT_EQ(LastError(), 0);
         LONG rate = 0, channels = 0, total = 0, divisor = 0;
@@ -383,6 +391,69 @@ TEST_F(AudioFileTest, ReadsWhatPeersWriteToTheLastSample)
         // (which the container's duration gives, within a few percent).
         EXPECT_NEAR(double(frames * channels / divisor), double(total), 0.03 * total);
         EXPECT_EQ(file->Close(), S_OK);
+    }
+}
+
+// Every encoder writes the channels in their order (ffmpeg decodes them),
+// and every decoder reads them so from files that peers made.
+TEST_F(AudioFileTest, StereoChannelsKeepTheirOrderThroughEveryCodec)
+{
+    const WriteCase written[] = {
+        {".wav", SetWav, 44100, 2, 0, "", 0}, {".mp3", SetMp3, 44100, 2, 192, "", 0},
+        {".mp2", SetMp2, 48000, 2, 256, "", 0}, {".ogg", SetOgg, 44100, 2, 128, "", 0},
+        {".wma", SetWma, 44100, 2, 15, "", 0},
+    };
+    for (const WriteCase& c : written) {
+        const std::string path = dir.file("tones" + std::string(c.ext));
+        SCOPED_TRACE(path);
+        ASSERT_EQ(c.set(file.Get(), c.rate, c.channels, c.kbits), S_OK);
+        ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+        LONG rate = 0;
+        file->get_SampleRate(&rate);
+        ASSERT_EQ(file->SetTransferFormat(rate, 2), S_OK);
+        for (long at = 0; at < 2 * rate; at += rate) {
+            const std::vector<int16_t> block = ChannelTonesSamples(rate, at, rate);
+            SAFEARRAYBOUND bound{ULONG(block.size()), 0};
+            SAFEARRAY* array = SafeArrayCreate(VT_I2, 1, &bound);
+            std::memcpy(array->pvData, block.data(), block.size() * 2);
+            ASSERT_EQ(file->WriteSamples(&array), S_OK);
+            SafeArrayDestroy(array);
+        }
+        ASSERT_EQ(file->Close(), S_OK);
+        ExpectToneInEachChannel(
+            PcmSamples(CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le - 2>/dev/null")), rate);
+    }
+
+    const std::string in = dir.file("peer-tones.wav");
+    CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + in + "' synth 2 sine 440 sine 1000 gain -6 2>&1");
+    const PeerCase made[] = {
+        {"peer.wav", "sox IN OUT", 2},
+        {"peer.mp3", "lame --quiet -b 192 IN OUT", 2},
+        {"peer.mp2", "ffmpeg -v error -i IN -c:a mp2 -b:a 256k OUT", 2},
+        {"peer.ogg", "oggenc -Q -b 128 -o OUT IN", 2},
+        {"peer.wma", "ffmpeg -v error -i IN -c:a wmav2 -b:a 128k OUT", 2},
+    };
+    for (const PeerCase& c : made) {
+        SCOPED_TRACE(c.name);
+        const std::string out = MakeWithPeer(c, in, dir);
+        ASSERT_EQ(file->OpenRead(ToWideText(out).c_str(), 0, 1), S_OK);
+        LONG rate = 0;
+        file->get_SampleRate(&rate);
+        ASSERT_EQ(file->SetTransferFormat(rate, 2), S_OK);
+        std::vector<int16_t> samples;
+        for (int guard = 0; guard < 1000; ++guard) {
+            SAFEARRAY* array = nullptr;
+            ASSERT_EQ(file->ReadSamples(rate * 2, &array), S_OK);
+            const long got = array ? long(array->rgsabound[0].cElements) : 0;
+            if (got > 0)
+                samples.insert(samples.end(), static_cast<int16_t*>(array->pvData),
+                               static_cast<int16_t*>(array->pvData) + got);
+            SafeArrayDestroy(array);
+            if (got == 0)
+                break;
+        }
+        EXPECT_EQ(file->Close(), S_OK);
+        ExpectToneInEachChannel(samples, rate);
     }
 }
 

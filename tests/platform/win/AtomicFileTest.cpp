@@ -1,13 +1,17 @@
 #include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
 
+#include "support/FailingRename.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +78,45 @@ TEST_F(AtomicFileModes, OtherThreadsCreatingFilesMeanwhileKeepTheUmask)
     stop = true;
     opener.join();
     EXPECT_EQ(wrongModes, 0);
+}
+
+std::vector<std::string> g_placing;
+
+int RecordRename(const char* from, const char* to)
+{
+    g_placing.push_back(std::string("rename ") + std::filesystem::path(to).filename().string());
+    return CAtomicFile::SystemPlacingCalls().rename(from, to);
+}
+
+int RecordSync(const char* folder)
+{
+    g_placing.push_back(std::string("sync ") + folder);
+    return CAtomicFile::SystemPlacingCalls().syncFolder(folder);
+}
+
+// The new name is made lasting: the folder is synced after the rename.
+TEST(AtomicFile, SyncsTheFolderAfterTheRename)
+{
+    TempDir dir;
+    g_placing.clear();
+    const CAtomicFile::PlacingCalls before = CAtomicFile::SetPlacingCalls({&RecordRename, &RecordSync});
+    Replace(dir.file("settings.reg"));
+    CAtomicFile::SetPlacingCalls(before);
+    EXPECT_EQ((std::vector<std::string>{"rename settings.reg", "sync " + dir.path()}), g_placing);
+}
+
+TEST(AtomicFile, AFailedRenameKeepsTheTargetWholeAndLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string target = dir.file("list.pls");
+    Replace(target);
+    FailingRename failing;
+    CAtomicFile file;
+    ASSERT_EQ(file.Open(target), S_OK);
+    ASSERT_TRUE(file.Write("other data", 10));
+    EXPECT_EQ(HResultFromErrno(EIO), file.Commit());
+    EXPECT_EQ(1, FailingRename::Attempts());
+    EXPECT_TRUE(KeptWhole(target, "data"));
 }
 
 } // namespace

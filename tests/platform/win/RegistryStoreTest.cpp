@@ -1,5 +1,6 @@
 #include "platform/win/RegFile.h"
 #include "platform/win/RegistryStore.h"
+#include "support/FailingRename.h"
 
 #include "support/TempDir.h"
 
@@ -366,6 +367,18 @@ TEST_F(StoreTest, ReadOnlyFileIsRefusedNotReplaced)
     RegValue v;
     ASSERT_EQ(store.QueryValue("", "V", v), ERROR_SUCCESS);
     EXPECT_EQ(BytesToDword(v.data), 1u) << "the refused change is not kept in memory either";
+}
+
+// The settings (the schedules among them) are saved through the atomic
+// writer: a save whose last step fails leaves the file as it was.
+TEST_F(StoreTest, ASaveThatFailsAtTheLastStepKeepsTheFileWhole)
+{
+    ASSERT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
+    const std::string before = ReadWholeFile(path);
+    FailingRename failing;
+    EXPECT_NE(store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
+    EXPECT_EQ(1, FailingRename::Attempts());
+    EXPECT_TRUE(KeptWhole(path, before));
 }
 
 TEST_F(StoreTest, SymbolicLinkIsSavedThroughToItsTarget)

@@ -194,7 +194,8 @@ protected:
         const HWND drives = item(F::IDC_DRIVES);
         ASSERT_EQ(form->Drives().GetCount(), kDrives);
         chooseEntry(drives, kCdDrive);
-        ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000));
+        ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1 && !form->Sources().IsLookingUp(); },
+                            20000));
     }
     void chooseFormat(const char* name)
     {
@@ -474,7 +475,8 @@ TEST_F(RipFormTest, RipsTheAudioTracksOfADiscWithADataTrackFirst)
                                        "TTITLE0=Data\r\nTTITLE1=Eins\r\nTTITLE2=Zwei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
     BoxAnswerer told;
     chooseEntry(item(F::IDC_DRIVES), kMixedDrive);
-    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1; }, 20000)) << told.text;
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1 && !form->Sources().IsLookingUp(); },
+                        20000)) << told.text;
     EXPECT_EQ(told.text, "") << "the disc loads without a word";
     ASSERT_EQ(title(0)->GetSubItem(4)->GetSubItemsCount(), 2);
     EXPECT_EQ(chapter(0, 0)->GetValue(), "Eins");

@@ -3,13 +3,16 @@
 #include "platform/audiocontrols/AudioEditorFiles.h"
 #include "platform/audiofile/AudioFile.h"
 #include "platform/com/Apartment.h"
+#include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
+#include "support/FailingRename.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -151,6 +154,66 @@ TEST_F(AudioEditorFilesTest, EachSaveFormatIsReadBackByAPeer)
             EXPECT_NEAR(StatValue(stat, "Maximum amplitude:"), 12000.0 / 32768, 0.03) << c.name << stat;
         }
     }
+}
+
+// The editor keeps a stereo file's channels in their order when it opens
+// what peers made and when it saves (ffmpeg decodes what it wrote).
+TEST_F(AudioEditorFilesTest, StereoChannelsKeepTheirOrderThroughOpenAndSave)
+{
+    const std::string in = dir->file("tones.wav");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + in + "' synth 2 sine 440 sine 1000 gain -6 2>/dev/null")
+                              .c_str()),
+              0);
+    const struct {
+        const char* name;
+        const char* make; // IN and OUT replaced
+    } opened[] = {
+        {"o.wav", "sox IN OUT"},
+        {"o.mp3", "ffmpeg -v error -i IN -c:a libmp3lame -b:a 192k OUT"},
+        {"o.mp2", "ffmpeg -v error -i IN -c:a mp2 -b:a 256k OUT"},
+        {"o.ogg", "ffmpeg -v error -i IN -c:a libvorbis OUT"},
+        {"o.wma", "ffmpeg -v error -i IN -c:a wmav2 -b:a 128k OUT"},
+        {"o.avi", "ffmpeg -v error -i IN -c:a pcm_s16le OUT"},
+    };
+    for (const auto& c : opened) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir->file(c.name);
+        std::string make = c.make;
+        make.replace(make.find("IN"), 2, "'" + in + "'");
+        make.replace(make.find("OUT"), 3, "'" + out + "'");
+        ASSERT_EQ(std::system((make + " 2>/dev/null").c_str()), 0);
+        const AudioContent content = LoadAudio(out, {}, kQuiet);
+        ASSERT_EQ(2, content.channels);
+        ExpectToneInEachChannel(content.samples, content.rate);
+    }
+    const std::vector<int16_t> samples = ChannelTonesSamples(44100, 0, 2 * 44100);
+    for (const char* name : {"t.wav", "t.mp3", "t.mp2", "t.ogg", "t.wma"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir->file(name);
+        SaveAudio(path, 44100, 2, samples, {}, {}, kQuiet);
+        const std::string rate = Probe(path, "stream=sample_rate");
+        ASSERT_FALSE(rate.empty());
+        ExpectToneInEachChannel(
+            PcmSamples(CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le -acodec pcm_s16le - 2>/dev/null")),
+            std::stoi(rate));
+    }
+}
+
+// A save goes through the atomic writer: when its last step fails, the
+// file before it stays whole and nothing else is left in its folder.
+TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
+{
+    TempDir folder;
+    const std::string path = folder.file("kept.wav");
+    SaveAudio(path, 44100, 2, Tone(44100, 2, 4410), {}, {}, kQuiet);
+    const std::string before = FileBytes(path);
+    {
+        FailingRename failing;
+        EXPECT_THROW(SaveAudio(path, 44100, 2, Tone(44100, 2, 44100), {}, {}, kQuiet), FileError);
+        EXPECT_EQ(1, FailingRename::Attempts());
+    }
+    EXPECT_TRUE(KeptWhole(path, before));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {})) << "a temporary file was left";
 }
 
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
