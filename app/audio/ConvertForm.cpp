@@ -16,8 +16,9 @@
 #include "platform/dshow/MediaContent.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/ListViewMessages.h"
-#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/SpinButton.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
@@ -525,20 +526,25 @@ void CConvertForm::OnFilesDropped()
 
 void CConvertForm::ShowContextMenu()
 {
-    const std::size_t selected = SelectedRows().size();
-    std::vector<std::string> items;
+    CPopupMenu menu;
     for (UINT id : {ID_ADD_FILES, ID_REMOVE_FILES, ID_MOVE_UP, ID_MOVE_DOWN})
-        items.push_back(LoadStringResource(id));
-    POINT at;
-    GetCursorPos(&at);
-    const UINT chosen = TrackPopupMenuItems(m_hWnd, items, at);
-    const UINT commands[] = {ID_ADD_FILES, ID_REMOVE_FILES, ID_MOVE_UP, ID_MOVE_DOWN};
-    if (chosen < 1 || chosen > 4)
+        menu.AppendMenu(MF_STRING, id, LoadStringResource(id).c_str());
+    menu.TrackPopupMenuAtPointer(0, m_hWnd);
+}
+
+// The entries never change under a run; removing needs a selection,
+// moving exactly one selected row.
+void CConvertForm::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    const UINT id = cmdUI.m_nID;
+    if (id < ID_ADD_FILES || id > ID_MOVE_DOWN)
         return;
-    const UINT command = commands[chosen - 1];
-    const bool allowed = command == ID_ADD_FILES || (command == ID_REMOVE_FILES ? selected > 0 : selected == 1);
-    if (allowed)
-        OnCommand(command, 0);
+    if (GetAurivoApp() && GetAurivoApp()->m_bConvertBusy) {
+        cmdUI.Enable(FALSE);
+        return;
+    }
+    const std::size_t selected = id == ID_ADD_FILES ? 0 : SelectedRows().size();
+    cmdUI.Enable(id == ID_ADD_FILES || (id == ID_REMOVE_FILES ? selected > 0 : selected == 1));
 }
 
 void CConvertForm::OnListNotify(const NMHDR& header)

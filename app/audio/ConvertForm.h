@@ -63,6 +63,7 @@ public:
     void OnInitialUpdate() override;
     void OnActivateView(BOOL activate) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
 
     void AddFile(const std::string& path);
     void FillList();

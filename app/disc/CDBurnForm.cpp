@@ -8,11 +8,11 @@
 #include "app/TasksPaneView.h"
 #include "app/disc/BurnFormRules.h"
 #include "app/disc/TaskBurnCreatedTree.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ListViewMessages.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/PopupMenu.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
@@ -348,19 +348,22 @@ void CCDBurnForm::OnListNotify(const NMHDR& header)
     }
 }
 
-// Deleting needs a selection, moving exactly one selected row.
 void CCDBurnForm::ShowListMenu()
 {
     CPopupMenu menu;
     if (!menu.LoadMenu(IDR_LIST_MENU))
         return;
+    menu.TrackPopupMenuAtPointer(0, m_hWnd);
+}
+
+// Deleting needs a selection, moving exactly one selected row.
+void CCDBurnForm::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    const UINT id = cmdUI.m_nID;
+    if (id != IDC_DELETE && id != IDC_UP && id != IDC_DOWN)
+        return;
     const std::size_t selected = m_list.SelectedRows().size();
-    menu.EnableMenuItem(IDC_DELETE, selected ? MF_ENABLED : MF_GRAYED);
-    for (UINT id : {IDC_UP, IDC_DOWN})
-        menu.EnableMenuItem(id, selected == 1 ? MF_ENABLED : MF_GRAYED);
-    POINT at;
-    GetCursorPos(&at);
-    menu.TrackPopupMenu(0, at.x, at.y, m_hWnd);
+    cmdUI.Enable(id == IDC_DELETE ? selected > 0 : selected == 1);
 }
 
 void CCDBurnForm::OnAudioMode()

@@ -40,6 +40,7 @@ public:
     void OnInitialUpdate() override;
     void OnActivateView(BOOL activate) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
     void OnDeviceChange(WPARAM event, LPARAM data) override;
 
     // Gauge scale, speed list and Start after the drives may have changed;

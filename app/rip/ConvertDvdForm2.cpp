@@ -9,6 +9,7 @@
 #include "app/rip/PropertyMessages.h"
 #include "app/rip/RipNaming.h"
 #include "medialib/DSLibSourceType.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/TrackBar.h"
@@ -1087,6 +1088,15 @@ BOOL CConvertDvdForm2::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         break;
     }
     return CRivoFormView::OnWndMsg(message, wParam, lParam, result);
+}
+
+// The title commands (the group menu's select and deselect all among
+// them) and the bar entry wait for the end of a run.
+void CConvertDvdForm2::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    constexpr UINT kBarEntry = 0xE800, kFirstTitleCommand = 32871, kLastTitleCommand = 32875;
+    if (cmdUI.m_nID == kBarEntry || (cmdUI.m_nID >= kFirstTitleCommand && cmdUI.m_nID <= kLastTitleCommand))
+        cmdUI.Enable(!m_running);
 }
 
 bool CConvertDvdForm2::OnCommand(UINT id, UINT code)

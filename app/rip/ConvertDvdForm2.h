@@ -67,6 +67,7 @@ public:
     void OnInitialUpdate() override;
     void OnActivateView(BOOL activate) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
     void OnDeviceChange(WPARAM event, LPARAM data) override;
     // The preview's full screen is left with Escape.
     BOOL PreTranslateMessage(MSG* msg) override;

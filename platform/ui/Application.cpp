@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WxDc.h"
@@ -156,6 +157,9 @@ private:
     void OnIdleEvent(wxIdleEvent& event)
     {
         ui::DispatchPending();
+        // Once after every batch of events, as the user last saw them.
+        if (m_idleCount == 0)
+            UpdateToolBarsAtIdle();
         if (g_app->OnIdle(m_idleCount++))
             event.RequestMore();
         else

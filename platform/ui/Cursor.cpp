@@ -60,9 +60,11 @@ HCURSOR LoadSystemCursor(UINT id)
     static wxCursor* sizeWE = new wxCursor(wxCURSOR_SIZEWE);
     static wxCursor* no = new wxCursor(wxCURSOR_NO_ENTRY);
     static wxCursor* sizeNS = new wxCursor(wxCURSOR_SIZENS);
+    static wxCursor* sizeCorner = new wxCursor(wxCURSOR_SIZENWSE);
     static wxCursor* arrow = new wxCursor(wxCURSOR_ARROW);
     wxCursor* cursor = id == IDC_SIZEWE ? sizeWE
                        : id == IDC_SIZENS ? sizeNS
+                       : id == IDC_SIZENWSE ? sizeCorner
                        : id == IDC_NO     ? no
                        : id == IDC_ARROW  ? arrow
                                           : nullptr;

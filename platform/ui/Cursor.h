@@ -14,6 +14,7 @@ constexpr const char* RT_CURSOR_NAME = "CURSOR";
 HCURSOR LoadCursorResource(UINT id);
 // The desktop's own cursors by their Windows ids.
 constexpr UINT IDC_ARROW = 32512;
+constexpr UINT IDC_SIZENWSE = 32642;
 constexpr UINT IDC_SIZEWE = 32644;
 constexpr UINT IDC_SIZENS = 32645;
 constexpr UINT IDC_NO = 32648;

@@ -1,5 +1,6 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/PopupMenuLook.h"
 #include "platform/ui/WxDc.h"
@@ -87,11 +88,34 @@ std::string CPopupMenu::GetMenuString(UINT id) const
     return {};
 }
 
-UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
+void CPopupMenu::UpdateCommands(HWND owner)
+{
+    for (Item& item : m_items) {
+        CCmdUI cmdUI(item.id, !item.grayed, item.checked);
+        if (!cmdUI.DoUpdate(owner))
+            continue;
+        item.grayed = !cmdUI.IsEnabled();
+        item.checked = cmdUI.IsChecked();
+    }
+}
+
+UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner)
+{
+    const POINT at{x, y};
+    return Track(flags, &at, owner);
+}
+
+UINT CPopupMenu::TrackPopupMenuAtPointer(UINT flags, HWND owner)
+{
+    return Track(flags, nullptr, owner);
+}
+
+UINT CPopupMenu::Track(UINT flags, const POINT* at, HWND owner)
 {
     wxWindow* widget = WxWidgetOf(owner);
     if (!widget || m_items.empty())
         return 0;
+    UpdateCommands(owner);
     // The toolkit's ids stay below 0x7FFF: items are numbered 1, 2, ...
     wxMenu menu;
     for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -110,9 +134,9 @@ UINT CPopupMenu::TrackPopupMenu(UINT flags, int x, int y, HWND owner) const
             menu.Enable(wxId, false);
     }
     ApplyPopupMenuLook(menu);
-    POINT at{x, y};
-    ScreenToClient(owner, &at);
-    int chosen = widget->GetPopupMenuSelectionFromUser(menu, wxPoint(at.x, at.y));
+    POINT client = at ? *at : POINT{};
+    ScreenToClient(owner, &client);
+    int chosen = widget->GetPopupMenuSelectionFromUser(menu, at ? wxPoint(client.x, client.y) : wxDefaultPosition);
     if (chosen == wxID_NONE || chosen < 1 || chosen > static_cast<int>(m_items.size()))
         return 0;
     UINT command = m_items[static_cast<std::size_t>(chosen - 1)].id;

@@ -46,14 +46,22 @@ public:
     BOOL DeleteMenu(UINT id, UINT flags = MF_BYCOMMAND);
     std::string GetMenuString(UINT id) const;
     const std::vector<Item>& Items() const { return m_items; }
-    // Shows the menu with its top-left corner at the screen point (in the
-    // window records' coordinates) until the
-    // user chooses or dismisses it. The choice is posted to the owner as
-    // WM_COMMAND (with TPM_RETURNCMD returned instead); 0 for none.
-    UINT TrackPopupMenu(UINT flags, int x, int y, HWND owner) const;
+    // Offers each item's command to the owner (CCmdUI), which greys,
+    // enables or checks it; items it says nothing about stay as they are.
+    void UpdateCommands(HWND owner);
+    // Shows the menu, its items updated by the owner first, with its
+    // top-left corner at the screen point (in the window records'
+    // coordinates) until the user chooses or dismisses it; a grey item
+    // cannot be chosen. The choice is posted to the owner as WM_COMMAND
+    // (with TPM_RETURNCMD returned instead); 0 for none.
+    UINT TrackPopupMenu(UINT flags, int x, int y, HWND owner);
+    // The same with the menu at the pointer (a context menu).
+    UINT TrackPopupMenuAtPointer(UINT flags, HWND owner);
 
 private:
     Item* Find(UINT id);
+    // At the screen point, or at the pointer without one.
+    UINT Track(UINT flags, const POINT* at, HWND owner);
 
     std::vector<Item> m_items;
 };

@@ -1,11 +1,13 @@
 #include "platform/ui/ToolBar.h"
 
 #include "platform/ui/BitmapBlit.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
 #include "platform/win/StringTable.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -27,6 +29,13 @@ std::map<UINT, ToolBarResource>& resources()
 {
     static std::map<UINT, ToolBarResource> map;
     return map;
+}
+
+// The bars that exist, for the idle update (the UI thread's).
+std::vector<CToolBar*>& liveBars()
+{
+    static std::vector<CToolBar*> bars;
+    return bars;
 }
 
 ToolBarBackgroundFill& backgroundFill()
@@ -82,8 +91,18 @@ void SetToolBarBackgroundFill(ToolBarBackgroundFill fill)
     backgroundFill() = fill;
 }
 
+void UpdateToolBarsAtIdle()
+{
+    // A bar's owner may destroy bars while it answers.
+    const std::vector<CToolBar*> bars = liveBars();
+    for (CToolBar* bar : bars)
+        if (std::find(liveBars().begin(), liveBars().end(), bar) != liveBars().end() && bar->IsWindow())
+            bar->SendMessage(WM_IDLEUPDATECMDUI);
+}
+
 CToolBar::~CToolBar()
 {
+    std::erase(liveBars(), this);
     DestroyWindow();
     FreeImages();
 }
@@ -96,6 +115,8 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
         return FALSE;
     m_barStyle = style & ~windowBits;
     SetWindowPaintsItself(m_hWnd);
+    if (std::find(liveBars().begin(), liveBars().end(), this) == liveBars().end())
+        liveBars().push_back(this);
     return TRUE;
 }
 
@@ -203,6 +224,21 @@ std::string CToolBar::GetButtonTip(UINT command) const
     return index < 0 ? std::string() : m_buttons[static_cast<size_t>(index)].tip;
 }
 
+CWnd* CToolBar::Owner() const
+{
+    return m_owner ? m_owner : GetParent();
+}
+
+void CToolBar::UpdateCommands()
+{
+    CWnd* owner = Owner();
+    for (const Button& b : m_buttons) {
+        CCmdUI cmdUI(b.command, b.enabled, false);
+        if (owner && cmdUI.DoUpdate(owner->m_hWnd))
+            EnableButton(b.command, cmdUI.IsEnabled());
+    }
+}
+
 // The enabled button under the point, -1 for none.
 int CToolBar::HitTest(POINT point) const
 {
@@ -280,6 +316,7 @@ void CToolBar::OnMouseMove(POINT point)
 
 void CToolBar::OnButtonDown(POINT point)
 {
+    UpdateCommands();
     m_pressed = HitTest(point);
     if (m_pressed < 0)
         return;
@@ -298,8 +335,7 @@ void CToolBar::OnButtonUp(POINT point)
     InvalidateItem(pressed);
     if (HitTest(point) != pressed)
         return;
-    CWnd* target = m_owner ? m_owner : GetParent();
-    if (target)
+    if (CWnd* target = Owner())
         target->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_buttons[static_cast<size_t>(pressed)].command), BN_CLICKED),
                             reinterpret_cast<LPARAM>(m_hWnd));
 }
@@ -327,6 +363,10 @@ BOOL CToolBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
         break;
     case WM_LBUTTONUP:
         OnButtonUp(point);
+        break;
+    case WM_IDLEUPDATECMDUI:
+        if (IsWindowVisible())
+            UpdateCommands();
         break;
     case WM_ENABLE:
         SetHot(-1);

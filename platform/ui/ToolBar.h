@@ -2,9 +2,11 @@
 // bar resource (the command ids in order, 0 for a separator) and the image
 // strip of the same id (one image per button, magenta transparent). The
 // window layer draws it; a click sends WM_COMMAND (command, BN_CLICKED) to
-// the bar's owner, the parent unless set. A button's tooltip is its
-// command's string-table text after the "\n", or the whole text without
-// one.
+// the bar's owner, the parent unless set. The owner's command updates
+// (CCmdUI) enable and disable the buttons: at idle for every shown bar,
+// and again when a button is pressed, so that a disabled command is grey
+// and a click on it does nothing. A button's tooltip is its command's
+// string-table text after the "\n", or the whole text without one.
 #pragma once
 
 #include "platform/ui/GdiBitmap.h"
@@ -36,6 +38,9 @@ bool FindToolBarResource(UINT id, ToolBarResource& out);
 using ToolBarBackgroundFill = void (*)(HDC hdc, const RECT& rect);
 void SetToolBarBackgroundFill(ToolBarBackgroundFill fill);
 
+// The idle update: every tool bar that exists gets WM_IDLEUPDATECMDUI.
+void UpdateToolBarsAtIdle();
+
 class CToolBar : public CWnd {
 public:
     static constexpr int kSeparatorWidth = 8;
@@ -55,6 +60,9 @@ public:
     // The size of the bar laid out in one row.
     SIZE CalcFixedLayout(BOOL stretch, BOOL horizontal) const;
     void SetOwner(CWnd* owner) { m_owner = owner; }
+    // Asks the owner about every button (what the idle update does for a
+    // shown bar).
+    void UpdateCommands();
 
     int GetCount() const { return static_cast<int>(m_buttons.size()); }
     UINT GetItemID(int index) const;
@@ -75,6 +83,7 @@ private:
         HBITMAP grey = nullptr;
         std::string tip;
     };
+    CWnd* Owner() const;
     void FreeImages();
     int HitTest(POINT point) const;
     void OnPaint();

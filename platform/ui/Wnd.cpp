@@ -1,6 +1,7 @@
 #include "platform/ui/Wnd.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/CmdUI.h"
 
 #include <map>
 #include <memory>
@@ -157,6 +158,10 @@ LRESULT CWnd::StdWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_UPDATE_COMMAND_UI && lParam) {
+        OnUpdateCommand(*reinterpret_cast<CCmdUI*>(lParam));
+        return 0;
+    }
     LRESULT result = 0;
     if (OnWndMsg(message, wParam, lParam, &result))
         return result;

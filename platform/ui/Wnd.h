@@ -8,6 +8,8 @@
 
 #include <string>
 
+class CCmdUI;
+
 class CWnd {
 public:
     CWnd() = default;
@@ -40,6 +42,10 @@ public:
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // Derived windows handle their messages here; true = handled.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Whether the command of a menu item or tool bar button of this
+    // window can run now (WM_UPDATE_COMMAND_UI): a handler enables or
+    // disables (and may check) it; the default says nothing.
+    virtual void OnUpdateCommand(CCmdUI& /*cmdUI*/) {}
     // The window's procedure before this object (the control's own, or
     // the system default).
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,8 @@
 #include "vrx/controls/XComboList.h"
 
 #include "platform/gdiplus/Graphics.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/controls/XListCtrl.h"
 #include "vrx/controls/XListText.h"
@@ -174,8 +176,26 @@ bool CXComboList::OnKeyDown(WPARAM key)
     return true;
 }
 
+// The edge strips along the right and the bottom, inside the border.
+CXComboList::Drag CXComboList::EdgeAt(POINT p) const
+{
+    RECT client;
+    GetClientRect(&client);
+    const bool right = p.x >= client.right - kEdgeGrip, bottom = p.y >= client.bottom - kEdgeGrip;
+    return right && bottom ? Drag::Corner : right ? Drag::Right : bottom ? Drag::Bottom : Drag::None;
+}
+
 void CXComboList::OnMouseDown(POINT p)
 {
+    if (Drag edge = EdgeAt(p); edge != Drag::None) {
+        RECT window;
+        GetWindowRect(&window);
+        m_drag = edge;
+        m_dragFrom = p;
+        m_dragSize = SIZE{RectWidth(window), RectHeight(window)};
+        ::SetCapture(m_hWnd);
+        return;
+    }
     int entry = EntryAt(p);
     if (entry >= 0) {
         SetCurSel(entry);
@@ -188,8 +208,39 @@ void CXComboList::OnMouseDown(POINT p)
     case CXListScrollBar::LineForward: ScrollTo(m_nTop + 1); break;
     case CXListScrollBar::PageBack: ScrollTo(m_nTop - VisibleRows()); break;
     case CXListScrollBar::PageForward: ScrollTo(m_nTop + VisibleRows()); break;
+    case CXListScrollBar::Thumb:
+        m_bar.BeginDrag(p);
+        m_drag = Drag::Thumb;
+        ::SetCapture(m_hWnd);
+        break;
     default: break;
     }
+}
+
+// A held thumb scrolls the entries, a held edge sizes the popup (never
+// smaller than one row beside the scroll bar); else the cursor tells
+// the edges.
+void CXComboList::OnMouseMove(POINT p)
+{
+    m_mouse = p;
+    const Drag over = m_drag == Drag::None ? EdgeAt(p) : m_drag;
+    static const UINT kCursors[] = {IDC_ARROW, IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZENWSE};
+    SetWindowCursor(m_hWnd, over == Drag::None ? nullptr : LoadSystemCursor(kCursors[static_cast<int>(over)]));
+    if (m_drag == Drag::Thumb) {
+        ScrollTo(m_bar.DragPos(p));
+    } else if (m_drag != Drag::None) {
+        const bool across = m_drag != Drag::Bottom, down = m_drag != Drag::Right;
+        const int width = m_dragSize.cx + (across ? p.x - m_dragFrom.x : 0);
+        const int height = m_dragSize.cy + (down ? p.y - m_dragFrom.y : 0);
+        SetWindowPos(nullptr, 0, 0, std::max(width, m_nScrollBarWidth * 3), std::max(height, GetItemHeight() + 4),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void CXComboList::EndDrag()
+{
+    m_drag = Drag::None;
+    ::ReleaseCapture();
 }
 
 // Every 80 ms: the entry under the cursor becomes the selection, and an
@@ -258,11 +309,16 @@ BOOL CXComboList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
         OnMouseDown(PointOfMouseMessage(lParam));
         return TRUE;
     case WM_LBUTTONUP:
-        if (EntryAt(PointOfMouseMessage(lParam)) >= 0)
+        if (m_drag != Drag::None)
+            EndDrag();
+        else if (EntryAt(PointOfMouseMessage(lParam)) >= 0)
             Tell(WM_XCOMBOLIST_LBUTTONUP);
         return TRUE;
+    case WM_CAPTURECHANGED:
+        m_drag = Drag::None;
+        return TRUE;
     case WM_MOUSEMOVE:
-        m_mouse = PointOfMouseMessage(lParam);
+        OnMouseMove(PointOfMouseMessage(lParam));
         return TRUE;
     case WM_MOUSELEAVE:
         m_mouse = POINT{-1, -1};

@@ -3,7 +3,9 @@
 // scroll bar and a tooltip for entries wider than the list. It only reports
 // to its list control, through four registered messages (wParam 0, lParam 0):
 // WM_XCOMBOLIST_VK_RETURN, WM_XCOMBOLIST_VK_ESCAPE, WM_XCOMBOLIST_KEYDOWN and
-// WM_XCOMBOLIST_LBUTTONUP; the list decides what they mean.
+// WM_XCOMBOLIST_LBUTTONUP; the list decides what they mean. The user
+// drags its scroll bar's thumb, and its right and bottom edges (and the
+// corner between them) to size it.
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -43,7 +45,14 @@ public:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
+    // What a press on the popup holds until the button comes up.
+    enum class Drag { None, Thumb, Right, Bottom, Corner };
+    static constexpr int kEdgeGrip = 4;
+
     void Layout();
+    Drag EdgeAt(POINT p) const;
+    void OnMouseMove(POINT p);
+    void EndDrag();
     void OnSize(int width, int height);
     void OnPaint();
     bool OnKeyDown(WPARAM key);
@@ -66,5 +75,8 @@ private:
     int m_nLaidOutHeight = 0;
     RECT m_listRect{0, 0, 0, 0};
     POINT m_mouse{-1, -1};
+    Drag m_drag = Drag::None;
+    POINT m_dragFrom{0, 0};
+    SIZE m_dragSize{0, 0};
     std::string m_strToolTip;
 };

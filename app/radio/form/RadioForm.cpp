@@ -21,6 +21,7 @@
 #include "app/radio/form/RadioKeys.h"
 #include "app/radio/form/StationOnlineSearchDlg.h"
 #include "medialib/DSLibHttpRadio2.h"
+#include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Input.h"
 #include "platform/win/Profile.h"
@@ -202,11 +203,14 @@ void CRadioForm::SelectFavorite(DWORD mask)
 
 void CRadioForm::UpdateCommands()
 {
-    if (!m_toolBar.m_hWnd)
-        return;
-    for (int i = 0; i < m_toolBar.GetCount(); ++i)
-        if (UINT id = m_toolBar.GetItemID(i))
-            m_toolBar.EnableButton(id, m_controller.IsEnabled(id));
+    if (m_toolBar.m_hWnd)
+        m_toolBar.UpdateCommands();
+}
+
+// The tool bar's buttons and the station list's menu.
+void CRadioForm::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    cmdUI.Enable(m_controller.IsEnabled(cmdUI.m_nID));
 }
 
 std::string CRadioForm::GetPathPattern()

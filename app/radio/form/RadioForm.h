@@ -38,6 +38,7 @@ public:
 
     void OnInitialUpdate() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnUpdateCommand(CCmdUI& cmdUI) override;
 
     // The shell's entry points.
     int OnIdle() override;

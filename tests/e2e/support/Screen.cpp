@@ -127,4 +127,15 @@ long Screen::Pixel(int x, int y)
     return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 1, nullptr, 16);
 }
 
+std::vector<unsigned char> Screen::GreyLevels(int x, int y, int width, int height)
+{
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                             std::to_string(y);
+    const std::string raw = CommandText(
+        {"import", "-window", "root", "-crop", crop, "+repage", "-colorspace", "gray", "-depth", "8", "gray:-"});
+    if (raw.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {};
+    return std::vector<unsigned char>(raw.begin(), raw.end());
+}
+
 } // namespace e2e

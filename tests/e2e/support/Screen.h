@@ -40,6 +40,9 @@ public:
     static bool Shot(const std::string& name);
     // The colour of one pixel of the screen as 0xRRGGBB, -1 when unknown.
     static long Pixel(int x, int y);
+    // An area of the screen as grey levels 0 to 255, row after row; empty
+    // when it could not be taken.
+    static std::vector<unsigned char> GreyLevels(int x, int y, int width, int height);
 };
 
 } // namespace e2e

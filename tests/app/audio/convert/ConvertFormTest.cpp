@@ -24,6 +24,7 @@
 #include "vrx/gui/BoxAnswerer.h"
 #include "vrx/controls/gui/BrowseTesting.h"
 #include "vrx/gui/GuiActions.h"
+#include "vrx/gui/PopupMenuTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,8 @@ public:
     }
     // Whether the main window refused to close (the busy flag) when stopped.
     bool busyAtStop = false;
+    // Whether the tool bar offered "Añadir ficheros" then (after an idle update).
+    bool addEnabledAtStop = true;
 
 private:
     void Check(F& form, int row)
@@ -80,6 +83,8 @@ private:
             return;
         m_clicked = true;
         busyAtStop = GetAurivoApp()->m_bConvertBusy != FALSE;
+        UpdateToolBarsAtIdle();
+        addEnabledAtStop = form.ToolBar().IsButtonEnabled(F::ID_ADD_FILES) != FALSE;
         clickOn(form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
     }
 
@@ -276,6 +281,9 @@ TEST_F(ConvertFormTest, StoppingMarksTheFileAndLeavesTheRest)
     EXPECT_FALSE(std::filesystem::exists(out.file("three.mp3")));
     EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_LIST)));
     EXPECT_TRUE(stopper.busyAtStop) << "the main window does not close during a run";
+    EXPECT_FALSE(stopper.addEnabledAtStop) << "the tool bar is grey during a run";
+    form->ToolBar().UpdateCommands();
+    EXPECT_TRUE(form->ToolBar().IsButtonEnabled(F::ID_ADD_FILES)) << "and offers its commands again after it";
     EXPECT_FALSE(app.m_bConvertBusy);
 }
 
@@ -404,6 +412,57 @@ TEST_F(ConvertFormTest, RowsDraggedOutOfTheListLeaveIt)
     EXPECT_EQ(form->Entries()[0].path, second);
     EXPECT_EQ(::SendMessage(list.m_hWnd, LVM_GETITEMCOUNT, 0, 0), 1);
     EXPECT_TRUE(std::filesystem::exists(first)) << "the file itself stays";
+}
+
+// The list's menu greys what the selection cannot do: with two rows
+// selected the moves are grey and a click on one runs nothing; with one
+// row selected "Mover abajo" moves it.
+TEST_F(ConvertFormTest, TheListMenuGreysWhatTheSelectionCannotDo)
+{
+    const std::string first = source("tone.wav"), second = source("a.mp3");
+    drop({first, second});
+    CWnd& list = *form->GetDlgItem(F::IDC_LIST);
+    auto openMenu = [&](const char* artifact, const OpenMenuDriver::Action& action) {
+        const POINT at = rowPoint(list, 0);
+        OpenMenuDriver driver(wxPoint(at.x, at.y), artifact, action);
+        wxUIActionSimulator sim;
+        sim.MouseMove(at.x, at.y);
+        pump(60);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        EXPECT_TRUE(waitFor([&] { return driver.done; }, 8000)) << artifact;
+        pump(300);
+        return driver.items;
+    };
+    auto dark = [](const std::vector<MenuItemLook>& items) {
+        std::vector<bool> shown;
+        for (const MenuItemLook& i : items)
+            shown.push_back(i.dark);
+        return shown;
+    };
+
+    clickRow(list, 0);
+    clickRow(list, 1, true);
+    ASSERT_TRUE(waitFor([&] { return ::SendMessage(list.m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0) == 2; }));
+    const auto two = openMenu("menu-greyed.png", [](OpenMenuDriver& d, const std::vector<MenuItemLook>& items) {
+        if (items.size() >= 4)
+            d.Click(items[3]);
+        d.Close();
+    });
+    ASSERT_GE(two.size(), 4u);
+    EXPECT_EQ(dark(two), (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(form->Entries()[0].path, first) << "a grey item does nothing";
+
+    clickRow(list, 0);
+    ASSERT_TRUE(waitFor([&] { return ::SendMessage(list.m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0) == 1; }));
+    const auto one = openMenu("menu-one-row.png", [](OpenMenuDriver& d, const std::vector<MenuItemLook>& items) {
+        if (items.size() >= 4)
+            d.Click(items[3]);
+        else
+            d.Close();
+    });
+    ASSERT_GE(one.size(), 4u);
+    EXPECT_EQ(dark(one), (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(waitFor([&] { return form->Entries()[0].path == second; })) << "the row moved down";
 }
 
 // A wider form gives "Ruta" 0.4 of the width it gains, "Autor" and

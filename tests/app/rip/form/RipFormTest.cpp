@@ -24,6 +24,7 @@
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/filters/AudioWriterInterfaces.h"
 #include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TrackBar.h"
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
@@ -597,10 +598,19 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
     EXPECT_EQ(text(F::IDC_START), "&Parar");
     EXPECT_FALSE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    // The title menu's select and deselect all, as the form updates them.
+    auto titleMenuGreyed = [&] {
+        CPopupMenu menu;
+        menu.LoadMenu(IDR_RIP_GROUP_MENU);
+        menu.UpdateCommands(form->m_hWnd);
+        return std::vector<bool>{menu.Items().at(0).grayed, menu.Items().at(1).grayed};
+    };
+    EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{true, true}));
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
     EXPECT_EQ(text(F::IDC_START), "&Convertir");
     EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{false, false}));
     BoxAnswerer none;
     pump(1500);
     EXPECT_EQ(none.text, "");

@@ -248,6 +248,54 @@ TEST_F(XListCtrlGui, PopupScrollBarFollowsItsSize)
     Key(WXK_ESCAPE);
 }
 
+// Real drags on the popup: its bottom edge up to three rows brings the
+// scroll bar, whose thumb then scrolls the entries; its right edge widens it.
+TEST_F(XListCtrlGui, PopupSizesByItsEdgesAndScrollsByItsThumb)
+{
+    ClickDropButton(1);
+    ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+    CXComboList* combo = list.GetComboList();
+    wxWindow* popup = WxWidgetOf(combo->m_hWnd);
+    auto drag = [&](wxPoint from, wxPoint to) {
+        sim.MouseMove(popup->ClientToScreen(from));
+        pump(100);
+        sim.MouseDown();
+        pump(60);
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(popup->ClientToScreen(from + (to - from) * step / 4));
+            pump(60);
+        }
+        sim.MouseUp();
+        pump(150);
+    };
+    RECT before;
+    combo->GetClientRect(&before);
+    const int rowHeight = combo->GetItemHeight();
+    drag(wxPoint(40, before.bottom - 2), wxPoint(40, rowHeight * 3 + 1));
+    ASSERT_TRUE(waitFor([&] { return combo->IsScrollBarShown(); })) << "the bottom edge sized it";
+    ASSERT_TRUE(ComboOpen());
+    EXPECT_EQ(combo->GetTopIndex(), 0);
+
+    const RECT thumb = [&] {
+        RECT r = combo->GetListRect();
+        RECT client;
+        combo->GetClientRect(&client);
+        return RECT{r.right, 0, client.right, client.bottom};
+    }();
+    const int barMiddle = (thumb.left + thumb.right) / 2 - 2;
+    drag(wxPoint(barMiddle, CXListScrollBar::kThickness + 6), wxPoint(barMiddle, thumb.bottom - 2));
+    EXPECT_TRUE(waitFor([&] { return combo->GetTopIndex() == combo->GetCount() - 3; })) << combo->GetTopIndex();
+
+    RECT narrow;
+    combo->GetClientRect(&narrow);
+    drag(wxPoint(narrow.right - 2, 10), wxPoint(narrow.right + 60, 10));
+    RECT wide;
+    combo->GetClientRect(&wide);
+    EXPECT_NEAR(RectWidth(wide), RectWidth(narrow) + 62, 3) << "the right edge sized it";
+    EXPECT_TRUE(ComboOpen());
+    Key(WXK_ESCAPE);
+}
+
 TEST_F(XListCtrlGui, PopupStaysOnTheScreen)
 {
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

@@ -1,0 +1,84 @@
+// Context menus of the real program: an item whose command cannot run now
+// is shown grey, seen on the screen as a user sees it.
+#include "e2e/support/ProgramTest.h"
+#include "e2e/support/TaskPane.h"
+
+#include "platform/win/Profile.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace {
+
+constexpr UINT kTaskRadio = 0;
+constexpr int kDarkText = 100; // an enabled item's text is darker, a grey one's lighter
+constexpr int kFrame = 6;      // the menu's frame and padding at its left
+
+// The darkest grey level of each item's text in the open menu, top to
+// bottom: rows with text a few rows apart at most make one item; lines
+// across (separators, the frame) are left out.
+std::vector<int> ItemDarkness(const ProgramWindow& menu)
+{
+    const int width = std::min(menu.width, 110), height = menu.height;
+    const std::vector<unsigned char> grey = Screen::GreyLevels(menu.x, menu.y, width, height);
+    std::vector<int> items;
+    int last = -100;
+    for (int y = 0; y < height && !grey.empty(); ++y) {
+        int text = 0, darkest = 255;
+        for (int x = kFrame; x < width; ++x) {
+            const int level = grey[static_cast<std::size_t>(y) * width + x];
+            text += level < 200;
+            darkest = std::min(darkest, level);
+        }
+        if (text == 0 || text > (width - kFrame) * 8 / 10)
+            continue;
+        if (y - last > 4)
+            items.push_back(255);
+        items.back() = std::min(items.back(), darkest);
+        last = y;
+    }
+    return items;
+}
+
+class Menus : public ProgramTest {};
+
+} // namespace
+
+// With no station selected and nothing playing, the station list's menu
+// offers only the import and the export of the whole list.
+TEST_F(Menus, TheStationListMenuGreysWhatNeedsAStation)
+{
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    const Point radio = TaskPoint(main, Task::Radio);
+    Screen::Click(radio.x, radio.y);
+    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+    // The list fills the middle of the form, right of the task pane.
+    const int formLeft = main.x + 210;
+    const int listX = (formLeft + main.x + main.width) / 2, listY = main.y + main.height * 55 / 100;
+    Screen::Click(listX, listY, 3);
+    std::optional<ProgramWindow> menu = WaitForWindow(IsMenu, 20000);
+    ASSERT_TRUE(menu) << "no menu on a right click of the station list";
+    RunCommand({"xdotool", "mousemove", std::to_string(menu->x - 40), std::to_string(menu->y - 40)});
+    std::vector<bool> enabled;
+    ASSERT_TRUE(WaitUntil([&] {
+        enabled.clear();
+        for (int darkest : ItemDarkness(*menu))
+            enabled.push_back(darkest < kDarkText);
+        return enabled.size() >= 10;
+    }, 10000)) << enabled.size() << " items seen";
+    Shot();
+    // Reproducir, Parar Reproducción, Grabar, Parar Grabación, Borrar
+    // emisora, Nuevo favorito; Importar, Exportar; Exportar selección,
+    // Propiedades.
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, false, true, true, false, false}));
+    Screen::Keys({"Escape"});
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsMenu); }, 20000));
+    EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+    EXPECT_EQ(WaitExit(30000), 0) << Errors();
+}
+
+} // namespace e2e
