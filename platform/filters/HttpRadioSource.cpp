@@ -34,6 +34,8 @@ constexpr std::size_t kProbeBytes = 64 * 1024;
 // at the start of a run.
 constexpr int kReadBatchesPerSecond = 5;
 constexpr std::size_t kMaxReadBatch = 16 * 1024;
+// Size splitting is asked for in kilobytes; the recorder counts bytes.
+constexpr long long kBytesPerKilobyte = 1024;
 
 std::size_t ReadBatchFor(int kbps)
 {
@@ -122,8 +124,10 @@ public:
     {
         if (mode == 0)
             m_recorder.SetSplitting(SplitMode::ByTitle, 0);
-        else if ((mode == 1 || mode == 2) && value >= 0) // 0: no limit, the recording is never cut
-            m_recorder.SetSplitting(mode == 1 ? SplitMode::ByTime : SplitMode::BySize, value);
+        else if (mode == 1 && value >= 0) // 0: no limit, the recording is never cut
+            m_recorder.SetSplitting(SplitMode::ByTime, value);
+        else if (mode == 2 && value >= 0) // kilobytes, as the station keeps its split size
+            m_recorder.SetSplitting(SplitMode::BySize, value * kBytesPerKilobyte);
         else
             return E_INVALIDARG;
         return S_OK;

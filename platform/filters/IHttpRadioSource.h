@@ -98,6 +98,7 @@ struct IHttpRadioSource : IUnknown {
     virtual HRESULT Reserved6() = 0;
     virtual HRESULT SetDefFileName(const char* name) = 0; // 7
     virtual HRESULT Reserved8() = 0;
+    // (0, 0) by title, (1, seconds) by time, (2, kilobytes) by size.
     virtual HRESULT SetTrackSplitting(int mode, int value) = 0;        // 9
     virtual HRESULT Record(int on, BYTE recordTitle) = 0;              // 10
     virtual HRESULT AddTrackFilterEntry(int kind, const char* text, int excludes) = 0; // 11

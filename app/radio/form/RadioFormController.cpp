@@ -68,6 +68,15 @@ std::string WithoutTypeMarks(std::string pattern)
     return pattern;
 }
 
+// Gives a stored station field the value; true when that changed it.
+bool Store(std::string& field, const std::string& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -492,14 +501,23 @@ void CRadioFormController::SetStatus(StationPlayer* player, UINT stringId)
 void CRadioFormController::TakeStreamFields(const StreamInfoRecord& record, StationPlayer* player)
 {
     StationRecord* station = player->GetStation();
-    if (record.genre[0])
-        player->m_genre = station->genre = CleanStationText(record.genre);
+    bool changed = false;
+    if (record.genre[0]) {
+        player->m_genre = CleanStationText(record.genre);
+        changed |= Store(station->genre, player->m_genre);
+    }
     if (record.contentType[0]) {
         const std::string type = CleanStationText(record.contentType);
-        player->m_type = station->type = type == "audio/mpeg" ? "mp3" : type;
+        player->m_type = type == "audio/mpeg" ? "mp3" : type;
+        changed |= Store(station->type, player->m_type);
     }
-    if (record.bitrate)
-        player->m_bitrate = station->bitrate = std::to_string(record.bitrate);
+    if (record.bitrate) {
+        player->m_bitrate = std::to_string(record.bitrate);
+        changed |= Store(station->bitrate, player->m_bitrate);
+    }
+    // Only a real change is saved: meta-data events come with every title.
+    if (changed)
+        Stations().SetModified();
     m_list.RefreshRow(player, scanMode);
 }
 
@@ -531,6 +549,7 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
     if (station->title.empty() && !name.empty()) {
         station->title = name;
         player->UpdateStationName(name);
+        Stations().SetModified();
     }
     TakeStreamFields(record, player);
     SetStatus(player, kConnectedText);

@@ -178,8 +178,9 @@ TEST_F(RadioTest, SplitsByTitleWithCleanNamesAndOverlap)
 
 TEST_F(RadioTest, SplitsBySizeAndByTime)
 {
-    // Both give two-second files of a 128 kbit/s stream.
-    struct Case { long mode; long value; } cases[] = {{2, 32000}, {1, 2}};
+    // Files of about two seconds of a 128 kbit/s stream (16000 bytes a
+    // second): the size is given in kilobytes.
+    struct Case { long mode; long value; double bytes; } cases[] = {{2, 32, 32768.0}, {1, 2, 32000.0}};
     RadioServer server;
     ASSERT_TRUE(server.Started());
     ASSERT_TRUE(LiveTone(server, "/live.mp3", 60));
@@ -194,8 +195,8 @@ TEST_F(RadioTest, SplitsBySizeAndByTime)
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder.path() + "/Cut - Split (3).mp3"); }));
         ASSERT_EQ(S_OK, radio->StopRecording());
         for (const char* name : {"/Cut - Split.mp3", "/Cut - Split (2).mp3"}) {
-            EXPECT_NEAR(32000.0, double(fs::file_size(folder.path() + name)), 420.0) << name;
-            EXPECT_NEAR(2.0, ProbeDuration(folder.path() + name), 0.1) << name;
+            EXPECT_NEAR(c.bytes, double(fs::file_size(folder.path() + name)), 420.0) << name;
+            EXPECT_NEAR(c.bytes / 16000.0, ProbeDuration(folder.path() + name), 0.1) << name;
         }
     }
 }

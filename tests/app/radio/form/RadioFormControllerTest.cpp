@@ -391,6 +391,43 @@ TEST_F(RadioFormControllerTest, StreamNameTitlesOnlyAnUntitledStation)
     EXPECT_EQ(list.GetStation(1)->title, "Radio b");
 }
 
+// What the stream tells of itself reaches the station file at the next
+// idle save; events that repeat it change nothing to save.
+TEST_F(RadioFormControllerTest, StreamDetailsMarkTheListModifiedOnlyWhenTheyChange)
+{
+    list.GetStation(0)->title.clear();
+    StationPlayer* player = PlayRow(0);
+    const std::string url = player->GetStation()->url;
+    auto details = [](LONG code, DWORD bitrate) {
+        auto record = Event(code);
+        std::strcpy(record->name, "Stream Name");
+        std::strcpy(record->genre, "Jazz");
+        std::strcpy(record->contentType, "audio/mpeg");
+        record->bitrate = bitrate;
+        return record;
+    };
+    CStationList& stations = list.GetStationList();
+    ASSERT_EQ(stations.Save(), S_OK);
+    Send(player, details(radioevent::Connected, 128));
+    EXPECT_TRUE(stations.IsModified());
+    ASSERT_EQ(stations.SaveIfModified(), S_OK);
+    {
+        CStationList saved(env.File("Station.pls"));
+        const StationRecord* station = saved.FindStationByUrl(url);
+        ASSERT_NE(station, nullptr);
+        EXPECT_EQ(station->title, "Stream Name");
+        EXPECT_EQ(station->type, "mp3");
+        EXPECT_EQ(station->genre, "Jazz");
+        EXPECT_EQ(station->bitrate, "128");
+    }
+    Send(player, details(radioevent::MetaData, 128));
+    Send(player, details(radioevent::Connected, 128)); // a reconnection
+    EXPECT_FALSE(stations.IsModified()) << "nothing changed";
+    Send(player, details(radioevent::MetaData, 192));
+    EXPECT_TRUE(stations.IsModified());
+    EXPECT_EQ(player->GetStation()->bitrate, "192");
+}
+
 TEST_F(RadioFormControllerTest, StoppedDeletesThePlayerAndLaterEventsAreIgnored)
 {
     StationPlayer* player = PlayRow(0);
