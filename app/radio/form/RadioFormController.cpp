@@ -38,6 +38,8 @@ constexpr LONG kBandwidth = 1285;
 constexpr std::size_t kTrayTipChars = 127;
 constexpr const char* kPattern = "%1\\%2";
 constexpr DWORD kTraceEvents = 0x20;
+constexpr DWORD kTraceMeta = 0x10;
+constexpr DWORD kTraceScan = 0x40;
 
 std::string Text(UINT id)
 {
@@ -623,6 +625,8 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
         SetStatus(player, kInitialising);
         break;
     case radioevent::MetaData:
+        theTrace.Trace(kTraceMeta, " MetaInfo from '%s' : '%s'\n", player->m_url.c_str(),
+                       std::string(record->meta.text, ::strnlen(record->meta.text, sizeof record->meta.text)).c_str());
         TakeStreamFields(*record, player);
         OnTitleEvent(*record, player, false);
         break;
@@ -686,6 +690,8 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
         SetStatus(player, kBandwidthText);
         break;
     case radioevent::ServerFull:
+        if (scanMode)
+            theTrace.Trace(kTraceScan, ";%s; WM_DSLIB_ERROR_ICY_HEADER_SERVER_FULL\n", player->m_url.c_str());
         SetStatus(player, kServerFullText);
         break;
     case radioevent::UnsupportedFormat:
