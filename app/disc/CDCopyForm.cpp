@@ -192,7 +192,8 @@ void CCDCopyForm::OnStart()
 }
 
 // The erase runs in a progress dialog of its own, which closes when the
-// drive is ready; its Cancel ends the copy.
+// drive is ready; its Cancel ends the copy. A failed erase leaves the dialog
+// with its log line up until the user closes it, and ends the copy as failed.
 CopyJob::Erased CCDCopyForm::EraseTarget(CopyDevice& device, Dravix::BurnerGrabberEx& grabber,
                                          std::chrono::milliseconds wait)
 {
@@ -203,7 +204,8 @@ CopyJob::Erased CCDCopyForm::EraseTarget(CopyDevice& device, Dravix::BurnerGrabb
     dialog.m_bCloseWhenDone = true;
     const std::string title = WithoutAmpersands(LoadStringResource(2074));
     dialog.SetTitle(title);
-    dialog.AddTask(new CopyEraseTask(device, grabber, wait), 100, title, title);
+    auto* task = new CopyEraseTask(device, grabber, wait);
+    dialog.AddTask(task, 100, title, title);
     m_pEraseDialog = &dialog;
     dialog.DoModal();
     m_pEraseDialog = nullptr;
@@ -211,7 +213,7 @@ CopyJob::Erased CCDCopyForm::EraseTarget(CopyDevice& device, Dravix::BurnerGrabb
     case CVRXTaskProgressDialog::Done:
         return CopyJob::Erased::Ready;
     case CVRXTaskProgressDialog::Failed:
-        return CopyJob::Erased::NotReady;
+        return task->EraseFailed() ? CopyJob::Erased::Failed : CopyJob::Erased::NotReady;
     default:
         return CopyJob::Erased::Cancelled;
     }

@@ -32,8 +32,13 @@ HRESULT CopyEraseTask::Run()
     if (const std::size_t at = line.find("%s"); at != std::string::npos)
         line.replace(at, 2, LoadStringResource(30008));
     Report(line, VRX::ReportInformation);
-    if (m_device.EraseDisc(1, 1) != 0)
+    if (m_device.EraseDisc(1, 1) != 0) {
+        m_eraseFailed = true;
+        // "El disco no se puede borrar.", without its request for another disc.
+        const std::string cannot = LoadStringResource(30100);
+        Report(cannot.substr(0, cannot.find('\n')), kFatal);
         return E_FAIL;
+    }
     switch (WaitUntilReady(m_grabber, m_wait, [this] { return IsCancelled() != FALSE; })) {
     case DriveWait::Ready:
         return S_OK;

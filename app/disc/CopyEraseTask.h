@@ -21,12 +21,16 @@ public:
     CopyEraseTask(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait)
         : m_device(device), m_grabber(grabber), m_wait(wait) {}
 
-    // S_OK once the drive is ready; E_FAIL when the erase fails or the drive
-    // is not ready within the wait; cancelled when the task is.
+    // S_OK once the drive is ready; E_FAIL when the erase fails (logged as
+    // such) or the drive is not ready within the wait; cancelled when the
+    // task is.
     HRESULT Run() override;
+    // Whether the run ended because the erase itself failed.
+    bool EraseFailed() const { return m_eraseFailed; }
 
 private:
     CopyDevice& m_device;
     Dravix::BurnerGrabberEx& m_grabber;
     std::chrono::milliseconds m_wait;
+    bool m_eraseFailed = false;
 };

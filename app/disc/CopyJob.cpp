@@ -102,7 +102,11 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
             const Erased erased =
                 m_erase ? m_erase(*target.device, grabber, m_eraseWait) : EraseHere(*target.device, grabber, m_eraseWait);
             if (erased == Erased::Cancelled) return Target::Cancelled;
-            if (erased == Erased::Failed) return Target::Failed;
+            if (erased == Erased::Failed) {
+                Ask(RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(2074))),
+                    kOk);
+                return Target::Failed;
+            }
             if (erased == Erased::Ready) return Target::Write;
             continue;
         }
@@ -111,10 +115,7 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
 }
 
 CopyJob::Erased CopyJob::EraseHere(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait) {
-    if (device.EraseDisc(1, 1) != 0) {
-        Ask(RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(2074))), kOk);
-        return Erased::Failed;
-    }
+    if (device.EraseDisc(1, 1) != 0) return Erased::Failed;
     return WaitUntilReady(grabber, wait, [] { return false; }) == DriveWait::Ready ? Erased::Ready : Erased::NotReady;
 }
 

@@ -18,8 +18,8 @@ public:
     using MessageBox = std::function<int(const std::string& text, UINT type)>;
     enum class Erased { Ready, NotReady, Failed, Cancelled };
     // Erases the target's disc and waits, for at most the wait, until its
-    // drive is ready again; Failed when the erase itself fails (the user has
-    // been told).
+    // drive is ready again; Failed when the erase itself fails (the copy then
+    // tells the user and ends as failed).
     using EraseStep =
         std::function<Erased(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait)>;
 

@@ -34,7 +34,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 using namespace discfixtures;
@@ -85,6 +87,20 @@ void PlaceCopyEngine()
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         std::filesystem::create_symlink(MXPARSER_PATH, path, ec);
+}
+
+// The texts of a progress dialog's log, in order.
+std::vector<std::string> logLines(CVRXTaskProgressDialog& dialog)
+{
+    std::vector<std::string> lines;
+    const LRESULT rows = dialog.Log().SendMessage(LVM_GETITEMCOUNT);
+    for (int row = 0; row < rows; ++row) {
+        char text[256] = {};
+        LVITEMA entry{LVIF_TEXT, row, 2, 0, 0, text, sizeof text};
+        dialog.Log().SendMessage(LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&entry));
+        lines.emplace_back(text);
+    }
+    return lines;
 }
 
 // Closes the copy engine's window with its button.
@@ -679,6 +695,50 @@ TEST_F(DiscForms, CopyFormErasesAWrittenTargetInADialogThatLeavesTheWindowsLive)
     EXPECT_TRUE(eraseShown) << "the erase runs in its own dialog";
     EXPECT_EQ(copy->EraseDialog(), nullptr) << "closed once the drive is ready";
     EXPECT_EQ(ReadWholeFile(dir.file("w.bin")), ReadWholeFile(dir.file("second.xmd")));
+    CloseOperateWindow();
+}
+
+TEST_F(DiscForms, CopyFormEndsFailedWhenTheEraseOfItsTargetFails)
+{
+    const std::string source = UseCopyDrives(dir.path());
+    if (source.empty())
+        GTEST_SKIP() << "no disc fixtures";
+    // A folder as the writer's disc: written, erasable, and it cannot be emptied.
+    std::filesystem::create_directory(dir.file("w.img"));
+    WriteFile(dir.file("w.img") + "/kept", "x");
+    Dravix::theDevices().Rescan();
+    PlaceCopyEngine();
+    WriteProfileString("CDCopy", "Image", dir.file("first.xmd").c_str());
+    start(TASK_COPYCD);
+    auto* copy = dynamic_cast<C*>(form());
+    // The erase dialog runs modally within the copy: a timer reads its end
+    // and closes it.
+    CVRXTaskProgressDialog::RunState ended = CVRXTaskProgressDialog::Running;
+    std::vector<std::string> lines;
+    std::unique_ptr<BoxAnswerer> failure;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CVRXTaskProgressDialog* dialog = copy->EraseDialog();
+        if (!dialog || dialog->GetRunState() == CVRXTaskProgressDialog::Running || failure)
+            return;
+        ended = dialog->GetRunState();
+        lines = logLines(*dialog);
+        failure = std::make_unique<BoxAnswerer>();
+        clickOn(dialog->CancelButton().m_hWnd);
+    });
+    closer.Start(50);
+    BoxAnswerer erase;
+    clickOn(item(C::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return copyOperations() == 1; }, 60000)) << "the copy ends after the read";
+    closer.Stop();
+    EXPECT_EQ(erase.text, "Borrar CD/DVD RW");
+    EXPECT_EQ(ended, CVRXTaskProgressDialog::Failed);
+    EXPECT_NE(std::ranges::find(lines, "El disco no se puede borrar."), lines.end()) << "the erase says what failed";
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->text, "¡Borrar CD/DVD RW Fallo!");
+    EXPECT_EQ(copy->EraseDialog(), nullptr);
+    EXPECT_EQ(ReadWholeFile(dir.file("w.img") + "/kept"), "x");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("w.bin"))) << "nothing written";
     CloseOperateWindow();
 }
 
