@@ -76,8 +76,8 @@ void RegisterSearchStationDialog()
                                  WS_EX_CLIENTEDGE},
                                 {IDC_SEARCH_SHOW_ALL, "Button", "&Mostrar todos los resultados",
                                  BS_PUSHBUTTON | WS_TABSTOP, 7, 129, 104, 14},
-                                {IDOK, "Button", "Enc&ontrar", BS_DEFPUSHBUTTON | WS_TABSTOP, 115, 129, 70, 14},
-                                {IDCANCEL, "Button", "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 189, 129, 54, 14},
+                                {IDOK, "Button", "Enc&ontrar", BS_DEFPUSHBUTTON | WS_TABSTOP, 115, 129, 78, 14},
+                                {IDCANCEL, "Button", "&Cancelar", BS_PUSHBUTTON | WS_TABSTOP, 197, 129, 46, 14},
                             }});
 }
 

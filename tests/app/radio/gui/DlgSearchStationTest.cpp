@@ -7,6 +7,7 @@
 #include "platform/win/Profile.h"
 #include "vrx/VRXImages.h"
 #include "vrx/gui/GuiActions.h"
+#include "vrx/gui/ScreenShots.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,10 @@ TEST_F(DlgSearchStationTest, FindStartsAfterTheSelectionAndWraps)
     Click(dialog, IDOK);
     ASSERT_TRUE(waitFor([&] { return list.GetSelectedRow() == 0; })) << "blanks and case are ignored";
     EXPECT_EQ(dialog.GetDlgItemText(IDOK), "&Encontrar el siguiente");
+    RECT client;
+    ::GetClientRect(dialog.m_hWnd, &client);
+    ScreenShotOfClient(dialog.m_hWnd, RectWidth(client), RectHeight(client), artifactPath("search-find-next.png"),
+                       [](const wxImage&) { return true; });
     dialog.SetDlgItemText(IDC_SEARCH_TEXT, "jazz");
     Click(dialog, IDOK);
     ASSERT_TRUE(waitFor([&] { return list.GetSelectedRow() == 2; }));
