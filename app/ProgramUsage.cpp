@@ -38,6 +38,7 @@ std::string ProgramUsage(const std::string& programName)
            "Argumentos:\n"
            "  LISTA.pls    abre la lista de emisoras en la radio por Internet\n"
            "  close        cierra el programa en marcha; guarda los ajustes y las listas\n"
+           "               (termina con 1 si el programa se niega, p. ej. durante una grabación de disco)\n"
            "  --help, -h   muestra esta ayuda y termina\n"
            "  --version    muestra la versión y termina\n"
            "\n"
