@@ -5,6 +5,7 @@
 #include "platform/win/WideText.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -12,6 +13,19 @@ namespace {
 HRESULT Failure(long code)
 {
     return HRESULT(0x80040300u | unsigned(-code & 0xFF));
+}
+
+// The samples to save, read a block at a time.
+audioeditor::SampleSource SourceOf(SampleSequence samples)
+{
+    auto read = std::make_shared<std::size_t>(0);
+    const std::size_t total = samples.Size();
+    return {total, [samples = std::move(samples), read](int16_t* to, std::size_t room) {
+                const std::size_t count = std::min(room, samples.Size() - *read);
+                samples.Read(*read, count, to);
+                *read += count;
+                return count;
+            }};
 }
 
 } // namespace
@@ -22,7 +36,7 @@ CAudioEditor2::CAudioEditor2()
                [this](const int16_t* samples, std::size_t count) { OnRecorded(samples, count); }),
       m_events(this, DIID_IAudioEditor2Events)
 {
-    m_document.Reset(44100, 2, {});
+    m_document.Reset(44100, 2, SampleSequence());
 }
 
 CAudioEditor2::~CAudioEditor2()
@@ -115,11 +129,14 @@ HRESULT CAudioEditor2::Open(const WCHAR* path, LONG)
     const std::string file = ToNarrowText(path);
     audioeditor::AudioContent content;
     HRESULT hr = FileOperation([&](const audioeditor::Progress& progress) {
-        content = audioeditor::LoadAudio(file, m_settings, progress);
+        SampleSequence loaded;
+        content = audioeditor::LoadAudio(file, m_settings, progress, [&](const int16_t* samples, std::size_t count) {
+            m_document.Load(loaded, samples, count);
+        });
+        m_document.Reset(content.rate, content.channels, std::move(loaded));
     });
     if (FAILED(hr))
         return hr;
-    m_document.Reset(content.rate, content.channels, std::move(content.samples));
     m_formatName = content.formatName;
     m_tags = std::move(content.tags);
     m_view.DefaultView();
@@ -132,7 +149,7 @@ HRESULT CAudioEditor2::New(LONG rate, LONG channels)
     if (rate <= 0 || channels <= 0 || channels > 2)
         return E_INVALIDARG;
     m_player.Stop();
-    m_document.Reset(int(rate), int(channels), {});
+    m_document.Reset(int(rate), int(channels), SampleSequence());
     m_tags = {};
     m_formatName = "PCM, " + std::to_string(rate) + " Hz, 16 bit, " + (channels == 1 ? "mono" : "stereo");
     m_view.DefaultView();
@@ -146,8 +163,8 @@ HRESULT CAudioEditor2::Save(const WCHAR* path, LONG, LONG)
     const std::string file = ToNarrowText(path);
     std::string name;
     HRESULT hr = FileOperation([&](const audioeditor::Progress& progress) {
-        name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(), m_document.Samples(), m_tags,
-                                      m_settings, progress);
+        name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(),
+                                      SourceOf(m_document.Part(0, m_document.Frames())), m_tags, m_settings, progress);
     });
     if (FAILED(hr))
         return hr;
@@ -163,7 +180,8 @@ HRESULT CAudioEditor2::Play(LONG)
     const AudioDocument::Range selection = m_document.Selection();
     const std::size_t to = selection.Frames() ? selection.end : m_document.Frames();
     return Guarded([&] {
-        m_player.Play(m_document.Samples(), m_document.Rate(), m_document.Channels(), selection.start, to);
+        m_player.Play(m_document.Part(selection.start, to - std::min(selection.start, to)), m_document.Rate(),
+                      m_document.Channels(), selection.start);
     });
 }
 
