@@ -26,9 +26,10 @@ int RoundTrip(const std::string& source, const std::string& destination, const s
 {
     RegisterAudioControls();
     ComPtr<IAudioEditor2> editor;
-    if (CoCreateInstance(CLSID_AudioEditor2, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioEditor2, editor.PutVoid()) != S_OK)
-        return 1;
-    if (editor->Open(ToWideText(source).c_str(), 0) != S_OK || editor->Save(ToWideText(destination).c_str(), -1, 0) != S_OK)
+    if (CoCreateInstance(CLSID_AudioEditor2, nullptr, CLSCTX_INPROC_SERVER, IID_IAudioEditor2, editor.PutVoid()) !=
+            S_OK ||
+        editor->Open(ToWideText(source).c_str(), 0) != S_OK ||
+        editor->Save(ToWideText(destination).c_str(), -1, 0) != S_OK)
         return 1;
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
@@ -46,7 +47,8 @@ long PeakKib(const std::string& peakFile)
 // Whether the file is MP3 to ffprobe and decodes to the frames.
 bool IsMp3OfLength(const std::string& path, long long frames)
 {
-    const std::string codec = "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 " +
+    const std::string codec = "ffprobe -v error -select_streams a:0 -show_entries stream=codec_name "
+                              "-of default=nw=1:nk=1 " +
                               Quoted(path) + " | grep -qx mp3";
     if (!RunQuietly(codec)) {
         std::fprintf(stderr, "%s: not MP3 to ffprobe\n", path.c_str());
