@@ -1,11 +1,11 @@
 #include "platform/audiocontrols/AudioEditorControl.h"
 
 #include "platform/audiocontrols/AudioControlObject.h"
+#include "platform/audiocontrols/SampleReadAhead.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/win/WideText.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -13,19 +13,6 @@ namespace {
 HRESULT Failure(long code)
 {
     return HRESULT(0x80040300u | unsigned(-code & 0xFF));
-}
-
-// The samples to save, read a block at a time.
-audioeditor::SampleSource SourceOf(SampleSequence samples)
-{
-    auto read = std::make_shared<std::size_t>(0);
-    const std::size_t total = samples.Size();
-    return {total, [samples = std::move(samples), read](int16_t* to, std::size_t room) {
-                const std::size_t count = std::min(room, samples.Size() - *read);
-                samples.Read(*read, count, to);
-                *read += count;
-                return count;
-            }};
 }
 
 } // namespace
@@ -164,7 +151,8 @@ HRESULT CAudioEditor2::Save(const WCHAR* path, LONG, LONG)
     std::string name;
     HRESULT hr = FileOperation([&](const audioeditor::Progress& progress) {
         name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(),
-                                      SourceOf(m_document.Part(0, m_document.Frames())), m_tags, m_settings, progress);
+                                      SampleReadAhead::Source(m_document.Part(0, m_document.Frames())), m_tags,
+                                      m_settings, progress);
     });
     if (FAILED(hr))
         return hr;

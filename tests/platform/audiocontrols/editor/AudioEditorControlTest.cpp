@@ -308,15 +308,17 @@ TEST_F(AudioEditorControlTest, ACommandWithoutMemoryChangesNothing)
     EXPECT_EQ(LastError(), 0);
 }
 
-// An effect on a six-minute recording in an address space with hardly
-// any room left, less than the block the effect works on: 0 when the
-// control answered E_OUTOFMEMORY and the document stayed as it was.
+// An effect on a six-minute recording in an address space with no room
+// left: the little there was is taken first. 0 when the control answered
+// E_OUTOFMEMORY and the document stayed as it was.
 int AmplifyWithoutTheMemory(IAudioEditor2* editor, IAudioEditorEffects* effects, const std::string& path)
 {
     if (FAILED(editor->Open(ToWideText(path).c_str(), 0)))
         return 2;
     const AudioDocument& document = static_cast<CAudioEditor2*>(editor)->Document();
     const std::vector<int16_t> probe = document.Read(0, 1000);
+    std::vector<void*> taken;
+    taken.reserve(std::size_t(1) << 20);
     std::size_t pages = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%zu", &pages) != 1)
@@ -324,10 +326,16 @@ int AmplifyWithoutTheMemory(IAudioEditor2* editor, IAudioEditorEffects* effects,
     std::fclose(statm);
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 10);
+    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 4;
-    if (effects->Amplify(50) != E_OUTOFMEMORY)
+    for (const std::size_t size : {std::size_t(1) << 16, std::size_t(4096), std::size_t(64)})
+        for (void* got; taken.size() < taken.capacity() && (got = std::malloc(size));)
+            taken.push_back(got);
+    const HRESULT hr = effects->Amplify(50);
+    for (void* got : taken)
+        std::free(got);
+    if (hr != E_OUTOFMEMORY)
         return 5;
     return document.Read(0, 1000) == probe && !document.CanUndo() ? 0 : 6;
 }
