@@ -46,8 +46,11 @@ public:
     AudioDocument() = default;
     AudioDocument(int rate, int channels) { Reset(rate, channels, SampleSequence()); }
 
-    // A new content; the history is forgotten, the clipboard kept.
+    // A new content (read through Load); the history is forgotten, the
+    // clipboard kept.
     void Reset(int rate, int channels, SampleSequence samples);
+    // The same for samples at hand, written into blocks first: throws
+    // OutOfMemory, the document unchanged, when they do not fit.
     void Reset(int rate, int channels, const std::vector<int16_t>& samples);
     // Adds samples read for a new content (see Reset) to its sequence,
     // within the budget and the disk's room; throws OutOfMemory when they

@@ -176,8 +176,9 @@ HRESULT CAudioEditor2::Play(LONG)
 HRESULT CAudioEditor2::Record(LONG)
 {
     m_recordedAny = false;
-    m_lastError = 0;
-    return m_player.Record(m_document.Rate(), m_document.Channels()) ? S_OK : E_FAIL;
+    bool started = false;
+    const HRESULT hr = Guarded([&] { started = m_player.Record(m_document.Rate(), m_document.Channels()); });
+    return FAILED(hr) || started ? hr : E_FAIL;
 }
 
 // A recording that finds no more memory ends there, keeping what it took.
