@@ -82,7 +82,9 @@ std::shared_ptr<SampleBlockFile> SampleBlockFile::Make(const std::string& folder
 {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    const int fd = OpenNameless(folder);
+    int fd = OpenNameless(folder);
+    if (fd < 0) // a folder that takes no file: the system's temporary one
+        fd = OpenNameless(std::filesystem::temp_directory_path(ignored).string());
     if (fd < 0)
         throw Failure();
     return std::shared_ptr<SampleBlockFile>(new SampleBlockFile(fd));

@@ -49,7 +49,8 @@ public:
         const char* what() const noexcept override { return "the audio editor's sample file has no more room"; }
     };
 
-    // A file in the folder (made when missing); throws Failure.
+    // A file in the folder (made when missing), else in the system's
+    // temporary folder; throws Failure.
     static std::shared_ptr<SampleBlockFile> Make(const std::string& folder);
     // The program's temporary folder in the local data folder.
     static std::string DefaultFolder();

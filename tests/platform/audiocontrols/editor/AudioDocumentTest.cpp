@@ -201,6 +201,21 @@ TEST(AudioDocumentTest, ARecordingGrowsAsOneStep)
     EXPECT_FALSE(doc.Extend(more, 2)) << "the cursor moved away";
 }
 
+// A recording coming in small parts fills its block before it takes another.
+TEST(AudioDocumentTest, ARecordingFillsItsBlock)
+{
+    AudioDocument doc = Mono({1, 2});
+    doc.Select(1, 1);
+    const Samples part(100, 5);
+    ASSERT_TRUE(doc.Insert(part.data(), part.size()));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(doc.Extend(part.data(), part.size()));
+    EXPECT_EQ(doc.Frames(), 2u + 201 * 100);
+    EXPECT_EQ(doc.Blocks().BlocksInUse(), 2u) << "the document's and the recording's";
+    EXPECT_EQ(doc.Read(100, 3), (Samples{5, 5, 5}));
+    EXPECT_EQ(doc.Read(doc.Frames() - 2, 2), (Samples{5, 2}));
+}
+
 TEST(AudioDocumentTest, InsertAddsAtTheEndOfTheSelectionAsOneStep)
 {
     AudioDocument doc;
