@@ -65,10 +65,12 @@ void AudioDocument::MakeRoom(std::size_t samples, std::size_t keep)
 
 void AudioDocument::Reset(int rate, int channels, SampleSequence samples)
 {
+    const int wholeChannels = std::max(channels, 1);
+    // Whole frames only; taken before anything changes, as it may fail.
+    SampleSequence frames = samples.Slice(0, samples.Size() - samples.Size() % std::size_t(wholeChannels));
     m_rate = std::max(rate, 1);
-    m_channels = std::max(channels, 1);
-    const std::size_t whole = samples.Size() - samples.Size() % std::size_t(m_channels);
-    m_samples = samples.Slice(0, whole);
+    m_channels = wholeChannels;
+    m_samples = std::move(frames);
     m_selection = {};
     m_undo.clear();
     m_redo.clear();
