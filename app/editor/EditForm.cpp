@@ -99,9 +99,10 @@ void RegisterEditFormResources()
          "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
         {kString_NotAudio, "El fichero no es un fichero de audio."},
         {kString_Damaged, "El fichero de audio está dañado y no se puede leer."},
-        {kString_NoMemory, "No hay memoria suficiente para esta operación. El documento queda como estaba."},
+        {kString_NoMemory,
+         "No hay memoria ni espacio en el disco suficiente para esta operación. El documento queda como estaba."},
         {kString_RecordingNoMemory,
-         "La grabación se ha detenido: no hay memoria suficiente. Se conserva lo grabado hasta ahora."},
+         "La grabación se ha detenido: no queda memoria ni espacio en el disco. Se conserva lo grabado hasta ahora."},
     });
     using F = CEditForm;
     CVRXTextProgressCtrl::RegisterClass();

@@ -15,16 +15,17 @@
 #include <filesystem>
 #include <string>
 
-// build/bench-cache/convert/long.wav (44.1 kHz stereo, a chord), made when
-// missing; empty when it could not be made.
-inline std::string LongWav()
+// build/bench-cache/convert/long.wav (44.1 kHz stereo, a chord, 600
+// seconds; long-N.wav for N other seconds), made when missing; empty when
+// it could not be made.
+inline std::string LongWav(int seconds = 600)
 {
     std::string folder = com::ProgramFolder() + "../bench-cache/convert";
-    std::string wav = folder + "/long.wav";
+    std::string wav = folder + (seconds == 600 ? "/long.wav" : "/long-" + std::to_string(seconds) + ".wav");
     std::filesystem::create_directories(folder);
     if (!std::filesystem::exists(wav) &&
-        std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 600 sine 220 sine 440 sine 660 gain -8 "
-                     "tremolo 3 40 2>/dev/null").c_str()) != 0)
+        std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth " + std::to_string(seconds) +
+                     " sine 220 sine 440 sine 660 gain -8 tremolo 3 40 2>/dev/null").c_str()) != 0)
         return std::string();
     return wav;
 }

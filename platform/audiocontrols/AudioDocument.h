@@ -1,17 +1,24 @@
 // The editor's document: 16-bit PCM interleaved by channel, a selection of
 // frames, a clipboard and an undo history. Commands work on the selection;
 // the effects work on the whole document when nothing is selected. No
-// window and no file here (docs/audio-editor.md).
+// window here (docs/audio-editor.md).
 //
-// The document, its clipboard and its history together hold at most a
-// budget of samples: an edit first drops the oldest undo steps to make
-// room, and one that still does not fit, or that the system cannot give
-// the memory for, throws OutOfMemory and leaves everything as it was.
+// The samples live in blocks of a sample file on disk; the document, its
+// clipboard and its undo steps are sequences of pieces of those blocks.
+// Cut, copy, paste and undo move pieces only; an effect writes new blocks
+// for its range alone, and its undo step keeps the old pieces. The blocks
+// in use hold at most a budget of samples and what the disk takes: an edit
+// first drops the redo and the oldest undo steps to make room, and one
+// that still does not fit, or that the system cannot give the memory or
+// the disk for, throws (a std::bad_alloc) and leaves everything as it was.
 #pragma once
+
+#include "platform/audiocontrols/SampleSequence.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -30,21 +37,35 @@ public:
     struct OutOfMemory : std::bad_alloc {
         const char* what() const noexcept override { return "the audio document has no memory for the edit"; }
     };
-    // The samples a document may hold with its clipboard and history: half
-    // the machine's memory, unless set (0 goes back to that).
+    // The samples a document's blocks may hold with its clipboard and
+    // history beside what the disk takes: no limit but the disk's, unless
+    // set (0 goes back to that).
     static void SetSampleBudget(std::size_t samples);
     static std::size_t SampleBudget();
 
     AudioDocument() = default;
-    AudioDocument(int rate, int channels) { Reset(rate, channels, {}); }
+    AudioDocument(int rate, int channels) { Reset(rate, channels, SampleSequence()); }
 
-    // A new content; the history is forgotten, the clipboard kept.
-    void Reset(int rate, int channels, std::vector<int16_t> samples);
+    // A new content (read through Load); the history is forgotten, the
+    // clipboard kept.
+    void Reset(int rate, int channels, SampleSequence samples);
+    // The same for samples at hand, written into blocks first: throws
+    // OutOfMemory, the document unchanged, when they do not fit.
+    void Reset(int rate, int channels, const std::vector<int16_t>& samples);
+    // Adds samples read for a new content (see Reset) to its sequence,
+    // within the budget and the disk's room; throws OutOfMemory when they
+    // do not fit. The document does not change.
+    void Load(SampleSequence& content, const int16_t* samples, std::size_t count);
 
     int Rate() const { return m_rate; }
     int Channels() const { return m_channels; }
-    std::size_t Frames() const { return m_samples.size() / std::size_t(m_channels); }
-    const std::vector<int16_t>& Samples() const { return m_samples; }
+    std::size_t Frames() const { return m_samples.Size() / std::size_t(m_channels); }
+    // The frames [from, from + frames) (cut to the document).
+    std::vector<int16_t> Read(std::size_t from, std::size_t frames) const;
+    // The same frames as blocks, for reading while the document goes on.
+    SampleSequence Part(std::size_t from, std::size_t frames) const;
+    // The block file, made at first use; throws SampleBlockFile::Failure.
+    SampleBlockFile& Blocks() const;
 
     // Bounds are put in order and cut to the document.
     void Select(std::size_t from, std::size_t to);
@@ -84,29 +105,36 @@ private:
     struct Step {
         std::size_t at = 0;     // samples
         std::size_t length = 0; // samples now in the document
-        std::vector<int16_t> other;
+        SampleSequence other;
         Range selection;
     };
 
     Range EffectRange() const;
+    // The samples of the blocks in use.
     std::size_t Held() const;
+    bool Fits(std::size_t samples) const;
     // Drops redo steps, then the oldest undo steps (but the newest keep),
-    // until the samples more fit the budget; throws OutOfMemory when they
-    // do not.
+    // until the samples more fit the budget and the disk; throws
+    // OutOfMemory when they do not.
     void MakeRoom(std::size_t samples, std::size_t keep = 0);
     // Replaces the range's samples, keeping the old ones for undo.
-    void Replace(std::size_t at, std::size_t length, std::vector<int16_t> with, Range selectAfter);
+    void Replace(std::size_t at, std::size_t length, SampleSequence with, Range selectAfter);
     void Apply(Step& step);
     // Undo or redo: applies the newest step of one history and moves it to the other.
     bool Move(std::deque<Step>& from, std::deque<Step>& to);
+    // The effect range rewritten a block at a time: fill(done, count, to)
+    // gives the count samples of the range that follow the done first ones.
+    template <class Fill>
+    bool Rewrite(Fill fill);
     template <class Transform>
     bool ForEachSample(Transform transform);
 
     int m_rate = 44100;
     int m_channels = 2;
-    std::vector<int16_t> m_samples;
+    mutable std::shared_ptr<SampleBlockFile> m_blocks;
+    SampleSequence m_samples;
     Range m_selection;
-    std::vector<int16_t> m_clipboard;
+    SampleSequence m_clipboard;
     int m_clipboardChannels = 0;
     std::deque<Step> m_undo;
     std::deque<Step> m_redo;

@@ -1,6 +1,7 @@
 #include "platform/audiocontrols/AudioEditorControl.h"
 
 #include "platform/audiocontrols/AudioControlObject.h"
+#include "platform/audiocontrols/SampleReadAhead.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/win/WideText.h"
 
@@ -22,7 +23,7 @@ CAudioEditor2::CAudioEditor2()
                [this](const int16_t* samples, std::size_t count) { OnRecorded(samples, count); }),
       m_events(this, DIID_IAudioEditor2Events)
 {
-    m_document.Reset(44100, 2, {});
+    m_document.Reset(44100, 2, SampleSequence());
 }
 
 CAudioEditor2::~CAudioEditor2()
@@ -115,11 +116,14 @@ HRESULT CAudioEditor2::Open(const WCHAR* path, LONG)
     const std::string file = ToNarrowText(path);
     audioeditor::AudioContent content;
     HRESULT hr = FileOperation([&](const audioeditor::Progress& progress) {
-        content = audioeditor::LoadAudio(file, m_settings, progress);
+        SampleSequence loaded;
+        content = audioeditor::LoadAudio(file, m_settings, progress, [&](const int16_t* samples, std::size_t count) {
+            m_document.Load(loaded, samples, count);
+        });
+        m_document.Reset(content.rate, content.channels, std::move(loaded));
     });
     if (FAILED(hr))
         return hr;
-    m_document.Reset(content.rate, content.channels, std::move(content.samples));
     m_formatName = content.formatName;
     m_tags = std::move(content.tags);
     m_view.DefaultView();
@@ -132,7 +136,7 @@ HRESULT CAudioEditor2::New(LONG rate, LONG channels)
     if (rate <= 0 || channels <= 0 || channels > 2)
         return E_INVALIDARG;
     m_player.Stop();
-    m_document.Reset(int(rate), int(channels), {});
+    m_document.Reset(int(rate), int(channels), SampleSequence());
     m_tags = {};
     m_formatName = "PCM, " + std::to_string(rate) + " Hz, 16 bit, " + (channels == 1 ? "mono" : "stereo");
     m_view.DefaultView();
@@ -146,7 +150,8 @@ HRESULT CAudioEditor2::Save(const WCHAR* path, LONG, LONG)
     const std::string file = ToNarrowText(path);
     std::string name;
     HRESULT hr = FileOperation([&](const audioeditor::Progress& progress) {
-        name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(), m_document.Samples(), m_tags,
+        name = audioeditor::SaveAudio(file, m_document.Rate(), m_document.Channels(),
+                                      SampleReadAhead::Source(m_document.Part(0, m_document.Frames())), m_tags,
                                       m_settings, progress);
     });
     if (FAILED(hr))
@@ -163,15 +168,17 @@ HRESULT CAudioEditor2::Play(LONG)
     const AudioDocument::Range selection = m_document.Selection();
     const std::size_t to = selection.Frames() ? selection.end : m_document.Frames();
     return Guarded([&] {
-        m_player.Play(m_document.Samples(), m_document.Rate(), m_document.Channels(), selection.start, to);
+        m_player.Play(m_document.Part(selection.start, to - std::min(selection.start, to)), m_document.Rate(),
+                      m_document.Channels(), selection.start);
     });
 }
 
 HRESULT CAudioEditor2::Record(LONG)
 {
     m_recordedAny = false;
-    m_lastError = 0;
-    return m_player.Record(m_document.Rate(), m_document.Channels()) ? S_OK : E_FAIL;
+    bool started = false;
+    const HRESULT hr = Guarded([&] { started = m_player.Record(m_document.Rate(), m_document.Channels()); });
+    return FAILED(hr) || started ? hr : E_FAIL;
 }
 
 // A recording that finds no more memory ends there, keeping what it took.

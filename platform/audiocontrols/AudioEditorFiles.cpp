@@ -1,6 +1,5 @@
 #include "platform/audiocontrols/AudioEditorFiles.h"
 
-#include "platform/audiocontrols/AudioDocument.h"
 #include "platform/audiocontrols/G726Codec.h"
 #include "platform/audiocontrols/PcmConverter.h"
 #include "platform/audiocontrols/SndfileCodec.h"
@@ -82,7 +81,7 @@ CAudioFilePtr MakeComponent()
     return file;
 }
 
-AudioContent LoadThroughComponent(const std::string& path, const Progress& progress)
+AudioContent LoadThroughComponent(const std::string& path, const Progress& progress, const SampleSink& sink)
 {
     CAudioFilePtr file = MakeComponent();
     AudioContent content;
@@ -96,26 +95,28 @@ AudioContent LoadThroughComponent(const std::string& path, const Progress& progr
             content.tags.Set(audiofile::TagField(field), file.Tag(field));
         const long total = std::max(1L, long(file.Total()));
         const long divisor = std::max(1L, long(file.Divisor()));
+        long read = 0;
         for (;;) {
             SAFEARRAY* block = file.ReadSamples(content.rate * content.channels);
-            const auto* data = static_cast<const int16_t*>(block->pvData);
             const std::size_t count = block->rgsabound[0].cElements;
-            if (content.samples.size() + count > AudioDocument::SampleBudget()) {
+            try {
+                sink(static_cast<const int16_t*>(block->pvData), count);
+            } catch (...) {
                 SafeArrayDestroy(block);
-                throw std::bad_alloc();
+                throw;
             }
-            content.samples.insert(content.samples.end(), data, data + count);
             SafeArrayDestroy(block);
             if (!count)
                 break;
-            progress(int(std::min(100L, long(content.samples.size()) / divisor * 100 / total)));
+            read += long(count);
+            progress(int(std::min(100L, read / divisor * 100 / total)));
         }
         file.Close();
+        if (!read)
+            throw FileError(kErrorBadData, path + ": no samples");
     } catch (const ComError&) {
         throw ComponentError(file, path);
     }
-    if (content.samples.empty())
-        throw FileError(kErrorBadData, path + ": no samples");
     return content;
 }
 
@@ -141,7 +142,7 @@ void SetComponentFormat(CAudioFilePtr& file, const std::string& ext, const Outpu
         file.SetMp2Format(44100, 192, 2);
 }
 
-std::string SaveThroughComponent(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+std::string SaveThroughComponent(const std::string& path, int rate, int channels, const SampleSource& source,
                                  const audiofile::AudioTags& tags, const OutputSettings& settings,
                                  const Progress& progress)
 {
@@ -153,11 +154,11 @@ std::string SaveThroughComponent(const std::string& path, int rate, int channels
         file.SetConvertFormat(true);
         file.Create(path, 0);
         file.SetTransferFormat(rate, channels);
-        const std::size_t block = std::size_t(rate) * std::size_t(channels);
-        for (std::size_t at = 0; at < samples.size(); at += block) {
-            const auto first = samples.begin() + long(at);
+        std::vector<int16_t> block(std::size_t(rate) * std::size_t(channels));
+        std::size_t done = 0;
+        while (const std::size_t count = source.read(block.data(), block.size())) {
             SAFEARRAY* array = nullptr;
-            CheckCall(HandOutSamples(first, first + long(std::min(block, samples.size() - at)), &array));
+            CheckCall(HandOutSamples(block.begin(), block.begin() + long(count), &array));
             try {
                 file.WriteSamples(&array);
             } catch (const ComError&) {
@@ -165,7 +166,8 @@ std::string SaveThroughComponent(const std::string& path, int rate, int channels
                 throw;
             }
             SafeArrayDestroy(array);
-            progress(int(std::min(samples.size(), at + block) * 100 / samples.size()));
+            done += count;
+            progress(int(std::min(source.total, done) * 100 / std::max<std::size_t>(source.total, 1)));
         }
         std::string name = file.FormatName();
         file.Close();
@@ -176,26 +178,26 @@ std::string SaveThroughComponent(const std::string& path, int rate, int channels
 }
 
 std::string SaveHeaderless(const std::string& path, const HeaderlessFormat& format, int rate, int channels,
-                           const std::vector<int16_t>& samples, const Progress& progress)
+                           const SampleSource& source, const Progress& progress)
 {
-    WriteSndfile(path, format, ConvertPcm(samples, rate, channels, format.rate, format.channels), progress);
+    WriteSndfile(path, format, PcmConverter::Converted(source, rate, channels, format.rate, format.channels),
+                 progress);
     return format.name;
 }
 
-std::string SaveByKind(const std::string& path, const Kind& kind, int rate, int channels,
-                       const std::vector<int16_t>& samples, const audiofile::AudioTags& tags,
-                       const OutputSettings& settings, const Progress& progress)
+std::string SaveByKind(const std::string& path, const Kind& kind, int rate, int channels, const SampleSource& source,
+                       const audiofile::AudioTags& tags, const OutputSettings& settings, const Progress& progress)
 {
     switch (kind.layer) {
     case Layer::Component:
-        return SaveThroughComponent(path, rate, channels, samples, tags, settings, progress);
+        return SaveThroughComponent(path, rate, channels, source, tags, settings, progress);
     case Layer::G726:
-        WriteG726(path, kind.codeSize, ConvertPcm(samples, rate, channels, kG726Rate, 1), progress);
+        WriteG726(path, kind.codeSize, PcmConverter::Converted(source, rate, channels, kG726Rate, 1), progress);
         return G726FormatName(kind.codeSize);
     case Layer::Vox:
-        return SaveHeaderless(path, VoxFormat(), rate, channels, samples, progress);
+        return SaveHeaderless(path, VoxFormat(), rate, channels, source, progress);
     case Layer::Raw:
-        return SaveHeaderless(path, RawFormat(settings.pcm), rate, channels, samples, progress);
+        return SaveHeaderless(path, RawFormat(settings.pcm), rate, channels, source, progress);
     case Layer::None:
         break;
     }
@@ -230,25 +232,26 @@ std::string ReplacedPath(std::string text, const std::string& temp, const std::s
 
 } // namespace
 
-AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress)
+AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress,
+                       const SampleSink& sink)
 {
     const Kind kind = KindOf(path);
     switch (kind.layer) {
     case Layer::Component:
-        return LoadThroughComponent(path, progress);
+        return LoadThroughComponent(path, progress, sink);
     case Layer::G726:
-        return ReadG726(path, kind.codeSize, progress);
+        return ReadG726(path, kind.codeSize, progress, sink);
     case Layer::Vox:
-        return ReadSndfile(path, VoxFormat(), progress);
+        return ReadSndfile(path, VoxFormat(), progress, sink);
     case Layer::Raw:
-        return ReadSndfile(path, RawFormat(settings.pcm), progress);
+        return ReadSndfile(path, RawFormat(settings.pcm), progress, sink);
     case Layer::None:
         break;
     }
     throw NotSupported(path);
 }
 
-std::string SaveAudio(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+std::string SaveAudio(const std::string& path, int rate, int channels, const SampleSource& source,
                       const audiofile::AudioTags& tags, const OutputSettings& settings, const Progress& progress)
 {
     const Kind kind = KindOf(path);
@@ -261,9 +264,10 @@ std::string SaveAudio(const std::string& path, int rate, int channels, const std
     const std::string temp = SavingName(path);
     std::error_code ignored;
     try {
-        std::string name = SaveByKind(temp, kind, rate, channels, samples, tags, settings, progress);
+        std::string name = SaveByKind(temp, kind, rate, channels, source, tags, settings, progress);
         if (!CAtomicFile::Place(temp, path))
             throw FileError(kErrorWriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
+        progress(100);
         return name;
     } catch (const FileError& e) {
         std::filesystem::remove(temp, ignored);

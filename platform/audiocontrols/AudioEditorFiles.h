@@ -1,5 +1,6 @@
 // The audio editor's files: which codec layer a file name goes to, and
-// reading a file into 16-bit PCM or writing PCM into a file. MP3, MP2,
+// reading a file as 16-bit PCM or writing PCM into a file, a block at a
+// time. MP3, MP2,
 // Ogg Vorbis, WMA, WAV and AVI go through the audio-file component; G.72x
 // through libavcodec's G.726; Dialogic ADPCM and raw PCM through
 // libsndfile (docs/audio-editor.md).
@@ -49,19 +50,28 @@ struct OutputSettings {
 struct AudioContent {
     int rate = 44100;
     int channels = 2;
-    std::vector<int16_t> samples;
     std::string formatName;
     audiofile::AudioTags tags; // of the files the audio-file component reads
 };
 
 using Progress = std::function<void(int percent)>;
+// Takes the samples read, interleaved, as they come.
+using SampleSink = std::function<void(const int16_t* samples, std::size_t count)>;
 
-// Throws FileError.
-AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress);
+// The samples to write: read fills up to room samples (whole frames) and
+// says how many, 0 at the end.
+struct SampleSource {
+    std::size_t total = 0;
+    std::function<std::size_t(int16_t* to, std::size_t room)> read;
+};
+
+// The samples go to the sink; throws FileError (or what the sink throws).
+AudioContent LoadAudio(const std::string& path, const OutputSettings& settings, const Progress& progress,
+                       const SampleSink& sink);
 // Returns the written format's name; throws FileError. A new file that
 // could not be written whole is removed (one that was there stays). The
 // tags go into the files the audio-file component writes.
-std::string SaveAudio(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+std::string SaveAudio(const std::string& path, int rate, int channels, const SampleSource& source,
                       const audiofile::AudioTags& tags, const OutputSettings& settings, const Progress& progress);
 
 } // namespace audioeditor

@@ -43,16 +43,12 @@ AudioEditorPlayer::~AudioEditorPlayer()
     Stop();
 }
 
-void AudioEditorPlayer::Play(const std::vector<int16_t>& samples, int rate, int channels, std::size_t from,
-                             std::size_t to)
+void AudioEditorPlayer::Play(SampleSequence samples, int rate, int channels, std::size_t first)
 {
     Stop();
-    const auto ch = std::size_t(channels);
-    to = std::min(to, samples.size() / ch);
-    from = std::min(from, to);
-    m_samples.assign(samples.begin() + long(from * ch), samples.begin() + long(to * ch));
-    m_offset = from;
-    m_frames = to - from;
+    m_frames = samples.Size() / std::size_t(channels);
+    m_samples = std::move(samples);
+    m_offset = first;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_played = 0;
@@ -75,10 +71,16 @@ void AudioEditorPlayer::Run(int rate, int channels, std::shared_ptr<std::atomic<
     auto stream = OpenPlayback(rate, channels);
     const std::size_t block = std::size_t(rate) * kBlockMs / 1000;
     const std::size_t frames = m_frames;
+    std::vector<int16_t> samples(block * std::size_t(channels));
     auto due = std::chrono::steady_clock::now();
     for (std::size_t at = 0; at < frames && WaitWhilePaused();) {
         const std::size_t count = std::min(block, frames - at);
-        const int16_t* data = m_samples.data() + at * std::size_t(channels);
+        const int16_t* data = samples.data();
+        try {
+            m_samples.Read(at * std::size_t(channels), count * std::size_t(channels), samples.data());
+        } catch (const SampleBlockFile::Failure&) {
+            break; // the sample file cannot be read: the playing ends
+        }
         int error = 0;
         if (!stream || pa_simple_write(stream.get(), data, count * std::size_t(channels) * 2, &error) < 0) {
             stream.reset(); // paced by the clock from here on
@@ -152,6 +154,7 @@ void AudioEditorPlayer::Stop()
     m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    m_samples = SampleSequence(); // the blocks go back once nothing else holds them
     if (m_capture)
         m_capture->Close();
     m_capture.reset();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/audiocontrols/CaptureBackend.h"
+#include "platform/audiocontrols/SampleSequence.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -27,8 +28,9 @@ public:
     AudioEditorPlayer(const AudioEditorPlayer&) = delete;
     AudioEditorPlayer& operator=(const AudioEditorPlayer&) = delete;
 
-    // Plays the frames [from, to) of the samples (copied); stops what ran.
-    void Play(const std::vector<int16_t>& samples, int rate, int channels, std::size_t from, std::size_t to);
+    // Plays the samples, the document's frames from the first one on;
+    // stops what ran.
+    void Play(SampleSequence samples, int rate, int channels, std::size_t first);
     // Starts recording; false without a capture device.
     bool Record(int rate, int channels);
     // Holds a playing where it is (nothing once it ended).
@@ -48,7 +50,7 @@ private:
 
     PositionSink m_position;
     RecordSink m_recorded;
-    std::vector<int16_t> m_samples;
+    SampleSequence m_samples;
     std::size_t m_offset = 0; // the document frame of the first sample
     std::size_t m_frames = 0;
     mutable std::mutex m_mutex;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -121,7 +123,6 @@ void AudioEditorView::PaintRuler(wxGraphicsContext& gc, int width)
 
 void AudioEditorView::PaintLane(wxGraphicsContext& gc, int top, int height, int width, int channel)
 {
-    const auto& samples = m_document.Samples();
     const auto ch = std::size_t(m_document.Channels());
     const double fpp = FramesPerPixel(width);
     const double middle = top + height / 2.0;
@@ -134,9 +135,15 @@ void AudioEditorView::PaintLane(wxGraphicsContext& gc, int top, int height, int 
         const auto to = std::min(std::max(from + 1, std::size_t(m_first + (x + 1) * fpp)), m_document.Frames());
         if (from >= to)
             break;
+        std::vector<int16_t> samples;
+        try {
+            samples = m_document.Read(from, to - from);
+        } catch (const std::bad_alloc&) {
+            break; // the sample file cannot be read: the wave ends there
+        }
         int low = 32767;
         int high = -32768;
-        for (std::size_t f = from; f < to; ++f) {
+        for (std::size_t f = 0; f < to - from; ++f) {
             int value = 0;
             if (channel < 0) {
                 for (std::size_t c = 0; c < ch; ++c)

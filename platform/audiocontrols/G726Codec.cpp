@@ -55,12 +55,15 @@ File OpenFile(const std::string& path, const char* mode)
     return file;
 }
 
-void TakeFrames(AVCodecContext* codec, AVFrame* frame, std::vector<int16_t>& to)
+// The frames decoded; how many samples they held.
+std::size_t TakeFrames(AVCodecContext* codec, AVFrame* frame, const SampleSink& sink)
 {
+    std::size_t taken = 0;
     while (avcodec_receive_frame(codec, frame) >= 0) {
-        const auto* data = reinterpret_cast<const int16_t*>(frame->data[0]);
-        to.insert(to.end(), data, data + frame->nb_samples);
+        sink(reinterpret_cast<const int16_t*>(frame->data[0]), std::size_t(frame->nb_samples));
+        taken += std::size_t(frame->nb_samples);
     }
+    return taken;
 }
 
 bool WritePackets(AVCodecContext* codec, AVPacket* packet, FILE* file)
@@ -81,7 +84,7 @@ std::string G726FormatName(int codeSize)
     return "G.726 ADPCM, 8000 Hz, " + std::to_string(codeSize * 8) + " kbit/s, mono";
 }
 
-AudioContent ReadG726(const std::string& path, int codeSize, const Progress& progress)
+AudioContent ReadG726(const std::string& path, int codeSize, const Progress& progress, const SampleSink& sink)
 {
     File file = OpenFile(path, "rb");
     std::fseek(file.get(), 0, SEEK_END);
@@ -90,7 +93,8 @@ AudioContent ReadG726(const std::string& path, int codeSize, const Progress& pro
     Codec codec = OpenCodec(false, codeSize);
     Frame frame(av_frame_alloc());
     Packet packet(av_packet_alloc());
-    AudioContent content{kG726Rate, 1, {}, G726FormatName(codeSize), {}};
+    AudioContent content{kG726Rate, 1, G726FormatName(codeSize), {}};
+    std::size_t samples = 0;
     // Whole groups of codes in each packet: 1024 groups of eight samples.
     std::vector<uint8_t> block(std::size_t(codeSize) * 1024);
     long done = 0;
@@ -100,16 +104,16 @@ AudioContent ReadG726(const std::string& path, int codeSize, const Progress& pro
         if (avcodec_send_packet(codec.get(), packet.get()) < 0)
             throw FileError(kErrorBadData, path + ": not G.726");
         av_packet_unref(packet.get());
-        TakeFrames(codec.get(), frame.get(), content.samples);
+        samples += TakeFrames(codec.get(), frame.get(), sink);
         done += long(got);
         progress(int(done * 100 / std::max(total, 1L)));
     }
-    if (content.samples.empty())
+    if (!samples)
         throw FileError(kErrorBadData, path + ": no samples");
     return content;
 }
 
-void WriteG726(const std::string& path, int codeSize, const std::vector<int16_t>& samples, const Progress& progress)
+void WriteG726(const std::string& path, int codeSize, const SampleSource& source, const Progress& progress)
 {
     Codec codec = OpenCodec(true, codeSize);
     File file = OpenFile(path, "wb");
@@ -117,8 +121,9 @@ void WriteG726(const std::string& path, int codeSize, const std::vector<int16_t>
     Packet packet(av_packet_alloc());
     const std::size_t step = codec->frame_size > 0 ? std::size_t(codec->frame_size) : 1024;
     const bool smallLast = codec->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-    for (std::size_t at = 0; at < samples.size(); at += step) {
-        const std::size_t count = std::min(step, samples.size() - at);
+    std::vector<int16_t> block(step);
+    std::size_t done = 0;
+    while (const std::size_t count = source.read(block.data(), step)) {
         frame->nb_samples = int(smallLast ? count : step);
         frame->format = AV_SAMPLE_FMT_S16;
         frame->sample_rate = kG726Rate;
@@ -126,12 +131,13 @@ void WriteG726(const std::string& path, int codeSize, const std::vector<int16_t>
         if (av_frame_get_buffer(frame.get(), 0) < 0)
             throw FileError(kErrorWriteFailed, "no memory for a frame");
         auto* data = reinterpret_cast<int16_t*>(frame->data[0]);
-        std::fill_n(std::copy_n(samples.begin() + long(at), count, data), frame->nb_samples - int(count), int16_t(0));
+        std::fill_n(std::copy_n(block.begin(), count, data), frame->nb_samples - int(count), int16_t(0));
         const bool sent = avcodec_send_frame(codec.get(), frame.get()) >= 0;
         av_frame_unref(frame.get());
         if (!sent || !WritePackets(codec.get(), packet.get(), file.get()))
             throw FileError(kErrorWriteFailed, path + ": write failed");
-        progress(int((at + count) * 100 / samples.size()));
+        done += count;
+        progress(int(std::min<std::size_t>(100, done * 100 / std::max<std::size_t>(source.total, 1))));
     }
     avcodec_send_frame(codec.get(), nullptr);
     if (!WritePackets(codec.get(), packet.get(), file.get()) || std::fflush(file.get()) != 0)

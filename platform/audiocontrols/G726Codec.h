@@ -10,8 +10,8 @@ namespace audioeditor {
 constexpr int kG726Rate = 8000;
 
 std::string G726FormatName(int codeSize);
-AudioContent ReadG726(const std::string& path, int codeSize, const Progress& progress);
+AudioContent ReadG726(const std::string& path, int codeSize, const Progress& progress, const SampleSink& sink);
 // The samples are 8000 Hz mono.
-void WriteG726(const std::string& path, int codeSize, const std::vector<int16_t>& samples, const Progress& progress);
+void WriteG726(const std::string& path, int codeSize, const SampleSource& source, const Progress& progress);
 
 } // namespace audioeditor

@@ -1,7 +1,5 @@
 #include "platform/audiocontrols/PcmConverter.h"
 
-#include "platform/audiocontrols/AudioEditorFiles.h"
-
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -9,7 +7,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -20,35 +17,77 @@ AVChannelLayout Layout(int channels)
     return layout;
 }
 
-struct SwrFree {
-    void operator()(SwrContext* swr) const { swr_free(&swr); }
+// What a converted source keeps between reads.
+struct Conversion {
+    Conversion(const audioeditor::SampleSource& from, int rate, int channels, int toRate, int toChannels)
+        : source(from), converter(rate, channels, toRate, toChannels)
+    {
+    }
+
+    std::size_t Read(int16_t* to, std::size_t room)
+    {
+        while (pending.size() - taken < room && !ended) {
+            const std::size_t got = source.read(block.data(), block.size());
+            ended = got == 0;
+            std::vector<int16_t> converted = converter.Convert(block.data(), got);
+            pending.erase(pending.begin(), pending.begin() + long(taken));
+            taken = 0;
+            pending.insert(pending.end(), converted.begin(), converted.end());
+        }
+        const std::size_t count = std::min(room, pending.size() - taken);
+        std::copy_n(pending.begin() + long(taken), count, to);
+        taken += count;
+        return count;
+    }
+
+    audioeditor::SampleSource source;
+    PcmConverter converter;
+    std::vector<int16_t> block = std::vector<int16_t>(std::size_t(1) << 15);
+    std::vector<int16_t> pending;
+    std::size_t taken = 0;
+    bool ended = false;
 };
 
 } // namespace
 
-std::vector<int16_t> ConvertPcm(const std::vector<int16_t>& samples, int rate, int channels, int toRate,
-                                int toChannels)
+PcmConverter::PcmConverter(int rate, int channels, int toRate, int toChannels)
+    : m_channels(channels), m_toChannels(toChannels)
 {
-    if (rate == toRate && channels == toChannels)
-        return samples;
-    SwrContext* made = nullptr;
     AVChannelLayout in = Layout(channels);
     AVChannelLayout out = Layout(toChannels);
-    if (swr_alloc_set_opts2(&made, &out, AV_SAMPLE_FMT_S16, toRate, &in, AV_SAMPLE_FMT_S16, rate, 0, nullptr) < 0)
+    if (swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, toRate, &in, AV_SAMPLE_FMT_S16, rate, 0, nullptr) < 0)
         throw audioeditor::FileError(audioeditor::kErrorNoCodec, "no sample converter");
-    std::unique_ptr<SwrContext, SwrFree> swr(made);
-    if (swr_init(swr.get()) < 0)
+    if (swr_init(m_swr) < 0) {
+        swr_free(&m_swr);
         throw audioeditor::FileError(audioeditor::kErrorNoCodec, "no sample converter for the format");
-    const int frames = int(samples.size() / std::size_t(channels));
-    const int room = int(swr_get_out_samples(swr.get(), frames)) + 64;
-    std::vector<int16_t> converted(std::size_t(room) * std::size_t(toChannels));
+    }
+}
+
+PcmConverter::~PcmConverter()
+{
+    swr_free(&m_swr);
+}
+
+std::vector<int16_t> PcmConverter::Convert(const int16_t* samples, std::size_t count)
+{
+    const int frames = int(count / std::size_t(m_channels));
+    const int room = int(swr_get_out_samples(m_swr, frames)) + 64;
+    std::vector<int16_t> converted(std::size_t(room) * std::size_t(m_toChannels));
     auto* outData = reinterpret_cast<uint8_t*>(converted.data());
-    const auto* inData = reinterpret_cast<const uint8_t*>(samples.data());
-    int done = swr_convert(swr.get(), &outData, room, &inData, frames);
+    const auto* inData = reinterpret_cast<const uint8_t*>(samples);
+    const int done = swr_convert(m_swr, &outData, room, frames ? &inData : nullptr, frames);
     if (done < 0)
         throw audioeditor::FileError(audioeditor::kErrorBadData, "samples could not be converted");
-    uint8_t* tail = outData + std::size_t(done) * std::size_t(toChannels) * 2;
-    const int flushed = swr_convert(swr.get(), &tail, room - done, nullptr, 0);
-    converted.resize(std::size_t(done + std::max(flushed, 0)) * std::size_t(toChannels));
+    converted.resize(std::size_t(done) * std::size_t(m_toChannels));
     return converted;
+}
+
+audioeditor::SampleSource PcmConverter::Converted(const audioeditor::SampleSource& source, int rate, int channels,
+                                                  int toRate, int toChannels)
+{
+    if (rate == toRate && channels == toChannels)
+        return source;
+    auto conversion = std::make_shared<Conversion>(source, rate, channels, toRate, toChannels);
+    const auto total = std::size_t(double(source.total) * toRate / rate * toChannels / channels);
+    return {total, [conversion](int16_t* to, std::size_t room) { return conversion->Read(to, room); }};
 }

@@ -46,34 +46,38 @@ HeaderlessFormat RawFormat(const PcmFormat& pcm)
     return {SF_FORMAT_RAW | subtype, pcm.rate, pcm.channels, "PCM"};
 }
 
-AudioContent ReadSndfile(const std::string& path, const HeaderlessFormat& format, const Progress& progress)
+AudioContent ReadSndfile(const std::string& path, const HeaderlessFormat& format, const Progress& progress,
+                         const SampleSink& sink)
 {
     Sndfile file = OpenSndfile(path, SFM_READ, format);
     const sf_count_t total = sf_seek(file.get(), 0, SEEK_END);
     sf_seek(file.get(), 0, SEEK_SET);
-    AudioContent content{format.rate, format.channels, {}, format.name, {}};
+    AudioContent content{format.rate, format.channels, format.name, {}};
     std::vector<int16_t> block(std::size_t(kBlockFrames * format.channels));
     sf_count_t frames = 0;
     while (sf_count_t got = sf_readf_short(file.get(), block.data(), kBlockFrames)) {
-        content.samples.insert(content.samples.end(), block.begin(), block.begin() + long(got * format.channels));
+        sink(block.data(), std::size_t(got * format.channels));
         frames += got;
         progress(Percent(frames, total));
     }
-    if (content.samples.empty())
+    if (!frames)
         throw FileError(kErrorBadData, path + ": no samples");
     return content;
 }
 
-void WriteSndfile(const std::string& path, const HeaderlessFormat& format, const std::vector<int16_t>& samples,
+void WriteSndfile(const std::string& path, const HeaderlessFormat& format, const SampleSource& source,
                   const Progress& progress)
 {
     Sndfile file = OpenSndfile(path, SFM_WRITE, format);
-    const auto total = sf_count_t(samples.size()) / format.channels;
-    for (sf_count_t at = 0; at < total; at += kBlockFrames) {
-        const sf_count_t count = std::min(kBlockFrames, total - at);
-        if (sf_writef_short(file.get(), samples.data() + at * format.channels, count) != count)
+    const auto total = sf_count_t(source.total) / format.channels;
+    std::vector<int16_t> block(std::size_t(kBlockFrames * format.channels));
+    sf_count_t done = 0;
+    while (const std::size_t got = source.read(block.data(), block.size())) {
+        const auto count = sf_count_t(got) / format.channels;
+        if (sf_writef_short(file.get(), block.data(), count) != count)
             throw FileError(kErrorWriteFailed, path + ": " + sf_strerror(file.get()));
-        progress(Percent(at + count, total));
+        done += count;
+        progress(Percent(done, total));
     }
 }
 

@@ -17,9 +17,10 @@ struct HeaderlessFormat {
 HeaderlessFormat VoxFormat();
 HeaderlessFormat RawFormat(const PcmFormat& pcm);
 
-AudioContent ReadSndfile(const std::string& path, const HeaderlessFormat& format, const Progress& progress);
+AudioContent ReadSndfile(const std::string& path, const HeaderlessFormat& format, const Progress& progress,
+                         const SampleSink& sink);
 // The samples are already in the format's rate and channels.
-void WriteSndfile(const std::string& path, const HeaderlessFormat& format, const std::vector<int16_t>& samples,
+void WriteSndfile(const std::string& path, const HeaderlessFormat& format, const SampleSource& source,
                   const Progress& progress);
 
 } // namespace audioeditor

@@ -415,14 +415,15 @@ TEST_F(EditFormTest, ACommandWithoutMemorySaysSo)
     ScriptedForm::files = {Choice{fixtures->file("tone.wav"), 1}};
     Command(kOpen);
     ASSERT_TRUE(form->IsDocumentOpen());
-    const std::vector<int16_t> before = Editor()->Document().Samples();
+    const AudioDocument& document = Editor()->Document();
+    const std::vector<int16_t> before = document.Read(0, document.Frames());
     AudioDocument::SetSampleBudget(before.size() + 1000);
     for (UINT command : {kAmplifyUp, kNormalise, kFadeIn}) {
         ScriptedForm::asked.clear();
         Command(command);
         EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2482}) << command;
         EXPECT_FALSE(form->IsModified()) << command;
-        EXPECT_TRUE(Editor()->Document().Samples() == before) << command;
+        EXPECT_TRUE(document.Read(0, document.Frames()) == before) << command;
     }
     AudioDocument::SetSampleBudget(0);
     ScriptedForm::asked.clear();

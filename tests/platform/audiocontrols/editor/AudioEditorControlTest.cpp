@@ -65,6 +65,11 @@ public:
     int finished = 0;
 };
 
+std::vector<int16_t> All(const AudioDocument& document)
+{
+    return document.Read(0, document.Frames());
+}
+
 std::string Probe(const std::string& path, const std::string& entry)
 {
     std::string out = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries " + entry +
@@ -274,7 +279,7 @@ TEST_F(AudioEditorControlTest, ACommandWithoutMemoryChangesNothing)
 {
     ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
     const auto& document = static_cast<CAudioEditor2*>(editor.Get())->Document();
-    const std::vector<int16_t> before = document.Samples();
+    const std::vector<int16_t> before = All(document);
     ASSERT_EQ(editor->Select(100, 80000), S_OK);
     const int finished = sink.finished;
     AudioDocument::SetSampleBudget(before.size() + 1000);
@@ -284,35 +289,36 @@ TEST_F(AudioEditorControlTest, ACommandWithoutMemoryChangesNothing)
         std::function<HRESULT()> call;
     } cases[] = {{"amplify", [&] { return effects->Amplify(120); }},
                  {"fade", [&] { return effects->Fade(0, 100); }},
-                 {"revert", [&] { return effects->Revert(); }},
-                 {"cut", [&] { return editor->Cut(); }},
-                 {"copy", [&] { return editor->Copy(); }}};
+                 {"revert", [&] { return effects->Revert(); }}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.call(), E_OUTOFMEMORY) << c.name;
         EXPECT_EQ(LastError(), kEditorOutOfMemory) << c.name;
-        EXPECT_TRUE(document.Samples() == before) << c.name;
+        EXPECT_TRUE(All(document) == before) << c.name;
         EXPECT_EQ(document.Selection(), (AudioDocument::Range{100, 80000})) << c.name;
     }
     EXPECT_EQ(sink.finished, finished) << "nothing finished";
+    EXPECT_EQ(editor->Copy(), S_OK) << "a copy shares the blocks";
     // A file larger than the budget is not opened; the document stays.
     AudioDocument::SetSampleBudget(before.size() / 2);
     EXPECT_EQ(Open(dir->file("tone.wav")), HRESULT(0x80040307));
     EXPECT_EQ(LastError(), kEditorOutOfMemory);
-    EXPECT_TRUE(document.Samples() == before);
+    EXPECT_TRUE(All(document) == before);
     AudioDocument::SetSampleBudget(0);
     EXPECT_EQ(effects->Amplify(120), S_OK);
     EXPECT_EQ(LastError(), 0);
 }
 
-// An effect on a six-minute recording in an address space with room for
-// one more copy of it, not the two the effect takes: 0 when the control
-// answered E_OUTOFMEMORY and the document stayed as it was.
+// An effect on a six-minute recording in an address space with no room
+// left: the little there was is taken first. 0 when the control answered
+// E_OUTOFMEMORY and the document stayed as it was.
 int AmplifyWithoutTheMemory(IAudioEditor2* editor, IAudioEditorEffects* effects, const std::string& path)
 {
     if (FAILED(editor->Open(ToWideText(path).c_str(), 0)))
         return 2;
-    const auto& samples = static_cast<CAudioEditor2*>(editor)->Document().Samples();
-    const std::vector<int16_t> probe(samples.begin(), samples.begin() + 1000);
+    const AudioDocument& document = static_cast<CAudioEditor2*>(editor)->Document();
+    const std::vector<int16_t> probe = document.Read(0, 1000);
+    std::vector<void*> taken;
+    taken.reserve(std::size_t(1) << 20);
     std::size_t pages = 0;
     std::FILE* statm = std::fopen("/proc/self/statm", "r");
     if (!statm || std::fscanf(statm, "%zu", &pages) != 1)
@@ -320,12 +326,18 @@ int AmplifyWithoutTheMemory(IAudioEditor2* editor, IAudioEditorEffects* effects,
     std::fclose(statm);
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + samples.size() * 3;
+    limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 20);
     if (setrlimit(RLIMIT_AS, &limit) != 0)
         return 4;
-    if (effects->Amplify(50) != E_OUTOFMEMORY)
+    for (const std::size_t size : {std::size_t(1) << 16, std::size_t(4096), std::size_t(64)})
+        for (void* got; taken.size() < taken.capacity() && (got = std::malloc(size));)
+            taken.push_back(got);
+    const HRESULT hr = effects->Amplify(50);
+    for (void* got : taken)
+        std::free(got);
+    if (hr != E_OUTOFMEMORY)
         return 5;
-    return std::equal(probe.begin(), probe.end(), samples.begin()) ? 0 : 6;
+    return document.Read(0, 1000) == probe && !document.CanUndo() ? 0 : 6;
 }
 
 // The system's own refusal of the memory ends the command, not the program.
@@ -437,8 +449,9 @@ TEST_F(AudioEditorSoundTest, RecordingTakesWhatPlaysIntoTheSink)
     ASSERT_EQ(editor->Record(2), S_OK);
     // The recording grows in the document; wait until its newest quarter
     // second is loud (the player has connected).
-    const auto& samples = static_cast<CAudioEditor2*>(editor.Get())->Document().Samples();
+    const AudioDocument& document = static_cast<CAudioEditor2*>(editor.Get())->Document();
     auto toneHeard = [&] {
+        const std::vector<int16_t> samples = All(document);
         if (samples.size() < 2u * 22050)
             return false;
         int peak = 0;
@@ -448,6 +461,7 @@ TEST_F(AudioEditorSoundTest, RecordingTakesWhatPlaysIntoTheSink)
     };
     EXPECT_TRUE(PumpUntil(toneHeard) || PumpUntil(toneHeard));
     ASSERT_EQ(editor->Stop(), 0);
+    const std::vector<int16_t> samples = All(document);
     ASSERT_GT(samples.size(), 2u * 22050);
     const std::vector<short> window(samples.end() - 2 * 22050, samples.end());
     EXPECT_NEAR(Frequency(window, 2, 44100), 1000, 30);
@@ -463,7 +477,7 @@ TEST_F(AudioEditorSoundTest, ARecordingStopsWhenTheMemoryEnds)
     ASSERT_EQ(editor->Record(2), S_OK);
     EXPECT_TRUE(PumpUntil([&] { return sink.finished == 1; }));
     EXPECT_EQ(LastError(), kEditorOutOfMemory);
-    const auto& samples = static_cast<CAudioEditor2*>(editor.Get())->Document().Samples();
+    const std::vector<int16_t> samples = All(static_cast<CAudioEditor2*>(editor.Get())->Document());
     EXPECT_GT(samples.size(), 0u);
     EXPECT_LE(samples.size(), 44100u);
     PumpFor(300);

@@ -10,16 +10,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace {
 
 using namespace audioeditor;
 
 const Progress kQuiet = [](int) {};
+
+// A file read whole, for the checks.
+struct Loaded {
+    AudioContent content;
+    std::vector<int16_t> samples;
+};
+
+Loaded Load(const std::string& path, const OutputSettings& settings)
+{
+    Loaded loaded;
+    loaded.content = LoadAudio(path, settings, kQuiet, [&](const int16_t* samples, std::size_t count) {
+        loaded.samples.insert(loaded.samples.end(), samples, samples + count);
+    });
+    return loaded;
+}
+
+std::string Save(const std::string& path, int rate, int channels, const std::vector<int16_t>& samples,
+                 const OutputSettings& settings, const Progress& progress = kQuiet)
+{
+    auto read = std::make_shared<std::size_t>(0);
+    const SampleSource source{samples.size(), [&samples, read](int16_t* to, std::size_t room) {
+                                  const std::size_t count = std::min(room, samples.size() - *read);
+                                  std::copy_n(samples.begin() + long(*read), count, to);
+                                  *read += count;
+                                  return count;
+                              }};
+    return SaveAudio(path, rate, channels, source, {}, settings, progress);
+}
 
 // Frames a peer decodes from a file (its own rate; mono or stereo given).
 long PeerFrames(const std::string& input, int channels)
@@ -112,9 +142,10 @@ TEST_F(AudioEditorFilesTest, PeerMadeFilesOpenWithThePeersLength)
         ASSERT_EQ(std::system((fill(c.make) + " 2>/dev/null").c_str()), 0) << c.name;
         if (std::string(c.name) == "a.vox")
             std::system(("sox -r 8000 -c 1 '" + out + "' -t raw -e signed -b 16 '" + out + ".s16'").c_str());
-        const AudioContent content = LoadAudio(out, {}, kQuiet);
+        const Loaded loaded = Load(out, {});
+        const AudioContent& content = loaded.content;
         EXPECT_EQ(content.channels, c.channels) << c.name;
-        const long frames = long(content.samples.size()) / content.channels;
+        const long frames = long(loaded.samples.size()) / content.channels;
         EXPECT_NEAR(frames, PeerFrames(fill(c.peerInput), c.channels), c.slack) << c.name;
         EXPECT_FALSE(content.formatName.empty()) << c.name;
     }
@@ -140,7 +171,7 @@ TEST_F(AudioEditorFilesTest, EachSaveFormatIsReadBackByAPeer)
     for (const Case& c : cases) {
         const std::string path = dir->file(c.name);
         int lastPercent = -1;
-        const std::string name = SaveAudio(path, 44100, 2, samples, {}, {}, [&](int p) { lastPercent = p; });
+        const std::string name = Save(path, 44100, 2, samples, {}, [&](int p) { lastPercent = p; });
         EXPECT_FALSE(name.empty()) << c.name;
         EXPECT_EQ(lastPercent, 100) << c.name;
         if (*c.codec) {
@@ -182,15 +213,16 @@ TEST_F(AudioEditorFilesTest, StereoChannelsKeepTheirOrderThroughOpenAndSave)
         make.replace(make.find("IN"), 2, "'" + in + "'");
         make.replace(make.find("OUT"), 3, "'" + out + "'");
         ASSERT_EQ(std::system((make + " 2>/dev/null").c_str()), 0);
-        const AudioContent content = LoadAudio(out, {}, kQuiet);
+        const Loaded loaded = Load(out, {});
+        const AudioContent& content = loaded.content;
         ASSERT_EQ(2, content.channels);
-        ExpectToneInEachChannel(content.samples, content.rate);
+        ExpectToneInEachChannel(loaded.samples, content.rate);
     }
     const std::vector<int16_t> samples = ChannelTonesSamples(44100, 0, 2 * 44100);
     for (const char* name : {"t.wav", "t.mp3", "t.mp2", "t.ogg", "t.wma"}) {
         SCOPED_TRACE(name);
         const std::string path = dir->file(name);
-        SaveAudio(path, 44100, 2, samples, {}, {}, kQuiet);
+        Save(path, 44100, 2, samples, {});
         const std::string rate = Probe(path, "stream=sample_rate");
         ASSERT_FALSE(rate.empty());
         ExpectToneInEachChannel(
@@ -205,11 +237,11 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
 {
     TempDir folder;
     const std::string path = folder.file("kept.wav");
-    SaveAudio(path, 44100, 2, Tone(44100, 2, 4410), {}, {}, kQuiet);
+    Save(path, 44100, 2, Tone(44100, 2, 4410), {});
     const std::string before = FileBytes(path);
     {
         FailingRename failing;
-        EXPECT_THROW(SaveAudio(path, 44100, 2, Tone(44100, 2, 44100), {}, {}, kQuiet), FileError);
+        EXPECT_THROW(Save(path, 44100, 2, Tone(44100, 2, 44100), {}), FileError);
         EXPECT_EQ(1, FailingRename::Attempts());
     }
     EXPECT_TRUE(KeptWhole(path, before));
@@ -219,7 +251,7 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
 {
     const std::string path = dir->file("f.g726");
-    SaveAudio(path, 8000, 1, Tone(8000, 1, 8000), {}, {}, kQuiet);
+    Save(path, 8000, 1, Tone(8000, 1, 8000), {});
     EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
 }
 
@@ -229,10 +261,10 @@ TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
     settings.pcm = {22050, 1, 16};
     settings.wmaKbits = 48;
     const auto samples = Tone(44100, 2, 44100);
-    SaveAudio(dir->file("o.wav"), 44100, 2, samples, {}, settings, kQuiet);
+    Save(dir->file("o.wav"), 44100, 2, samples, settings);
     EXPECT_EQ(Probe(dir->file("o.wav"), "stream=sample_rate"), "22050");
     EXPECT_EQ(Probe(dir->file("o.wav"), "stream=channels"), "1");
-    SaveAudio(dir->file("o.wma"), 44100, 2, samples, {}, settings, kQuiet);
+    Save(dir->file("o.wma"), 44100, 2, samples, settings);
     EXPECT_EQ(Probe(dir->file("o.wma"), "stream=bit_rate"), "48000");
 }
 
@@ -247,18 +279,18 @@ TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
         }
         return 0L;
     };
-    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.cda"), 44100, 2, samples, {}, {}, kQuiet); }), kErrorNotSupported);
-    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.avi"), 44100, 2, samples, {}, {}, kQuiet); }), kErrorNotSupported);
-    EXPECT_EQ(codeOf([&] { LoadAudio(dir->file("x.cda"), {}, kQuiet); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { Save(dir->file("x.cda"), 44100, 2, samples, {}); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { Save(dir->file("x.avi"), 44100, 2, samples, {}); }), kErrorNotSupported);
+    EXPECT_EQ(codeOf([&] { Load(dir->file("x.cda"), {}); }), kErrorNotSupported);
     audiofile::HideMp3Encoder(true);
-    EXPECT_EQ(codeOf([&] { SaveAudio(dir->file("x.mp3"), 44100, 2, samples, {}, {}, kQuiet); }), kErrorNoCodec);
+    EXPECT_EQ(codeOf([&] { Save(dir->file("x.mp3"), 44100, 2, samples, {}); }), kErrorNoCodec);
     EXPECT_FALSE(std::filesystem::exists(dir->file("x.mp3"))) << "no half-written file stays";
     for (const auto& entry : std::filesystem::directory_iterator(dir->path()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "no temporary file stays: " << entry.path();
 
     std::ofstream(dir->file("bad.mp3")) << std::string(4000, 'x');
-    EXPECT_LT(codeOf([&] { LoadAudio(dir->file("bad.mp3"), {}, kQuiet); }), 0);
-    EXPECT_LT(codeOf([&] { LoadAudio(dir->file("missing.wav"), {}, kQuiet); }), 0);
+    EXPECT_LT(codeOf([&] { Load(dir->file("bad.mp3"), {}); }), 0);
+    EXPECT_LT(codeOf([&] { Load(dir->file("missing.wav"), {}); }), 0);
 }
 
 } // namespace

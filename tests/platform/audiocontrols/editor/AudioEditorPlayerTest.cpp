@@ -1,4 +1,5 @@
 // The editor's player: what a stopped run posted never reaches the owner.
+#include "platform/audiocontrols/AudioDocument.h"
 #include "platform/audiocontrols/AudioEditorPlayer.h"
 
 #include "platform/ui/UiDispatcher.h"
@@ -16,8 +17,9 @@ TEST(AudioEditorPlayerTest, PositionsPostedBeforeAStopAreDroppedAndANewRunSeesOn
     std::vector<std::optional<std::size_t>> seen;
     AudioEditorPlayer player([&](std::optional<std::size_t> frame) { seen.push_back(frame); }, {});
     const int rate = 8000;
-    std::vector<int16_t> samples(std::size_t(rate) * 4, 0); // 4 s of silence, mono
-    player.Play(samples, rate, 1, 0, samples.size());
+    AudioDocument document;
+    document.Reset(rate, 1, std::vector<int16_t>(std::size_t(rate) * 4, 0)); // 4 s of silence
+    player.Play(document.Part(0, document.Frames()), rate, 1, 0);
     // Played blocks post their positions; nothing dispatches them yet.
     for (int i = 0; i < 500 && player.Position() < std::size_t(rate) / 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -30,7 +32,7 @@ TEST(AudioEditorPlayerTest, PositionsPostedBeforeAStopAreDroppedAndANewRunSeesOn
     EXPECT_TRUE(seen.empty()) << "first posted frame: " << seen.front().value_or(0);
 
     // A second run from the middle: each frame it reports lies in its own range.
-    player.Play(samples, rate, 1, std::size_t(rate) * 3, samples.size());
+    player.Play(document.Part(std::size_t(rate) * 3, rate), rate, 1, std::size_t(rate) * 3);
     EXPECT_TRUE(PumpUntil([&] { return !seen.empty() && !seen.back(); })) << "the end of playing is told last";
     ASSERT_GT(seen.size(), 1u);
     for (std::size_t i = 0; i + 1 < seen.size(); ++i) {
