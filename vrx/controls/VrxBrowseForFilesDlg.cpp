@@ -198,17 +198,16 @@ void CVrxBrowseForFilesDlg::OnOK()
     EndDialog(IDOK);
 }
 
-void CVrxBrowseForFilesDlg::DragShellItems()
+void CVrxBrowseForFilesDlg::DragShellItems(const NMLISTVIEW& notification)
 {
-    std::vector<std::string> paths = m_shellList.GetSelectedPaths();
-    if (!paths.empty())
-        m_dragSource.DragFiles(paths, &m_shellList, DROPEFFECT_COPY);
+    m_dragSource.DragListSelection(notification, m_shellList.GetCurrentFolder(), CVrxBCGShellList::kName,
+                                   DROPEFFECT_COPY);
 }
 
 void CVrxBrowseForFilesDlg::DragTreeFolder(const std::string& folder)
 {
     if (m_bFoldersMode)
-        m_dragSource.DragFiles({folder}, GetDlgItem(IDC_SHELL_TREE), DROPEFFECT_COPY);
+        m_dragSource.DragFiles({folder}, GetDlgItem(IDC_SHELL_TREE), nullptr, DROPEFFECT_COPY);
 }
 
 BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
@@ -221,7 +220,7 @@ BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
         if (header.code == LVN_ITEMACTIVATE && !m_shellList.Navigate(info.iItem))
             AddShellSelection();
         else if (header.code == LVN_BEGINDRAG)
-            DragShellItems();
+            DragShellItems(info);
         else if (ctrlA())
             SelectAllListItems(m_shellList);
         return TRUE;
