@@ -3,6 +3,7 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/ExtendedStyles.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ListHeaderLook.h"
@@ -1175,11 +1176,17 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
     if (!(style & WS_CHILD) || !parent) {
         long s = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | (style & WS_THICKFRAME ? wxRESIZE_BORDER : 0) |
                  (style & WS_MAXIMIZEBOX ? wxMAXIMIZE_BOX : 0) | (style & WS_MINIMIZEBOX ? wxMINIMIZE_BOX : 0);
-        // A popup with a thin border only (a drop-down list) is undecorated.
+        // A popup with a thin border only (a drop-down list, a splash) is
+        // undecorated. An owned one stays above its owner alone (and goes
+        // with it when it is minimised); one of no window stays on top.
         if ((style & WS_POPUP) && (style & WS_CAPTION) == WS_BORDER)
-            s = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP;
+            s = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | (parent ? 0 : wxSTAY_ON_TOP);
         auto* dialog = new wxDialog(parent, wxID_ANY, text, wxPoint(r.left, r.top), wxDefaultSize, s);
         dialog->SetClientSize(size);
+        if (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
+            gtk_window_set_accept_focus(GTK_WINDOW(dialog->GetHandle()), FALSE);
+            gtk_window_set_focus_on_map(GTK_WINDOW(dialog->GetHandle()), FALSE);
+        }
         peer = std::make_unique<TopLevelPeer>(hwnd, dialog);
     } else {
         RECT c{r.left, r.top, 0, 0};

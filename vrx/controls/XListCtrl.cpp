@@ -1340,6 +1340,11 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         UpdateScrollBars();
         Invalidate();
         return FALSE;
+    case WM_KILLFOCUS:
+        // The drop-down list's keyboard is the list's: it loses it too.
+        if (m_pCombo)
+            m_pCombo->SendMessage(WM_KILLFOCUS);
+        return FALSE;
     case WM_SYSCOLORCHANGE:
         ReadSysColors();
         Invalidate();
