@@ -105,8 +105,12 @@ void CVrxBrowseForFilesDlg::InitLists()
     using List = CVrxBCGShellList;
     m_selectedList.InsertColumn(0, "", LVCFMT_LEFT, GetSystemMetrics(SM_CXSMICON) + kIconColumnMargin);
     int column = 1;
+    // Names and folders show shortened in the middle, whole as their tips.
+    auto format = [](List::ColumnKind kind) {
+        return kind == List::kSize ? LVCFMT_RIGHT : kind == List::kModified ? LVCFMT_LEFT : LVCFMT_PATH_ELLIPSIS;
+    };
     for (List::ColumnKind kind : {List::kName, List::kPath, List::kSize, List::kModified})
-        m_selectedList.InsertColumn(column++, List::ColumnHeader(kind), kind == List::kSize ? LVCFMT_RIGHT : LVCFMT_LEFT,
+        m_selectedList.InsertColumn(column++, List::ColumnHeader(kind), format(kind),
                                     List::ColumnWidth(m_selectedList, kind));
     List::ShareRest(m_selectedList, m_selectedColumnShares);
 }
