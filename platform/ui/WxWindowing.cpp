@@ -371,10 +371,14 @@ public:
         }
         m_widget->Show(show);
         // Without a window manager a position given before the window was
-        // mapped is lost: it is given again.
+        // mapped is lost: it is given again. A window manager may place a
+        // drop-down over the middle of its owner: it is moved back at once.
         RECT r;
-        if (show && GetWindowRect(m_hwnd, &r))
+        if (show && GetWindowRect(m_hwnd, &r)) {
             m_widget->Move(r.left, r.top);
+            if (GetWindowLongPtr(m_hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE)
+                placeDropDown(r);
+        }
     }
     bool RunModal() override
     {
@@ -408,6 +412,19 @@ public:
 
 private:
     wxDialog* dialog() const { return static_cast<wxDialog*>(m_widget); }
+    // A drop-down's place is in its owner's coordinates, whose origin is
+    // that of the owner's frame; on the screen the owner's client area may
+    // lie below a title bar the window manager adds.
+    void placeDropDown(const RECT& r)
+    {
+        HWND owner = GetParent(m_hwnd);
+        auto* ownerPeer = dynamic_cast<WxPeer*>(GetWindowPeer(owner));
+        RECT o;
+        wxPoint at(r.left, r.top);
+        if (ownerPeer && GetWindowRect(owner, &o))
+            at += ownerPeer->Widget()->ClientToScreen(wxPoint(0, 0)) - wxPoint(o.left, o.top);
+        gtk_window_move(GTK_WINDOW(m_widget->GetHandle()), at.x, at.y);
+    }
 };
 
 template <class W>
@@ -1296,9 +1313,13 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
             s = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | (parent ? 0 : wxSTAY_ON_TOP);
         auto* dialog = new wxDialog(parent, wxID_ANY, text, wxPoint(r.left, r.top), wxDefaultSize, s);
         dialog->SetClientSize(size);
+        // One that takes no keyboard is a drop-down to the window manager,
+        // which then leaves it where the program puts it.
         if (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
-            gtk_window_set_accept_focus(GTK_WINDOW(dialog->GetHandle()), FALSE);
-            gtk_window_set_focus_on_map(GTK_WINDOW(dialog->GetHandle()), FALSE);
+            GtkWindow* window = GTK_WINDOW(dialog->GetHandle());
+            gtk_window_set_accept_focus(window, FALSE);
+            gtk_window_set_focus_on_map(window, FALSE);
+            gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU);
         }
         peer = std::make_unique<TopLevelPeer>(hwnd, dialog);
     } else {

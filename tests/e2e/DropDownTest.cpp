@@ -21,6 +21,7 @@
 #include <gtk/gtk.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,10 +94,14 @@ protected:
         const wxPoint button = WxWidgetOf(m_list.m_hWnd)->ClientToScreen(
             wxPoint(cell.right - RectHeight(cell) / 2, (cell.top + cell.bottom) / 2));
         Screen::Click(button.x, button.y);
-        if (!waitFor([&] { return Open(); }))
-            Screen::Shot("dropdown-not-open.png");
-        ASSERT_TRUE(Open()) << "no drop-down list";
+        ASSERT_TRUE(waitFor([&] { return Open(); })) << "no drop-down list";
         pump(200);
+        // Where the screen shows it: under the cell, from its left edge.
+        const wxPoint under = WxWidgetOf(m_list.m_hWnd)->ClientToScreen(wxPoint(cell.left, cell.bottom - 1));
+        const std::string info = CommandText({"xwininfo", "-id", std::to_string(XidOf(Combo()->m_hWnd))});
+        auto field = [&](const std::string& label) { return std::atoi(info.c_str() + info.find(label) + label.size()); };
+        EXPECT_NEAR(field("Absolute upper-left X:"), under.x, 2) << info;
+        EXPECT_NEAR(field("Absolute upper-left Y:"), under.y, 2) << info;
         Screen::Keys({"Down"});
         ASSERT_TRUE(waitFor([&] { return m_list.GetItemText(0, 1) == "Baja"; }));
     }
