@@ -948,8 +948,8 @@ void CXListCtrl::OnMouseMove(POINT p)
 
 bool CXListCtrl::OnKeyDown(WPARAM key)
 {
-    // The drop-down list may not get the keyboard of its own (a popup of
-    // the toolkit gets no focus without a grab): its keys reach it here.
+    // The drop-down list never takes the keyboard of its own: its keys
+    // reach it here, as the list's focus losses do.
     if (m_pCombo)
         return m_pCombo->SendMessage(WM_KEYDOWN, key, 0) != 0;
     int count = GetItemCount();
