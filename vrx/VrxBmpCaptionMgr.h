@@ -37,6 +37,7 @@ public:
     void PaintCaption(HDC hdc);
     void LayoutButtons(const RECT& client, bool invalidate);
     void SetTitle(const std::string& title) { m_title = title; }
+    const std::string& GetTitle() const { return m_title; }
     int GetCaptionHeight() const { return static_cast<int>(m_top[1].size.cy); }
     // The button when it is shown, else null.
     CVRXSkinButton* GetButton(Button button);

@@ -401,10 +401,7 @@ BOOL CVrxMessageBox::OnInitDialog()
     GreyCloseWithoutOkOrCancel();
     SetUpCheckBox();
     Layout(widthSum);
-    if (m_caption.empty() || m_caption == " ")
-        if (CVRXWinAppBase* app = GetVRXApp())
-            m_caption = app->GetAppTitle();
-    SetWindowText(m_caption);
+    SetUpCaption();
     AddLink();
     BindCtl(IDC_VRXMB_TEXT, 0, 0, 1, 1);
     if (m_checkKind) {
@@ -417,6 +414,25 @@ BOOL CVrxMessageBox::OnInitDialog()
     if (!(m_type & VRXMB_NOBEEP))
         MessageBeep(m_type & MB_ICONMASK);
     return FALSE;
+}
+
+// A skin with a dialog caption bitmap draws the title bar with its close
+// box; else a blank caption gives way to the program's title.
+void CVrxMessageBox::SetUpCaption()
+{
+    RECT before;
+    GetClientRect(&before);
+    if (CVRXVisualManager::GetInstance().GetCaptionBitmapId(false) &&
+        SUCCEEDED(EnableBmpCaption(false, false, false, true, 1, nullptr, nullptr, true)) && GetBmpCaption()) {
+        SetBmpCaptionTitle(m_caption);
+        // The strip is part of the size the box is laid out from.
+        RECT after;
+        GetClientRect(&after);
+        m_pendingExtraHeight += RectHeight(after) - RectHeight(before);
+    } else if (m_caption.empty() || m_caption == " ")
+        if (CVRXWinAppBase* app = GetVRXApp())
+            m_caption = app->GetAppTitle();
+    SetWindowText(m_caption);
 }
 
 // Without an OK or Cancel button the box has no answer for Esc or the

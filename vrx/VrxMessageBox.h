@@ -77,6 +77,7 @@ private:
     void SetUpCheckBox();
     void Layout(int widthSum);
     void GreyCloseWithoutOkOrCancel();
+    void SetUpCaption();
     void AddLink();
     void Press(int index);
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/ui/Input.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/Wnd.h"
 
 #include <map>
@@ -86,9 +87,17 @@ public:
     // 0 when cancelled or when no drag could start. The toolkit starts a
     // drag only while it handles a mouse press or move over the window.
     DROPEFFECT DoDragDrop(DROPEFFECT allowed, HWND source);
+    // The picture that follows the pointer during the drag, the pointer at
+    // hotspot in it (pixels from its top-left); without one the toolkit's
+    // own icon shows.
+    void SetDragImage(ImagePixels image, POINT hotspot);
 
     const std::vector<std::pair<CLIPFORMAT, std::vector<BYTE>>>& Items() const { return m_items; }
+    const ImagePixels& DragImage() const { return m_dragImage; }
+    POINT DragImageHotspot() const { return m_hotspot; }
 
 private:
     std::vector<std::pair<CLIPFORMAT, std::vector<BYTE>>> m_items;
+    ImagePixels m_dragImage;
+    POINT m_hotspot{0, 0};
 };

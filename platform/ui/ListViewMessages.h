@@ -48,6 +48,20 @@ constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
 constexpr UINT LVN_BEGINDRAG = static_cast<UINT>(-109);
 // A right click in the list (an NMHDR).
 constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
+// With LVS_EX_INFOTIP, the pointer rests on a cell: pszText holds the
+// cell's whole text when the list shows it shortened, else it is empty;
+// the parent may write a tip of its own (at most cchTextMax bytes with the
+// zero). An empty text shows no tip.
+constexpr UINT LVN_GETINFOTIPA = static_cast<UINT>(-157);
+struct NMLVGETINFOTIPA {
+    NMHDR hdr;
+    DWORD dwFlags;
+    char* pszText;
+    int cchTextMax;
+    int iItem;
+    int iSubItem;
+    LPARAM lParam;
+};
 
 struct NMLISTVIEW {
     NMHDR hdr;
@@ -77,5 +91,9 @@ constexpr UINT LVCF_FMT = 0x1;
 constexpr int LVCFMT_LEFT = 0;
 constexpr int LVCFMT_RIGHT = 1;
 constexpr int LVCFMT_CENTER = 2;
+// This window layer's own column format: the column's texts are paths,
+// shown shortened to the column's width by an ellipsis in their middle
+// ("/home/.../Música/disco.wav"); the list gives back the whole text.
+constexpr int LVCFMT_PATH_ELLIPSIS = 0x10000000;
 constexpr DWORD LVS_SHAREIMAGELISTS = 0x0040;
 constexpr DWORD LVS_AUTOARRANGE = 0x0100;

@@ -233,6 +233,41 @@ struct SourceDrag {
 
 } // namespace
 
+void COleDataSource::SetDragImage(ImagePixels image, POINT hotspot)
+{
+    m_dragImage = std::move(image);
+    m_hotspot = hotspot;
+}
+
+namespace {
+
+// The ARGB picture as the toolkit's drag icon of the drag.
+void setDragIcon(GdkDragContext* context, const ImagePixels& image, POINT hotspot)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+        return;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height);
+    if (!pixbuf)
+        return;
+    guchar* rows = gdk_pixbuf_get_pixels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            std::uint32_t argb = image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                              static_cast<std::size_t>(x)];
+            guchar* p = rows + y * stride + x * 4;
+            p[0] = static_cast<guchar>(argb >> 16);
+            p[1] = static_cast<guchar>(argb >> 8);
+            p[2] = static_cast<guchar>(argb);
+            p[3] = static_cast<guchar>(argb >> 24);
+        }
+    gtk_drag_set_icon_pixbuf(context, pixbuf, hotspot.x, hotspot.y);
+    g_object_unref(pixbuf);
+}
+
+} // namespace
+
 DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, HWND source)
 {
     wxWindow* window = WxWidgetOf(source);
@@ -258,8 +293,10 @@ DROPEFFECT COleDataSource::DoDragDrop(DROPEFFECT allowed, HWND source)
     };
     GdkDragContext* context =
         gtk_drag_begin_with_coordinates(widget, targets, GdkDragAction(actions), 1, event, -1, -1);
-    if (context)
+    if (context) {
+        setDragIcon(context, m_dragImage, m_hotspot);
         g_main_loop_run(drag.loop);
+    }
     for (gulong handler : handlers)
         g_signal_handler_disconnect(widget, handler);
     g_main_loop_unref(drag.loop);

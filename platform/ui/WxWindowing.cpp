@@ -3,10 +3,12 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/ExtendedStyles.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/ListHeaderLook.h"
 #include "platform/ui/ListViewMessages.h"
+#include "platform/ui/ListViewPathCells.h"
 #include "platform/ui/Region.h"
 #include "platform/ui/SysColors.h"
 #include "platform/ui/TitleBar.h"
@@ -369,10 +371,14 @@ public:
         }
         m_widget->Show(show);
         // Without a window manager a position given before the window was
-        // mapped is lost: it is given again.
+        // mapped is lost: it is given again. A window manager may place a
+        // drop-down over the middle of its owner: it is moved back at once.
         RECT r;
-        if (show && GetWindowRect(m_hwnd, &r))
+        if (show && GetWindowRect(m_hwnd, &r)) {
             m_widget->Move(r.left, r.top);
+            if (GetWindowLongPtr(m_hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE)
+                placeDropDown(r);
+        }
     }
     bool RunModal() override
     {
@@ -406,6 +412,19 @@ public:
 
 private:
     wxDialog* dialog() const { return static_cast<wxDialog*>(m_widget); }
+    // A drop-down's place is in its owner's coordinates, whose origin is
+    // that of the owner's frame; on the screen the owner's client area may
+    // lie below a title bar the window manager adds.
+    void placeDropDown(const RECT& r)
+    {
+        HWND owner = GetParent(m_hwnd);
+        auto* ownerPeer = dynamic_cast<WxPeer*>(GetWindowPeer(owner));
+        RECT o;
+        wxPoint at(r.left, r.top);
+        if (ownerPeer && GetWindowRect(owner, &o))
+            at += ownerPeer->Widget()->ClientToScreen(wxPoint(0, 0)) - wxPoint(o.left, o.top);
+        gtk_window_move(GTK_WINDOW(m_widget->GetHandle()), at.x, at.y);
+    }
 };
 
 template <class W>
@@ -790,6 +809,16 @@ public:
             NMHDR info = header(hwnd, NM_RCLICK);
             tellParent(hwnd, info);
         });
+        list->Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& e) {
+            e.Skip();
+            m_control->CallAfter([this, column = e.GetColumn()] { showPathColumn(column); });
+        });
+        if (wxWindow* rows = rowsWindow(list))
+            rows->Bind(wxEVT_MOTION, [this, rows](wxMouseEvent& e) {
+                e.Skip();
+                if (m_infoTips)
+                    showCellTip(rows, e.GetPosition());
+            });
     }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override
     {
@@ -797,27 +826,38 @@ public:
         switch (message) {
         case LVM_GETCOLUMNWIDTH:
             return m_control->GetColumnWidth(static_cast<int>(wParam));
-        case LVM_SETCOLUMNWIDTH:
-            return m_control->SetColumnWidth(static_cast<int>(wParam), static_cast<int>(LOWORD(static_cast<DWORD>(lParam))));
+        case LVM_SETCOLUMNWIDTH: {
+            bool set = m_control->SetColumnWidth(static_cast<int>(wParam), static_cast<int>(LOWORD(static_cast<DWORD>(lParam))));
+            showPathColumn(static_cast<int>(wParam));
+            return set;
+        }
         case HDM_GETITEMCOUNT:
             return m_control->GetColumnCount();
         case LVM_GETITEMCOUNT:
             return m_control->GetItemCount();
         case LVM_INSERTCOLUMNA: {
             auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
-            return m_control->InsertColumn(static_cast<long>(wParam), wxString::FromUTF8(col->pszText ? col->pszText : ""),
-                                           columnFormat(*col), col->cx);
+            long column = m_control->InsertColumn(static_cast<long>(wParam),
+                                                  wxString::FromUTF8(col->pszText ? col->pszText : ""),
+                                                  columnFormat(*col), col->cx);
+            if (column >= 0 && (col->mask & LVCF_FMT) && (col->fmt & LVCFMT_PATH_ELLIPSIS))
+                m_paths.AddColumn(static_cast<int>(column));
+            return column;
         }
         case LVM_INSERTITEMA: {
             auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-            wxString text = wxString::FromUTF8(item->pszText ? item->pszText : "");
-            if (item->mask & LVIF_IMAGE)
-                return m_control->InsertItem(item->iItem, text, item->iImage);
-            return m_control->InsertItem(item->iItem, text);
+            std::string text = item->pszText ? item->pszText : "";
+            long row = (item->mask & LVIF_IMAGE) ? m_control->InsertItem(item->iItem, wxString(), item->iImage)
+                                                 : m_control->InsertItem(item->iItem, wxString());
+            if (row >= 0) {
+                m_paths.InsertRow(static_cast<int>(row));
+                setCellText(row, 0, text);
+            }
+            return row;
         }
         case LVM_SETITEMTEXTA: {
             auto* item = reinterpret_cast<const LVITEMA*>(lParam);
-            m_control->SetItem(static_cast<long>(wParam), item->iSubItem, wxString::FromUTF8(item->pszText ? item->pszText : ""));
+            setCellText(static_cast<long>(wParam), item->iSubItem, item->pszText ? item->pszText : "");
             return TRUE;
         }
         case LVM_SETITEMA: {
@@ -825,12 +865,20 @@ public:
             return (item->mask & LVIF_IMAGE) && m_control->SetItemImage(item->iItem, item->iImage);
         }
         case LVM_DELETEALLITEMS:
+            m_paths.Clear();
             return m_control->DeleteAllItems();
-        case LVM_DELETEITEM:
-            return static_cast<long>(wParam) < m_control->GetItemCount() && m_control->DeleteItem(static_cast<long>(wParam));
+        case LVM_DELETEITEM: {
+            long row = static_cast<long>(wParam);
+            if (row >= m_control->GetItemCount() || !m_control->DeleteItem(row))
+                return FALSE;
+            m_paths.DeleteRow(static_cast<int>(row));
+            return TRUE;
+        }
         case LVM_SETEXTENDEDLISTVIEWSTYLE:
             if (!wParam || (wParam & LVS_EX_GRIDLINES))
                 m_control->SetSingleStyle(wxLC_HRULES | wxLC_VRULES, (lParam & LVS_EX_GRIDLINES) != 0);
+            if (!wParam || (wParam & LVS_EX_INFOTIP))
+                m_infoTips = (lParam & LVS_EX_INFOTIP) != 0;
             return 0;
         case LVM_GETITEMTEXTA:
             return getItemText(static_cast<long>(wParam), *reinterpret_cast<LVITEMA*>(lParam));
@@ -883,6 +931,87 @@ public:
 
 private:
     bool m_ctrlHeld = false;
+    bool m_infoTips = false;
+    ListViewPathCells m_paths;
+    // The cell under the pointer, its tip shown.
+    std::pair<long, long> m_tipCell{-1, -1};
+
+    // The list's own window of the rows, under its header: the tallest child.
+    static wxWindow* rowsWindow(wxListCtrl* list)
+    {
+        wxWindow* rows = nullptr;
+        for (wxWindow* child : list->GetChildren())
+            if (!rows || child->GetSize().y > rows->GetSize().y)
+                rows = child;
+        return rows;
+    }
+    // A path column's cells show as they fit the column; the others as given.
+    void setCellText(long row, int column, const std::string& text)
+    {
+        if (!m_paths.IsPathColumn(column)) {
+            m_control->SetItem(row, column, wxString::FromUTF8(text));
+            return;
+        }
+        m_paths.SetText(static_cast<int>(row), column, text);
+        m_control->SetItem(row, column, wxString::FromUTF8(shownPath(row, column)));
+    }
+    std::string shownPath(long row, int column) const
+    {
+        // The toolkit draws a cell's text inside a margin of its own.
+        constexpr int kTextMargin = 12;
+        auto measure = [this](const std::string& t) { return m_control->GetTextExtent(wxString::FromUTF8(t)).x; };
+        return m_paths.Shown(static_cast<int>(row), column, m_control->GetColumnWidth(column) - kTextMargin, measure);
+    }
+    void showPathColumn(int column)
+    {
+        if (!m_paths.IsPathColumn(column))
+            return;
+        for (long row = 0; row < m_control->GetItemCount(); ++row)
+            m_control->SetItem(row, column, wxString::FromUTF8(shownPath(row, column)));
+    }
+    // The whole text of a cell shown shortened, else empty.
+    std::string cutText(long row, int column) const
+    {
+        if (m_paths.IsPathColumn(column)) {
+            std::string whole = m_paths.Text(static_cast<int>(row), column);
+            return shownPath(row, column) == whole ? std::string() : whole;
+        }
+        wxString text = m_control->GetItemText(row, column);
+        return m_control->GetTextExtent(text).x + 12 > m_control->GetColumnWidth(column) ? text.utf8_string()
+                                                                                         : std::string();
+    }
+    // The tip of the cell under the pointer: its whole text, or what the
+    // parent makes of it (LVN_GETINFOTIPA).
+    void showCellTip(wxWindow* rows, wxPoint at)
+    {
+        int flags = 0;
+        long row = m_control->HitTest(at, flags);
+        long column = -1;
+        wxRect r;
+        for (int c = 0; row >= 0 && c < m_control->GetColumnCount() && column < 0; ++c)
+            if (m_control->GetSubItemRect(row, c, r) && at.x >= r.GetLeft() && at.x <= r.GetRight())
+                column = c;
+        std::pair<long, long> cell{row, column};
+        if (cell == m_tipCell)
+            return;
+        m_tipCell = cell;
+        std::string tip;
+        if (row >= 0 && column >= 0) {
+            char text[1024] = {};
+            cutText(row, static_cast<int>(column)).copy(text, sizeof text - 1);
+            NMLVGETINFOTIPA info{header(m_hwnd, LVN_GETINFOTIPA), 0, text, static_cast<int>(sizeof text),
+                                 static_cast<int>(row), static_cast<int>(column), 0};
+            tellParent(m_hwnd, info.hdr);
+            text[sizeof text - 1] = '\0';
+            tip = text;
+        }
+        if (tip.empty()) {
+            rows->UnsetToolTip();
+            return;
+        }
+        wxToolTip::SetAutoPop(10000);
+        rows->SetToolTip(wxString::FromUTF8(tip));
+    }
     static NMHDR header(HWND hwnd, UINT code) { return NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), code}; }
     static void tellParent(HWND hwnd, NMHDR& info)
     {
@@ -917,12 +1046,14 @@ private:
         });
         return m_control->EnsureVisible(row);
     }
-    // The text of a cell, cut to the buffer with its terminating zero.
+    // The text of a cell (a path cell's whole), cut to the buffer with its
+    // terminating zero.
     LRESULT getItemText(long row, LVITEMA& item) const
     {
         if (!item.pszText || item.cchTextMax <= 0)
             return 0;
-        std::string text = m_control->GetItemText(row, item.iSubItem).utf8_string();
+        std::string text = m_paths.IsPathColumn(item.iSubItem) ? m_paths.Text(static_cast<int>(row), item.iSubItem)
+                                                               : m_control->GetItemText(row, item.iSubItem).utf8_string();
         std::size_t n = std::min<std::size_t>(text.size(), std::size_t(item.cchTextMax) - 1);
         char* out = const_cast<char*>(item.pszText);
         text.copy(out, n);
@@ -1175,11 +1306,21 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
     if (!(style & WS_CHILD) || !parent) {
         long s = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | (style & WS_THICKFRAME ? wxRESIZE_BORDER : 0) |
                  (style & WS_MAXIMIZEBOX ? wxMAXIMIZE_BOX : 0) | (style & WS_MINIMIZEBOX ? wxMINIMIZE_BOX : 0);
-        // A popup with a thin border only (a drop-down list) is undecorated.
+        // A popup with a thin border only (a drop-down list, a splash) is
+        // undecorated. An owned one stays above its owner alone (and goes
+        // with it when it is minimised); one of no window stays on top.
         if ((style & WS_POPUP) && (style & WS_CAPTION) == WS_BORDER)
-            s = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | wxSTAY_ON_TOP;
+            s = wxBORDER_SIMPLE | wxFRAME_NO_TASKBAR | (parent ? 0 : wxSTAY_ON_TOP);
         auto* dialog = new wxDialog(parent, wxID_ANY, text, wxPoint(r.left, r.top), wxDefaultSize, s);
         dialog->SetClientSize(size);
+        // One that takes no keyboard is a drop-down to the window manager,
+        // which then leaves it where the program puts it.
+        if (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
+            GtkWindow* window = GTK_WINDOW(dialog->GetHandle());
+            gtk_window_set_accept_focus(window, FALSE);
+            gtk_window_set_focus_on_map(window, FALSE);
+            gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DROPDOWN_MENU);
+        }
         peer = std::make_unique<TopLevelPeer>(hwnd, dialog);
     } else {
         RECT c{r.left, r.top, 0, 0};

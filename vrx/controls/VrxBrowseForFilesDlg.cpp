@@ -105,8 +105,12 @@ void CVrxBrowseForFilesDlg::InitLists()
     using List = CVrxBCGShellList;
     m_selectedList.InsertColumn(0, "", LVCFMT_LEFT, GetSystemMetrics(SM_CXSMICON) + kIconColumnMargin);
     int column = 1;
+    // Names and folders show shortened in the middle, whole as their tips.
+    auto format = [](List::ColumnKind kind) {
+        return kind == List::kSize ? LVCFMT_RIGHT : kind == List::kModified ? LVCFMT_LEFT : LVCFMT_PATH_ELLIPSIS;
+    };
     for (List::ColumnKind kind : {List::kName, List::kPath, List::kSize, List::kModified})
-        m_selectedList.InsertColumn(column++, List::ColumnHeader(kind), kind == List::kSize ? LVCFMT_RIGHT : LVCFMT_LEFT,
+        m_selectedList.InsertColumn(column++, List::ColumnHeader(kind), format(kind),
                                     List::ColumnWidth(m_selectedList, kind));
     List::ShareRest(m_selectedList, m_selectedColumnShares);
 }
@@ -198,17 +202,16 @@ void CVrxBrowseForFilesDlg::OnOK()
     EndDialog(IDOK);
 }
 
-void CVrxBrowseForFilesDlg::DragShellItems()
+void CVrxBrowseForFilesDlg::DragShellItems(const NMLISTVIEW& notification)
 {
-    std::vector<std::string> paths = m_shellList.GetSelectedPaths();
-    if (!paths.empty())
-        m_dragSource.DragFiles(paths, &m_shellList, DROPEFFECT_COPY);
+    m_dragSource.DragListSelection(notification, m_shellList.GetCurrentFolder(), CVrxBCGShellList::kName,
+                                   DROPEFFECT_COPY);
 }
 
 void CVrxBrowseForFilesDlg::DragTreeFolder(const std::string& folder)
 {
     if (m_bFoldersMode)
-        m_dragSource.DragFiles({folder}, GetDlgItem(IDC_SHELL_TREE), DROPEFFECT_COPY);
+        m_dragSource.DragFiles({folder}, GetDlgItem(IDC_SHELL_TREE), nullptr, DROPEFFECT_COPY);
 }
 
 BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
@@ -221,7 +224,7 @@ BOOL CVrxBrowseForFilesDlg::OnNotify(const NMHDR& header)
         if (header.code == LVN_ITEMACTIVATE && !m_shellList.Navigate(info.iItem))
             AddShellSelection();
         else if (header.code == LVN_BEGINDRAG)
-            DragShellItems();
+            DragShellItems(info);
         else if (ctrlA())
             SelectAllListItems(m_shellList);
         return TRUE;

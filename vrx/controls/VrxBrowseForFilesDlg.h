@@ -78,7 +78,7 @@ private:
     void RemoveSelectedRows();
     void UpdateTotal();
     BOOL OnNotify(const NMHDR& header);
-    void DragShellItems();
+    void DragShellItems(const NMLISTVIEW& notification);
     void DragTreeFolder(const std::string& folder);
 
     CVrxExtensionFilter m_filter;

@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/ExtendedStyles.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
 #include "vrx/controls/XListCtrl.h"
@@ -19,6 +20,14 @@ namespace {
 
 constexpr UINT_PTR kTimerHover = 1;
 
+// The top-level window the window lies in.
+HWND topLevelOf(HWND hwnd)
+{
+    while (hwnd && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd))
+        hwnd = GetParent(hwnd);
+    return hwnd;
+}
+
 } // namespace
 
 BOOL CXComboList::Create(CWnd* list, int scrollBarWidth, int rows, const RECT& cell)
@@ -29,8 +38,12 @@ BOOL CXComboList::Create(CWnd* list, int scrollBarWidth, int rows, const RECT& c
     RECT r{cell.left, cell.bottom - 1, cell.right - 1, cell.bottom - 1 + (RectHeight(cell) - 2) * m_nRows};
     if (m_list)
         MapWindowPoints(m_list, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    // Owned by no window: a popup's rectangle is on the screen.
-    return CreateEx(0, "XComboList", "", WS_POPUP | WS_BORDER, r, nullptr, 0);
+    // Owned by the list's window, which it stays above and goes with; the
+    // keyboard stays with the list.
+    m_owner = topLevelOf(m_list);
+    if (m_owner)
+        ::GetWindowRect(m_owner, &m_ownerRect);
+    return CreateEx(WS_EX_NOACTIVATE, "XComboList", "", WS_POPUP | WS_BORDER, r, CWnd::FromHandle(m_owner), 0);
 }
 
 int CXComboList::GetItemHeight() const
@@ -243,10 +256,29 @@ void CXComboList::EndDrag()
     ::ReleaseCapture();
 }
 
+// The third time the popup loses the keyboard it is cancelled.
+void CXComboList::OnKillFocus()
+{
+    if (++m_nFocusLosses >= 3)
+        Tell(WM_XCOMBOLIST_VK_ESCAPE);
+}
+
+// A popup left behind by its window, moved away or minimised, is cancelled.
+bool CXComboList::OwnerLeft() const
+{
+    RECT now;
+    return m_owner && (::IsIconic(m_owner) || !::GetWindowRect(m_owner, &now) || now.left != m_ownerRect.left ||
+                       now.top != m_ownerRect.top);
+}
+
 // Every 80 ms: the entry under the cursor becomes the selection, and an
 // entry wider than the list shows whole as the tooltip.
 void CXComboList::OnHover()
 {
+    if (OwnerLeft()) {
+        Tell(WM_XCOMBOLIST_VK_ESCAPE);
+        return;
+    }
     int entry = EntryAt(m_mouse);
     if (entry < 0)
         return;
@@ -329,6 +361,9 @@ BOOL CXComboList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_TIMER:
         OnHover();
         return TRUE;
+    case WM_KILLFOCUS:
+        OnKillFocus();
+        return FALSE;
     case WM_DESTROY:
         KillTimer(kTimerHover);
         return FALSE;

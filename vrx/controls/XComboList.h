@@ -5,7 +5,9 @@
 // WM_XCOMBOLIST_VK_RETURN, WM_XCOMBOLIST_VK_ESCAPE, WM_XCOMBOLIST_KEYDOWN and
 // WM_XCOMBOLIST_LBUTTONUP; the list decides what they mean. The user
 // drags its scroll bar's thumb, and its right and bottom edges (and the
-// corner between them) to size it.
+// corner between them) to size it. The list hands it its keys and its
+// focus losses (WM_KILLFOCUS): the third loss cancels it, as Escape does;
+// so does its window moving or being minimised.
 #pragma once
 
 #include "platform/ui/Wnd.h"
@@ -41,6 +43,7 @@ public:
     bool IsScrollBarEnabled() const { return m_entries.size() > 1; }
     std::string GetToolTipText() const { return m_strToolTip; }
     int GetItemHeight() const;
+    int GetFocusLosses() const { return m_nFocusLosses; }
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -63,8 +66,14 @@ private:
     int TextWidth(const std::string& text) const;
     void ScrollTo(int top);
     void Tell(UINT message) const;
+    void OnKillFocus();
+    bool OwnerLeft() const;
 
     HWND m_list = nullptr;
+    // The list's top-level window and where it stood when the popup opened.
+    HWND m_owner = nullptr;
+    RECT m_ownerRect{0, 0, 0, 0};
+    int m_nFocusLosses = 0;
     std::vector<std::string> m_entries;
     int m_nSel = -1;
     int m_nTop = 0;

@@ -948,8 +948,8 @@ void CXListCtrl::OnMouseMove(POINT p)
 
 bool CXListCtrl::OnKeyDown(WPARAM key)
 {
-    // The drop-down list may not get the keyboard of its own (a popup of
-    // the toolkit gets no focus without a grab): its keys reach it here.
+    // The drop-down list never takes the keyboard of its own: its keys
+    // reach it here, as the list's focus losses do.
     if (m_pCombo)
         return m_pCombo->SendMessage(WM_KEYDOWN, key, 0) != 0;
     int count = GetItemCount();
@@ -1339,6 +1339,11 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             EndEdit(true);
         UpdateScrollBars();
         Invalidate();
+        return FALSE;
+    case WM_KILLFOCUS:
+        // The drop-down list's keyboard is the list's: it loses it too.
+        if (m_pCombo)
+            m_pCombo->SendMessage(WM_KILLFOCUS);
         return FALSE;
     case WM_SYSCOLORCHANGE:
         ReadSysColors();

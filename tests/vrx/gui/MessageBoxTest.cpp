@@ -371,3 +371,64 @@ TEST_F(MessageBox, ScreenshotShowsTheSpanishCaptions)
     }
     ReleaseDC(nullptr, hdc);
 }
+
+namespace {
+
+enum : UINT { IDB_TEST_CAPTION = 9740, IDB_TEST_CLOSE = 9745 };
+
+ImagePixels captionPiece()
+{
+    return ImagePixels{8, 24, std::vector<std::uint32_t>(8 * 24, 0xFF2B5685)};
+}
+
+// Three states of an 18 x 18 close button side by side.
+ImagePixels closeButton()
+{
+    return ImagePixels{54, 18, std::vector<std::uint32_t>(54 * 18, 0xFFC04030)};
+}
+
+} // namespace
+
+// A skin with a dialog caption draws the box's title bar with the caption
+// text and a close box; the box's controls keep their places under it.
+TEST_F(MessageBox, ASkinnedCaptionCarriesTheTitleAndTheCloseBox)
+{
+    for (UINT i = 0; i < 3; ++i)
+        RegisterGeneratedImage(IDB_TEST_CAPTION + i, RT_PNG_NAME, &captionPiece);
+    RegisterGeneratedImage(IDB_TEST_CLOSE, RT_PNG_NAME, &closeButton);
+    CVRXVisualManager& look = CVRXVisualManager::GetInstance();
+    look.m_caption[0].bitmapId = IDB_TEST_CAPTION;
+    look.m_captionButtonSkins[CVrxBmpCaptionMgr::Close] = IDB_TEST_CLOSE;
+    DrivenBox box;
+    std::string title, windowText;
+    bool closeShown = false;
+    int captionHeight = 0;
+    RECT text{}, button{};
+    box.act = [&](DrivenBox& b) {
+        if (CVrxBmpCaptionMgr* caption = b.GetBmpCaption()) {
+            title = caption->GetTitle();
+            captionHeight = caption->GetCaptionHeight();
+            CVRXSkinButton* close = caption->GetButton(CVrxBmpCaptionMgr::Close);
+            closeShown = close && (close->GetStyle() & WS_VISIBLE);
+        }
+        windowText = b.GetWindowText();
+        for (auto [id, rect] : {std::pair{IDC_VRXMB_TEXT, &text}, std::pair{IDC_VRXMB_BUTTON1, &button}}) {
+            ::GetWindowRect(::GetDlgItem(b.m_hWnd, static_cast<int>(id)), rect);
+            b.ScreenToClient(rect);
+        }
+        RECT client;
+        b.GetClientRect(&client);
+        ScreenShotOfClient(b.m_hWnd, RectWidth(client), RectHeight(client), artifactPath("message-box-caption.png"),
+                           [](const wxImage& image) { return image.IsOk(); });
+        b.EndDialog(IDOK);
+    };
+    box.Show("Hecho.", MB_OK | MB_ICONINFORMATION | VRXMB_NOBEEP, 0);
+    look.m_caption[0] = CVRXVisualManager::CaptionSettings{};
+    look.m_captionButtonSkins[CVrxBmpCaptionMgr::Close] = 0;
+    EXPECT_EQ(title, kCaption);
+    EXPECT_EQ(windowText, kCaption);
+    EXPECT_TRUE(closeShown);
+    EXPECT_EQ(captionHeight, 24);
+    EXPECT_GE(text.top, captionHeight) << "the text stands under the caption";
+    EXPECT_GT(button.top, text.top);
+}

@@ -32,7 +32,7 @@ public:
             m_pressed = true;
         if (message == WM_MOUSEMOVE && m_pressed) {
             m_pressed = false;
-            m_drag.DragFiles(paths, this, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            m_drag.DragFiles(paths, this, nullptr, DROPEFFECT_COPY | DROPEFFECT_MOVE);
             ended = true;
         }
         return CWnd::OnWndMsg(message, wParam, lParam, result);

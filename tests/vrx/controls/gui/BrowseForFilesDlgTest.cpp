@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
+#include <wx/tooltip.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -301,6 +304,56 @@ TEST_F(BrowseForFilesDlgTest, RowsDraggedOutOfTheListAreRemoved)
     };
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_results, std::vector<std::string>{path("music/b.mp3")});
+}
+
+// A long folder and name show shortened in the middle in their cells; the
+// list gives them back whole, and the pointer resting on the cell shows the
+// whole folder as its tip.
+TEST_F(BrowseForFilesDlgTest, LongPathsShowShortenedWithTheWholeTextAsTheirTip)
+{
+    const std::string folder = path("una carpeta con un nombre bastante largo/otra carpeta más adentro todavía");
+    const std::string file = folder + "/la última pista grabada del concierto en directo.wav";
+    std::filesystem::create_directories(folder);
+    std::ofstream(file) << "RIFF";
+    DrivenBrowse dialog(".wav.mp3", nullptr, false, 138);
+    dialog.m_strInitialFolder = path("music");
+    std::string tip;
+    dialog.act = [&](DrivenBrowse& d) {
+        d.AddPath(file);
+        auto* list = static_cast<wxListCtrl*>(WxWidgetOf(d.SelectedList().m_hWnd));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 2), folder);
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 1), "la última pista grabada del concierto en directo.wav");
+        const std::string shown = list->GetItemText(0, 2).utf8_string();
+        EXPECT_LT(shown.size(), folder.size()) << shown;
+        EXPECT_NE(shown.find("/.../"), std::string::npos) << shown;
+        EXPECT_EQ(shown.substr(shown.size() - 8), "todavía") << "the last part stays";
+        EXPECT_LE(list->GetTextExtent(wxString::FromUTF8(shown)).x, list->GetColumnWidth(2));
+        EXPECT_NE(list->GetItemText(0, 1).utf8_string().find("..."), std::string::npos);
+
+        // The folder's cell, in the list's own window of the rows.
+        wxRect cell;
+        ASSERT_TRUE(list->GetSubItemRect(0, 2, cell));
+        const wxPoint onCell(list->ClientToScreen(wxPoint(cell.GetLeft() + 20, 0)).x, rowPoint(d.SelectedList(), 0).y);
+        wxUIActionSimulator sim;
+        sim.MouseMove(onCell);
+        pump(100);
+        sim.MouseMove(onCell + wxPoint(4, 0));
+        pump(100);
+        wxWindow* rows = wxFindWindowAtPoint(onCell);
+        ASSERT_TRUE(rows);
+        waitFor([&] { return rows->GetToolTip() != nullptr; });
+        if (wxToolTip* shownTip = rows->GetToolTip())
+            tip = shownTip->GetTip().utf8_string();
+        pump(1500); // the toolkit shows the tip once the pointer rests
+        RECT client;
+        d.GetClientRect(&client);
+        ScreenShotOfClient(d.m_hWnd, RectWidth(client), RectHeight(client), artifactPath("browse-long-path.png"),
+                           [](const wxImage& image) { return image.IsOk(); });
+        d.press(IDCANCEL);
+    };
+    dialog.DoModal();
+    EXPECT_EQ(tip, folder);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ public:
             m_pressed = false;
         if (message == WM_MOUSEMOVE && m_pressed) {
             m_pressed = false;
-            effect = m_drag.DragFiles(paths, this, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            effect = m_drag.DragFiles(paths, this, nullptr, DROPEFFECT_COPY | DROPEFFECT_MOVE);
             ended = true;
         }
         return CWnd::OnWndMsg(message, wParam, lParam, result);

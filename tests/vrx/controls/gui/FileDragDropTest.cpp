@@ -1,6 +1,7 @@
 // Real drags with the pointer (xdotool through the X server) from one of
 // the program's windows onto a list in another.
 #include "vrx/controls/VRXFileDropTarget.h"
+#include "vrx/controls/VrxListView.h"
 #include "vrx/controls/XListCtrl.h"
 
 #include "DragTesting.h"
@@ -29,6 +30,8 @@ public:
             auto* from = reinterpret_cast<CVRXFileDropTarget*>(wParam);
             drops.push_back(from->m_Names);
             effects.push_back(from->m_DropEffect);
+            extras.push_back(from->m_bHasExtraData ? std::string(from->m_ExtraData.begin(), from->m_ExtraData.end())
+                                                   : std::string("(none)"));
         }
         return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
@@ -36,6 +39,42 @@ public:
     std::unique_ptr<CVRXFileDropTarget> target;
     std::vector<std::vector<std::string>> drops;
     std::vector<DROPEFFECT> effects;
+    std::vector<std::string> extras;
+};
+
+// A list view of names beside their folder's name whose selected rows
+// leave by a file drag carrying extra bytes.
+class ListSourceWindow : public CWnd {
+public:
+    ListSourceWindow(const std::string& folder) : m_folder(folder)
+    {
+        CreateEx(0, "ListDragSourceWindow", "rows", WS_POPUP | WS_VISIBLE, RECT{0, 0, 260, 160}, nullptr, 0);
+        HWND hwnd = CreateWindowEx(0, "SysListView32", "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 5, 5, 250, 150, m_hWnd,
+                                   7, nullptr);
+        list.SubclassWindow(hwnd);
+        list.InsertColumn(0, "Carpeta", LVCFMT_LEFT, 80);
+        list.InsertColumn(1, "Nombre", LVCFMT_LEFT, 120);
+    }
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        const auto* info = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if (message == WM_NOTIFY && info->hdr.code == LVN_BEGINDRAG) {
+            static const BYTE extra[] = {'p', 'i', 's', 't', 'a', 's'};
+            effect = m_drag.DragListSelection(*info, m_folder, 1, DROPEFFECT_COPY | DROPEFFECT_MOVE, extra, sizeof extra);
+            NMLISTVIEW fromAnother = *info;
+            fromAnother.hdr.hwndFrom = m_hWnd;
+            notListEffect = m_drag.DragListSelection(fromAnother, m_folder, 1, DROPEFFECT_COPY, extra, sizeof extra);
+            ended = true;
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+    CVrxListView list;
+    DROPEFFECT effect = 0xFF, notListEffect = 0xFF;
+    bool ended = false;
+
+private:
+    std::string m_folder;
+    CVRXFileDragSource m_drag;
 };
 
 class FileDragDropTest : public ::testing::Test {
@@ -94,6 +133,31 @@ TEST_F(FileDragDropTest, EscCancelsTheDragWithNoEffect)
     pump(300);
     EXPECT_EQ(DROPEFFECT_NONE, source.effect);
     EXPECT_TRUE(host.drops.empty());
+}
+
+// The selected rows leave as their folder's paths, in row order, with the
+// drag's extra bytes; a notification from no list view starts no drag.
+TEST_F(FileDragDropTest, ListSelectionLeavesAsPathsWithTheExtraBytes)
+{
+    for (const char* name : {"uno.wav", "dos.wav", "tres.wav"})
+        std::ofstream(dir.file(name)) << name;
+    ListSourceWindow rows(dir.path());
+    ASSERT_TRUE(waitFor([&] { return WxWidgetOf(rows.list)->IsShownOnScreen(); }));
+    rows.SetWindowPos(nullptr, 40, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    for (const char* name : {"uno.wav", "dos.wav", "tres.wav"})
+        rows.list.AddRow({"música", name}, -1);
+    pump(200);
+    clickRow(rows.list, 0);
+    clickRow(rows.list, 2, true);
+    ASSERT_EQ(rows.list.GetSelectedRows(), (std::vector<int>{0, 2}));
+    dragWithXdotool(rowPoint(rows.list, 2), screenCentre(host.list), "mouseup 1");
+    ASSERT_TRUE(waitFor([&] { return rows.ended && !host.drops.empty(); }, 10000));
+    pump(300);
+    ASSERT_EQ(1u, host.drops.size());
+    EXPECT_EQ(host.drops[0], (std::vector<std::string>{dir.file("uno.wav"), dir.file("tres.wav")}));
+    EXPECT_EQ(host.extras[0], "pistas");
+    EXPECT_EQ(DROPEFFECT_COPY, rows.effect);
+    EXPECT_EQ(DROPEFFECT_NONE, rows.notListEffect);
 }
 
 } // namespace
