@@ -135,8 +135,12 @@ HRESULT CDSLibAudioCodec::InsertCodec(LONG index)
     HRESULT hr = CreateCodecFilter(codec, filter);
     if (SUCCEEDED(hr))
         hr = m_graph->GetGraphBuilder()->AddFilter(filter.Get(), codec.name);
-    if (SUCCEEDED(hr) && m_upstream && m_downstream && FAILED(hr = ConnectBetweenPins(filter.Get())))
+    const bool between = SUCCEEDED(hr) && m_upstream && m_downstream;
+    if (between && FAILED(hr = ConnectBetweenPins(filter.Get()))) {
+        // The encoder goes first, so that its pins let go of the two.
         m_graph->GetGraphBuilder()->RemoveFilter(filter.Get());
+        RestoreDirectConnection();
+    }
     if (FAILED(hr)) {
         if (m_log)
             m_log->Log("CDSLibAudioCodec::Select() codec %ld not inserted (0x%08X)", static_cast<long>(index),
@@ -168,8 +172,6 @@ HRESULT CDSLibAudioCodec::ConnectBetweenPins(IBaseFilter* codec)
     ComPtr<IPin> output;
     if (SUCCEEDED(hr) && SUCCEEDED(hr = GetOutputPin(codec, 0, output.Put())))
         hr = graph->Connect(output.Get(), m_downstream.Get());
-    if (FAILED(hr))
-        RestoreDirectConnection();
     return hr;
 }
 

@@ -109,9 +109,11 @@ private:
     HRESULT AddSystemCodecs();
     HRESULT CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<IBaseFilter>& filter);
     HRESULT InsertCodec(LONG index);
-    // The codec between the saved pins; a failure restores their direct connection.
+    // The codec between the saved pins.
     HRESULT ConnectBetweenPins(IBaseFilter* codec);
     HRESULT ConnectCodecInput(IBaseFilter* codec);
+    // The transformer goes; the saved pins are connected straight again
+    // with the saved type, when there is one.
     void RestoreDirectConnection();
     HRESULT InsertSkew();
     // The codec, transformer and skew filters leave the graph; the format

@@ -371,6 +371,37 @@ TEST_F(AudioCodecBetweenPins, AFailedInsertionRestoresTheDirectConnection)
     FreeMediaType(type);
 }
 
+TEST_F(AudioCodecBetweenPins, AnOutputThatCannotGoOnRestoresTheDirectConnection)
+{
+    // The encoder takes the PCM, but the test renderer, restricted to that
+    // PCM, refuses its MP3 and intelligent connection has nothing to try.
+    wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.0, 44100, 2);
+    ASSERT_EQ(chain.AddSource(wav), S_OK);
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IPin> rendererIn, peer;
+    ASSERT_EQ(AddFilterToGraph(chain.Builder(), renderer.Put(), CLSID_VxTestRenderer, u"Test Renderer"), S_OK);
+    ASSERT_EQ(GetInputPin(renderer.Get(), 0, rendererIn.Put()), S_OK);
+    ASSERT_EQ(chain.Builder()->ConnectDirect(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
+    CMediaType pcm;
+    ASSERT_EQ(chain.pcm->ConnectionMediaType(&pcm), S_OK);
+    ComPtr<IVxTestRenderer> restriction;
+    ASSERT_EQ(renderer->QueryInterface(IID_IVxTestRenderer, restriction.PutVoid()), S_OK);
+    restriction->SetAcceptedType(&pcm);
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
+
+    dshow::SetConnectCandidates({});
+    const HRESULT hr = codec.Select(LameIndex(codec));
+    dshow::SetConnectCandidates(dshow::StockConnectCandidates());
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(codec.GetCodecFilter(), nullptr);
+    EXPECT_FALSE(HasFilter(u"Lame Mp3 Encoder"));
+    ASSERT_EQ(chain.pcm->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), rendererIn.Get());
+    ASSERT_EQ(rendererIn->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), chain.pcm.Get());
+}
+
 TEST_F(AudioCodecBetweenPins, ASkewFilterFollowsTheEncoder)
 {
     Prepare("pcm_s16le", 44100, 2, kOutputFormatMp3, "skewed.mp3");
