@@ -253,6 +253,14 @@ protected:
             return {};
         return ComPtr<IBaseFilter>::Adopt(info.pFilter);
     }
+    // The parser's output straight into a new test renderer.
+    HRESULT ConnectTestRenderer()
+    {
+        HRESULT hr = AddFilterToGraph(chain.Builder(), renderer.Put(), CLSID_VxTestRenderer, u"Test Renderer");
+        if (SUCCEEDED(hr))
+            hr = GetInputPin(renderer.Get(), 0, rendererIn.Put());
+        return SUCCEEDED(hr) ? chain.Builder()->ConnectDirect(chain.pcm.Get(), rendererIn.Get(), nullptr) : hr;
+    }
     LONG LameIndex(CDSLibAudioCodec& codec)
     {
         LONG count = 0;
@@ -268,6 +276,8 @@ protected:
     TempDir dir;
     std::string wav, written;
     mp3chain::Mp3Chain chain;
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IPin> rendererIn;
 };
 
 TEST_F(AudioCodecBetweenPins, WritesAtTheBitRateItWasGiven)
@@ -348,11 +358,8 @@ TEST_F(AudioCodecBetweenPins, AFailedInsertionRestoresTheDirectConnection)
     // the test renderer, which takes everything.
     wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.0, 44100, 2, "pcm_u8");
     ASSERT_EQ(chain.AddSource(wav), S_OK);
-    ComPtr<IBaseFilter> renderer;
-    ComPtr<IPin> rendererIn, peer;
-    ASSERT_EQ(AddFilterToGraph(chain.Builder(), renderer.Put(), CLSID_VxTestRenderer, u"Test Renderer"), S_OK);
-    ASSERT_EQ(GetInputPin(renderer.Get(), 0, rendererIn.Put()), S_OK);
-    ASSERT_EQ(chain.Builder()->ConnectDirect(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
+    ASSERT_EQ(ConnectTestRenderer(), S_OK);
+    ComPtr<IPin> peer;
     CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
     ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
 
@@ -377,11 +384,8 @@ TEST_F(AudioCodecBetweenPins, AnOutputThatCannotGoOnRestoresTheDirectConnection)
     // PCM, refuses its MP3 and intelligent connection has nothing to try.
     wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.0, 44100, 2);
     ASSERT_EQ(chain.AddSource(wav), S_OK);
-    ComPtr<IBaseFilter> renderer;
-    ComPtr<IPin> rendererIn, peer;
-    ASSERT_EQ(AddFilterToGraph(chain.Builder(), renderer.Put(), CLSID_VxTestRenderer, u"Test Renderer"), S_OK);
-    ASSERT_EQ(GetInputPin(renderer.Get(), 0, rendererIn.Put()), S_OK);
-    ASSERT_EQ(chain.Builder()->ConnectDirect(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
+    ASSERT_EQ(ConnectTestRenderer(), S_OK);
+    ComPtr<IPin> peer;
     CMediaType pcm;
     ASSERT_EQ(chain.pcm->ConnectionMediaType(&pcm), S_OK);
     ComPtr<IVxTestRenderer> restriction;
