@@ -700,6 +700,7 @@ TEST_F(DiscForms, TheStopMessagesEndARunningWriteAndFinishAnEndedErase)
     EXPECT_FALSE(app.m_bDiscJobBusy);
     EXPECT_TRUE(enabled(B::IDC_START));
     EXPECT_EQ(std::filesystem::file_size(disc), 4096u) << "nothing written";
+    screenshot("burn-form-stopped.png");
 
     // An erase already over finishes as it ended; without a run the
     // message changes nothing.
