@@ -185,7 +185,7 @@ void CGeneralSettingsForm::FillPatternCombos()
     refill(IDC_RIPPER_PATTERN, kRipperPatterns, folder);
 }
 
-void CGeneralSettingsForm::OnActivateView(BOOL activate)
+void CGeneralSettingsForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
     if (activate) {
         FillPatternCombos();
@@ -194,7 +194,7 @@ void CGeneralSettingsForm::OnActivateView(BOOL activate)
     } else {
         Save();
     }
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
 }
 
 void CGeneralSettingsForm::ApplyDefaults()

@@ -38,7 +38,7 @@ public:
     CGeneralSettingsForm();
 
     void OnInitialUpdate() override;
-    void OnActivateView(BOOL activate) override;
+    void OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     const Values& GetValues() const { return m_values; }

@@ -139,11 +139,12 @@ void CMainFrame::SetActiveView(CWnd* view)
 {
     if (view == m_pActiveView)
         return;
-    if (auto* old = dynamic_cast<CRivoFormView*>(m_pActiveView))
-        old->OnActivateView(FALSE);
+    CWnd* const deactivated = m_pActiveView;
+    if (auto* old = dynamic_cast<CRivoFormView*>(deactivated))
+        old->OnActivateView(FALSE, view, deactivated);
     m_pActiveView = view;
     if (auto* form = dynamic_cast<CRivoFormView*>(view))
-        form->OnActivateView(TRUE);
+        form->OnActivateView(TRUE, view, deactivated);
 }
 
 int CMainFrame::AskUser(const std::string& text, UINT type, int messageId)

@@ -183,7 +183,7 @@ void CManageViewsForm::SetModified(bool modified)
             button->EnableWindow(modified ? TRUE : FALSE);
 }
 
-void CManageViewsForm::OnActivateView(BOOL activate)
+void CManageViewsForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
     if (activate) {
         ShowStoredSwitches();
@@ -191,7 +191,7 @@ void CManageViewsForm::OnActivateView(BOOL activate)
     } else {
         Store();
     }
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
 }
 
 bool CManageViewsForm::OnCommand(UINT id, UINT code)

@@ -21,7 +21,7 @@ public:
     CManageViewsForm();
 
     void OnInitialUpdate() override;
-    void OnActivateView(BOOL activate) override;
+    void OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     bool IsModified() const { return m_bModified; }

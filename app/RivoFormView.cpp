@@ -6,7 +6,30 @@
 #include "app/TaskForms.h"
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/Input.h"
+#include "vrx/VRXTrace.h"
 #include "vrx/VRXWndTools.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+// The class name of a view, "NONE" for none.
+std::string ViewClassName(const CWnd* view)
+{
+    if (!view)
+        return "NONE";
+    const char* mangled = typeid(*view).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : mangled;
+}
+
+} // namespace
 
 CRivoFormView::CRivoFormView(UINT templateId, UINT placeholderId)
     : CStackedFormView(placeholderId, templateId, 0), m_nTaskIndex(GetTaskBeingCreated())
@@ -27,6 +50,13 @@ void CRivoFormView::OnInitialUpdate()
         BindCtl(IDC_FORM_TITLE, 1, 0, 0, 0);
     }
     CreateChildToolTips(this, &m_toolTip, 0, 10000);
+}
+
+void CRivoFormView::TraceActivation(const char* formClass, BOOL activate, CWnd* activated, CWnd* deactivated)
+{
+    theTrace.Trace(2, "%s::OnActivateView(%s,Activate(%p)=%s, Deactivate(%p)=%s)\n", formClass,
+                   activate ? "Activate" : "Deactivate", static_cast<void*>(activated), ViewClassName(activated).c_str(),
+                   static_cast<void*>(deactivated), ViewClassName(deactivated).c_str());
 }
 
 BOOL CRivoFormView::PreTranslateMessage(MSG* msg)

@@ -22,8 +22,9 @@ public:
     // button's marked letter press the button.
     virtual BOOL PreTranslateMessage(MSG* msg);
     // The form became (or stopped being) the current task: forms re-read
-    // their settings here.
-    virtual void OnActivateView(BOOL /*activate*/) {}
+    // their settings here. Both views of the switch are given, either null
+    // when there is none.
+    virtual void OnActivateView(BOOL /*activate*/, CWnd* /*activated*/, CWnd* /*deactivated*/) {}
 
     void OnLayoutChanged() override {}
     bool OnDrawBackgroundImages(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect) override;
@@ -34,6 +35,10 @@ public:
     const int m_nTaskIndex;
 
 protected:
+    // Traces a switch of the current task at category 2 as the form's
+    // class: the activated and the deactivated view with their classes.
+    static void TraceActivation(const char* formClass, BOOL activate, CWnd* activated, CWnd* deactivated);
+
     CVRXLabel m_title;
     CToolTipCtrl m_toolTip;
 };

@@ -53,7 +53,7 @@ void CUpdateForm::OnInitialUpdate()
     BindCtl(IDC_UPDATE_NOW, 1, 1, 0, 0);
 }
 
-void CUpdateForm::OnActivateView(BOOL activate)
+void CUpdateForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
     CAurivoApp* app = GetAurivoApp();
     const int current = app ? app->m_nUpdateCheck : 0;
@@ -68,7 +68,7 @@ void CUpdateForm::OnActivateView(BOOL activate)
             app->m_nUpdateCheck = ticked;
         WriteProfileInt("Settings", "UpdateCheck", ticked);
     }
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
 }
 
 BOOL CUpdateForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

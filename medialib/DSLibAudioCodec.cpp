@@ -7,6 +7,7 @@
 #include "platform/dshow/DeviceEnumerator.h"
 #include "platform/filters/AudioWriterInterfaces.h"
 
+#include <cstring>
 #include <mutex>
 
 const CDSLibCatalogue& CDSLibAudioCodec::BuiltInEncoders()
@@ -22,7 +23,7 @@ const CDSLibCatalogue& CDSLibAudioCodec::BuiltInEncoders()
 CDSLibAudioCodec::CDSLibAudioCodec(IUnknown* outer, HRESULT* hr, CDSLibBaseManager* graph, DSLibLog* log,
                                    LONG number)
     : CDSLibBaseObject(outer, "CDSLibAudioCodec"), m_graph(graph), m_log(log), m_number(number),
-      m_formatSelector(GetOwner(), hr, graph)
+      m_transformerClsid(CLSID_ACMWrapper), m_formatSelector(GetOwner(), hr, graph)
 {
 }
 
@@ -134,6 +135,12 @@ HRESULT CDSLibAudioCodec::InsertCodec(LONG index)
     HRESULT hr = CreateCodecFilter(codec, filter);
     if (SUCCEEDED(hr))
         hr = m_graph->GetGraphBuilder()->AddFilter(filter.Get(), codec.name);
+    const bool between = SUCCEEDED(hr) && m_upstream && m_downstream;
+    if (between && FAILED(hr = ConnectBetweenPins(filter.Get()))) {
+        // The encoder goes first, so that its pins let go of the two.
+        m_graph->GetGraphBuilder()->RemoveFilter(filter.Get());
+        RestoreDirectConnection();
+    }
     if (FAILED(hr)) {
         if (m_log)
             m_log->Log("CDSLibAudioCodec::Select() codec %ld not inserted (0x%08X)", static_cast<long>(index),
@@ -147,7 +154,156 @@ HRESULT CDSLibAudioCodec::InsertCodec(LONG index)
     m_selected = index;
     m_selectedCodec = codec;
     m_settings = MakeSettings(codec.clsid, filter.Get());
+    if (m_skewOn && !m_skew && FAILED(hr = InsertSkew())) {
+        m_selected = -1;
+        RemoveCodec();
+        if (m_upstream && m_downstream)
+            RestoreDirectConnection();
+    }
+    return hr;
+}
+
+HRESULT CDSLibAudioCodec::ConnectBetweenPins(IBaseFilter* codec)
+{
+    IGraphBuilder* graph = m_graph->GetGraphBuilder();
+    graph->Disconnect(m_upstream.Get());
+    graph->Disconnect(m_downstream.Get());
+    HRESULT hr = ConnectCodecInput(codec);
+    ComPtr<IPin> output;
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = GetOutputPin(codec, 0, output.Put())))
+        hr = graph->Connect(output.Get(), m_downstream.Get());
+    return hr;
+}
+
+// Straight with the saved type, else through an "AudioTransformer".
+HRESULT CDSLibAudioCodec::ConnectCodecInput(IBaseFilter* codec)
+{
+    IGraphBuilder* graph = m_graph->GetGraphBuilder();
+    ComPtr<IPin> input, transformerIn, transformerOut;
+    HRESULT hr = GetInputPin(codec, 0, input.Put());
+    if (FAILED(hr))
+        return hr;
+    const AM_MEDIA_TYPE* type = m_connectionType.majortype != GUID_NULL ? &m_connectionType : nullptr;
+    if (SUCCEEDED(graph->ConnectDirect(m_upstream.Get(), input.Get(), type)))
+        return S_OK;
+    if (FAILED(hr = AddFilterToGraph(graph, m_transformer.Put(), m_transformerClsid, u"AudioTransformer")) ||
+        FAILED(hr = GetInputPin(m_transformer.Get(), 0, transformerIn.Put())) ||
+        FAILED(hr = GetOutputPin(m_transformer.Get(), 0, transformerOut.Put())) ||
+        FAILED(hr = graph->ConnectDirect(m_upstream.Get(), transformerIn.Get(), type)))
+        return hr;
+    return graph->Connect(transformerOut.Get(), input.Get());
+}
+
+void CDSLibAudioCodec::RestoreDirectConnection()
+{
+    RemoveFilter(m_transformer);
+    m_settings.reset();
+    IGraphBuilder* graph = m_graph->GetGraphBuilder();
+    graph->Disconnect(m_upstream.Get());
+    graph->Disconnect(m_downstream.Get());
+    if (m_connectionType.majortype != GUID_NULL)
+        graph->ConnectDirect(m_upstream.Get(), m_downstream.Get(), &m_connectionType);
+}
+
+// Between the codec's output and what it feeds; an unconnected output
+// is connected onward by intelligent connection.
+HRESULT CDSLibAudioCodec::InsertSkew()
+{
+    IGraphBuilder* graph = m_graph->GetGraphBuilder();
+    ComPtr<IPin> output, next, skewIn, skewOut;
+    HRESULT hr = GetOutputPin(m_codecFilter.Get(), 0, output.Put());
+    if (FAILED(hr) || FAILED(hr = AddFilterToGraph(graph, m_skew.Put(), CLSID_VxAudioStreamShifter, u"AudioSkew")) ||
+        FAILED(hr = GetInputPin(m_skew.Get(), 0, skewIn.Put())) ||
+        FAILED(hr = GetOutputPin(m_skew.Get(), 0, skewOut.Put())))
+        return hr;
+    if (SUCCEEDED(output->ConnectedTo(next.Put()))) {
+        graph->Disconnect(output.Get());
+        graph->Disconnect(next.Get());
+    }
+    if (FAILED(hr = graph->Connect(output.Get(), skewIn.Get())))
+        return hr;
+    hr = next ? graph->Connect(skewOut.Get(), next.Get()) : S_OK;
+    ComPtr<IVxAudioStreamShift> shift;
+    if (SUCCEEDED(hr) && SUCCEEDED(hr = m_skew->QueryInterface(IID_IVxAudioStreamShift, shift.PutVoid())))
+        hr = shift->SetShift(m_skewValue);
+    return hr;
+}
+
+HRESULT CDSLibAudioCodec::SetConnection(IPin* upstream, IPin* downstream, const AM_MEDIA_TYPE* mt)
+{
+    std::lock_guard lock(m_lock);
+    m_upstream = upstream;
+    m_downstream = downstream;
+    m_connectionType = CMediaType();
+    if (mt)
+        m_connectionType = *mt;
+    else if (upstream && FAILED(upstream->ConnectionMediaType(&m_connectionType)))
+        m_connectionType = CMediaType();
     return S_OK;
+}
+
+void CDSLibAudioCodec::SetSkew(bool on, LONGLONG value)
+{
+    std::lock_guard lock(m_lock);
+    m_skewOn = on;
+    m_skewValue = value;
+}
+
+HRESULT CDSLibAudioCodec::ReadLameConfig(ComPtr<ILameEncoderConfig>& config, LameConfig* read)
+{
+    if (!m_codecFilter)
+        return E_ACCESSDENIED;
+    HRESULT hr = m_codecFilter->QueryInterface(IID_ILameEncoderConfig, config.PutVoid());
+    return FAILED(hr) ? hr : config->GetConfig(read);
+}
+
+HRESULT CDSLibAudioCodec::GetAudioSettings(DSLibWriterAudioSettings* settings)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_codecFilter)
+        return E_ACCESSDENIED;
+    if (!settings)
+        return E_POINTER;
+    *settings = DSLibWriterAudioSettings{};
+    settings->size = sizeof *settings;
+    settings->version = 1;
+    if (m_connectionType.formattype == FORMAT_WaveFormatEx && m_connectionType.pbFormat &&
+        m_connectionType.cbFormat >= sizeof(WAVEFORMATEX))
+        std::memcpy(&settings->format, m_connectionType.pbFormat, sizeof(WAVEFORMATEX));
+    ComPtr<ILameEncoderConfig> config;
+    LameConfig read;
+    if (HRESULT hr = ReadLameConfig(config, &read); FAILED(hr))
+        return hr;
+    settings->bitRate = static_cast<int32_t>(read.Get(LameConfig::kBitRate));
+    settings->channels = read.Get(LameConfig::kMode) == LameConfig::kModeMono ? 1 : 2;
+    settings->sampleRate = static_cast<int32_t>(settings->format.nSamplesPerSec);
+    settings->quality = 1.0F;
+    return S_OK;
+}
+
+HRESULT CDSLibAudioCodec::SetAudioSettings(const DSLibWriterAudioSettings* settings)
+{
+    std::lock_guard lock(m_lock);
+    if (!m_codecFilter)
+        return E_ACCESSDENIED;
+    if (!settings)
+        return E_POINTER;
+    ComPtr<ILameEncoderConfig> config;
+    LameConfig wanted;
+    if (HRESULT hr = ReadLameConfig(config, &wanted); FAILED(hr))
+        return hr;
+    const uint32_t kbits = static_cast<uint32_t>(settings->bitRate);
+    wanted.Set(LameConfig::kBitRate, kbits);
+    wanted.Set(LameConfig::kMaxBitRate, kbits);
+    wanted.Set(LameConfig::kMode, settings->channels == 1 ? LameConfig::kModeMono : 0);
+    return config->SetConfig(wanted);
+}
+
+HRESULT CDSLibAudioCodec::GetAudioDelay(LONGLONG* delay)
+{
+    if (delay)
+        *delay = 0;
+    return E_NOTIMPL;
 }
 
 HRESULT CDSLibAudioCodec::CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<IBaseFilter>& filter)
@@ -167,12 +323,19 @@ std::unique_ptr<CDSLibBaseSettings> CDSLibAudioCodec::MakeSettings(REFCLSID clsi
     return nullptr;
 }
 
+void CDSLibAudioCodec::RemoveFilter(ComPtr<IBaseFilter>& filter)
+{
+    if (filter && m_graph && m_graph->GetGraphBuilder())
+        m_graph->GetGraphBuilder()->RemoveFilter(filter.Get());
+    filter.Reset();
+}
+
 void CDSLibAudioCodec::RemoveCodec()
 {
     m_settings.reset();
-    if (m_codecFilter && m_graph && m_graph->GetGraphBuilder())
-        m_graph->GetGraphBuilder()->RemoveFilter(m_codecFilter.Get());
-    m_codecFilter.Reset();
+    RemoveFilter(m_codecFilter);
+    RemoveFilter(m_transformer);
+    RemoveFilter(m_skew);
     m_selectedCodec.Reset();
     m_formatSelector.AttachPin(nullptr);
 }

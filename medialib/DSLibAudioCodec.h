@@ -8,7 +8,11 @@
 #include "medialib/DSLibBaseSettings.h"
 #include "medialib/DSLibCatalogue.h"
 #include "medialib/DSLibDvdAudioTask.h"
+#include "medialib/DSLibEncoderConfig.h"
+#include "platform/dshow/MediaType.h"
+#include "platform/filters/VxAudioStreamShifter.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,7 +41,30 @@ struct IDSLibAudioCodecSelector : IUnknown {
     virtual HRESULT Select(LONG index) = 0;
 };
 
-class CDSLibAudioCodec : public CDSLibBaseObject, public IDSLibAudioCodecSelector {
+// The audio settings of the selected encoder as a writer reads and sets them.
+struct DSLibWriterAudioSettings {
+    uint32_t size = 0;    // 44
+    uint32_t version = 0; // 1
+    WAVEFORMATEX format;  // of the connection into the encoder, when a wave format
+    int32_t bitRate = 0;  // kbit/s
+    int16_t channels = 0; // 1 mono, else 2
+    int32_t sampleRate = 0;
+    float quality = 0;
+};
+static_assert(sizeof(DSLibWriterAudioSettings) == 44);
+
+// Reached on the codec selector itself, not through QueryInterface.
+struct IDDivXWriterAudioControl {
+    // E_ACCESSDENIED without a selected encoder, E_POINTER for no record.
+    virtual HRESULT GetAudioSettings(DSLibWriterAudioSettings* settings) = 0;
+    // The bit rate and the mono or stereo choice go to the encoder.
+    virtual HRESULT SetAudioSettings(const DSLibWriterAudioSettings* settings) = 0;
+    // Writes 0, E_NOTIMPL.
+    virtual HRESULT GetAudioDelay(LONGLONG* delay) = 0;
+    virtual ~IDDivXWriterAudioControl() = default;
+};
+
+class CDSLibAudioCodec : public CDSLibBaseObject, public IDSLibAudioCodecSelector, public IDDivXWriterAudioControl {
 public:
     // hr receives the format selector's construction result; number is kept.
     CDSLibAudioCodec(IUnknown* outer, HRESULT* hr, CDSLibBaseManager* graph, DSLibLog* log, LONG number);
@@ -57,6 +84,18 @@ public:
     HRESULT GetSelected(LONG* index) override;
     HRESULT Select(LONG index) override;
 
+    HRESULT GetAudioSettings(DSLibWriterAudioSettings* settings) override;
+    HRESULT SetAudioSettings(const DSLibWriterAudioSettings* settings) override;
+    HRESULT GetAudioDelay(LONGLONG* delay) override;
+
+    // The pins a selected encoder goes between: an output and the input it
+    // feeds (connected or not), with the type of their connection (null:
+    // the one they have). Null pins put the encoder in on its own.
+    HRESULT SetConnection(IPin* upstream, IPin* downstream, const AM_MEDIA_TYPE* mt);
+    // With the flag an "AudioSkew" shifter follows the next selected
+    // encoder, shifting its stream by the value (100 ns units).
+    void SetSkew(bool on, LONGLONG value);
+
     static const CDSLibCatalogue& BuiltInEncoders();
 
     // The selected encoder filter and its settings adapter, or null.
@@ -70,8 +109,18 @@ private:
     HRESULT AddSystemCodecs();
     HRESULT CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<IBaseFilter>& filter);
     HRESULT InsertCodec(LONG index);
-    // The codec filter leaves the graph; the format selector is detached.
+    // The codec between the saved pins.
+    HRESULT ConnectBetweenPins(IBaseFilter* codec);
+    HRESULT ConnectCodecInput(IBaseFilter* codec);
+    // The transformer goes; the saved pins are connected straight again
+    // with the saved type, when there is one.
+    void RestoreDirectConnection();
+    HRESULT InsertSkew();
+    // The codec, transformer and skew filters leave the graph; the format
+    // selector is detached.
     void RemoveCodec();
+    void RemoveFilter(ComPtr<IBaseFilter>& filter);
+    HRESULT ReadLameConfig(ComPtr<ILameEncoderConfig>& config, LameConfig* read);
     std::unique_ptr<CDSLibBaseSettings> MakeSettings(REFCLSID clsid, IBaseFilter* filter) const;
 
     CCriticalSection m_lock;
@@ -82,6 +131,14 @@ private:
     LONG m_selected = -1;
     AudioCodecInfo m_selectedCodec;
     ComPtr<IBaseFilter> m_codecFilter;
+    ComPtr<IBaseFilter> m_transformer;
+    ComPtr<IBaseFilter> m_skew;
+    CLSID m_transformerClsid;
+    ComPtr<IPin> m_upstream;
+    ComPtr<IPin> m_downstream;
+    CMediaType m_connectionType;
+    bool m_skewOn = false;
+    LONGLONG m_skewValue = 0;
     CDSLibAudioFormatSelector m_formatSelector;
     std::unique_ptr<CDSLibBaseSettings> m_settings;
 };

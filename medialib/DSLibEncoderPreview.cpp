@@ -4,6 +4,7 @@
 #include "medialib/DSLibMediaTypes.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <new>
 
@@ -99,35 +100,49 @@ HRESULT CDSLibEncoderPreview::ConnectPreviewMode(IDSLibCnManager* pins, LONG str
 HRESULT CDSLibEncoderPreview::ConnectEncoderMode(IDSLibCnManager* pins, LONG streamIndex)
 {
     IPin* video = pins->GetPin(kStreamVideo, 0);
-    HRESULT hr = video ? InsertTee(video) : S_OK;
-    if (SUCCEEDED(hr))
-        hr = ConnectAudioStream(pins, streamIndex);
+    HRESULT hr = S_OK;
+    if (video) {
+        hr = InsertTee(video, m_tee, u"Video Tee", [this](IPin* output) {
+            m_graph->GetLog().Log("CDSLibEncoderPreview::ConnectInEncoderMode() Connect Video renderer.");
+            return m_video->ConnectVideo(output, nullptr);
+        });
+    }
+    IPin* audio = pins->GetPin(kStreamAudio, streamIndex < 0 ? 0 : streamIndex);
+    if (SUCCEEDED(hr) && audio) {
+        // The audio tee is one of the preview's own filters.
+        ComPtr<IBaseFilter> tee;
+        hr = InsertTee(audio, tee, u"Audio Tee", [this](IPin* output) { return m_audio->ConnectAudio(output); });
+        if (tee)
+            m_added->Add(tee.Get());
+        if (SUCCEEDED(hr))
+            m_streamIndex = streamIndex;
+    }
     if (FAILED(hr))
         Disconnect();
     return hr;
 }
 
-HRESULT CDSLibEncoderPreview::InsertTee(IPin* video)
+HRESULT CDSLibEncoderPreview::InsertTee(IPin* stream, ComPtr<IBaseFilter>& tee, const WCHAR* name,
+                                        const std::function<HRESULT(IPin*)>& connectRenderer)
 {
     IGraphBuilder* graph = m_graph ? m_graph->GetGraphBuilder() : nullptr;
     if (!graph)
         return E_POINTER;
-    HRESULT hr = AddFilterToGraph(graph, m_tee.Put(), CLSID_DSLibVideoTee, u"Video Tee");
+    HRESULT hr = AddFilterToGraph(graph, tee.Put(), CLSID_DSLibVideoTee, name);
     if (FAILED(hr))
         return hr;
     ComPtr<IPin> encoderInput, teeInput, teeOutput;
-    if (SUCCEEDED(video->ConnectedTo(encoderInput.Put())))
-        graph->Disconnect(video), graph->Disconnect(encoderInput.Get());
-    if (FAILED(hr = GetInputPin(m_tee.Get(), 0, teeInput.Put())) || FAILED(hr = graph->Connect(video, teeInput.Get())))
+    if (SUCCEEDED(stream->ConnectedTo(encoderInput.Put())))
+        graph->Disconnect(stream), graph->Disconnect(encoderInput.Get());
+    if (FAILED(hr = GetInputPin(tee.Get(), 0, teeInput.Put())) || FAILED(hr = graph->Connect(stream, teeInput.Get())))
         return hr;
     if (encoderInput &&
-        (FAILED(hr = GetOutputPin(m_tee.Get(), 0, teeOutput.Put())) ||
+        (FAILED(hr = GetOutputPin(tee.Get(), 0, teeOutput.Put())) ||
          FAILED(hr = graph->Connect(teeOutput.Get(), encoderInput.Get()))))
         return hr;
-    if (FAILED(hr = GetOutputPin(m_tee.Get(), encoderInput ? 1 : 0, teeOutput.Put())))
+    if (FAILED(hr = GetOutputPin(tee.Get(), encoderInput ? 1 : 0, teeOutput.Put())))
         return hr;
-    m_graph->GetLog().Log("CDSLibEncoderPreview::ConnectInEncoderMode() Connect Video renderer.");
-    return m_video->ConnectVideo(teeOutput.Get(), nullptr);
+    return connectRenderer(teeOutput.Get());
 }
 
 HRESULT CDSLibEncoderPreview::ConnectAudioStream(IDSLibCnManager* pins, LONG streamIndex)

@@ -9,13 +9,15 @@
 #include "medialib/DSLibBaseVideoRenderer.h"
 #include "medialib/DSLibCnManager.h"
 #include "medialib/DSLibFilterSet.h"
+#include "platform/filters/VxStreamSplitter.h"
 
+#include <functional>
 #include <memory>
 
 // {9FBB944B-B4E8-40E3-A4CD-D85D627AFB2E}
 constexpr IID IID_IDSLibPreviewContols = {0x9FBB944B, 0xB4E8, 0x40E3, {0xA4, 0xCD, 0xD8, 0x5D, 0x62, 0x7A, 0xFB, 0x2E}};
-// {253C9FB1-56BB-48B0-ACC3-F0CE5E156BF6}
-constexpr CLSID CLSID_DSLibVideoTee = {0x253C9FB1, 0x56BB, 0x48B0, {0xAC, 0xC3, 0xF0, 0xCE, 0x5E, 0x15, 0x6B, 0xF6}};
+// The tee: the filter table's stream splitter.
+constexpr CLSID CLSID_DSLibVideoTee = CLSID_VxStreamSplitter;
 
 struct IDSLibPreviewContols : IUnknown {
     virtual HRESULT GetValue(LONGLONG* value) = 0;
@@ -88,8 +90,10 @@ public:
 private:
     HRESULT ConnectPreviewMode(IDSLibCnManager* pins, LONG streamIndex);
     HRESULT ConnectEncoderMode(IDSLibCnManager* pins, LONG streamIndex);
-    // Puts the tee between the video pin and what it was connected to.
-    HRESULT InsertTee(IPin* video);
+    // Puts a new tee between the stream's pin and what it was connected to
+    // (its first output), and gives a further output to the renderer.
+    HRESULT InsertTee(IPin* stream, ComPtr<IBaseFilter>& tee, const WCHAR* name,
+                      const std::function<HRESULT(IPin*)>& connectRenderer);
     HRESULT ConnectAudioStream(IDSLibCnManager* pins, LONG streamIndex);
     void RemoveTee();
 

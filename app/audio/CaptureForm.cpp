@@ -213,9 +213,9 @@ void CCaptureForm::CloseCapture()
     m_capturing = false;
 }
 
-void CCaptureForm::OnActivateView(BOOL activate)
+void CCaptureForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
     if (!m_ready)
         return;
     m_feed = activate != FALSE;

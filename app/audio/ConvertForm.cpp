@@ -359,9 +359,9 @@ void CConvertForm::WriteControls()
     SetChecked(this, IDC_SAVE_IN_SOURCE, m_values.saveInSource);
 }
 
-void CConvertForm::OnActivateView(BOOL activate)
+void CConvertForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
     if (activate && !m_entries.empty())
         SelectOnly(0);
 }

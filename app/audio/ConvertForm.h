@@ -61,7 +61,7 @@ public:
     ~CConvertForm() override;
 
     void OnInitialUpdate() override;
-    void OnActivateView(BOOL activate) override;
+    void OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnUpdateCommand(CCmdUI& cmdUI) override;
 

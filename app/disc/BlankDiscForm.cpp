@@ -7,10 +7,11 @@
 #include "app/disc/TaskBurnCreatedTree.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/win/StringTable.h"
-#include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
 #include "vrx/discdevice/Devices.h"
+
+const UINT CBlankDiscForm::s_uiRegMsgStopErase = RegisterWindowMessage("s_uiRegMsgStopErase");
 
 namespace {
 
@@ -77,11 +78,10 @@ void CBlankDiscForm::OnInitialUpdate()
     BindCtl(IDC_ERASE, 1, 1, 0, 0);
 }
 
-void CBlankDiscForm::OnActivateView(BOOL activate)
+void CBlankDiscForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
-    theTrace.Trace(2, "CBlankDiscForm::OnActivateView(%s,Activate(%p)=%s)\n", activate ? "Activate" : "Deactivate",
-                   static_cast<void*>(this), "CBlankDiscForm");
-    CRivoFormView::OnActivateView(activate);
+    TraceActivation("CBlankDiscForm", activate, activated, deactivated);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
 }
 
 void CBlankDiscForm::ReadDrive()
@@ -151,6 +151,11 @@ BOOL CBlankDiscForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 {
     if (message == WM_TASK_PROGRESS_CLOSED) {
         OnRunEnded();
+        *result = 0;
+        return TRUE;
+    }
+    if (message == s_uiRegMsgStopErase) {
+        m_run.Stop();
         *result = 0;
         return TRUE;
     }

@@ -24,8 +24,13 @@ public:
     CBlankDiscForm();
     ~CBlankDiscForm() override;
 
+    // Registered message that stops a running erase: the run ends as a
+    // confirmed Cancel ends it and the form finishes its run as the outcome
+    // says; a run already over just finishes.
+    static const UINT s_uiRegMsgStopErase;
+
     void OnInitialUpdate() override;
-    void OnActivateView(BOOL activate) override;
+    void OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     CVRXTaskProgressDialog* ProgressDialog() const { return m_run.Dialog(); }

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <filesystem>
 
+const UINT CCDBurnForm::s_uiRegMsgStopWriting = RegisterWindowMessage("s_uiRegMsgStopWriting");
+
 namespace {
 
 constexpr WPARAM kDeviceArrival = 0x8000, kDeviceRemoveComplete = 0x8004, kDevNodesChanged = 7;
@@ -166,13 +168,12 @@ void CCDBurnForm::SetUpControls()
     DDX_PhyDriveCombo(&dx, IDC_DRIVE, m_drives, m_driveDoc, Dravix::Devices::OpticalWriters);
 }
 
-void CCDBurnForm::OnActivateView(BOOL activate)
+void CCDBurnForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
-    theTrace.Trace(2, "CCDBurnForm::OnActivateView(%s,Activate(%p)=%s)\n", activate ? "Activate" : "Deactivate",
-                   static_cast<void*>(this), "CCDBurnForm");
-    if (activate && !m_compilation.empty())
+    TraceActivation("CCDBurnForm", activate, activated, deactivated);
+    if (activate && activated == this && deactivated != this && !m_compilation.empty())
         m_list.SelectOnly(0);
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
 }
 
 bool CCDBurnForm::IsAudioMode() const
@@ -515,6 +516,11 @@ BOOL CCDBurnForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 {
     if (message == WM_TASK_PROGRESS_CLOSED) {
         OnRunEnded();
+        *result = 0;
+        return TRUE;
+    }
+    if (message == s_uiRegMsgStopWriting) {
+        m_run.Stop();
         *result = 0;
         return TRUE;
     }

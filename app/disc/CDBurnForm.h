@@ -37,8 +37,13 @@ public:
     CCDBurnForm();
     ~CCDBurnForm() override;
 
+    // Registered message that stops a running write: the run ends as a
+    // confirmed Cancel ends it and the form finishes its run as the outcome
+    // says; a run already over just finishes.
+    static const UINT s_uiRegMsgStopWriting;
+
     void OnInitialUpdate() override;
-    void OnActivateView(BOOL activate) override;
+    void OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnUpdateCommand(CCmdUI& cmdUI) override;
     void OnDeviceChange(WPARAM event, LPARAM data) override;

@@ -109,9 +109,9 @@ void CCDCopyForm::OnInitialUpdate()
     ShowDriveNote();
 }
 
-void CCDCopyForm::OnActivateView(BOOL activate)
+void CCDCopyForm::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
     if (activate)
         ShowDriveNote();
 }

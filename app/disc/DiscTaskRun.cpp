@@ -39,6 +39,12 @@ bool DiscTaskRun::Start(CWnd* owner, VRX::Task* task, const std::string& title, 
     return true;
 }
 
+void DiscTaskRun::Stop()
+{
+    if (m_dialog)
+        m_dialog->Stop();
+}
+
 CVRXTaskProgressDialog::RunState DiscTaskRun::Finish()
 {
     if (!m_dialog)

@@ -22,6 +22,9 @@ public:
     // 100) follows the run's overall progress. False when the window fails.
     bool Start(CWnd* owner, VRX::Task* task, const std::string& title, const std::string& taskName,
                CVRXTextProgressCtrl& ownerBar);
+    // Ends the run without asking and closes its dialog: the owner gets
+    // WM_TASK_PROGRESS_CLOSED. Nothing without a run.
+    void Stop();
     // Destroys the dialog (and its task); the state it ended in.
     CVRXTaskProgressDialog::RunState Finish();
     CVRXTaskProgressDialog* Dialog() const { return m_dialog.get(); }

@@ -357,9 +357,9 @@ void CConvertDvdForm2::ApplyWidthRules()
     SetWidth(this, IDC_QUALITY, width);
 }
 
-void CConvertDvdForm2::OnActivateView(BOOL activate)
+void CConvertDvdForm2::OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated)
 {
-    CRivoFormView::OnActivateView(activate);
+    CRivoFormView::OnActivateView(activate, activated, deactivated);
     if (!activate)
         return;
     ReadActivationSettings();

@@ -65,7 +65,7 @@ public:
     ~CConvertDvdForm2() override;
 
     void OnInitialUpdate() override;
-    void OnActivateView(BOOL activate) override;
+    void OnActivateView(BOOL activate, CWnd* activated, CWnd* deactivated) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnUpdateCommand(CCmdUI& cmdUI) override;
     void OnDeviceChange(WPARAM event, LPARAM data) override;

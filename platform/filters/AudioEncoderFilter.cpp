@@ -112,6 +112,21 @@ EncoderFormat CAudioEncoderFilter::Format()
     return m_format;
 }
 
+HRESULT CAudioEncoderFilter::ChangeFormat(const EncoderFormat& wanted)
+{
+    if (!IsStopped())
+        return VFW_E_NOT_STOPPED;
+    const EncoderFormat current = Format();
+    if (m_input->IsConnected() && (wanted.sampleRate != current.sampleRate || wanted.channels != current.channels))
+        return VFW_E_ALREADY_CONNECTED;
+    EncoderFormat checked = wanted;
+    if (CheckFormat(&checked) != S_OK)
+        return E_INVALIDARG;
+    std::lock_guard<std::mutex> lock(m_formatMutex);
+    m_format = checked;
+    return S_OK;
+}
+
 HRESULT CAudioEncoderFilter::GetFormat(LONG* sampleRate, LONG* channels, LONG* bitRate)
 {
     EncoderFormat format = Format();

@@ -55,6 +55,12 @@ public:
     HRESULT Stop() override;
 
 protected:
+    // The set format.
+    EncoderFormat Format();
+    // A new format as the codec takes it unchanged (E_INVALIDARG otherwise),
+    // not while running; once the input is connected only the bit rate may
+    // change (VFW_E_ALREADY_CONNECTED).
+    HRESULT ChangeFormat(const EncoderFormat& wanted);
     // The codec's check of a format: S_OK as it is, 1 with the format adjusted, E_INVALIDARG refused.
     virtual HRESULT CheckFormat(EncoderFormat* format) = 0;
     virtual std::unique_ptr<AudioCodecSession> OpenSession(const EncoderFormat& format, HRESULT* hr) = 0;
@@ -67,7 +73,6 @@ private:
     HRESULT Receive(IMediaSample* sample);
     HRESULT EndOfStream();
     HRESULT Deliver(const std::vector<EncodedPacket>& packets);
-    EncoderFormat Format();
 
     std::unique_ptr<InputPin> m_input;
     std::unique_ptr<OutputPin> m_output;

@@ -1,6 +1,7 @@
 // The MP3 encoder on libmp3lame, the filter of two modules under two class
 // ids ("VX MP3 Encoder" and "VX MP3 ACM"): each module names its own.
 #include "platform/filters/AudioEncoderFilter.h"
+#include "platform/filters/LameEncoderConfig.h"
 #include "platform/filters/ModuleServer.h"
 
 #include <lame/lame.h>
@@ -102,9 +103,47 @@ private:
     int m_channels = 2;
 };
 
-class CMp3Encoder : public CAudioEncoderFilter {
+class CMp3Encoder : public CAudioEncoderFilter, public ILameEncoderConfig {
 public:
     CMp3Encoder() : CAudioEncoderFilter(module::kMp3EncoderClsid) {}
+    DECLARE_IUNKNOWN
+
+    HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override
+    {
+        if (out && iid == IID_ILameEncoderConfig)
+            return GetInterface(static_cast<ILameEncoderConfig*>(this), out);
+        return CAudioEncoderFilter::NonDelegatingQueryInterface(iid, out);
+    }
+
+    // The set format in lame_enc's record (bit rates in kbit/s).
+    HRESULT GetConfig(LameConfig* config) override
+    {
+        if (!config)
+            return E_POINTER;
+        const EncoderFormat format = Format();
+        *config = LameConfig{};
+        config->Set(LameConfig::kConfigKind, LameConfig::kLameLayout);
+        config->Set(LameConfig::kVersion, 1);
+        config->Set(LameConfig::kStructSize, LameConfig::kSize);
+        config->Set(LameConfig::kSampleRate, static_cast<uint32_t>(format.sampleRate));
+        config->Set(LameConfig::kMode, format.channels == 1 ? LameConfig::kModeMono : LameConfig::kModeJointStereo);
+        config->Set(LameConfig::kBitRate, static_cast<uint32_t>(format.bitRate / 1000));
+        config->Set(LameConfig::kMaxBitRate, static_cast<uint32_t>(format.bitRate / 1000));
+        return S_OK;
+    }
+
+    // The record's rate (0 keeps the set one), mode and bit rate; a bit
+    // rate the encoder does not offer at that rate is refused.
+    HRESULT SetConfig(LameConfig config) override
+    {
+        EncoderFormat format = Format();
+        if (const uint32_t rate = config.Get(LameConfig::kSampleRate))
+            format.sampleRate = static_cast<LONG>(rate);
+        format.channels = config.Get(LameConfig::kMode) == LameConfig::kModeMono ? 1 : 2;
+        format.bitRate = static_cast<LONG>(config.Get(LameConfig::kBitRate)) * 1000;
+        format.vbr = false;
+        return ChangeFormat(format);
+    }
 
 protected:
     HRESULT CheckFormat(EncoderFormat* format) override

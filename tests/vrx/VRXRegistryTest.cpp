@@ -4,6 +4,7 @@
 #include "vrx/VRXTrace.h"
 
 #include "support/RegistryEnv.h"
+#include "support/TraceCapture.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Sends theTrace's registry and error lines to a file of the test's own.
-class TraceCapture {
-public:
-    explicit TraceCapture(const TempDir& dir)
-        : m_path(dir.file("trace.txt")), m_mode(theTrace.GetMode()), m_mask(theTrace.GetMask()),
-          m_oldPath(theTrace.GetFilePath())
-    {
-        theTrace.SetMode(CVRXTrace::ModeOn | CVRXTrace::ModeFile);
-        theTrace.SetMask(0x80000000);
-        theTrace.SetFilePath(m_path);
-    }
-    ~TraceCapture()
-    {
-        theTrace.SetMode(m_mode);
-        theTrace.SetMask(m_mask);
-        theTrace.SetFilePath(m_oldPath);
-    }
-    std::string Text() const { return ReadWholeFile(m_path); }
-    void Clear() const { ::unlink(m_path.c_str()); }
-
-private:
-    std::string m_path;
-    DWORD m_mode;
-    DWORD m_mask;
-    std::string m_oldPath;
-};
 
 size_t CountOf(const std::string& text, const std::string& what)
 {
@@ -102,7 +76,7 @@ TEST(VRXRegistry, FirstInitFixesTheBaseKey)
 TEST(VRXRegistry, ReadFailuresAndTheirTraceLines)
 {
     RegistryEnv env;
-    TraceCapture trace(env.Dir());
+    TraceCapture trace(env.Dir(), 0x80000000);
     ASSERT_EQ(CVRXRegistry::Init("Co", "Prod"), S_OK);
     ASSERT_EQ(CVRXRegistry::SetUserEntry("Settings", "Count", static_cast<DWORD>(5)), S_OK);
     ASSERT_EQ(CVRXRegistry::SetUserEntry("Settings", "Name", "text"), S_OK);
@@ -155,7 +129,7 @@ TEST(VRXRegistry, ReadFailuresAndTheirTraceLines)
 TEST(VRXRegistry, DamagedStoreFileIsTraced)
 {
     RegistryEnv env;
-    TraceCapture trace(env.Dir());
+    TraceCapture trace(env.Dir(), 0x80000000);
     ASSERT_EQ(CVRXRegistry::Init("Co", "Prod"), S_OK);
     ASSERT_EQ(CVRXRegistry::SetUserEntry("Settings", "Count", static_cast<DWORD>(5)), S_OK);
     std::ofstream(env.UserFile(), std::ios::app) << "\"Broken\"=dword:zz\n";

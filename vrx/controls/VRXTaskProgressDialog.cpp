@@ -269,8 +269,9 @@ void CVRXTaskProgressDialog::OnEstimatedStepEnd()
 void CVRXTaskProgressDialog::OnAllDone()
 {
     OnUiThread([this] {
+        const bool closes = m_bCloseWhenDone && !m_bStopping;
         EndRun(Done);
-        if (m_bCloseWhenDone)
+        if (closes)
             CloseFinished(Done);
     });
 }
@@ -374,6 +375,21 @@ void CVRXTaskProgressDialog::EndRun(RunState state)
     ResetMedium();
     if (m_runState != Failed)
         m_runState = state;
+    if (m_bStopping) {
+        m_bStopping = false;
+        CloseFinished(m_runState);
+    }
+}
+
+void CVRXTaskProgressDialog::Stop()
+{
+    if (m_runState != Running) {
+        CloseFinished(m_runState);
+        return;
+    }
+    // The end of the run, on this thread, closes the dialog.
+    m_bStopping = true;
+    Cancel();
 }
 
 void CVRXTaskProgressDialog::CloseFinished(RunState state)

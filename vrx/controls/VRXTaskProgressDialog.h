@@ -45,6 +45,10 @@ public:
     // the overall progress too; null for none.
     void SetOwnerBar(CVRXTextProgressCtrl* bar) { m_pOwnerBar = bar; }
     RunState GetRunState() const { return m_runState; }
+    // Ends a running run without asking, as a confirmed Cancel does, and
+    // closes the dialog as its Close button would once the run is over (at
+    // once for a run already over).
+    void Stop();
     bool IsModal() const { return m_bModal; }
 
     BOOL OnInitDialog() override;
@@ -116,6 +120,7 @@ private:
     CVRXLabel m_remainingLabel;
     double m_speedSample[2] = {0, 0};
     RunState m_runState = Running;
+    bool m_bStopping = false;
     std::optional<double> m_lastSampleTime;
     int64_t m_lastDone = -1;
     int m_nSampleCounter = 0;

@@ -34,7 +34,7 @@ void registerTestTemplate()
 
 struct TestForm : CRivoFormView {
     TestForm() : CRivoFormView(IDD_TEST_FORM) {}
-    void OnActivateView(BOOL activate) override { activations += activate ? 1 : 0; }
+    void OnActivateView(BOOL activate, CWnd*, CWnd*) override { activations += activate ? 1 : 0; }
     int activations = 0;
 };
 

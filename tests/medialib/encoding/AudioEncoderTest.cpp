@@ -2,6 +2,7 @@
 // by ffmpeg, described through the encoder's outer unknown and compared
 // with ffprobe; the refusals of its operations and a started encoder's
 // destruction.
+#include "Mp3Chain.h"
 #include "medialib/DSLibAudioEncoder.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Module.h"
@@ -27,23 +28,11 @@ std::string Take(BSTR text)
     return narrow;
 }
 
-std::string Probe(const std::string& path, const std::string& entries)
-{
-    std::string out = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries " + entries +
-                                    " -of default=nw=1:nk=1 '" + path + "'");
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
+using mp3chain::Probe;
 
 class AudioEncoderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        CDSLibFiltersManager::SetProgramFolder(com::ProgramFolder() + "../app/");
-        dshow::RegisterStockClasses();
-        dshow::SetConnectCandidates(dshow::StockConnectCandidates());
-    }
+    static void SetUpTestSuite() { mp3chain::UseProgramFilters(); }
 
     // A two-second tagged tone in the file, made by ffmpeg.
     std::string Make(const std::string& name, const std::string& codec)

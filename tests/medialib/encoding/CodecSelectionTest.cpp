@@ -1,13 +1,17 @@
 // The codec selector on the writer's graph (built-in encoders created from
 // the filter table) and the format selector over pins offering fixed
-// lists of types.
+// lists of types; the encoder put between a WAV file's parser and the
+// audio writer, its file read back with ffprobe.
+#include "Mp3Chain.h"
 #include "medialib/DSLibAudioCodec.h"
 #include "medialib/DSLibAudioLameMp3Settings.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Module.h"
 #include "platform/dshow/PinList.h"
+#include "platform/filters/VxTestRenderer.h"
 #include "support/OfferingFilter.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,208 @@ TEST_F(AudioCodecTest, InterfacesOfTheSelector)
     // Through the format selector's face the owner answers.
     IDSLibAudioFormatSelector* formats = &codec.GetFormatSelector();
     EXPECT_EQ(formats->QueryInterface(IID_IDSLibAudioCodecSelector, &out), S_OK);
+}
+
+// The encoder selected between the parser of a WAV file and the writer.
+class AudioCodecBetweenPins : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { mp3chain::UseProgramFilters(); }
+
+    // The tone as the codec writes it, the parser's output and the writer
+    // (in the container) known to the selector as the pins to go between.
+    void Prepare(const std::string& codec, int rate, int channels, REFGUID container, const std::string& out)
+    {
+        wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.0, rate, channels, codec);
+        written = dir.file(out);
+        ASSERT_EQ(chain.AddSource(wav), S_OK);
+        ASSERT_EQ(chain.AddWriter(written, container), S_OK);
+    }
+    bool HasFilter(const char16_t* name)
+    {
+        ComPtr<IBaseFilter> filter;
+        return SUCCEEDED(chain.graph.GetFilterGraph()->FindFilterByName(name, filter.Put()));
+    }
+    // The filter the output pin feeds.
+    static ComPtr<IBaseFilter> FedBy(IBaseFilter* filter)
+    {
+        ComPtr<IPin> output, peer;
+        PIN_INFO info{};
+        if (FAILED(GetOutputPin(filter, 0, output.Put())) || FAILED(output->ConnectedTo(peer.Put())) ||
+            FAILED(peer->QueryPinInfo(&info)))
+            return {};
+        return ComPtr<IBaseFilter>::Adopt(info.pFilter);
+    }
+    // The parser's output straight into a new test renderer.
+    HRESULT ConnectTestRenderer()
+    {
+        HRESULT hr = AddFilterToGraph(chain.Builder(), renderer.Put(), CLSID_VxTestRenderer, u"Test Renderer");
+        if (SUCCEEDED(hr))
+            hr = GetInputPin(renderer.Get(), 0, rendererIn.Put());
+        return SUCCEEDED(hr) ? chain.Builder()->ConnectDirect(chain.pcm.Get(), rendererIn.Get(), nullptr) : hr;
+    }
+    LONG LameIndex(CDSLibAudioCodec& codec)
+    {
+        LONG count = 0;
+        codec.GetCount(&count);
+        for (LONG i = 0; i < count; ++i) {
+            AudioCodecInfo info;
+            if (codec.GetCodec(i, &info) == S_OK && info.clsid == CLSID_VxMp3Encoder)
+                return i;
+        }
+        return -1;
+    }
+
+    TempDir dir;
+    std::string wav, written;
+    mp3chain::Mp3Chain chain;
+    ComPtr<IBaseFilter> renderer;
+    ComPtr<IPin> rendererIn;
+};
+
+TEST_F(AudioCodecBetweenPins, WritesAtTheBitRateItWasGiven)
+{
+    Prepare("pcm_s16le", 44100, 2, kOutputFormatMp3, "tone.mp3");
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    DSLibWriterAudioSettings settings;
+    EXPECT_EQ(codec.GetAudioSettings(&settings), E_ACCESSDENIED) << "no encoder yet";
+    EXPECT_EQ(codec.SetAudioSettings(&settings), E_ACCESSDENIED);
+    LONGLONG delay = -1;
+    EXPECT_EQ(codec.GetAudioDelay(&delay), E_NOTIMPL);
+    EXPECT_EQ(delay, 0);
+
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), chain.writerIn.Get(), nullptr), S_OK);
+    const LONG lame = LameIndex(codec);
+    ASSERT_EQ(codec.Select(lame), S_OK);
+    EXPECT_FALSE(HasFilter(u"AudioTransformer")) << "16-bit PCM goes straight in";
+    EXPECT_EQ(FedBy(codec.GetCodecFilter()).Get(), chain.writer.Get());
+    EXPECT_EQ(codec.GetAudioSettings(nullptr), E_POINTER);
+
+    // Without a saved connection the record has no format.
+    ASSERT_EQ(codec.GetAudioSettings(&settings), S_OK);
+    EXPECT_EQ(settings.size, 44u);
+    EXPECT_EQ(settings.version, 1u);
+    EXPECT_EQ(settings.bitRate, 128);
+    EXPECT_EQ(settings.channels, 2);
+    EXPECT_EQ(settings.format.wFormatTag, 0);
+    EXPECT_EQ(settings.sampleRate, 0);
+    EXPECT_FLOAT_EQ(settings.quality, 1.0F);
+
+    settings.bitRate = 192;
+    ASSERT_EQ(codec.SetAudioSettings(&settings), S_OK);
+    settings.bitRate = 191;
+    EXPECT_TRUE(FAILED(codec.SetAudioSettings(&settings))) << "no such MP3 bit rate";
+    ASSERT_EQ(chain.RunToEnd(), S_OK);
+    EXPECT_EQ(mp3chain::Probe(written, "stream=codec_name"), "mp3");
+    EXPECT_EQ(mp3chain::Probe(written, "stream=bit_rate"), "192000");
+    EXPECT_EQ(mp3chain::Probe(written, "stream=channels"), "2");
+    EXPECT_NEAR(std::stod("0" + mp3chain::Probe(written, "format=duration")), 1.0, 0.1);
+}
+
+TEST_F(AudioCodecBetweenPins, AnAudioTransformerDecodesWhatTheEncoderCannotTake)
+{
+    Prepare("pcm_alaw", 44100, 2, kOutputFormatMp3, "alaw.mp3");
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    // The saved type of a connection the pins do not have: the parser's own.
+    CMediaType offered;
+    ComPtr<IEnumMediaTypes> types;
+    ASSERT_EQ(chain.pcm->EnumMediaTypes(types.Put()), S_OK);
+    AM_MEDIA_TYPE* first = nullptr;
+    ASSERT_EQ(types->Next(1, &first, nullptr), S_OK);
+    offered = *first;
+    DeleteMediaType(first);
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), chain.writerIn.Get(), &offered), S_OK);
+    ASSERT_EQ(codec.Select(LameIndex(codec)), S_OK);
+    ASSERT_TRUE(HasFilter(u"AudioTransformer"));
+    ComPtr<IBaseFilter> transformer;
+    chain.graph.GetFilterGraph()->FindFilterByName(u"AudioTransformer", transformer.Put());
+    EXPECT_EQ(FedBy(transformer.Get()).Get(), codec.GetCodecFilter());
+
+    DSLibWriterAudioSettings settings;
+    ASSERT_EQ(codec.GetAudioSettings(&settings), S_OK);
+    EXPECT_EQ(settings.format.wFormatTag, 6) << "A-law, as the saved type says";
+    EXPECT_EQ(settings.sampleRate, 44100);
+    ASSERT_EQ(chain.RunToEnd(), S_OK);
+    EXPECT_EQ(mp3chain::Probe(written, "stream=codec_name"), "mp3");
+    EXPECT_NEAR(std::stod("0" + mp3chain::Probe(written, "format=duration")), 1.0, 0.1);
+
+    // Taking the encoder out takes the transformer with it.
+    EXPECT_EQ(codec.Select(-1), S_OK);
+    EXPECT_FALSE(HasFilter(u"AudioTransformer"));
+    EXPECT_FALSE(HasFilter(u"Lame Mp3 Encoder"));
+}
+
+TEST_F(AudioCodecBetweenPins, AFailedInsertionRestoresTheDirectConnection)
+{
+    // 8-bit PCM, which neither the encoder nor the transformer takes, into
+    // the test renderer, which takes everything.
+    wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.0, 44100, 2, "pcm_u8");
+    ASSERT_EQ(chain.AddSource(wav), S_OK);
+    ASSERT_EQ(ConnectTestRenderer(), S_OK);
+    ComPtr<IPin> peer;
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
+
+    EXPECT_TRUE(FAILED(codec.Select(LameIndex(codec))));
+    LONG selected = 0;
+    codec.GetSelected(&selected);
+    EXPECT_EQ(selected, -1);
+    EXPECT_EQ(codec.GetCodecFilter(), nullptr);
+    EXPECT_FALSE(HasFilter(u"AudioTransformer"));
+    EXPECT_FALSE(HasFilter(u"Lame Mp3 Encoder"));
+    ASSERT_EQ(chain.pcm->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), rendererIn.Get());
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(chain.pcm->ConnectionMediaType(&type), S_OK);
+    EXPECT_EQ(reinterpret_cast<const WAVEFORMATEX*>(type.pbFormat)->wBitsPerSample, 8);
+    FreeMediaType(type);
+}
+
+TEST_F(AudioCodecBetweenPins, AnOutputThatCannotGoOnRestoresTheDirectConnection)
+{
+    // The encoder takes the PCM, but the test renderer, restricted to that
+    // PCM, refuses its MP3 and intelligent connection has nothing to try.
+    wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.0, 44100, 2);
+    ASSERT_EQ(chain.AddSource(wav), S_OK);
+    ASSERT_EQ(ConnectTestRenderer(), S_OK);
+    ComPtr<IPin> peer;
+    CMediaType pcm;
+    ASSERT_EQ(chain.pcm->ConnectionMediaType(&pcm), S_OK);
+    ComPtr<IVxTestRenderer> restriction;
+    ASSERT_EQ(renderer->QueryInterface(IID_IVxTestRenderer, restriction.PutVoid()), S_OK);
+    restriction->SetAcceptedType(&pcm);
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), rendererIn.Get(), nullptr), S_OK);
+
+    dshow::SetConnectCandidates({});
+    const HRESULT hr = codec.Select(LameIndex(codec));
+    dshow::SetConnectCandidates(dshow::StockConnectCandidates());
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(codec.GetCodecFilter(), nullptr);
+    EXPECT_FALSE(HasFilter(u"Lame Mp3 Encoder"));
+    ASSERT_EQ(chain.pcm->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), rendererIn.Get());
+    ASSERT_EQ(rendererIn->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), chain.pcm.Get());
+}
+
+TEST_F(AudioCodecBetweenPins, ASkewFilterFollowsTheEncoder)
+{
+    Prepare("pcm_s16le", 44100, 2, kOutputFormatMp3, "skewed.mp3");
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    codec.SetSkew(true, 2500000);
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), chain.writerIn.Get(), nullptr), S_OK);
+    ASSERT_EQ(codec.Select(LameIndex(codec)), S_OK);
+    ComPtr<IBaseFilter> skew;
+    ASSERT_EQ(chain.graph.GetFilterGraph()->FindFilterByName(u"AudioSkew", skew.Put()), S_OK);
+    EXPECT_EQ(FedBy(codec.GetCodecFilter()).Get(), skew.Get());
+    EXPECT_EQ(FedBy(skew.Get()).Get(), chain.writer.Get());
+    ComPtr<IVxAudioStreamShift> shift;
+    ASSERT_EQ(skew->QueryInterface(IID_IVxAudioStreamShift, shift.PutVoid()), S_OK);
+    REFERENCE_TIME value = 0;
+    shift->GetShift(&value);
+    EXPECT_EQ(value, 2500000);
+    ASSERT_EQ(chain.RunToEnd(), S_OK);
+    EXPECT_NEAR(std::stod("0" + mp3chain::Probe(written, "format=duration")), 1.0, 0.1);
 }
 
 } // namespace

@@ -1,8 +1,14 @@
 // The encoder preview as encoders make it: built and destroyed on the
-// encoder's graph without a display or a sound server.
+// encoder's graph without a display or a sound server; and in encoder mode
+// on a graph that writes an MP3 file, playing into the sound server what
+// the encoder writes.
+#include "Mp3Chain.h"
 #include "medialib/DSLibEncoderPreview.h"
 #include "medialib/DSLibGraph.h"
+#include "medialib/DSLibGraphTools.h"
 #include "support/OfferingFilter.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +35,8 @@ int FilterCount(CDSLibGraph& graph)
 
 class EncoderPreviewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        unsetenv("DISPLAY");
-        setenv("PULSE_SERVER", "unix:/nonexistent/pulse", 1);
-    }
+    ScopedEnvironment noDisplay{"DISPLAY", nullptr};
+    ScopedEnvironment noSoundServer{"PULSE_SERVER", "unix:/nonexistent/pulse"};
     CDSLibGraph graph;
 };
 
@@ -120,6 +123,75 @@ TEST_F(EncoderPreviewTest, ConnectRefusals)
     const LONG state = 2;
     EXPECT_EQ(preview.Resume(&state), E_POINTER);
     EXPECT_EQ(FilterCount(graph), 0);
+}
+
+// The filter of the graph with the class id, or null.
+ComPtr<IBaseFilter> FilterOfClass(IFilterGraph* graph, REFCLSID clsid)
+{
+    ComPtr<IEnumFilters> list;
+    graph->EnumFilters(list.Put());
+    IBaseFilter* filter = nullptr;
+    while (list->Next(1, &filter, nullptr) == S_OK) {
+        auto held = ComPtr<IBaseFilter>::Adopt(filter);
+        CLSID own = GUID_NULL;
+        if (SUCCEEDED(held->GetClassID(&own)) && own == clsid)
+            return held;
+    }
+    return {};
+}
+
+TEST(EncoderPreviewWhileEncoding, TheRendererGetsTheStreamTheEncoderWrites)
+{
+    mp3chain::UseProgramFilters();
+    TempDir dir;
+    const std::string wav = mp3chain::MakeTone(dir.file("tone.wav"), 1.5, 44100, 2);
+    const std::string mp3 = dir.file("tone.mp3");
+    mp3chain::Mp3Chain chain;
+    ASSERT_EQ(chain.Build(wav, mp3, 44100, 2, 128000), S_OK);
+
+    HRESULT hr = E_FAIL;
+    CDSLibEncoderPreview preview(&hr, &chain.graph, nullptr, 1);
+    ASSERT_EQ(hr, S_OK);
+    CDSLibCnManager pins;
+    CDSLibCnPin record;
+    ASSERT_EQ(record.SetFromPin(chain.pcm.Get(), 0), S_OK);
+    pins.AddPin(record);
+    ASSERT_EQ(preview.Connect(&pins, 0), S_OK);
+
+    // The tee stands between the parser and the encoder, its next output
+    // feeds the renderer.
+    ComPtr<IBaseFilter> tee;
+    ASSERT_EQ(chain.graph.GetFilterGraph()->FindFilterByName(u"Audio Tee", tee.Put()), S_OK);
+    ComPtr<IPin> teeIn, teeOut, peer;
+    ASSERT_EQ(GetInputPin(tee.Get(), 0, teeIn.Put()), S_OK);
+    ASSERT_EQ(teeIn->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), chain.pcm.Get());
+    ASSERT_EQ(GetOutputPin(tee.Get(), 0, teeOut.Put()), S_OK);
+    ASSERT_EQ(teeOut->ConnectedTo(peer.Put()), S_OK);
+    EXPECT_EQ(peer.Get(), chain.encoderIn.Get());
+    ComPtr<IPin> teeNext, rendererIn;
+    ASSERT_EQ(GetOutputPin(tee.Get(), 1, teeNext.Put()), S_OK);
+    ASSERT_EQ(teeNext->ConnectedTo(rendererIn.Put()), S_OK);
+    PIN_INFO fed{};
+    ASSERT_EQ(rendererIn->QueryPinInfo(&fed), S_OK);
+    ComPtr<IBaseFilter> renderer = ComPtr<IBaseFilter>::Adopt(fed.pFilter);
+    CLSID rendererClass = GUID_NULL;
+    renderer->GetClassID(&rendererClass);
+    EXPECT_TRUE(rendererClass == CLSID_DSoundRender || rendererClass == CLSID_AudioRender);
+
+    ASSERT_EQ(chain.RunToEnd(), S_OK);
+    // The renderer played to the end of the stream the file holds.
+    ComPtr<IMediaSeeking> played;
+    ASSERT_EQ(renderer->QueryInterface(IID_IMediaSeeking, played.PutVoid()), S_OK);
+    LONGLONG position = 0;
+    ASSERT_EQ(played->GetCurrentPosition(&position), S_OK);
+    EXPECT_NEAR(position / 1e7, 1.5, 0.05);
+    EXPECT_EQ(mp3chain::Probe(mp3, "stream=codec_name"), "mp3");
+    EXPECT_NEAR(std::stod("0" + mp3chain::Probe(mp3, "format=duration")), 1.5, 0.1);
+
+    // Disconnecting takes the tee and the renderer out again.
+    EXPECT_EQ(preview.Disconnect(), S_OK);
+    EXPECT_FALSE(FilterOfClass(chain.graph.GetFilterGraph(), CLSID_VxStreamSplitter));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui/ListViewMessages.h"
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
+#include "support/TraceCapture.h"
 #include "vrx/discdevice/BurnerGrabberEx.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/gui/BoxAnswerer.h"
@@ -35,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -636,6 +638,85 @@ TEST_F(DiscForms, EraseFormEndsFailedWhenTheDriveRefusesBlanking)
     start(TASK_ERASE);
     EXPECT_EQ(runToEnd(E::IDC_ERASE, &eraseDialog), CVRXTaskProgressDialog::Failed);
     EXPECT_EQ(text(E::IDC_STATUS), "¡Borrar CD/DVD RW Fallo!");
+}
+
+TEST_F(DiscForms, TaskSwitchesTraceTheActivatedAndTheDeactivatedView)
+{
+    start(TASK_BURN);
+    TraceCapture trace(dir, 2);
+    CWnd* const burnForm = form();
+    app.SwitchToTask(TASK_ERASE);
+    CWnd* const eraseForm = form();
+    app.SwitchToTask(TASK_BURN);
+    ASSERT_NE(burnForm, eraseForm);
+    app.m_pMainFrame->SetActiveView(nullptr);
+
+    auto line = [](const char* form, const char* how, const void* activated, const char* activatedClass,
+                   const void* deactivated, const char* deactivatedClass) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s::OnActivateView(%s,Activate(%p)=%s, Deactivate(%p)=%s)", form, how,
+                      activated, activatedClass, deactivated, deactivatedClass);
+        return std::string(text);
+    };
+    const std::vector<std::string> expected = {
+        line("CCDBurnForm", "Deactivate", eraseForm, "CBlankDiscForm", burnForm, "CCDBurnForm"),
+        line("CBlankDiscForm", "Activate", eraseForm, "CBlankDiscForm", burnForm, "CCDBurnForm"),
+        line("CBlankDiscForm", "Deactivate", burnForm, "CCDBurnForm", eraseForm, "CBlankDiscForm"),
+        line("CCDBurnForm", "Activate", burnForm, "CCDBurnForm", eraseForm, "CBlankDiscForm"),
+        line("CCDBurnForm", "Deactivate", nullptr, "NONE", burnForm, "CCDBurnForm"),
+    };
+    const std::string text = trace.Text();
+    std::size_t at = 0;
+    for (const std::string& wanted : expected) {
+        at = text.find(wanted, at);
+        ASSERT_NE(at, std::string::npos) << wanted << "in\n" << text;
+    }
+}
+
+TEST_F(DiscForms, TheStopMessagesEndARunningWriteAndFinishAnEndedErase)
+{
+    // The burn waits in its erase question for the written disc when the
+    // stop message comes; a timer sends it once the box shows.
+    WriteFile(disc, std::string(4096, 'x'));
+    WriteFile(dir.file("a.txt"), "a\n");
+    start(TASK_BURN);
+    drop({dir.file("a.txt")});
+    std::string question;
+    wxTimer stopper;
+    stopper.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        question = BoxOnScreen();
+        if (question.empty())
+            return;
+        stopper.Stop();
+        form()->PostMessage(B::s_uiRegMsgStopWriting, 0, 0);
+    });
+    stopper.Start(50);
+    clickOn(item(B::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !question.empty() && !burn()->ProgressDialog(); }, 20000)) << question;
+    EXPECT_EQ(question, "¿Borrar contenido insertado en el CD/DVD?");
+    EXPECT_TRUE(waitFor([] { return BoxOnScreen().empty(); }));
+    EXPECT_EQ(text(B::IDC_STATUS), "Grabación cancelada");
+    EXPECT_FALSE(burn()->IsRunning());
+    EXPECT_FALSE(app.m_bDiscJobBusy);
+    EXPECT_TRUE(enabled(B::IDC_START));
+    EXPECT_EQ(std::filesystem::file_size(disc), 4096u) << "nothing written";
+    screenshot("burn-form-stopped.png");
+
+    // An erase already over finishes as it ended; without a run the
+    // message changes nothing.
+    app.SwitchToTask(TASK_ERASE);
+    clickOn(item(E::IDC_ERASE));
+    CVRXTaskProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = eraseDialog(form())) != nullptr &&
+                                     dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 20000));
+    form()->PostMessage(E::s_uiRegMsgStopErase, 0, 0);
+    EXPECT_TRUE(waitFor([&] { return eraseDialog(form()) == nullptr; }));
+    EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
+    EXPECT_EQ(std::filesystem::file_size(disc), 0u);
+    EXPECT_FALSE(app.m_bDiscJobBusy);
+    form()->SendMessage(E::s_uiRegMsgStopErase, 0, 0);
+    EXPECT_EQ(text(E::IDC_STATUS), "Borrado completado");
+    EXPECT_TRUE(enabled(E::IDC_ERASE));
 }
 
 TEST_F(DiscForms, CopyFormCopiesAnAudioCdThroughTheImage)

@@ -335,7 +335,7 @@ TEST_F(RipFormTest, AClickedTrackPlaysInThePreviewOnlyOncePlayIsPressed)
     ::GetWindowRect(item(F::IDC_FORMAT), &format);
     ::GetWindowRect(item(F::IDC_PREVIEW_SECTION), &label);
     WriteProfileInt("Settings", "HidePreview", 1);
-    form->OnActivateView(TRUE);
+    form->OnActivateView(TRUE, form, nullptr);
     EXPECT_FALSE(::IsWindowVisible(preview.m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_PREVIEW_SECTION)));
     RECT wider;
