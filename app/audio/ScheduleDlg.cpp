@@ -15,6 +15,7 @@ namespace {
 constexpr UINT kEndBeforeStart = 2325;
 constexpr UINT kDeviceLabel = 2362;
 constexpr LONGLONG kHour = 3600;
+constexpr LONGLONG kDay = 24 * kHour;
 
 constexpr DWORD kDatePicker = DTS_SHORTDATEFORMAT | WS_TABSTOP;
 constexpr DWORD kTimePicker = DTS_TIMEFORMAT | WS_TABSTOP;
@@ -207,7 +208,8 @@ void CScheduleDlg::OnOK()
     SYSTEMTIME length{};
     DateTime_GetSystemtime(::GetDlgItem(m_hWnd, IDC_SCHEDULE_DURATION), &length);
     m_schedule.m_mode = m_mode;
-    m_schedule.m_duration = SystemTimeOfDay(length);
+    // The picker holds the time of day: the whole days it cannot show are kept.
+    m_schedule.m_duration = m_schedule.m_duration / kDay * kDay + SystemTimeOfDay(length);
     m_schedule.m_start = m_start;
     m_schedule.m_end = m_end;
     m_schedule.Save();

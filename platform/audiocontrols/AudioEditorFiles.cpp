@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -204,6 +205,17 @@ std::string SaveByKind(const std::string& path, const Kind& kind, int rate, int 
     throw NotSupported(path);
 }
 
+// The process's umask, read without setting it: setting it, even for a
+// moment, would give files that other threads create meanwhile its mode.
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
+    return 022;
+}
+
 // A name in the target's folder that no other file has, ending in the
 // target's extension.
 std::string SavingName(const std::string& path)
@@ -215,9 +227,7 @@ std::string SavingName(const std::string& path)
     if (fd < 0)
         throw FileError(kErrorWriteFailed, "cannot write in the folder of " + path);
     // The saved file gets the mode a new file gets, not the private one.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~CurrentUmask());
     ::close(fd);
     return pattern;
 }

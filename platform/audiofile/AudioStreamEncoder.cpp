@@ -1,6 +1,7 @@
 #include "platform/audiofile/AudioStreamEncoder.h"
 
 #include "platform/audiofile/AudioFile.h"
+#include "platform/win/FileIo.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,9 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace audiofile {
 
@@ -96,6 +100,38 @@ int64_t SeekInSink(void* opaque, int64_t offset, int whence)
     return at < 0 ? AVERROR(EIO) : at;
 }
 
+// The file a path names, written through its descriptor; its close puts
+// the file on the disk, so that a file reported written is there.
+class PathSink : public ByteSink {
+public:
+    explicit PathSink(int fd) : m_fd(fd) {}
+    ~PathSink() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PathSink(const PathSink&) = delete;
+    PathSink& operator=(const PathSink&) = delete;
+
+    bool Put(const uint8_t* data, std::size_t size) override { return WriteAll(m_fd, data, size); }
+    int64_t Seek(int64_t offset, int whence) override { return ::lseek(m_fd, off_t(offset), whence); }
+    int64_t Size() const override
+    {
+        struct stat st;
+        return ::fstat(m_fd, &st) == 0 ? int64_t(st.st_size) : -1;
+    }
+    // Syncs and closes the file; false when the disk refused either.
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return SyncAndClose(fd);
+    }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 void SetMp3EncoderHidden(bool hidden)
@@ -108,9 +144,7 @@ class AudioStreamEncoder::Stream {
 public:
     ~Stream()
     {
-        if (m_muxer && m_muxer->pb && m_ownsFile) {
-            avio_closep(&m_muxer->pb);
-        } else if (m_muxer && m_muxer->pb) {
+        if (m_muxer && m_muxer->pb) {
             av_freep(&m_muxer->pb->buffer);
             avio_context_free(&m_muxer->pb);
         }
@@ -148,13 +182,15 @@ public:
 
     long OpenPath(const std::string& path)
     {
-        m_ownsFile = true;
-        return avio_open(&m_muxer->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ? kAudioFileCannotOpen : kAudioFileOk;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return kAudioFileCannotOpen;
+        m_file = std::make_unique<PathSink>(fd);
+        return OpenSink(*m_file);
     }
 
     long OpenSink(ByteSink& sink)
     {
-        m_ownsFile = false;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kSinkBuffer));
         m_muxer->pb = buffer ? avio_alloc_context(buffer, kSinkBuffer, 1, &sink, nullptr, &PutToSink, &SeekInSink)
                              : nullptr;
@@ -227,7 +263,7 @@ public:
         avio_flush(m_muxer->pb);
         if (m_muxer->pb->error < 0 && !error)
             error = kAudioFileWriteFailed;
-        if (m_ownsFile && avio_closep(&m_muxer->pb) < 0 && !error)
+        if (m_file && !m_file->Close() && !error)
             error = kAudioFileWriteFailed;
         return error;
     }
@@ -317,7 +353,7 @@ private:
     int m_frameSize = kPcmFrameSize;
     int m_inChannels = 2;
     int64_t m_pts = 0;
-    bool m_ownsFile = true;
+    std::unique_ptr<PathSink> m_file; // the file opened by path, else the caller's sink
     Container m_container = Container::Wav;
     bool m_drained = false;
 };

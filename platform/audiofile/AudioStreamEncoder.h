@@ -2,7 +2,8 @@
 // brought by libswresample to the encoder's sample format and rate, queued
 // into whole frames, encoded by libavcodec and muxed by libavformat, into
 // a file by path or through the caller's own file (ByteSink). Every block
-// written goes to the disk at once, so that a full disk fails its write.
+// written goes to the disk at once, so that a full disk fails its write,
+// and a file opened by path is synced at its close.
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
@@ -48,7 +49,8 @@ public:
     // Encodes what is queued and the encoder's last frames; later writes
     // add nothing. The file stays open.
     long Drain();
-    // Drains, writes the trailer and closes the file (nothing when none is open).
+    // Drains, writes the trailer and closes the file (nothing when none is
+    // open); a file opened by path is on the disk when this succeeds.
     long Close();
     bool IsOpen() const { return m_stream != nullptr; }
 

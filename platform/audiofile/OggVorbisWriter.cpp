@@ -2,6 +2,7 @@
 
 #include "platform/audiofile/AudioFile.h"
 #include "platform/filters/VorbisSession.h"
+#include "platform/win/FileIo.h"
 
 extern "C" {
 #include <libswresample/swresample.h>
@@ -92,7 +93,7 @@ public:
             PacketIn(m_packets[i], i + 1 == m_packets.size());
         m_packets.clear();
         ok = ok && Pages(true);
-        ok = std::fclose(m_file) == 0 && ok;
+        ok = SyncAndClose(m_file) && ok;
         m_file = nullptr;
         return ok ? kAudioFileOk : kAudioFileWriteFailed;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/dshow/DShowGuids.h"
 #include "platform/win/ErrorText.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/WinErrors.h"
 
 #include <algorithm>
@@ -47,8 +48,9 @@ HRESULT AudioFileWriter::Finish()
 {
     if (!m_file)
         return S_FALSE;
+    // The file is on the disk before it counts as written.
     HRESULT hr = Complete();
-    if (std::fclose(m_file) != 0 && SUCCEEDED(hr))
+    if (!SyncAndClose(m_file) && SUCCEEDED(hr))
         hr = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     m_file = nullptr;
     return hr;

@@ -1,9 +1,22 @@
 #include "platform/win/FileIo.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::atomic<SyncCall> g_sync{::fsync};
+
+// The descriptor's sync; one the file system cannot do counts as done.
+bool Synced(int fd)
+{
+    return g_sync.load()(fd) == 0 || errno == EINVAL;
+}
+
+} // namespace
 
 bool WriteAll(int fd, const void* data, std::size_t size)
 {
@@ -58,9 +71,36 @@ bool SyncFileAt(const std::string& path)
     const int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const bool synced = Synced(fd);
     const int error = errno;
     ::close(fd);
     errno = error;
     return synced;
+}
+
+bool SyncAndClose(int fd)
+{
+    const bool synced = Synced(fd);
+    const int error = errno;
+    if (::close(fd) != 0 && synced)
+        return false;
+    errno = error;
+    return synced;
+}
+
+bool SyncAndClose(std::FILE* file)
+{
+    const bool flushed = std::fflush(file) == 0;
+    const int error = errno;
+    const bool synced = flushed && Synced(::fileno(file));
+    const int syncError = errno;
+    if (std::fclose(file) != 0 && synced)
+        return false;
+    errno = flushed ? syncError : error;
+    return synced;
+}
+
+SyncCall SetSyncCall(SyncCall call)
+{
+    return g_sync.exchange(call);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <sys/types.h>
 
@@ -21,3 +22,15 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
 // Puts what was written to the closed file at the path on the disk; a file
 // system that cannot sync counts as done. False with errno on failure.
 bool SyncFileAt(const std::string& path);
+
+// Puts the data written through the descriptor on the disk and closes it;
+// a file system or device that cannot sync counts as done. False with errno
+// on a failed sync or close; the descriptor is closed either way.
+bool SyncAndClose(int fd);
+// The same for a stream, flushed first.
+bool SyncAndClose(std::FILE* file);
+
+// The call that syncs a descriptor for SyncAndClose and SyncFileAt (tests
+// install one that fails, as a full or failing disk would); the one before.
+using SyncCall = int (*)(int fd);
+SyncCall SetSyncCall(SyncCall call);

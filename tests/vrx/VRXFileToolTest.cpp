@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -244,6 +245,21 @@ TEST(VRXFileToolSizes, SizeTexts)
     LONGLONG now = static_cast<LONGLONG>(::time(nullptr)) * 10000000LL + 116444736000000000LL;
     EXPECT_NEAR(static_cast<double>(CVRXFileTool::GetFileTime(dir.file("f"))), static_cast<double>(now), 5e7 * 2);
     EXPECT_EQ(CVRXFileTool::GetFileTime(dir.file("none")), 0);
+}
+
+// A file past 4 GB (sparse: no disk space taken) keeps its whole size in
+// the size of the file, of its folder and in the size text.
+TEST(VRXFileToolSizes, FilesPastFourGigabytesKeepTheirSize)
+{
+    TempDir dir;
+    ASSERT_TRUE(CVRXFileTool::CreateFolder(dir.file("a/b")));
+    const std::string big = dir.file("a/b/big.bin");
+    Touch(dir.file("a/small"), "abc");
+    Touch(big, "");
+    std::filesystem::resize_file(big, 5ULL << 30);
+    EXPECT_EQ(CVRXFileTool::GetFileSize(big), 5ULL << 30);
+    EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), TRUE), (5ULL << 30) + 3);
+    EXPECT_EQ(CVRXFileTool::GetFileSizeText(big, TRUE), "5.0 GB");
 }
 
 TEST(VRXFileToolText, WriteTextEndsLinesWithCrLf)

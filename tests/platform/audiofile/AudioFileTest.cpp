@@ -11,6 +11,7 @@
 #include "platform/win/WideText.h"
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
+#include "support/FailingSync.h"
 #include "support/MethodSlot.h"
 #include "support/ProbeText.h"
 #include "support/TaggedAudio.h"
@@ -628,6 +629,29 @@ TEST_F(AudioFileTest, AFullDiskFailsTheWrite)
     EXPECT_EQ(LastError(), kAudioFileWriteFailed);
     SafeArrayDestroy(second);
     EXPECT_NE(file->Close(), S_OK);
+}
+
+// A file counts as written only once it is on the disk: a sync the disk
+// refuses fails the close in every format.
+TEST_F(AudioFileTest, ACloseWhoseSyncFailsFailsTheFile)
+{
+    const WriteCase cases[] = {
+        {".wav", SetWav, 44100, 2, 0, "pcm_s16le", 0},
+        {".mp3", SetMp3, 44100, 2, 128, "mp3", 0},
+        {".mp2", SetMp2, 48000, 2, 192, "mp2", 0},
+        {".ogg", SetOgg, 44100, 2, 128, "vorbis", 0},
+        {".wma", SetWma, 44100, 2, 15, "wmav2", 0},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.ext);
+        FailingSync failing;
+        ASSERT_EQ(c.set(file.Get(), c.rate, c.channels, c.kbits), S_OK);
+        ASSERT_EQ(file->Create(ToWideText(dir.file(std::string("unsynced") + c.ext)).c_str(), 0), S_OK);
+        WriteSine(c.rate, c.channels, 0.5);
+        EXPECT_NE(file->Close(), S_OK);
+        EXPECT_EQ(LastError(), kAudioFileWriteFailed);
+        EXPECT_EQ(FailingSync::Attempts(), 1);
+    }
 }
 
 TEST_F(AudioFileTest, FailingCallsThrowTheirCode)

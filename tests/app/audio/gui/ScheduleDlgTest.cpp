@@ -188,6 +188,32 @@ TEST_F(ScheduleDlgTest, AQuickRecordingTakesThePickedDuration)
     EXPECT_EQ(saved.m_end.wDay, 15) << "the dates are saved as they stand";
 }
 
+// A quick recording of more than a day: the picker edits its hours,
+// minutes and seconds, and the whole days stay.
+TEST_F(ScheduleDlgTest, AQuickRecordingOfDaysKeepsItsDaysThroughTheDialog)
+{
+    constexpr LONGLONG kDays = 2 * 24 * 3600;
+    {
+        CScheduleData schedule(CScheduleData::Radio);
+        schedule.m_mode = CScheduleData::Quick;
+        schedule.m_duration = kDays + 3600;
+        schedule.Save();
+    }
+    OpenRadio();
+    EXPECT_EQ(Picked(IDC_SCHEDULE_DURATION).wHour, 1);
+    Step(IDC_SCHEDULE_DURATION, 1, 1); // 01:01:00
+    Click(IDOK);
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(CScheduleData(CScheduleData::Radio).m_duration, kDays + 3600 + 60);
+    // Hours stepped down past midnight wrap within the day: the days stay.
+    OpenRadio();
+    Step(IDC_SCHEDULE_DURATION, 0, -1);
+    Step(IDC_SCHEDULE_DURATION, 0, -1); // 23:01:00
+    Click(IDOK);
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(CScheduleData(CScheduleData::Radio).m_duration, kDays + 23 * 3600 + 60);
+}
+
 TEST_F(ScheduleDlgTest, TheCaptureVariantOffersTheFormsSourcesInTheirOrder)
 {
     SaveSchedule(CScheduleData::Scheduled, At(14, 12, 0), CScheduleData::Capture);

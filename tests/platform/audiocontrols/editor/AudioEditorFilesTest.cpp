@@ -11,11 +11,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+// Every change of the process's umask in this program is counted: a save
+// must make none, since a file another thread creates meanwhile would get
+// the mode of the umask of that moment.
+static std::atomic<int> g_umaskCalls{0};
+extern "C" mode_t umask(mode_t mask)
+{
+    ++g_umaskCalls;
+    return mode_t(::syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -246,6 +260,24 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
     }
     EXPECT_TRUE(KeptWhole(path, before));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {})) << "a temporary file was left";
+}
+
+// The saved file has the mode a new file gets under the umask, and the
+// umask is never changed on the way, not even for a moment.
+TEST_F(AudioEditorFilesTest, ASaveGetsTheUmasksModeWithoutChangingIt)
+{
+    TempDir folder;
+    const mode_t before = ::umask(027);
+    g_umaskCalls = 0;
+    for (const char* name : {"new.wav", "new.wav", "new.raw"})
+        SaveAudio(folder.file(name), 44100, 2, Tone(44100, 2, 441), {}, {}, kQuiet);
+    EXPECT_EQ(g_umaskCalls, 0);
+    ::umask(before);
+    for (const char* name : {"new.wav", "new.raw"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.file(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    }
 }
 
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)

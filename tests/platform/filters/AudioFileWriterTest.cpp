@@ -1,0 +1,50 @@
+// The audio writer's WAV container on its own: a finished file is on the
+// disk and reads back in soxi; a write, a sync or a close the disk refuses
+// fails the finish, so the writer never reports a file it did not keep.
+#include "platform/dshow/MediaType.h"
+#include "platform/filters/WaveFileWriter.h"
+#include "support/CommandOutput.h"
+#include "support/FailingSync.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Opens the file, writes that many frames of silence and finishes it.
+HRESULT WriteFrames(const std::string& path, std::size_t frames)
+{
+    WaveFileWriter writer;
+    HRESULT hr = writer.Open(path, MakePcmMediaType(2, 44100, 16), MediaTags());
+    if (FAILED(hr))
+        return hr;
+    const std::vector<BYTE> silence(frames * 4);
+    hr = writer.Write(silence.data(), silence.size(), -1);
+    HRESULT finished = writer.Finish();
+    return FAILED(hr) ? hr : finished;
+}
+
+TEST(AudioFileWriterTest, AFinishedFileIsWholeOnTheDisk)
+{
+    TempDir dir;
+    const std::string path = dir.file("second.wav");
+    ASSERT_EQ(WriteFrames(path, 44100), S_OK);
+    EXPECT_EQ(CommandOutput("soxi -s '" + path + "'"), "44100\n");
+}
+
+TEST(AudioFileWriterTest, TheDiskRefusingTheFileFailsTheFinish)
+{
+    TempDir dir;
+    {
+        FailingSync failing;
+        EXPECT_TRUE(FAILED(WriteFrames(dir.file("unsynced.wav"), 44100)));
+        EXPECT_EQ(FailingSync::Attempts(), 1);
+    }
+    // No room: a large write fails at once, a small one still buffered at the finish.
+    EXPECT_TRUE(FAILED(WriteFrames("/dev/full", 44100)));
+    EXPECT_TRUE(FAILED(WriteFrames("/dev/full", 10)));
+}
+
+} // namespace
