@@ -52,9 +52,16 @@ bool holdsControls(HWND hwnd)
            GetWindowClass(hwnd) == "#32770";
 }
 
+// Enabled, and shown inside its top-level window: the window itself (a
+// modal dialog's record may not say it is shown) and its owner do not count.
 bool isUsable(HWND hwnd)
 {
-    return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+    if (!IsWindowEnabled(hwnd))
+        return false;
+    for (HWND at = hwnd; at && (styleOf(at) & WS_CHILD); at = GetParent(at))
+        if (!(styleOf(at) & WS_VISIBLE))
+            return false;
+    return true;
 }
 
 // The dialog's controls in creation order, those of child dialogs in
@@ -115,10 +122,14 @@ void moveFocus(HWND to)
         SendMessage(to, EM_SETSEL, 0, -1);
 }
 
-bool wantsKey(HWND control, MSG* msg)
+bool wantsKey(HWND dialog, HWND control, MSG* msg)
 {
     if (!control)
         return false;
+    // An editor inside another control (a list's cell editor) keeps its keys.
+    const HWND parent = GetParent(control);
+    if (control != dialog && parent != dialog && !holdsControls(parent))
+        return true;
     const LRESULT code = SendMessage(control, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     if (code & DLGC_WANTALLKEYS)
         return true;
@@ -237,7 +248,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
         return FALSE;
     if (GetKeyState(VK_MENU) < 0)
         return pressMnemonic(dialog, msg->wParam) ? TRUE : FALSE;
-    if (!isWithin(dialog, msg->hwnd) || wantsKey(msg->hwnd, msg))
+    if (!isWithin(dialog, msg->hwnd) || wantsKey(dialog, msg->hwnd, msg))
         return FALSE;
     HWND focus = GetFocus();
     switch (msg->wParam) {

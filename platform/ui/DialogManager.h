@@ -11,7 +11,8 @@
 //   the IDCANCEL command; a disabled one beeps. A form inside a window
 //   leaves Enter and Esc to its controls.
 // A control keeps a key it asks for with WM_GETDLGCODE (DLGC_WANTALLKEYS,
-// DLGC_WANTTAB for Tab); a multi-line edit with ES_WANTRETURN keeps Enter.
+// DLGC_WANTTAB for Tab); a multi-line edit with ES_WANTRETURN keeps Enter,
+// and an editor inside another control (a list's cell) keeps every key.
 #pragma once
 
 #include "platform/ui/Window.h"
