@@ -2,10 +2,9 @@
 
 #include "app/Aurivo.h"
 #include "app/AurivoAbout.h"
-#include "app/FormMnemonics.h"
 #include "app/TaskForms.h"
 #include "platform/gdiplus/Graphics.h"
-#include "platform/ui/Input.h"
+#include "platform/ui/DialogManager.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWndTools.h"
 
@@ -62,10 +61,8 @@ void CRivoFormView::TraceActivation(const char* formClass, BOOL activate, CWnd* 
 BOOL CRivoFormView::PreTranslateMessage(MSG* msg)
 {
     RelayToolTipMouseEvent(msg, this, &m_toolTip);
-    // Alt and a button's marked letter press it, while the keys go to the
-    // form's own window (not to a box above it).
-    return msg->message == WM_KEYDOWN && (GetKeyState(VK_MENU) & 0x8000) && IsInTopLevelOf(*this, msg->hwnd) &&
-           PressMnemonicButton(*this, msg->wParam);
+    // Tab and the marked letters of the form's controls, as in a dialog.
+    return IsDialogMessage(m_hWnd, msg);
 }
 
 bool CRivoFormView::OnDrawBackgroundImages(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect)

@@ -1,6 +1,7 @@
 #include "vrx/GdiPlusText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -151,4 +152,88 @@ Font* GdiPlusFontFromCFont(const CFont* font)
 {
     LOGFONT lf;
     return fontFromLogFont(font && font->GetLogFont(&lf) ? &lf : nullptr);
+}
+
+std::string StripMnemonics(const std::string& text, std::size_t* marked)
+{
+    std::string out;
+    std::size_t first = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != '&' && first == std::string::npos)
+                first = out.size();
+        }
+        out += text[i];
+    }
+    if (marked)
+        *marked = first;
+    return out;
+}
+
+namespace {
+
+// Bytes of the UTF-8 character that starts at the index.
+std::size_t characterLength(const std::string& text, std::size_t at)
+{
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    return end - at;
+}
+
+REAL widthOf(Graphics& graphics, const std::string& text, const Font* font)
+{
+    RectF box;
+    return text.empty() || graphics.MeasureString(text, font, PointF{0, 0}, nullptr, &box) != Ok ? 0 : box.Width;
+}
+
+// The rows from the top of a line of text to its baseline: where the ink
+// of an "x" drawn at the top ends.
+int baselineOf(Graphics& graphics, const Font* font)
+{
+    RectF box;
+    if (graphics.MeasureString("x", font, PointF{0, 0}, nullptr, &box) != Ok)
+        return 0;
+    Bitmap canvas(static_cast<INT>(box.Width + 1), static_cast<INT>(box.Height + 1), 0xFFFFFFFF);
+    {
+        Graphics g(&canvas);
+        SolidBrush black{Color(0xFF000000)};
+        g.DrawString("x", font, RectF{0, 0, 0, 0}, nullptr, &black);
+    }
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    return FindInkBounds(canvas, minX, minY, maxX, maxY) ? maxY + 1 : static_cast<int>(box.Height);
+}
+
+// Where DrawString starts a line of this extent in the layout.
+REAL alignedStart(StringAlignment alignment, REAL start, REAL room, REAL extent)
+{
+    if (room <= 0)
+        return start;
+    return alignment == StringAlignmentCenter ? start + (room - extent) / 2
+           : alignment == StringAlignmentFar  ? start + room - extent
+                                              : start;
+}
+
+} // namespace
+
+Status DrawMnemonicString(Graphics& graphics, const std::string& caption, const Font* font, const RectF& layout,
+                          const StringFormat& format, const SolidBrush& brush)
+{
+    std::size_t marked = std::string::npos;
+    const std::string shown = StripMnemonics(caption, &marked);
+    Status status = graphics.DrawString(shown, font, layout, &format, &brush);
+    if (status != Ok || marked == std::string::npos)
+        return status;
+    RectF box;
+    status = graphics.MeasureString(shown, font, PointF{0, 0}, &format, &box);
+    if (status != Ok)
+        return status;
+    const REAL x = alignedStart(format.GetAlignment(), layout.X, layout.Width, box.Width);
+    const REAL y = alignedStart(format.GetLineAlignment(), layout.Y, layout.Height, box.Height);
+    const int left = static_cast<int>(std::lround(x + widthOf(graphics, shown.substr(0, marked), font)));
+    const int right = static_cast<int>(
+        std::lround(x + widthOf(graphics, shown.substr(0, marked + characterLength(shown, marked)), font)));
+    const int row = static_cast<int>(std::lround(y)) + baselineOf(graphics, font) + 1;
+    return graphics.FillRectangle(&brush, left, row, std::max(right - left, 1), 1);
 }

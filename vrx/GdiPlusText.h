@@ -45,3 +45,15 @@ Gdiplus::Status DrawTextBox(Gdiplus::RectF& box, Gdiplus::Graphics& graphics, co
 // works. The caller deletes it.
 Gdiplus::Font* GdiPlusFontFromHFont(HFONT font);
 Gdiplus::Font* GdiPlusFontFromCFont(const CFont* font);
+
+// A caption as the platform's controls show it: "&x" is x, "&&" one "&";
+// marked is the byte index of the first marked character in the result
+// (std::string::npos for none).
+std::string StripMnemonics(const std::string& text, std::size_t* marked = nullptr);
+
+// Draws the caption as DrawString places it in the layout, its "&"
+// marks taken away and the first marked character underlined with a
+// one-pixel line a pixel below the baseline.
+Gdiplus::Status DrawMnemonicString(Gdiplus::Graphics& graphics, const std::string& caption, const Gdiplus::Font* font,
+                                   const Gdiplus::RectF& layout, const Gdiplus::StringFormat& format,
+                                   const Gdiplus::SolidBrush& brush);

@@ -48,18 +48,6 @@ bool ReadTag(const std::string& layout, const char* tag, int count, int* values)
     return read == count;
 }
 
-// The caption as shown: "&x" marks a mnemonic, "&&" is one "&".
-std::string StripMnemonics(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size())
-            ++i;
-        out += text[i];
-    }
-    return out;
-}
-
 void DrawDottedRect(Graphics& g, const Rect& r, const Color& colour)
 {
     SolidBrush dot{colour};
@@ -405,7 +393,7 @@ void CVRXSkinButton::DrawCaption(Graphics& g, int state, const Rect& item, const
         if (rect.Width <= 0 || rect.Height <= 0)
             return;
     }
-    std::string text = m_hWnd ? StripMnemonics(GetWindowText()) : std::string();
+    const std::string text = m_hWnd ? GetWindowText() : std::string();
     if (text.empty())
         return;
     const Font* font = CaptionFont(rect);
@@ -418,7 +406,9 @@ void CVRXSkinButton::DrawCaption(Graphics& g, int state, const Rect& item, const
     }
     format.SetAlignment(align == 0 ? StringAlignmentNear : align == 2 ? StringAlignmentFar : StringAlignmentCenter);
     SolidBrush brush{Color(m_states[state].textColour)};
-    g.DrawString(text, font, RectF{REAL(rect.X), REAL(rect.Y), REAL(rect.Width), REAL(rect.Height)}, &format, &brush);
+    // "&x" underlines its mnemonic, "&&" is one "&".
+    DrawMnemonicString(g, text, font, RectF{REAL(rect.X), REAL(rect.Y), REAL(rect.Width), REAL(rect.Height)}, format,
+                       brush);
 }
 
 void CVRXSkinButton::DrawFocus(Graphics& g, const Rect& frame)

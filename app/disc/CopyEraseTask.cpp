@@ -37,6 +37,8 @@ HRESULT CopyEraseTask::Run()
         // "El disco no se puede borrar.", without its request for another disc.
         const std::string cannot = LoadStringResource(30100);
         Report(cannot.substr(0, cannot.find('\n')), kFatal);
+        if (!m_device.eraseError.empty())
+            Report(m_device.eraseError, kFatal);
         return E_FAIL;
     }
     switch (WaitUntilReady(m_grabber, m_wait, [this] { return IsCancelled() != FALSE; })) {

@@ -103,8 +103,11 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
                 m_erase ? m_erase(*target.device, grabber, m_eraseWait) : EraseHere(*target.device, grabber, m_eraseWait);
             if (erased == Erased::Cancelled) return Target::Cancelled;
             if (erased == Erased::Failed) {
-                Ask(RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(2074))),
-                    kOk);
+                // The writer's reason under the outcome.
+                std::string failed =
+                    RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(2074)));
+                if (!target.device->eraseError.empty()) failed += "\n" + target.device->eraseError;
+                Ask(failed, kOk);
                 return Target::Failed;
             }
             if (erased == Erased::Ready) return Target::Write;

@@ -6,13 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // One drive as the engine knows it.
 class CopyDevice {
 public:
     virtual ~CopyDevice() = default;
     // Erases a rewritable disc; quick and wait are 1 from the copy form.
-    // 0 when the disc is blank.
+    // 0 when the disc is blank; otherwise eraseError says why it is not.
     virtual int EraseDisc(int quick, int wait) = 0;
 
     uint8_t address[4] = {0xFF, 0xFF, 0xFF, 0xFF};  // host adapter, path, target, logical unit
@@ -20,6 +21,7 @@ public:
     uint8_t capsWrite = 0;   // bits: 0 CD-R, 1 CD-RW, 4 DVD-R, 5 DVD-RAM
     uint8_t capsCd = 0;      // bits: 0 CD-R read, 1 CD-RW read, 2 CD-R write, 3 CD-RW write
     uint8_t capsDvd = 0;     // bits: 0 DVD-ROM, 1-2 DVD-R, 3 DVD-RAM read; 4-5 DVD-R, 6 DVD+R, 7 DVD-RAM write
+    std::string eraseError;  // the writer's reason the last erase failed, empty after one that worked
 };
 
 // The engine's device list.

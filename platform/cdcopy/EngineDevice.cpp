@@ -55,8 +55,8 @@ void EngineDevice::ReadCapabilities() {
 }
 
 int EngineDevice::EraseDisc(int quick, int) {
-    std::string error;
-    return CdImageWriter::Erase(address, quick != 0, error) ? 0 : 1;
+    eraseError.clear();
+    return CdImageWriter::Erase(address, quick != 0, eraseError) ? 0 : 1;
 }
 
 std::string EngineDevice::DisplayName() const {

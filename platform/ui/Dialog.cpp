@@ -1,10 +1,12 @@
 #include "platform/ui/Dialog.h"
 
+#include "platform/ui/DialogManager.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/SysColors.h"
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -41,6 +43,19 @@ LONG mulDiv(LONG a, LONG b, LONG c)
 {
     long long p = static_cast<long long>(a) * b;
     return static_cast<LONG>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+// The button Enter presses: a skin makes it owner-drawn, so it is known
+// by its template (0: none).
+LRESULT defaultButtonOf(UINT templateId)
+{
+    const DialogTemplate* t = FindDialogTemplate(templateId);
+    if (!t)
+        return 0;
+    for (const DialogItemTemplate& item : t->items)
+        if (std::string_view(item.className) == "Button" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return MAKELPARAM(static_cast<WORD>(item.id), DC_HASDEFID);
+    return 0;
 }
 
 } // namespace
@@ -170,6 +185,9 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         break;
     case WM_CLOSE:
         OnCancel();
+        return TRUE;
+    case DM_GETDEFID:
+        *result = defaultButtonOf(m_nIDTemplate);
         return TRUE;
     }
     return CWnd::OnWndMsg(message, wParam, lParam, result);

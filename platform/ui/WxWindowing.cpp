@@ -3,6 +3,7 @@
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/DialogManager.h"
 #include "platform/ui/ExtendedStyles.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
@@ -52,6 +53,7 @@
 #include <cstring>
 #include <utility>
 #include <strings.h>
+#include <type_traits>
 
 namespace {
 
@@ -327,17 +329,17 @@ public:
             // whole client area; the program places its controls itself.
         });
         // A dialog sees the keys of its controls first (a nonzero answer to
-        // WM_KEYDOWN keeps them from the control).
-        // Esc is the dialog's Cancel command, as the dialog manager has it.
+        // WM_KEYDOWN keeps them from the control), then the dialog manager
+        // (Enter, Esc, mnemonics); Tab keeps the toolkit's traversal, which
+        // follows the creation order too.
         dialog->SetEscapeId(wxID_NONE);
         dialog->Bind(wxEVT_CHAR_HOOK, [hwnd, dialog](wxKeyEvent& e) {
-            if (e.GetEventObject() != dialog &&
-                SendMessage(hwnd, WM_KEYDOWN, virtualKey(e.GetKeyCode()), 0))
+            const WPARAM key = virtualKey(e.GetKeyCode());
+            if (e.GetEventObject() != dialog && SendMessage(hwnd, WM_KEYDOWN, key, 0))
                 return;
-            if (e.GetKeyCode() == WXK_ESCAPE && GetWindowClass(hwnd) == "#32770") {
-                SendMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            MSG msg{WindowOfWidget(dynamic_cast<wxWindow*>(e.GetEventObject())), WM_KEYDOWN, key, 0, 0, {}};
+            if (key != VK_TAB && IsWindow(hwnd) && GetWindowClass(hwnd) == "#32770" && IsDialogMessage(hwnd, &msg))
                 return;
-            }
             e.Skip();
         });
         dialog->Bind(wxEVT_ACTIVATE, [hwnd](wxActivateEvent& e) {
@@ -465,6 +467,13 @@ public:
         b->Bind(wxEVT_BUTTON, [hwnd](wxCommandEvent&) { notifyParent(hwnd, BN_CLICKED); });
         forwardButtonInput(hwnd, b);
     }
+    LRESULT ControlMessage(UINT message, WPARAM, LPARAM, bool& handled) override
+    {
+        handled = message == BM_CLICK;
+        if (handled)
+            notifyParent(m_hwnd, BN_CLICKED);
+        return 0;
+    }
 };
 
 // Owner-drawn buttons (BS_OWNERDRAW): focus, keys and mouse as a push
@@ -529,6 +538,13 @@ public:
         });
     }
     void SetText(const std::string&) override { m_widget->Refresh(); }
+    LRESULT ControlMessage(UINT message, WPARAM, LPARAM, bool& handled) override
+    {
+        handled = message == BM_CLICK;
+        if (handled)
+            Click();
+        return 0;
+    }
 
 private:
     bool Inside(const wxPoint& p) const { return wxRect(m_widget->GetClientSize()).Contains(p) && OnShape(p); }
@@ -592,11 +608,16 @@ public:
     }
     LRESULT ControlMessage(UINT message, WPARAM wParam, LPARAM, bool& handled) override
     {
-        handled = message == BM_GETCHECK || message == BM_SETCHECK;
+        handled = message == BM_GETCHECK || message == BM_SETCHECK || message == BM_CLICK;
         if (message == BM_GETCHECK)
             return this->m_control->GetValue() ? BST_CHECKED : BST_UNCHECKED;
         if (message == BM_SETCHECK)
             this->m_control->SetValue(wParam == BST_CHECKED);
+        if (message == BM_CLICK) {
+            // A radio button is checked by its click; a check box changes.
+            this->m_control->SetValue(std::is_same_v<W, wxRadioButton> || !this->m_control->GetValue());
+            notifyParent(this->m_hwnd, BN_CLICKED);
+        }
         return 0;
     }
 };
@@ -1462,6 +1483,11 @@ HWND WindowOfWidget(wxWindow* widget)
             return hwnd;
     }
     return nullptr;
+}
+
+HWND GetFocus()
+{
+    return WindowOfWidget(wxWindow::FindFocus());
 }
 
 wxWindow* WxWidgetOf(HWND hwnd)

@@ -100,16 +100,24 @@ protected:
         return WaitForWindow(+[](const ProgramWindow& w) { return IsAnyMainWindow(w) && w.name == m_playing; });
     }
 
-    void AddStation(const ProgramWindow& main, const std::string& url)
+    // The dialog to add a station, active; none when it did not come.
+    std::optional<ProgramWindow> OpenAddStationDialog(const ProgramWindow& main)
     {
         // The form takes clicks once it has shown: pressed until the dialog comes.
         std::optional<ProgramWindow> dialog;
-        ASSERT_TRUE(WaitUntil([&] {
+        WaitUntil([&] {
             Press(main, Tool::AddUrl);
             dialog = WaitForWindow(IsAddStationDialog, 3000);
             return dialog.has_value();
-        })) << "no dialog to add a station";
-        Screen::Activate(dialog->id);
+        });
+        if (dialog)
+            Screen::Activate(dialog->id);
+        return dialog;
+    }
+
+    void AddStation(const ProgramWindow& main, const std::string& url)
+    {
+        ASSERT_TRUE(OpenAddStationDialog(main)) << "no dialog to add a station";
         RunCommand({"xdotool", "type", "--delay", "20", url});
         // "Aceptar" follows the address.
         Screen::Keys({"Tab", "Return"});
@@ -208,6 +216,41 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     Screen::Click(row.x, row.y);
     Screen::Keys({"Down", "ctrl+p"});
     EXPECT_TRUE(WaitForPlaying("Tercer Artista - Otra Canción")) << "the second row does not play the playlist's station";
+}
+
+// The station dialog by keyboard alone: Esc leaves it without a station,
+// Enter in the address takes its default "Aceptar", and so does Alt+A.
+TEST_F(Radio, TheStationDialogGoesByKeyboardAlone)
+{
+    const ProgramWindow main = StartToMainWindow();
+    const Point radio = TaskPoint(main, Task::Radio);
+    Screen::Click(radio.x, radio.y);
+    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+    struct Case {
+        std::string url;
+        std::vector<std::string> keys;
+        bool added;
+    } cases[] = {
+        {m_server.Url("/dejada.mp3"), {"Escape"}, false},
+        {m_server.Url("/aceptada.mp3"), {"Return"}, true},
+        {m_server.Url("/marcada.mp3"), {"alt+a"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.front());
+        ASSERT_TRUE(OpenAddStationDialog(main)) << "no dialog to add a station";
+        Screen::Keys({"End"});
+        Screen::Type(c.url.substr(std::string("http://").size()));
+        if (c.added && c.keys.front() == "Return") {
+            ASSERT_TRUE(Screen::Shot("e2e-Radio-station-dialog-mnemonics.png"));
+        }
+        Screen::Keys(c.keys);
+        ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsAddStationDialog); }, 20000));
+        if (c.added) {
+            EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(StationFile()).find(c.url) != std::string::npos; }))
+                << ReadWholeFile(StationFile());
+        }
+    }
+    EXPECT_EQ(ReadWholeFile(StationFile()).find(cases[0].url), std::string::npos) << "the dialog left by Esc";
 }
 
 } // namespace e2e

@@ -8,11 +8,13 @@
 #include "vrx/controls/VRXControlResources.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 constexpr int kLogoRoom = 50;         // pixels a product logo may take without moving anything
 constexpr int kOkGap = 10;            // pixels between the information link and OK
+constexpr int kBlockGap = 16;         // pixels between the version row and what follows it
 constexpr int kExtraNoticeGrowth = 80; // pixels the legal notice grows by for an extra notice
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
@@ -97,6 +99,7 @@ BOOL CVrxAboutDialog::OnInitDialog()
     SetUpExtraNotice();
     if (m_strUpdateProgram.empty())
         m_update.ShowWindow(SW_HIDE);
+    CloseGapUnderTopRow();
 
     GetClientRect(&m_templateRect);
     m_lastClientRect = m_templateRect;
@@ -192,6 +195,26 @@ void CVrxAboutDialog::PlaceOkButton()
     RECT window;
     GetWindowRect(&window);
     SetWindowPos(nullptr, 0, 0, RectWidth(window), RectHeight(window) + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The version row leaves no empty band above the logos and texts under it:
+// what follows starts a block gap below it (below the top edge without a
+// version or update button).
+void CVrxAboutDialog::CloseGapUnderTopRow()
+{
+    int rowBottom = 0, below = INT_MAX;
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        if (!(::GetWindowLong(c, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        const RECT r = ChildRect(c);
+        const UINT id = static_cast<UINT>(::GetDlgCtrlID(c));
+        if (id == IDC_VERSION_LABEL || id == IDC_VERSION || id == IDC_UPDATE)
+            rowBottom = std::max(rowBottom, static_cast<int>(r.bottom));
+        else
+            below = std::min(below, static_cast<int>(r.top));
+    }
+    if (below != INT_MAX && below - rowBottom > kBlockGap)
+        ShiftChildCtrls(this, -(below - rowBottom - kBlockGap), rowBottom, true, false);
 }
 
 void CVrxAboutDialog::SetUpExtraNotice()

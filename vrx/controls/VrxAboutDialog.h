@@ -62,6 +62,7 @@ private:
     void RemoveBlock(std::initializer_list<UINT> ids);
     void SetUpDeveloperText(bool on);
     void PlaceOkButton();
+    void CloseGapUnderTopRow();
     void SetUpExtraNotice();
     void BindControls();
     RECT ItemRect(UINT id) const;

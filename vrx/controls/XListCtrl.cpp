@@ -2,6 +2,7 @@
 
 #include "platform/gdiplus/Graphics.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DialogManager.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/SysColors.h"
@@ -1330,6 +1331,10 @@ BOOL CXListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         return TRUE;
     case WM_KEYDOWN:
         *result = OnKeyDown(wParam) ? 1 : 0;
+        return TRUE;
+    case WM_GETDLGCODE:
+        // While the drop-down list is open, Enter and Esc are its own.
+        *result = m_pCombo ? DLGC_WANTALLKEYS : 0;
         return TRUE;
     case WM_TIMER:
         OnTimer(wParam);

@@ -12,7 +12,9 @@
 #include "app/TaskForms.h"
 #include "app/UpdateCheck.h"
 #include "app/UpdateForm.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/DialogManager.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "support/ClosedPort.h"
@@ -270,6 +272,38 @@ TEST_F(SettingsForms, GeneralFormUndoAndScreenshot)
     ASSERT_GE(first, 0) << "the link shows its caption";
     EXPECT_GT(first, link.left);
     EXPECT_LT(last, link.right - 1);
+}
+
+// Tab and Shift+Tab go through the form's controls in the template's
+// order, past disabled buttons and round the end, as in a dialog.
+TEST_F(SettingsForms, GeneralFormTabGoesThroughTheControlsInTemplateOrder)
+{
+    start(TASK_GENERAL);
+    ui::OfferInputToApplication(true);
+    clickOn(item(G::IDC_BANDWIDTH_KBIT));
+    ASSERT_TRUE(waitFor([&] { return GetFocus() == item(G::IDC_BANDWIDTH_KBIT); }));
+    struct Step {
+        int modifiers;
+        UINT focused;
+    } steps[] = {
+        {wxMOD_NONE, G::IDC_CLIENT_NAME},   {wxMOD_NONE, G::IDC_BUP},          {wxMOD_NONE, G::IDC_PAUSE},
+        {wxMOD_SHIFT, G::IDC_BUP},          {wxMOD_SHIFT, G::IDC_CLIENT_NAME}, {wxMOD_NONE, G::IDC_BUP},
+        {wxMOD_NONE, G::IDC_PAUSE},         {wxMOD_NONE, G::IDC_RIPPER_PATTERN}, {wxMOD_NONE, G::IDC_SKIP_ERRORS},
+        {wxMOD_NONE, G::IDC_HIDE_PREVIEW},  {wxMOD_NONE, G::IDC_BACK_PAGE},   {wxMOD_NONE, G::IDC_DEFAULTS},
+        {wxMOD_NONE, G::IDC_RADIO_PATTERN}, // undo and accept are disabled: round to the first
+        {wxMOD_SHIFT, G::IDC_DEFAULTS},
+    };
+    for (const Step& step : steps) {
+        pressKey(WXK_TAB, step.modifiers);
+        EXPECT_TRUE(waitFor([&] { return GetFocus() == item(step.focused); }, 2000))
+            << "expected " << step.focused << ", focus on " << GetDlgCtrlID(GetFocus());
+    }
+    // Alt and a marked letter press the form's button.
+    type(G::IDC_PAUSE, "9");
+    ASSERT_TRUE(waitFor([&] { return enabled(G::IDC_UNDO); }));
+    pressKey('v', wxMOD_ALT);
+    EXPECT_TRUE(waitFor([&] { return !enabled(G::IDC_UNDO); }));
+    ui::OfferInputToApplication(false);
 }
 
 // --- view management -------------------------------------------------------

@@ -323,3 +323,92 @@ TEST_F(SkinButton, ALinkGrowsToItsCaptionInsteadOfCuttingIt)
     EXPECT_GT(minX, 0) << "the caption's start shows";
     EXPECT_LT(maxX, width - 1) << "the caption's end shows";
 }
+
+namespace {
+
+// The caption's black, or nearly, on the green skin.
+bool isInk(ARGB pixel)
+{
+    const Color c(pixel);
+    return c.GetR() < 0x60 && c.GetG() < 0x60 && c.GetB() < 0x60;
+}
+
+// The rows and columns where two drawings differ.
+struct Difference {
+    int top = -1, bottom = -1, left = -1, right = -1;
+};
+
+Difference differenceOf(Bitmap& a, Bitmap& b)
+{
+    Difference d;
+    for (int y = 0; y < static_cast<int>(a.GetHeight()); ++y)
+        for (int x = 0; x < static_cast<int>(a.GetWidth()); ++x) {
+            if (a.GetPixel(x, y) == b.GetPixel(x, y))
+                continue;
+            d.top = d.top < 0 ? y : d.top;
+            d.bottom = y;
+            d.left = d.left < 0 ? x : std::min(d.left, x);
+            d.right = std::max(d.right, x);
+        }
+    return d;
+}
+
+// The first and last column (row) with the caption's ink.
+std::pair<int, int> inkSpan(Bitmap& b, bool columns)
+{
+    const int lines = static_cast<int>(columns ? b.GetWidth() : b.GetHeight());
+    const int across = static_cast<int>(columns ? b.GetHeight() : b.GetWidth());
+    int first = -1, last = -1;
+    for (int line = 0; line < lines; ++line)
+        for (int at = 0; at < across; ++at)
+            if (isInk(columns ? b.GetPixel(line, at) : b.GetPixel(at, line))) {
+                first = first < 0 ? line : first;
+                last = line;
+                break;
+            }
+    return {first, last};
+}
+
+std::pair<int, int> inkColumns(Bitmap& b)
+{
+    return inkSpan(b, true);
+}
+
+std::pair<int, int> inkRows(Bitmap& b)
+{
+    return inkSpan(b, false);
+}
+
+} // namespace
+
+// "&x" underlines its letter as the platform's buttons do, "&&" is an
+// ampersand; the underline lies below the letter and nowhere else.
+TEST_F(SkinButton, TheMarkedLetterOfTheCaptionIsUnderlined)
+{
+    button.SetSkin(IDB_BLINK, 7);
+    auto drawn = [&](const char* caption) {
+        button.SetWindowText(caption);
+        return draw();
+    };
+    Bitmap plain = drawn("Aceptar");
+    Bitmap marked = drawn("&Aceptar");
+    const Difference underline = differenceOf(plain, marked);
+    ASSERT_GE(underline.top, 0) << "no underline";
+    EXPECT_EQ(underline.top, underline.bottom) << "one pixel high";
+    Bitmap letter = drawn("A");
+    const auto [inkLeft, inkRight] = inkColumns(letter);
+    const auto [captionLeft, captionRight] = inkColumns(plain);
+    // The line starts at the first letter and ends before the caption's middle.
+    EXPECT_GE(underline.left, captionLeft - 1);
+    EXPECT_LE(underline.right - underline.left, inkRight - inkLeft + 2) << "as wide as the letter";
+    EXPECT_LT(underline.right, captionRight - (captionRight - captionLeft) / 2);
+
+    // "&&": an ampersand between the letters, and no line under them.
+    Bitmap letters = drawn("AB");
+    Bitmap doubled = drawn("A&&B");
+    EXPECT_EQ(inkRows(doubled).second, inkRows(letters).second) << "nothing underlined";
+    EXPECT_GT(inkColumns(doubled).second - inkColumns(doubled).first,
+              inkColumns(letters).second - inkColumns(letters).first) << "the ampersand shows";
+    Bitmap markedLetters = drawn("&AB");
+    EXPECT_GT(inkRows(markedLetters).second, inkRows(letters).second) << "the line lies under the baseline";
+}

@@ -173,9 +173,11 @@ TEST_F(CopyEngineTest, EraseEmptiesTheWrittenDisc) {
     ASSERT_EQ(Procedure(1, image), 0);
     ASSERT_TRUE(std::filesystem::exists(dir.file("w.cue")));
     EXPECT_EQ(writer->EraseDisc(1, 1), 0);
+    EXPECT_EQ(writer->eraseError, "");
     EXPECT_FALSE(std::filesystem::exists(dir.file("w.cue")));
-    // The reader cannot be erased.
+    // The reader cannot be erased, and the drive says why.
     EXPECT_NE(reader->EraseDisc(1, 1), 0);
+    EXPECT_NE(reader->eraseError, "");
 }
 
 TEST_F(CopyEngineTest, DeviceNamesAndCapabilitiesComeFromTheDiscDeviceLayer) {

@@ -98,7 +98,12 @@ TEST_F(CopyJobTest, AFailedEraseEndsTheCopyAsFailedAndSaysSo) {
     std::ofstream(dir.file("w.img") + "/kept") << "x";
     answers = {IDOK, IDOK, IDOK};
     EXPECT_EQ(Copy(dir.file("a.xmd")), CopyJob::Failed);
-    EXPECT_EQ(asked, (std::vector<std::string>{LoadStringResource(2074), "¡Borrar CD/DVD RW Fallo!"}));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], LoadStringResource(2074));
+    // The outcome, and under it the writer's reason.
+    const std::string failed = "¡Borrar CD/DVD RW Fallo!\n";
+    EXPECT_EQ(asked[1].substr(0, failed.size()), failed) << asked[1];
+    EXPECT_GT(asked[1].size(), failed.size() + 4) << asked[1];
     EXPECT_EQ(ReadWholeFile(dir.file("w.img") + "/kept"), "x");
     EXPECT_TRUE(Written().empty());
 }

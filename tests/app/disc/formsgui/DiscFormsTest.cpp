@@ -815,8 +815,14 @@ TEST_F(DiscForms, CopyFormEndsFailedWhenTheEraseOfItsTargetFails)
     EXPECT_EQ(erase.text, "Borrar CD/DVD RW");
     EXPECT_EQ(ended, CVRXTaskProgressDialog::Failed);
     EXPECT_NE(std::ranges::find(lines, "El disco no se puede borrar."), lines.end()) << "the erase says what failed";
+    // And why, in the writer's words: its disc is a folder.
+    const std::string reason = dir.file("w.img") + ": ";
+    EXPECT_NE(std::ranges::find_if(lines, [&](const std::string& l) { return l.find(reason) != std::string::npos; }),
+              lines.end());
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->text, "¡Borrar CD/DVD RW Fallo!");
+    EXPECT_EQ(failure->text.substr(0, failure->text.find('\n')), "¡Borrar CD/DVD RW Fallo!");
+    EXPECT_NE(failure->text.find("\n" + std::string("EN_SYSTEM_CALL_FAILED: ") + reason), std::string::npos)
+        << failure->text;
     EXPECT_EQ(copy->EraseDialog(), nullptr);
     EXPECT_EQ(ReadWholeFile(dir.file("w.img") + "/kept"), "x");
     EXPECT_FALSE(std::filesystem::exists(dir.file("w.bin"))) << "nothing written";

@@ -65,3 +65,47 @@ TEST_F(AddStationDlgTest, CancelKeepsTheUrlUnread)
     ASSERT_TRUE(waitFor([&] { return !m_dialog.IsWindow(); }));
     EXPECT_EQ(m_dialog.GetUrl(), "http://");
 }
+
+// Keys alone, with the focus in the address: Enter takes the default
+// "Aceptar", Alt+A does too, Esc cancels.
+TEST_F(AddStationDlgTest, EnterAndAltAAcceptEscCancels)
+{
+    struct Case {
+        int key, modifiers;
+        const char* url;
+    } cases[] = {{WXK_RETURN, wxMOD_NONE, "http://radio.example/a"},
+                 {'a', wxMOD_ALT, "http://radio.example/b"},
+                 {WXK_ESCAPE, wxMOD_NONE, nullptr}};
+    for (const Case& c : cases) {
+        CAddStationDlg dialog(nullptr);
+        ASSERT_TRUE(dialog.Create(IDD_ADD_STATION, nullptr));
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(waitFor([&] { return WxWidgetOf(dialog.m_hWnd)->IsShownOnScreen(); }));
+        pump(200);
+        HWND url = ::GetDlgItem(dialog.m_hWnd, static_cast<int>(IDC_ADD_STATION_URL));
+        clickOn(url, 6);
+        pressKey(WXK_END);
+        for (char ch : std::string(c.url ? c.url + 7 : "x"))
+            pressKey(ch);
+        pressKey(c.key, c.modifiers);
+        ASSERT_TRUE(waitFor([&] { return !dialog.IsWindow(); })) << c.key;
+        EXPECT_EQ(dialog.GetUrl(), c.url ? c.url : "http://") << c.key;
+    }
+}
+
+// Run modally as the radio form runs it (the dialog's record is not marked
+// shown then): Esc still finds its "Cancelar".
+TEST_F(AddStationDlgTest, EscCancelsTheModalDialog)
+{
+    CAddStationDlg modal(nullptr);
+    wxTheApp->CallAfter([&] {
+        auto shown = [&] { return WxWidgetOf(modal.m_hWnd) && WxWidgetOf(modal.m_hWnd)->IsShownOnScreen(); };
+        if (waitFor(shown)) {
+            pump(200);
+            pressKey(WXK_ESCAPE);
+        }
+        if (!waitFor([&] { return !shown(); }, 3000))
+            modal.EndDialog(-5);
+    });
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+}

@@ -145,7 +145,18 @@ TEST_F(AboutDialog, RowsCloseUpAndGrowAsTheSettingsSay)
              EXPECT_EQ(l.height, full.height + 80);
          }},
         {"no update program", [](D& d) { d.m_strUpdateProgram.clear(); },
-         [&](const Layout& l) { hidden(l, {D::IDC_UPDATE}); }},
+         [&](const Layout& l) {
+             hidden(l, {D::IDC_UPDATE});
+             // No empty band under the version row: the logo and the
+             // copyright start 16 pixels under it.
+             EXPECT_EQ(top(l, D::IDC_PRODUCT_LOGO), l.rects.at(D::IDC_VERSION).bottom + 16);
+             EXPECT_EQ(top(l, D::IDC_COPYRIGHT), top(l, D::IDC_PRODUCT_LOGO));
+         }},
+        {"no version, no update program", [](D& d) { d.SetVersion(""), d.m_strUpdateProgram.clear(); },
+         [&](const Layout& l) {
+             EXPECT_EQ(top(l, D::IDC_PRODUCT_LOGO), 16);
+             EXPECT_EQ(l.height, full.height - (top(full, D::IDC_OK) - top(l, D::IDC_OK)));
+         }},
         {"no version, no copyright", [](D& d) { d.SetVersion(""), d.SetCopyright("", "Varnholt Media", false); },
          [&](const Layout& l) { hidden(l, {D::IDC_VERSION_LABEL, D::IDC_VERSION, D::IDC_COPYRIGHT}); }},
     };
