@@ -270,7 +270,7 @@ TEST_F(AudioEditorFilesTest, ASaveGetsTheUmasksModeWithoutChangingIt)
     const mode_t before = ::umask(027);
     g_umaskCalls = 0;
     for (const char* name : {"new.wav", "new.wav", "new.raw"})
-        SaveAudio(folder.file(name), 44100, 2, Tone(44100, 2, 441), {}, {}, kQuiet);
+        Save(folder.file(name), 44100, 2, Tone(44100, 2, 441), {});
     EXPECT_EQ(g_umaskCalls, 0);
     ::umask(before);
     for (const char* name : {"new.wav", "new.raw"}) {
