@@ -4,6 +4,7 @@
 // method table take plain pointers.
 #pragma once
 
+#include "platform/com/Bstr.h"
 #include "platform/com/Unknown.h"
 
 struct SAFEARRAY;
@@ -19,6 +20,7 @@ constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_I2 = 2;
 constexpr VARTYPE VT_I4 = 3;
+constexpr VARTYPE VT_BSTR = 8;
 constexpr VARTYPE VT_BOOL = 11;
 constexpr VARTYPE VT_ARRAY = 0x2000;
 constexpr VARTYPE VT_BYREF = 0x4000;
@@ -41,6 +43,7 @@ struct VARIANT {
         short iVal;
         VARIANT_BOOL boolVal;
         SAFEARRAY* parray;
+        BSTR bstrVal;
     };
 };
 

@@ -1,13 +1,16 @@
 // The system device enumerator (CLSID_SystemDeviceEnum, ICreateDevEnum).
-// There are no registered device or codec categories here (no monikers):
-// every category, the audio compressors of CLSID_CAcmCoClassManager
-// included, is empty, which the published interface answers with S_FALSE
-// and no enumerator.
+// A category lists the monikers that the lister registered for it gives
+// at each enumeration (the audio compressors of CLSID_CAcmCoClassManager
+// are the media framework's encoders); a category without a lister, or
+// whose lister gives nothing, is empty, which the published interface
+// answers with S_FALSE and no enumerator.
 #pragma once
 
+#include "platform/com/ComPtr.h"
 #include "platform/dshow/DShowTypes.h"
+#include "platform/dshow/Moniker.h"
 
-struct IEnumMoniker; // nothing is ever enumerated, so no method of it is called
+#include <vector>
 
 // {62BE5D10-60EB-11D0-BD3B-00A0C911CE86}
 constexpr CLSID CLSID_SystemDeviceEnum = {0x62BE5D10, 0x60EB, 0x11D0, {0xBD, 0x3B, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
@@ -22,5 +25,11 @@ struct ICreateDevEnum : IUnknown {
 };
 
 namespace dshow {
+// The monikers of a category, made afresh at every enumeration.
+using DeviceCategoryLister = std::vector<ComPtr<IMoniker>> (*)();
+// The category's lister from now on (null: the category is empty);
+// returns the one it had. Safe from any thread.
+DeviceCategoryLister RegisterDeviceCategory(REFCLSID category, DeviceCategoryLister lister);
+
 HRESULT CreateDeviceEnumerator(IUnknown* outer, REFIID iid, void** out);
 } // namespace dshow

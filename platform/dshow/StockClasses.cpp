@@ -7,6 +7,7 @@
 #include "platform/dshow/DeviceEnumerator.h"
 #include "platform/dshow/DmoWrapper.h"
 #include "platform/dshow/FFmpegAudioDecoder.h"
+#include "platform/dshow/FFmpegAudioEncoder.h"
 #include "platform/dshow/FFmpegDemux.h"
 #include "platform/dshow/FFmpegVideoDecoder.h"
 #include "platform/dshow/FilterGraph.h"
@@ -76,6 +77,7 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
         CFFmpegDemux::RegisterClasses();
         CFFmpegAudioDecoder::RegisterClasses();
+        CFFmpegAudioEncoder::RegisterClasses();
         CFFmpegVideoDecoder::RegisterClasses();
         // The media detector, the ASF reader and the DMO wrapper.
         com::RegisterClass(CLSID_MediaDet, &CreateMediaDet);
