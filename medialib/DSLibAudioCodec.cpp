@@ -7,8 +7,11 @@
 #include "platform/dshow/DeviceEnumerator.h"
 #include "platform/filters/AudioWriterInterfaces.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <type_traits>
 
 const CDSLibCatalogue& CDSLibAudioCodec::BuiltInEncoders()
 {
@@ -67,15 +70,64 @@ HRESULT CDSLibAudioCodec::Enumerate()
 
 HRESULT CDSLibAudioCodec::AddSystemCodecs()
 {
+    ComPtr<IEnumMoniker> monikers;
+    HRESULT hr = EnumerateSystemCodecs(monikers);
+    if (hr != S_OK)
+        return hr;
+    ComPtr<IMoniker> moniker;
+    while (monikers->Next(1, moniker.Put(), nullptr) == S_OK) {
+        AudioCodecInfo codec;
+        if (FAILED(ReadProperty(moniker.Get(), u"FriendlyName", codec.name, std::size(codec.name))))
+            continue;
+        ReadProperty(moniker.Get(), u"Description", codec.description, std::size(codec.description));
+        codec.kind = 0;
+        m_codecs.push_back(codec);
+    }
+    return S_OK;
+}
+
+HRESULT CDSLibAudioCodec::EnumerateSystemCodecs(ComPtr<IEnumMoniker>& monikers)
+{
     ComPtr<ICreateDevEnum> devices;
     HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                   devices.PutVoid());
+    if (SUCCEEDED(hr))
+        hr = devices->CreateClassEnumerator(CLSID_CAcmCoClassManager, monikers.Put(), 0);
+    return FAILED(hr) ? hr : monikers ? S_OK : S_FALSE;
+}
+
+HRESULT CDSLibAudioCodec::ReadProperty(IMoniker* moniker, const WCHAR* name, WCHAR* text, std::size_t capacity)
+{
+    ComPtr<IPropertyBag> bag;
+    VARIANT value;
+    HRESULT hr = moniker->BindToStorage(IID_IPropertyBag, bag.PutVoid());
+    if (SUCCEEDED(hr))
+        hr = bag->Read(name, &value);
     if (FAILED(hr))
         return hr;
-    // The platform has no audio compressors: the category is always empty.
-    IEnumMoniker* monikers = nullptr;
-    hr = devices->CreateClassEnumerator(CLSID_CAcmCoClassManager, &monikers, 0);
-    return FAILED(hr) ? hr : S_FALSE;
+    if (value.vt != VT_BSTR)
+        return DISP_E_TYPEMISMATCH;
+    const std::size_t length = std::min<std::size_t>(SysStringLen(value.bstrVal), capacity - 1);
+    std::copy_n(value.bstrVal, length, text);
+    text[length] = 0;
+    SysFreeString(value.bstrVal);
+    return S_OK;
+}
+
+// The moniker of the category with exactly the friendly name.
+HRESULT CDSLibAudioCodec::BindSystemCodec(const WCHAR* name, ComPtr<IBaseFilter>& filter)
+{
+    ComPtr<IEnumMoniker> monikers;
+    if (EnumerateSystemCodecs(monikers) != S_OK)
+        return E_FAIL;
+    ComPtr<IMoniker> moniker;
+    while (monikers->Next(1, moniker.Put(), nullptr) == S_OK) {
+        WCHAR friendly[std::extent_v<decltype(AudioCodecInfo::name)>];
+        if (SUCCEEDED(ReadProperty(moniker.Get(), u"FriendlyName", friendly, std::size(friendly))) &&
+            std::u16string_view(friendly) == name)
+            return moniker->BindToObject(IID_IBaseFilter, filter.PutVoid());
+    }
+    return E_FAIL;
 }
 
 HRESULT CDSLibAudioCodec::GetCount(LONG* count)
@@ -310,6 +362,8 @@ HRESULT CDSLibAudioCodec::CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<
 {
     if (codec.kind == 3)
         return m_graph->GetFiltersManager().CreateFilter(codec.clsid, filter.Put());
+    if (codec.kind == 0)
+        return BindSystemCodec(codec.name, filter);
     return E_FAIL;
 }
 

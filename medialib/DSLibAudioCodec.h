@@ -9,6 +9,7 @@
 #include "medialib/DSLibCatalogue.h"
 #include "medialib/DSLibDvdAudioTask.h"
 #include "medialib/DSLibEncoderConfig.h"
+#include "platform/dshow/Moniker.h"
 #include "platform/dshow/MediaType.h"
 #include "platform/filters/VxAudioStreamShifter.h"
 
@@ -105,8 +106,15 @@ public:
     LONG GetNumber() const { return m_number; }
 
 private:
-    // The system's audio-compressor category; S_FALSE when it is empty.
+    // The system's audio-compressor category, without the codecs that have
+    // no friendly name; S_FALSE when it is empty.
     HRESULT AddSystemCodecs();
+    // S_FALSE (no enumerator) when the category is empty.
+    static HRESULT EnumerateSystemCodecs(ComPtr<IEnumMoniker>& monikers);
+    // The text property, cut to the capacity.
+    static HRESULT ReadProperty(IMoniker* moniker, const WCHAR* name, WCHAR* text, std::size_t capacity);
+    // E_FAIL when no codec of the category has the name.
+    static HRESULT BindSystemCodec(const WCHAR* name, ComPtr<IBaseFilter>& filter);
     HRESULT CreateCodecFilter(const AudioCodecInfo& codec, ComPtr<IBaseFilter>& filter);
     HRESULT InsertCodec(LONG index);
     // The codec between the saved pins.
