@@ -8,6 +8,8 @@
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Module.h"
+#include "platform/dshow/DeviceEnumerator.h"
+#include "platform/dshow/DeviceMoniker.h"
 #include "platform/dshow/PinList.h"
 #include "platform/filters/VxTestRenderer.h"
 #include "support/OfferingFilter.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using synthetic::COfferingFilter;
@@ -117,6 +121,19 @@ TEST(AudioFormatSelector, OutputPinUsedAsItIs)
     EXPECT_EQ(selector.NonDelegatingQueryInterface(IID_IDSLibPinStreamConfig, &config), E_POINTER);
 }
 
+// The index of the system's compressor of the friendly name, -1 when none.
+LONG SystemCodecIndex(CDSLibAudioCodec& codec, const std::u16string& name)
+{
+    LONG count = 0;
+    codec.GetCount(&count);
+    for (LONG i = 0; i < count; ++i) {
+        AudioCodecInfo info;
+        if (codec.GetCodec(i, &info) == S_OK && info.kind == 0 && info.name == name)
+            return i;
+    }
+    return -1;
+}
+
 class AudioCodecTest : public ::testing::Test {
 protected:
     void SetUp() override { CDSLibFiltersManager::SetProgramFolder(com::ProgramFolder() + "../app/"); }
@@ -136,16 +153,15 @@ protected:
     CDSLibGraph graph;
 };
 
-TEST_F(AudioCodecTest, ListOpensWithTheBuiltInEncoders)
+TEST_F(AudioCodecTest, ListOpensWithTheBuiltInEncodersThenTheSystemsCompressors)
 {
     HRESULT hr = E_FAIL;
     CDSLibAudioCodec codec(nullptr, &hr, &graph, &graph.GetLog(), 7);
     EXPECT_EQ(hr, S_OK);
     LONG count = 0;
     ASSERT_EQ(codec.GetCount(&count), S_OK);
-    // The system's audio-compressor category is empty here.
-    ASSERT_EQ(count, 3);
-    EXPECT_EQ(codec.Enumerate(), S_FALSE);
+    ASSERT_GT(count, 3);
+    EXPECT_EQ(codec.Enumerate(), S_OK);
     const char16_t* names[] = {u"VX AMR Encoder", u"Lame Mp3 Encoder", u"MPEG1 Audio Encoder"};
     const CLSID classes[] = {CLSID_VxAmrEncoder, CLSID_VxMp3Encoder, CLSID_VxMpeg1AudioEncoder};
     for (int i = 0; i < 3; ++i) {
@@ -155,6 +171,17 @@ TEST_F(AudioCodecTest, ListOpensWithTheBuiltInEncoders)
         EXPECT_EQ(info.kind, 3);
         EXPECT_EQ(info.clsid, classes[i]);
     }
+    std::vector<std::u16string> system;
+    for (LONG i = 3; i < count; ++i) {
+        AudioCodecInfo info;
+        ASSERT_EQ(codec.GetCodec(i, &info), S_OK);
+        EXPECT_EQ(info.kind, 0);
+        EXPECT_EQ(info.clsid, GUID_NULL);
+        EXPECT_NE(info.description[0], 0);
+        system.emplace_back(info.name);
+    }
+    for (const char16_t* name : {u"MPEG Layer-3", u"ADPCM", u"IMA ADPCM", u"CCITT A-Law", u"CCITT u-Law"})
+        EXPECT_NE(std::find(system.begin(), system.end(), name), system.end()) << ToNarrowText(name);
     AudioCodecInfo info;
     EXPECT_EQ(codec.GetCodec(count, &info), E_INVALIDARG);
     EXPECT_EQ(codec.GetCodec(0, nullptr), E_POINTER);
@@ -162,6 +189,91 @@ TEST_F(AudioCodecTest, ListOpensWithTheBuiltInEncoders)
     LONG selected = 0;
     codec.GetSelected(&selected);
     EXPECT_EQ(selected, -1);
+}
+
+// The system's audio compressors replaced by others while it lives.
+class OtherCompressors {
+public:
+    explicit OtherCompressors(dshow::DeviceCategoryLister lister)
+        : m_previous(dshow::RegisterDeviceCategory(CLSID_CAcmCoClassManager, lister))
+    {
+    }
+    ~OtherCompressors() { dshow::RegisterDeviceCategory(CLSID_CAcmCoClassManager, m_previous); }
+
+private:
+    dshow::DeviceCategoryLister m_previous;
+};
+
+// One compressor without a friendly name, one that is not in the system.
+std::vector<ComPtr<IMoniker>> NamelessAndUnknown()
+{
+    auto unbound = [](REFIID, void**) { return E_NOTIMPL; };
+    return {ComPtr<IMoniker>::Adopt(new CDeviceMoniker({{u"Description", u"no name"}}, unbound)),
+            ComPtr<IMoniker>::Adopt(
+                new CDeviceMoniker({{u"FriendlyName", u"Gone Codec"}, {u"Description", u"gone"}}, unbound))};
+}
+
+TEST_F(AudioCodecTest, CompressorsWithoutANameAreLeftOutAndANameNoneHasIsNotSelected)
+{
+    CDSLibAudioCodec codec(nullptr, nullptr, &graph, &graph.GetLog(), 0);
+    LONG count = 0;
+    {
+        OtherCompressors others(&NamelessAndUnknown);
+        ASSERT_EQ(codec.GetCount(&count), S_OK);
+        ASSERT_EQ(count, 4);
+        AudioCodecInfo info;
+        ASSERT_EQ(codec.GetCodec(3, &info), S_OK);
+        EXPECT_EQ(std::u16string(info.name), u"Gone Codec");
+        EXPECT_EQ(std::u16string(info.description), u"gone");
+        EXPECT_EQ(info.kind, 0);
+    }
+    // The system's own compressors have no such name.
+    EXPECT_EQ(codec.Select(3), E_FAIL);
+    LONG selected = 0;
+    codec.GetSelected(&selected);
+    EXPECT_EQ(selected, -1);
+    EXPECT_TRUE(GraphFilters().empty());
+
+    OtherCompressors none(nullptr);
+    EXPECT_EQ(codec.Enumerate(), S_FALSE);
+    codec.GetCount(&count);
+    EXPECT_EQ(count, 3);
+}
+
+struct CompressorFormat {
+    const char16_t* name;
+    WORD tag;
+    DWORD rate;
+    WORD channels;
+    DWORD bytesPerSecond; // within 2%
+};
+
+TEST_F(AudioCodecTest, TheFormatSelectorListsTheFormatsOfASelectedCompressor)
+{
+    const CompressorFormat expected[] = {
+        {u"MPEG Layer-3", 0x0055, 44100, 2, 16000}, {u"IMA ADPCM", 0x0011, 22050, 1, 11025},
+        {u"CCITT A-Law", 0x0006, 8000, 1, 8000},    {u"AC-3", 0x2000, 48000, 2, 24000},
+    };
+    CDSLibAudioCodec codec(nullptr, nullptr, &graph, &graph.GetLog(), 0);
+    for (const CompressorFormat& e : expected) {
+        SCOPED_TRACE(ToNarrowText(e.name));
+        ASSERT_EQ(codec.Select(SystemCodecIndex(codec, e.name)), S_OK);
+        ComPtr<IBaseFilter> filter;
+        EXPECT_EQ(graph.GetFilterGraph()->FindFilterByName(e.name, filter.Put()), S_OK);
+        CDSLibAudioFormatSelector& formats = codec.GetFormatSelector();
+        ASSERT_EQ(formats.Refresh(), S_OK);
+        LONG count = 0;
+        ASSERT_EQ(formats.GetCount(&count), S_OK);
+        bool found = false;
+        for (LONG i = 0; i < count; ++i) {
+            WAVEFORMATEX format{};
+            ASSERT_EQ(formats.GetFormat(i, &format), S_OK);
+            EXPECT_EQ(format.wFormatTag, e.tag);
+            found = found || (format.nSamplesPerSec == e.rate && format.nChannels == e.channels &&
+                              std::abs(double(format.nAvgBytesPerSec) - e.bytesPerSecond) <= e.bytesPerSecond / 50.0);
+        }
+        EXPECT_TRUE(found) << e.rate << " Hz, " << e.channels << " channels, " << e.bytesPerSecond << " bytes/s";
+    }
 }
 
 TEST_F(AudioCodecTest, SelectInsertsAndRemovesTheEncoder)
@@ -317,6 +429,27 @@ TEST_F(AudioCodecBetweenPins, WritesAtTheBitRateItWasGiven)
     EXPECT_EQ(mp3chain::Probe(written, "stream=bit_rate"), "192000");
     EXPECT_EQ(mp3chain::Probe(written, "stream=channels"), "2");
     EXPECT_NEAR(std::stod("0" + mp3chain::Probe(written, "format=duration")), 1.0, 0.1);
+}
+
+TEST_F(AudioCodecBetweenPins, ASystemCompressorWritesWhatAPeerReads)
+{
+    wav = dir.file("tone.wav");
+    CommandOutput("sox -n -r 22050 -c 1 -b 16 '" + wav + "' synth 2 sine 440 2>&1");
+    written = dir.file("tone.mp3");
+    ASSERT_EQ(chain.AddSource(wav), S_OK);
+    ASSERT_EQ(chain.AddWriter(written, kOutputFormatMp3), S_OK);
+    CDSLibAudioCodec codec(nullptr, nullptr, &chain.graph, &chain.graph.GetLog(), 0);
+    ASSERT_EQ(codec.SetConnection(chain.pcm.Get(), chain.writerIn.Get(), nullptr), S_OK);
+    ASSERT_EQ(codec.Select(SystemCodecIndex(codec, u"MPEG Layer-3")), S_OK);
+    EXPECT_FALSE(HasFilter(u"AudioTransformer"));
+    EXPECT_EQ(FedBy(chain.parser.Get()).Get(), codec.GetCodecFilter());
+    EXPECT_EQ(FedBy(codec.GetCodecFilter()).Get(), chain.writer.Get());
+    EXPECT_EQ(codec.GetSettings(), nullptr) << "no settings adapter for a system compressor";
+    ASSERT_EQ(chain.RunToEnd(), S_OK);
+    EXPECT_EQ(mp3chain::Probe(written, "stream=codec_name"), "mp3");
+    EXPECT_EQ(mp3chain::Probe(written, "stream=sample_rate"), "22050");
+    EXPECT_EQ(mp3chain::Probe(written, "stream=channels"), "1");
+    EXPECT_NEAR(std::stod("0" + mp3chain::Probe(written, "format=duration")), 2.0, 0.1);
 }
 
 TEST_F(AudioCodecBetweenPins, AnAudioTransformerDecodesWhatTheEncoderCannotTake)
