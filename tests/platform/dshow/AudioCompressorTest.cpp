@@ -172,15 +172,6 @@ TEST_F(AudioCompressorTest, TheCategoryNamesAndDescribesEachEncoder)
     EXPECT_EQ(compressors->Skip(ULONG(names.size())), S_FALSE);
     EXPECT_EQ(compressors->Next(1, moniker.Put(), &fetched), S_FALSE);
     EXPECT_EQ(fetched, 0u);
-
-    // Other categories stay empty.
-    ComPtr<ICreateDevEnum> devices;
-    ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
-                               devices.PutVoid()),
-              S_OK);
-    ComPtr<IEnumMoniker> none;
-    EXPECT_EQ(devices->CreateClassEnumerator(CLSID_SystemClock, none.Put(), 0), S_FALSE);
-    EXPECT_EQ(none.Get(), nullptr);
 }
 
 TEST_F(AudioCompressorTest, TheOutputOffersTheFormatsOfTheInputsRateAndChannels)

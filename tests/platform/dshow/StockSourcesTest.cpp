@@ -46,12 +46,14 @@ TEST(GuidNames, NameTheTypesOfTheRuntime)
     EXPECT_STREQ("Unknown GUID Name", dshow::GuidName(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}));
 }
 
-TEST_F(StockSourcesTest, TheAudioCompressorCategoryIsEmpty)
+TEST_F(StockSourcesTest, ACategoryWithoutDevicesIsEmpty)
 {
     auto devices = Create<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
     ASSERT_TRUE(devices);
+    // {33D9A760-90C8-11D0-BD43-00A0C911CE86}: the video compressors, none here.
+    const CLSID videoCompressors = {0x33D9A760, 0x90C8, 0x11D0, {0xBD, 0x43, 0x00, 0xA0, 0xC9, 0x11, 0xCE, 0x86}};
     IEnumMoniker* codecs = reinterpret_cast<IEnumMoniker*>(this);
-    EXPECT_EQ(S_FALSE, devices->CreateClassEnumerator(CLSID_CAcmCoClassManager, &codecs, 0));
+    EXPECT_EQ(S_FALSE, devices->CreateClassEnumerator(videoCompressors, &codecs, 0));
     EXPECT_EQ(nullptr, codecs);
     EXPECT_EQ(E_POINTER, devices->CreateClassEnumerator(CLSID_CAcmCoClassManager, nullptr, 0));
 }
