@@ -199,8 +199,12 @@ public:
         *mt = offered[std::size_t(position)]->type;
         return S_OK;
     }
+    // An input connected again since with another rate or channel count
+    // leaves the output's format behind: refused.
     HRESULT Active() override
     {
+        if (!FormatOf(CurrentMediaType()))
+            return VFW_E_TYPE_NOT_ACCEPTED;
         HRESULT hr = CBaseOutputPin::Active();
         return SUCCEEDED(hr) ? m_encoder->StartEncoder() : hr;
     }

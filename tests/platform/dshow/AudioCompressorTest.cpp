@@ -214,6 +214,18 @@ TEST_F(AudioCompressorTest, TheOutputOffersTheFormatsOfTheInputsRateAndChannels)
         EXPECT_EQ(WaveOf(mt).nChannels, 2);
     }
     EXPECT_EQ(WaveOf(stereo[0]).nAvgBytesPerSec, 128000u / 8);
+
+    // A mono input under the stereo output's format does not run.
+    collector = Add(new CStreamCollector(), u"Collector");
+    ASSERT_EQ(graph->ConnectDirect(output, Pin(collector, PINDIR_INPUT), nullptr), S_OK);
+    synthetic::ToneSettings monoTone;
+    monoTone.channels = 1;
+    auto* monoSource = Add(new synthetic::CToneSource(monoTone), u"Mono Tone");
+    graph->Disconnect(Pin(source, PINDIR_OUTPUT));
+    graph->Disconnect(input);
+    ASSERT_EQ(graph->ConnectDirect(Pin(monoSource, PINDIR_OUTPUT), input, nullptr), S_OK);
+    graph->RemoveFilter(source);
+    EXPECT_EQ(control->Pause(), VFW_E_TYPE_NOT_ACCEPTED);
 }
 
 struct Encoding {
