@@ -92,10 +92,9 @@ HRESULT CDSLibAudioEncoder::StopEncoding()
     HRESULT hr = CDSLibBaseEncoder::StopEncoding();
     if (FAILED(hr))
         return hr;
-    if (m_writer)
-        m_writer->FinishFile();
+    const HRESULT finished = FinishOutput();
     m_poller.Stop();
-    return hr;
+    return FAILED(finished) ? finished : hr;
 }
 
 HRESULT CDSLibAudioEncoder::RunGraph()

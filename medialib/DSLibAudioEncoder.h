@@ -26,7 +26,8 @@ public:
     // Stops a previous run and its poller first; starts the poller after
     // the worker (S_FALSE when it cannot start).
     HRESULT StartEncoding() override;
-    // After the base stop the writer finishes and the poller stops.
+    // After the base stop the writer finishes and the poller stops; a
+    // failure to finish the output is the result.
     HRESULT StopEncoding() override;
     // E_POINTER without a preview.
     HRESULT RunGraph() override;

@@ -1,6 +1,7 @@
 #include "medialib/DSLibBaseEncoder.h"
 
 #include "platform/com/ComPtr.h"
+#include "platform/dshow/DShowErrors.h"
 #include "platform/ui/Window.h"
 
 #include <chrono>
@@ -67,15 +68,20 @@ int CDSLibBaseEncoder::Run()
     OAFilterState state = State_Stopped;
     if (control->GetState(0, &state) != S_OK || state != State_Stopped)
         control->Stop();
-    Complete(code);
-    return code;
+    return Complete(code);
 }
 
-void CDSLibBaseEncoder::Complete(LONG eventCode)
+HRESULT CDSLibBaseEncoder::FinishOutput()
+{
+    const HRESULT hr = m_writer ? m_writer->FinishFile() : S_FALSE;
+    return hr == E_NOTIMPL ? S_FALSE : hr;
+}
+
+LONG CDSLibBaseEncoder::Complete(LONG eventCode)
 {
     m_poller.Stop();
-    if (m_writer)
-        m_writer->FinishFile();
+    if (FAILED(FinishOutput())) // the output is not whole: the run failed as a failed write would
+        eventCode = EC_ERRORABORT;
     m_completion->Set(eventCode, NowSeconds() - m_startSeconds);
     if (m_completionCallback)
         m_completionCallback(m_completion, m_completionContext);
@@ -85,6 +91,7 @@ void CDSLibBaseEncoder::Complete(LONG eventCode)
             delete copy;
     }
     m_state = kStateFinished;
+    return eventCode;
 }
 
 int CDSLibBaseEncoder::OnThreadExit(int)

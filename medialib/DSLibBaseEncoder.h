@@ -30,6 +30,7 @@ public:
                       EncoderCompletionInfo* completion, CDSLibCatalogue sources, CDSLibCatalogue writers);
     ~CDSLibBaseEncoder() override;
 
+    // The graph's event code, EC_ERRORABORT when the output could not be finished.
     int Run() override;
     // Stops the graph; 0.
     int OnThreadExit(int runResult) override;
@@ -92,6 +93,10 @@ protected:
     // Deletes what the encoder owns before the graph goes (destructors of
     // derived encoders call it after StopRun).
     void ReleaseParts();
+    // Has the writer finish its output: its failure (a sync or close that
+    // failed, a full disk); S_FALSE without a writer or for one that writes
+    // no file of its own (E_NOTIMPL).
+    HRESULT FinishOutput();
 
     CCriticalSection m_lock;
     CDSLibGraph m_graph;
@@ -100,7 +105,9 @@ protected:
     std::unique_ptr<CDSLibBaseWriter> m_writer;
 
 private:
-    void Complete(LONG eventCode);
+    // The writer finishes, the records and the caller learn the event code:
+    // EC_ERRORABORT when the output could not be finished. That code.
+    LONG Complete(LONG eventCode);
     bool StopFlag() const { return m_stop.load(); }
 
     CDSLibCatalogue m_sources;

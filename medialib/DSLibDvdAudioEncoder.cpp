@@ -21,6 +21,7 @@ constexpr char kConnectFailed[] = "Can't connect segment...";
 constexpr char kStartFailed[] = "Can't start convertion...";
 constexpr char kStopFailed[] = "Can't stop convertion...";
 constexpr char kSetUpFailed[] = "Can't set up output...";
+constexpr char kFinishFailed[] = "Can't finish output file...";
 constexpr std::size_t kTagNameChars = 20, kTagValueChars = 160;
 
 std::mutex g_lameNameMutex;
@@ -296,15 +297,28 @@ HRESULT CDSLibDvdAudioEncoder::RunTask(std::size_t index)
     m_channels = task.channels;
     m_sampleRate = task.sampleRate;
     HRESULT runResult = S_OK;
-    for (std::size_t j = 0; j < task.segments.size() && !m_abort; ++j) {
-        SegmentOutcome outcome = RunSegment({index, j}, &runResult);
+    SegmentOutcome outcome = SegmentOutcome::Next;
+    std::size_t j = 0;
+    for (; j < task.segments.size() && !m_abort && outcome == SegmentOutcome::Next; ++j) {
+        outcome = RunSegment({index, j}, &runResult);
         if (outcome == SegmentOutcome::EndRun)
             return runResult;
-        if (outcome == SegmentOutcome::SkipTask)
-            break;
     }
-    FinishFile();
+    FinishTaskFile({index, j == 0 ? 0 : j - 1}, outcome == SegmentOutcome::SkipTask);
     return S_OK;
+}
+
+// A file whose segment failed was reported already; one that fails only as
+// it is finished (synced and closed) is reported as any failed write is.
+void CDSLibDvdAudioEncoder::FinishTaskFile(SegmentPlace last, bool reported)
+{
+    const HRESULT hr = FinishFile();
+    if (FAILED(hr) && !reported) {
+        const std::vector<DvdAudioSegment>& segments = m_tasks[last.task].segments;
+        const DvdAudioSegment* segment = last.segment < segments.size() ? &segments[last.segment] : nullptr;
+        if (ReportError(hr, kFinishFailed, last, segment) < 0)
+            m_abort = true;
+    }
 }
 
 CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(SegmentPlace place, HRESULT* runResult)

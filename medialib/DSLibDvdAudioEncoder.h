@@ -97,6 +97,9 @@ private:
     // The error callback's result (0 without one).
     int ReportError(HRESULT hr, const char* message, SegmentPlace place, const DvdAudioSegment* segment);
     HRESULT FinishFile();
+    // Finishes the task's file; a failure not yet reported for the task
+    // goes to the error callback with the last segment run.
+    void FinishTaskFile(SegmentPlace last, bool reported);
     IPin* TargetInput();
 
     std::atomic<int> m_state{kStateNeverRun};

@@ -663,8 +663,13 @@ void CConvertForm::ConvertEntry(std::size_t index)
     const std::string destination =
         ConvertDestination(entry.path, m_values.destination, m_values.saveInSource, m_values.format);
     SelectOnly(row);
-    const unsigned failure = destination.empty() ? ConvertWriteFailure(kAudioFileCannotOpen)
-                                                 : ConvertOneFile(entry, destination);
+    unsigned failure = destination.empty() ? ConvertWriteFailure(kAudioFileCannotOpen)
+                                           : ConvertOneFile(entry, destination);
+    // The MP3 keeps the source's ID3v1 tag; a tag that could not be written
+    // fails the file before its source may go.
+    if (!failure && !m_cancel && m_values.format == kConvertMp3 && entry.tagTail.IsTag() &&
+        !entry.tagTail.AppendTo(destination))
+        failure = ConvertWriteFailure(kAudioFileWriteFailed);
     if (m_cancel) {
         SetRowImage(row, kImageFailed);
         theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
@@ -688,8 +693,6 @@ void CConvertForm::ConvertEntry(std::size_t index)
     SetRowImage(row, kImageConverted);
     if (m_values.deleteSources)
         CVRXFileTool::Remove(entry.path);
-    if (m_values.format == kConvertMp3 && entry.tagTail.IsTag())
-        entry.tagTail.AppendTo(destination);
 }
 
 void CConvertForm::ShowProgress(int percent)

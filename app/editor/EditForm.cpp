@@ -478,8 +478,8 @@ void CEditForm::OnEditorFinished()
 
 void CEditForm::AppendTagTail()
 {
-    if (LowerExtension(m_strPath) == ".mp3" && m_tagTail.IsTag())
-        m_tagTail.AppendTo(m_strPath);
+    if (LowerExtension(m_strPath) == ".mp3" && m_tagTail.IsTag() && !m_tagTail.AppendTo(m_strPath))
+        AskUser(kString_NotAccessible, MB_ICONERROR);
 }
 
 void RegisterEditForm()

@@ -86,7 +86,7 @@ struct IAudioEditorLength : IDispatch {
     EDITOR_RESERVED(9) EDITOR_RESERVED(10) EDITOR_RESERVED(11) EDITOR_RESERVED(12) EDITOR_RESERVED(13)
     EDITOR_RESERVED(14) EDITOR_RESERVED(15) EDITOR_RESERVED(16) EDITOR_RESERVED(17) EDITOR_RESERVED(18)
     EDITOR_RESERVED(19)
-    virtual HRESULT get_Samples(LONG* frames) = 0;                            // 20: the length in frames
+    virtual HRESULT get_Samples(LONG* frames) = 0;                            // 20: the length in frames (at most LONG max)
 };
 
 struct IAudioEditorOutputFormat : IDispatch {

@@ -3,6 +3,9 @@
 #include "platform/audiocontrols/AudioEditorControl.h"
 #include "platform/com/HandOut.h"
 
+#include <algorithm>
+#include <limits>
+
 template <class Interface>
 HRESULT CEditorPart<Interface>::QueryInterface(REFIID iid, void** out)
 {
@@ -132,7 +135,8 @@ HRESULT CEditorLength::get_Samples(LONG* frames)
 {
     if (!frames)
         return E_POINTER;
-    *frames = LONG(m_owner.Document().Frames());
+    // A document past what a LONG counts (13 hours at 44.1 kHz) reads as the largest, never as a negative length.
+    *frames = LONG(std::min<std::size_t>(m_owner.Document().Frames(), std::numeric_limits<LONG>::max()));
     return S_OK;
 }
 

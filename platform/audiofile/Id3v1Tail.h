@@ -14,7 +14,8 @@ struct Id3v1Tail {
     // The file's last 128 bytes; all zero when it cannot be read or is shorter.
     static Id3v1Tail Read(const std::string& path);
     bool IsTag() const;
-    // Appends the bytes at the end of an existing file; false when it cannot
-    // be opened or written.
+    // Appends the bytes at the end of an existing regular file and syncs it;
+    // false with errno when it cannot be opened, written or synced (the file
+    // then keeps its length).
     bool AppendTo(const std::string& path) const;
 };

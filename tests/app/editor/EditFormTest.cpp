@@ -16,6 +16,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/WideText.h"
 #include "support/CommandOutput.h"
+#include "support/FileSizeLimit.h"
 #include "support/RegistryEnv.h"
 #include "support/TaggedAudio.h"
 #include "support/TempDir.h"
@@ -361,6 +362,28 @@ TEST_F(EditFormTest, TheTagOfTheOpenedMp3FollowsASaveAsMp3)
     Command(kNormalise);
     EXPECT_EQ(std::filesystem::file_size(dir.file("b.mp3")), size);
     EXPECT_FALSE(std::filesystem::exists(dir.file("b.cda")));
+}
+
+// A disk that fills up at the tag of a saved MP3: the user is told, and no
+// part of a tag stays behind.
+TEST_F(EditFormTest, AnMp3TagThatCannotBeWrittenIsReported)
+{
+    Start(false);
+    ScriptedForm::files = {Choice{fixtures->file("a.mp3"), 1}};
+    Command(kOpen);
+    ASSERT_TRUE(form->IsDocumentOpen());
+    ScriptedForm::files = {Choice{dir.file("whole.mp3"), 1}};
+    Command(kSave);
+    const auto tagged = std::filesystem::file_size(dir.file("whole.mp3"));
+    ASSERT_EQ(Tail(dir.file("whole.mp3")).substr(0, 3), "TAG");
+    ScriptedForm::asked.clear();
+    ScriptedForm::files = {Choice{dir.file("full.mp3"), 1}};
+    {
+        FileSizeLimit disk(tagged - 1);
+        Command(kSave);
+    }
+    EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2341});
+    EXPECT_EQ(std::filesystem::file_size(dir.file("full.mp3")), tagged - 128);
 }
 
 // An MP3 whose ID3v2 and ID3v1 tags a peer wrote, cut and saved as MP3

@@ -8,6 +8,7 @@
 #include "platform/dshow/StockClasses.h"
 #include "platform/win/WinErrors.h"
 #include "support/CommandOutput.h"
+#include "support/FileSizeLimit.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
@@ -474,6 +475,44 @@ TEST_F(DvdAudioEncoderTest, FailuresReachTheErrorCallbackWithAClearCode)
         EXPECT_STREQ(c.message, log.errors[0].message);
         EXPECT_STREQ(c.output.c_str(), log.errors[0].outputFile);
     }
+}
+
+// A disk that fills up within a file's last bytes (an Ogg Vorbis file's last
+// page goes out as the file is finished): the task is reported failed, with
+// its file and last segment, and the run goes on to the next task, which
+// fits; an error callback that stops ends the run there.
+TEST_F(DvdAudioEncoderTest, AFileThatCannotBeFinishedIsReportedAsAFailedWrite)
+{
+    DvdAudioTask first = Task(dir.file("unfinished.ogg"), kOutputFormatOgg, 160, 2, 44100);
+    first.AddSegment(CdTrack(2, 2.0));
+    first.AddSegment(CdTrack(2, 2.0));
+    DvdAudioTask second = Task(dir.file("next.ogg"), kOutputFormatOgg, 160, 2, 44100);
+    second.AddSegment(CdTrack(2, 2.0));
+    ASSERT_EQ(0, Convert({first})) << ErrorsText();
+    const auto whole = std::filesystem::file_size(first.outputFile);
+    {
+        FileSizeLimit disk(whole - 1);
+        log.ended = false;
+        EXPECT_EQ(0, Convert({first, second}));
+    }
+    ASSERT_EQ(1u, log.errors.size()) << ErrorsText();
+    const DvdAudioError& error = log.errors[0];
+    EXPECT_TRUE(FAILED(error.hr)) << std::hex << error.hr;
+    EXPECT_STREQ("Can't finish output file...", error.message);
+    EXPECT_EQ(0, error.taskIndex);
+    EXPECT_EQ(1, error.segmentIndex);
+    EXPECT_STREQ(first.outputFile.c_str(), error.outputFile);
+    EXPECT_STREQ(DiscFile("disc.cue").c_str(), error.sourcePath);
+    EXPECT_EQ("vorbis", Probe(second.outputFile)["codec_name"]);
+
+    std::filesystem::remove(second.outputFile);
+    log.ended = false;
+    log.errors.clear();
+    log.errorResult = -1;
+    FileSizeLimit disk(whole - 1);
+    EXPECT_EQ(1, Convert({first, second}));
+    EXPECT_EQ(1u, log.errors.size());
+    EXPECT_FALSE(std::filesystem::exists(second.outputFile));
 }
 
 TEST_F(DvdAudioEncoderTest, WithoutLameTheMp3TaskUsesTheAcmEncoder)

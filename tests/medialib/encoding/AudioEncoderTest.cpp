@@ -6,13 +6,16 @@
 #include "medialib/DSLibAudioEncoder.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Module.h"
+#include "platform/dshow/DShowErrors.h"
 #include "platform/dshow/StockClasses.h"
+#include "platform/win/WinErrors.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -163,6 +166,60 @@ TEST_F(AudioEncoderTest, DestroyingAStartedEncoderReturnsAtOnce)
     encoder.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(seen.completions.load(), 1) << "the stopped run completes once";
+}
+
+// A WAV writer whose output cannot be finished, as on a full disk.
+class UnfinishableWriter : public CDSLibWaveWriter {
+public:
+    using CDSLibWaveWriter::CDSLibWaveWriter;
+    HRESULT FinishFile() override { return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT); }
+};
+
+class UnfinishableEncoder : public CDSLibAudioEncoder {
+public:
+    UnfinishableEncoder(HRESULT* hr, EncoderCompletionInfo* completion) : CDSLibAudioEncoder(hr, nullptr, completion)
+    {
+        if (SUCCEEDED(*hr))
+            *hr = SetWriterType(kWaveWriter);
+    }
+
+protected:
+    std::unique_ptr<CDSLibBaseWriter> MakeWriter(LONG) override
+    {
+        HRESULT hr = S_OK;
+        return std::make_unique<UnfinishableWriter>(GetOwner(), &hr, &m_graph);
+    }
+};
+
+// The run's end: a stopped run completes with the graph's code, one whose
+// writer cannot finish its output completes as aborted by an error.
+TEST_F(AudioEncoderTest, AnOutputThatCannotBeFinishedEndsTheRunFailed)
+{
+    const std::string path = Make("tone.wav", "-c:a pcm_s16le");
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "unfinishable writer" : "WAV writer");
+        HRESULT hr = E_FAIL;
+        EncoderCompletionInfo completion;
+        std::unique_ptr<CDSLibAudioEncoder> encoder =
+            failing ? std::make_unique<UnfinishableEncoder>(&hr, &completion)
+                    : std::make_unique<CDSLibAudioEncoder>(&hr, nullptr, &completion);
+        ASSERT_EQ(hr, S_OK);
+        ASSERT_EQ(encoder->SetSourceFile(ToWideText(path).c_str()), S_OK);
+        ASSERT_EQ(encoder->SetOutputFile(ToWideText(dir.file("out.wav")).c_str(), 1), S_OK);
+        std::atomic<LONG> seen{-1};
+        encoder->SetCompletionCallback(
+            [](EncoderCompletionInfo* c, void* s) { static_cast<std::atomic<LONG>*>(s)->store(c->GetEventCode()); },
+            &seen);
+        ASSERT_TRUE(SUCCEEDED(encoder->StartEncoding())); // S_FALSE: no progress poller without a callback
+        EXPECT_TRUE(WaitUntil([&] {
+            LONG state = 0;
+            encoder->GetState(&state);
+            return state == CDSLibBaseEncoder::kStateRunning;
+        }));
+        encoder.reset();
+        EXPECT_EQ(seen.load(), failing ? EC_ERRORABORT : 0);
+        EXPECT_EQ(completion.GetEventCode(), seen.load());
+    }
 }
 
 TEST_F(AudioEncoderTest, DamagedFilesGiveAnError)

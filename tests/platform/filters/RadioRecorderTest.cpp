@@ -3,15 +3,14 @@
 #include "platform/filters/RadioRecorder.h"
 #include "platform/filters/RecordingName.h"
 #include "support/CommandOutput.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -230,27 +229,6 @@ TEST(RecordingName, CleansPartsAndStaysInsideTheFolder)
     EXPECT_EQ(179u, cut.size());
     EXPECT_EQ("\xC3\xA9", cut.substr(cut.size() - 2));
 }
-
-// Writes past the limit fail (EFBIG) while the limit holds.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, m_old.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 TEST(RadioRecorder, APartThatCannotBeWrittenToTheEndIsNotReportedSaved)
 {

@@ -17,6 +17,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "support/CommandOutput.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProbeText.h"
 #include "support/RegistryEnv.h"
 #include "support/TaggedAudio.h"
@@ -263,6 +264,32 @@ TEST_F(ConvertFormTest, AnMp3ResultKeepsTheSourcesId3v1Tag)
     const std::string ogg = ReadWholeFile(in.file("a.ogg"));
     ASSERT_GT(ogg.size(), 128u);
     EXPECT_NE(ogg.substr(ogg.size() - 128, 3), "TAG") << "other formats get no tag";
+}
+
+// A disk that fills up at the tag: the file fails with its reason, the
+// source stays although sources go after their conversion, and no result
+// without its tag is left.
+TEST_F(ConvertFormTest, AnMp3WhoseTagCannotBeWrittenFailsAndKeepsItsSource)
+{
+    const std::string a = source("a.mp3");
+    drop({a});
+    convert();
+    const std::string result = out.file("a.mp3");
+    ASSERT_TRUE(std::filesystem::exists(result));
+    const auto tagged = std::filesystem::file_size(result);
+    std::filesystem::remove(result);
+    clickOn(item(F::IDC_DELETE_SOURCES));
+    ASSERT_TRUE(waitFor([&] { return ::SendMessage(item(F::IDC_DELETE_SOURCES), BM_GETCHECK, 0, 0) == BST_CHECKED; }));
+    BoxAnswerer ok;
+    {
+        FileSizeLimit disk(tagged - 1);
+        convert();
+    }
+    ASSERT_TRUE(waitFor([&] { return !ok.text.empty(); }));
+    EXPECT_EQ(ok.text.rfind("No se pudieron convertir estos ficheros:\na.mp3: ", 0), 0u) << ok.text;
+    EXPECT_EQ(images(), std::vector<int>{F::kImageFailed});
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_FALSE(std::filesystem::exists(result));
 }
 
 TEST_F(ConvertFormTest, StoppingMarksTheFileAndLeavesTheRest)

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -221,6 +222,27 @@ TEST_F(AudioEditorControlTest, OpenCutAndSaveReportProgressAndTheEnd)
     EXPECT_EQ(Frames(), 88200);
     ASSERT_EQ(editor->Redo(), S_OK);
     EXPECT_EQ(Frames(), 66150);
+}
+
+// A day-long document (pasted copies, which share the blocks) is longer
+// than a LONG counts: its length reads as the largest, never negative.
+TEST_F(AudioEditorControlTest, ALengthPastALongReadsAsTheLargest)
+{
+    ASSERT_EQ(Open(dir->file("tone.wav")), S_OK);
+    const auto& document = static_cast<CAudioEditor2*>(editor.Get())->Document();
+    while (document.Frames() <= std::size_t(std::numeric_limits<LONG>::max())) {
+        const LONG frames = Frames();
+        ASSERT_EQ(editor->Select(0, frames), S_OK);
+        ASSERT_EQ(editor->Copy(), S_OK);
+        ASSERT_EQ(editor->Select(frames, frames), S_OK);
+        ASSERT_EQ(editor->Paste(), S_OK);
+    }
+    EXPECT_EQ(Frames(), std::numeric_limits<LONG>::max());
+    ComPtr<IAudioEditorLength> length;
+    editor->get_Length(length.Put());
+    LONG ms = 0;
+    ASSERT_EQ(length->SamplesToMilliseconds(Frames(), &ms), S_OK);
+    EXPECT_EQ(ms, LONG(std::numeric_limits<LONG>::max() * 1000LL / 44100));
 }
 
 TEST_F(AudioEditorControlTest, TheOutputFormatReachesTheSavedWav)
