@@ -1,124 +1,101 @@
-// radio_record [seconds]: records a 192 kbit/s MP3 stream of a loopback
-// icecast2 (default 60 s) through the radio source filter and through
-// streamripper at the same time, and prints the CPU time of each and
-// `ratio <ours / streamripper's>` last.
-//
-// Both sides are measured the same way: the CPU time (user and system) of
-// the whole process, all its threads, over the same recording of the same
-// mount. streamripper's is its whole life, its own start included. Ours is
-// this process's from the moment the radio object is made (the graph, the
-// filter module and libcurl loaded, the connection, the recording, the
-// tear-down) until it is gone: the program is running already when it
-// starts a recording, so its own start-up is no cost of recording, and
-// this process does nothing else meanwhile (the servers and their tools
-// are other processes). streamripper is spawned first, so its spawn is not
-// charged to us; both record until streamripper's seconds are over, which
-// the byte counts printed show.
+// radio_record [seconds]: a 192 kbit/s MP3 stream of a loopback icecast2
+// (60 seconds by default; 600 and 3600 show the scaling) recorded by the
+// radio (its HTTP radio source filter saving the stream) and by
+// streamripper at the same time, both as whole processes started alike:
+// this binary run again with "--ours URL FOLDER SECONDS" records the mount
+// into FOLDER for SECONDS, as streamripper does with "-l SECONDS". Each side
+// must have recorded the same bytes of MP3 within 2 %.
+#include "bench/support/ProcessCost.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
+#include "platform/com/Module.h"
 #include "support/RadioServer.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
-double CpuSeconds(const rusage& usage)
+// The program's side: the radio records the URL for the seconds; 0 when
+// every call succeeded.
+int RecordAsProcess(const std::string& url, const std::string& folder, int seconds)
 {
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    CDSLibFiltersManager::SetProgramFolder(com::ProgramFolder() + "../app");
+    HRESULT hr = E_FAIL;
+    auto radio = std::make_unique<CDSLibHttpRadio2>(&hr);
+    if (SUCCEEDED(hr))
+        hr = radio->SetUrl(url.c_str());
+    if (SUCCEEDED(hr))
+        hr = radio->SetPathForSaving(folder.c_str(), "%1 - %2");
+    if (SUCCEEDED(hr))
+        hr = radio->StartRecording(0);
+    if (FAILED(hr)) {
+        std::fprintf(stderr, "radio_record: the radio failed (0x%08X)\n", unsigned(hr));
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(seconds)); // the length of the recording
+    hr = radio->StopRecording();
+    radio.reset();
+    return SUCCEEDED(hr) ? 0 : 1;
 }
 
-double SelfCpu()
+// The bytes of the MP3 files under the folder.
+std::uintmax_t Mp3Bytes(const std::string& folder)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return CpuSeconds(usage);
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        bytes += entry.is_regular_file() && entry.path().extension() == ".mp3" ? entry.file_size() : 0;
+    return bytes;
 }
 
-std::string ProgramFolder(const char* argv0)
+bool WithinTwoPercent(std::uintmax_t a, std::uintmax_t b)
 {
-    // build/bench/radio_record -> build/app
-    return (std::filesystem::absolute(argv0).parent_path().parent_path() / "app").string();
-}
-
-// Spawned without a fork, so copying this process's mappings is not
-// charged to the filter's CPU time.
-pid_t StartStreamripper(const std::string& url, const std::string& folder, int seconds)
-{
-    std::string length = std::to_string(seconds);
-    const char* args[] = {"streamripper", url.c_str(), "-d", folder.c_str(), "-l", length.c_str(),
-                          "-a", "-A", "--quiet", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, "streamripper", &actions, nullptr, const_cast<char* const*>(args), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return a > 0 && b > 0 && double(std::max(a, b) - std::min(a, b)) <= 0.02 * double(std::max(a, b));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    if (argc == 5 && std::string(argv[1]) == "--ours")
+        return RecordAsProcess(argv[2], argv[3], std::atoi(argv[4]));
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    setenv("MELODARA_SOURCE_DIR", MELODARA_SOURCE_DIR, 0);
     if (!RadioServer::Available() || std::system("command -v streamripper >/dev/null") != 0) {
         std::fprintf(stderr, "radio_record: needs icecast2, ffmpeg, curl and streamripper\n");
-        return 2;
+        return 1;
     }
     RadioServer server;
     if (!server.Started()) {
         std::fprintf(stderr, "radio_record: icecast2 did not start\n");
         return 1;
     }
-    server.StartTone("/live.mp3", seconds + 30, 1000, "192k");
-    if (!WaitUntil([&] { return server.MountLive("/live.mp3"); }, std::chrono::milliseconds(15000)))
+    const std::string mount = "/live.mp3", url = server.Url(mount);
+    server.StartTone(mount, seconds + 60, 1000, "192k");
+    if (!WaitUntil([&] { return server.MountLive(mount); }, std::chrono::milliseconds(15000)) ||
+        !server.SetTitle(mount, "Bench - Tone")) {
+        std::fprintf(stderr, "radio_record: the mount did not go live\n");
         return 1;
-    server.SetTitle("/live.mp3", "Bench - Tone");
-    CDSLibFiltersManager::SetProgramFolder(ProgramFolder(argv[0]));
+    }
     TempDir ours, theirs;
-    pid_t ripper = StartStreamripper(server.Url("/live.mp3"), theirs.path(), seconds);
-    if (ripper < 0) {
-        std::fprintf(stderr, "radio_record: streamripper did not start\n");
+    const std::string length = std::to_string(seconds);
+    const std::vector<ProcessCost> costs =
+        CostsAtOnce({SelfCommand("--ours", url, ours.path(), length),
+                     "streamripper " + Quoted(url) + " -d " + Quoted(theirs.path()) + " -l " + length + " -a -A --quiet"});
+    const std::uintmax_t ourBytes = Mp3Bytes(ours.path()), theirBytes = Mp3Bytes(theirs.path());
+    std::printf("%d s recorded: the radio %ju bytes, streamripper %ju bytes\n", seconds, ourBytes, theirBytes);
+    const double ratio = PrintPair("radio", costs[0], "streamripper", costs[1]);
+    if (!costs[0].ok || !costs[1].ok || !WithinTwoPercent(ourBytes, theirBytes)) {
+        std::fprintf(stderr, "radio_record: a side failed or the two recorded more than 2 %% apart\n");
         return 1;
     }
-    HRESULT hr = E_FAIL;
-    double before = SelfCpu();
-    auto radio = std::make_unique<CDSLibHttpRadio2>(&hr);
-    if (FAILED(hr)) {
-        std::fprintf(stderr, "radio_record: no radio filter (0x%08X)\n", unsigned(hr));
-        kill(ripper, SIGTERM);
-        return 1;
-    }
-    radio->SetUrl(server.Url("/live.mp3").c_str());
-    radio->SetPathForSaving(ours.path().c_str(), "%1 - %2");
-    radio->StartRecording(0);
-    rusage ripperUsage{};
-    int status = 0;
-    wait4(ripper, &status, 0, &ripperUsage); // streamripper ends after its seconds
-    radio->StopRecording();
-    radio.reset();
-    double oursCpu = SelfCpu() - before, theirsCpu = CpuSeconds(ripperUsage);
-    std::uintmax_t oursBytes = 0, theirsBytes = 0;
-    for (auto& e : std::filesystem::recursive_directory_iterator(ours.path()))
-        oursBytes += e.is_regular_file() ? e.file_size() : 0;
-    for (auto& e : std::filesystem::recursive_directory_iterator(theirs.path()))
-        theirsBytes += e.is_regular_file() ? e.file_size() : 0;
-    std::printf("filter        %.3f s CPU, %ju bytes\n", oursCpu, oursBytes);
-    std::printf("streamripper  %.3f s CPU, %ju bytes\n", theirsCpu, theirsBytes);
-    std::printf("ratio %.3f\n", theirsCpu > 0 ? oursCpu / theirsCpu : 0.0);
+    std::printf("ratio %.3f\n", ratio);
     return 0;
 }
