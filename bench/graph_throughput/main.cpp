@@ -2,8 +2,9 @@
 // its physical limit, a plain memcpy of the same data in the same chunks.
 // Both copy from a tone table of twice the last-level cache (at least 64
 // MB), so that every byte comes from memory as a decoder's output would,
-// and move four times the table (or the megabytes given); the graph's
-// sink must have seen every byte.
+// and move four times the table (or the megabytes given), in turn five
+// times; the medians are compared. The graph's sink must have seen every
+// byte.
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -36,6 +37,16 @@ int TableSeconds()
     long cache = std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), sysconf(_SC_LEVEL2_CACHE_SIZE));
     long long bytes = std::max<long long>(2LL * cache, 64LL << 20);
     return int((bytes + kRate * kBlockAlign - 1) / (kRate * kBlockAlign));
+}
+
+// Rounds of each side, taken in turn, so that a change in the machine's
+// load falls on both.
+constexpr int kRounds = 5;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double Seconds(std::chrono::steady_clock::duration d)
@@ -84,7 +95,7 @@ double RunGraph(LONGLONG wanted, int tableSeconds, LONGLONG* bytes)
 }
 
 // Copies the same bytes from a tone table of the same size, chunk by chunk.
-double RunMemcpy(LONGLONG bytes, int tableSeconds)
+double RunMemcpy(LONGLONG bytes, int tableSeconds, std::uint64_t* check)
 {
     std::vector<std::int16_t> table(std::size_t(kRate) * 2 * std::size_t(tableSeconds));
     for (std::size_t i = 0; i < kRate * 2; ++i)
@@ -109,7 +120,7 @@ double RunMemcpy(LONGLONG bytes, int tableSeconds)
         sink += to[wanted - 1];
     }
     auto elapsed = std::chrono::steady_clock::now() - begin;
-    std::printf("memcpy check %llu\n", static_cast<unsigned long long>(sink));
+    *check = sink; // read, so that the copies are not left out
     return Seconds(elapsed);
 }
 
@@ -128,15 +139,21 @@ int main(int argc, char** argv)
     dshow::RegisterStockClasses();
     LONGLONG bytes = 0;
     const LONGLONG wanted = megabytes * 1024 * 1024 / kBlockAlign * kBlockAlign;
-    double graph = RunGraph(wanted, tableSeconds, &bytes);
-    if (graph < 0) {
-        std::fprintf(stderr, "the graph did not run to completion (its sink saw %lld of %lld bytes)\n",
-                     static_cast<long long>(bytes), static_cast<long long>(wanted));
-        return 1;
+    std::vector<double> graphs, copies;
+    std::uint64_t check = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        graphs.push_back(RunGraph(wanted, tableSeconds, &bytes));
+        if (graphs.back() < 0) {
+            std::fprintf(stderr, "the graph did not run to completion (its sink saw %lld of %lld bytes)\n",
+                         static_cast<long long>(bytes), static_cast<long long>(wanted));
+            return 1;
+        }
+        copies.push_back(RunMemcpy(bytes, tableSeconds, &check));
     }
-    double copy = RunMemcpy(bytes, tableSeconds);
-    std::printf("bytes %lld from a table of %lld MB\n", static_cast<long long>(bytes),
-                static_cast<long long>(tableBytes >> 20));
+    const double graph = Median(graphs), copy = Median(copies);
+    std::printf("bytes %lld from a table of %lld MB, medians of %d rounds (memcpy check %llu)\n",
+                static_cast<long long>(bytes), static_cast<long long>(tableBytes >> 20), kRounds,
+                static_cast<unsigned long long>(check));
     std::printf("graph %.3f s (%.0f MB/s)\n", graph, static_cast<double>(bytes) / 1048576.0 / graph);
     std::printf("memcpy %.3f s (%.0f MB/s)\n", copy, static_cast<double>(bytes) / 1048576.0 / copy);
     std::printf("ratio %.2f\n", graph / copy);
