@@ -94,14 +94,20 @@ double RunGraph(LONGLONG wanted, int tableSeconds, LONGLONG* bytes)
     return SUCCEEDED(hr) && code == EC_COMPLETE && *bytes == sent ? Seconds(elapsed) : -1;
 }
 
-// Copies the same bytes from a tone table of the same size, chunk by chunk.
-double RunMemcpy(LONGLONG bytes, int tableSeconds, std::uint64_t* check)
+// The tone of the source's table, the same number of seconds.
+std::vector<std::int16_t> ToneTable(int tableSeconds)
 {
     std::vector<std::int16_t> table(std::size_t(kRate) * 2 * std::size_t(tableSeconds));
     for (std::size_t i = 0; i < kRate * 2; ++i)
         table[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 1000 * static_cast<double>(i / 2) / kRate));
     for (std::size_t at = kRate * 2; at < table.size(); at += kRate * 2)
         std::memcpy(table.data() + at, table.data(), kRate * 2 * sizeof(std::int16_t));
+    return table;
+}
+
+// Copies the bytes from the table, chunk by chunk.
+double RunMemcpy(LONGLONG bytes, const std::vector<std::int16_t>& table, std::uint64_t* check)
+{
     std::vector<BYTE> buffers(4 * static_cast<std::size_t>(kChunk));
     const BYTE* from = reinterpret_cast<const BYTE*>(table.data());
     std::size_t tableBytes = table.size() * sizeof(std::int16_t);
@@ -141,6 +147,7 @@ int main(int argc, char** argv)
     const LONGLONG wanted = megabytes * 1024 * 1024 / kBlockAlign * kBlockAlign;
     std::vector<double> graphs, copies;
     std::uint64_t check = 0;
+    const std::vector<std::int16_t> table = ToneTable(tableSeconds);
     for (int round = 0; round < kRounds; ++round) {
         graphs.push_back(RunGraph(wanted, tableSeconds, &bytes));
         if (graphs.back() < 0) {
@@ -148,7 +155,7 @@ int main(int argc, char** argv)
                          static_cast<long long>(bytes), static_cast<long long>(wanted));
             return 1;
         }
-        copies.push_back(RunMemcpy(bytes, tableSeconds, &check));
+        copies.push_back(RunMemcpy(bytes, table, &check));
     }
     const double graph = Median(graphs), copy = Median(copies);
     std::printf("bytes %lld from a table of %lld MB, medians of %d rounds (memcpy check %llu)\n",
