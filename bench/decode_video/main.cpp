@@ -4,8 +4,9 @@
 // a graph without a clock, against ffmpeg decoding the same file to RGB32,
 // both as whole processes: this binary run again with "--ours FILE
 // FRAMESFILE" builds the graph, opens the file, decodes it and writes the
-// frames it counted into FRAMESFILE ("frame=N"), as ffmpeg's figure holds its own start,
-// probing and set-up. Each side must decode every frame of the file.
+// frames it counted into FRAMESFILE ("frame=N"), as ffmpeg's figure holds
+// its own start, probing and set-up. Each side must decode every frame of
+// the file.
 #include "bench/support/ProcessCost.h"
 #include "medialib/DSLibGraph.h"
 #include "medialib/DSLibUniFileSource.h"

@@ -86,9 +86,9 @@ int main(int argc, char** argv)
     }
     TempDir ours, theirs;
     const std::string length = std::to_string(seconds);
-    const std::vector<ProcessCost> costs =
-        CostsAtOnce({SelfCommand("--ours", url, ours.path(), length),
-                     "streamripper " + Quoted(url) + " -d " + Quoted(theirs.path()) + " -l " + length + " -a -A --quiet"});
+    const std::string ripper =
+        "streamripper " + Quoted(url) + " -d " + Quoted(theirs.path()) + " -l " + length + " -a -A --quiet";
+    const std::vector<ProcessCost> costs = CostsAtOnce({SelfCommand("--ours", url, ours.path(), length), ripper});
     const std::uintmax_t ourBytes = Mp3Bytes(ours.path()), theirBytes = Mp3Bytes(theirs.path());
     std::printf("%d s recorded: the radio %ju bytes, streamripper %ju bytes\n", seconds, ourBytes, theirBytes);
     const double ratio = PrintPair("radio", costs[0], "streamripper", costs[1]);

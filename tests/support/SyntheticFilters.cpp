@@ -92,7 +92,8 @@ private:
     void CopyTone(BYTE* data, LONGLONG frames)
     {
         std::size_t channels = m_settings.channels;
-        std::size_t at = static_cast<std::size_t>(m_frame % static_cast<LONGLONG>(m_table.size() / channels)) * channels;
+        const auto tableFrames = static_cast<LONGLONG>(m_table.size() / channels);
+        std::size_t at = static_cast<std::size_t>(m_frame % tableFrames) * channels;
         std::size_t wanted = static_cast<std::size_t>(frames) * channels;
         auto* out = reinterpret_cast<std::int16_t*>(data);
         while (wanted) {
