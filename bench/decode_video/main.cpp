@@ -1,6 +1,13 @@
-// decode_video: the universal file source's MPEG-2 chain (MPEG-2 splitter
-// and MPEG video decoder) decoding to RGB32 as fast as it can, against
-// ffmpeg decoding the same file to RGB32.
+// decode_video [seconds]: the universal file source's MPEG-2 chain (MPEG-2
+// splitter and MPEG video decoder) decoding a cached 640x480 MPEG-2 file of
+// 25 frames a second (60 seconds by default) to RGB32 as fast as it can, in
+// a graph without a clock, against ffmpeg decoding the same file to RGB32,
+// both as whole processes: this binary run again with "--ours FILE
+// FRAMESFILE" builds the graph, opens the file, decodes it and writes the
+// frames it counted into FRAMESFILE ("frame=N"), as ffmpeg's figure holds
+// its own start, probing and set-up. Each side must decode every frame of
+// the file.
+#include "bench/support/ProcessCost.h"
 #include "medialib/DSLibGraph.h"
 #include "medialib/DSLibUniFileSource.h"
 #include "platform/com/Apartment.h"
@@ -10,43 +17,43 @@
 #include "platform/win/WideText.h"
 #include "support/FrameCounter.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+constexpr long kFramesPerSecond = 25;
 
 std::string BuildFolder()
 {
-    const char* dir = std::getenv("MELODARA_BUILD_DIR");
-    return dir ? dir : com::ProgramFolder() + "..";
+    return com::ProgramFolder() + "..";
 }
 
-// The cached input: 60 s of ffmpeg's test picture, 640x480 MPEG-2 at 25 fps.
-std::string Input()
+// The cached input: ffmpeg's test picture, 640x480 MPEG-2 at 25 fps, made
+// when missing; empty when it could not be made.
+std::string Input(int seconds)
 {
     std::string folder = BuildFolder() + "/bench-cache";
-    std::string path = folder + "/decode_video.mpg";
+    std::string path = folder + "/decode_video" + (seconds == 60 ? "" : "-" + std::to_string(seconds)) + ".mpg";
     if (!std::filesystem::exists(path)) {
         std::filesystem::create_directories(folder);
         std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
-                              "testsrc=size=640x480:rate=25:duration=60 -c:v mpeg2video -b:v 4M -f vob '" +
-                              path + ".part' && mv '" + path + ".part' '" + path + "'";
+                              "testsrc=size=640x480:rate=25:duration=" +
+                              std::to_string(seconds) + " -c:v mpeg2video -b:v 4M -f vob " + Quoted(path + ".part") +
+                              " && mv " + Quoted(path + ".part") + " " + Quoted(path);
         if (std::system(command.c_str()) != 0)
             return std::string();
     }
     return path;
 }
 
-// Seconds to decode the file into the counter; -1 on failure.
-double RunOurs(const std::string& path, long* frames)
+// The frames the graph decoded from the file into a counter; -1 when a
+// step failed or the graph did not run to its end.
+long DecodeThroughGraph(const std::string& path)
 {
     CDSLibGraph graph;
     if (FAILED(graph.GetConstructionResult()))
@@ -66,47 +73,75 @@ double RunOurs(const std::string& path, long* frames)
     ComPtr<IMediaFilter> filter;
     graph.GetGraphBuilder()->QueryInterface(IID_IMediaFilter, filter.PutVoid());
     filter->SetSyncSource(nullptr);
-    auto begin = std::chrono::steady_clock::now();
     graph.GetMediaControl()->Run();
     LONG code = 0;
-    HRESULT hr = graph.GetMediaEvent()->WaitForCompletion(600000, &code);
-    double seconds = Seconds(std::chrono::steady_clock::now() - begin);
+    HRESULT hr = graph.GetMediaEvent()->WaitForCompletion(3600000, &code);
     graph.GetMediaControl()->Stop();
-    *frames = counter->Frames();
+    long frames = counter->Frames();
     graph.GetGraphBuilder()->RemoveFilter(counter.Get());
-    return hr == S_OK && code == EC_COMPLETE ? seconds : -1;
+    return hr == S_OK && code == EC_COMPLETE ? frames : -1;
 }
 
-double RunFfmpeg(const std::string& path)
+// The program's side: 0 when the graph decoded the file to its end.
+int DecodeAsProcess(const std::string& path, const std::string& framesFile)
 {
-    std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -i '" + path + "' -pix_fmt rgb32 -f null -";
-    auto begin = std::chrono::steady_clock::now();
-    int status = std::system(command.c_str());
-    double seconds = Seconds(std::chrono::steady_clock::now() - begin);
-    return status == 0 ? seconds : -1;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CDSLibFiltersManager::SetProgramFolder(BuildFolder() + "/app");
+    dshow::RegisterStockClasses();
+    long frames = DecodeThroughGraph(path);
+    CoUninitialize();
+    std::ofstream(framesFile) << "frame=" << frames << "\n";
+    return frames >= 0 ? 0 : 1;
+}
+
+// The last "frame=N" line of the file (ffmpeg's -progress writes one at
+// every report, the program's side one); -1 when there is none.
+long FramesIn(const std::string& file)
+{
+    std::ifstream in(file);
+    long frames = -1;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("frame=", 0) == 0)
+            frames = std::atol(line.c_str() + 6);
+    return frames;
+}
+
+bool DecodedAll(const std::string& side, const std::string& file, long expected)
+{
+    long frames = FramesIn(file);
+    if (frames != expected)
+        std::fprintf(stderr, "decode_video: %s decoded %ld frames, the file has %ld\n", side.c_str(), frames,
+                     expected);
+    return frames == expected;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    std::string path = Input();
+    if (argc == 4 && std::string(argv[1]) == "--ours")
+        return DecodeAsProcess(argv[2], argv[3]);
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const std::string path = Input(seconds);
     if (path.empty()) {
-        std::fprintf(stderr, "cannot make the input file\n");
+        std::fprintf(stderr, "decode_video: cannot make the input file (ffmpeg)\n");
         return 1;
     }
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    CDSLibFiltersManager::SetProgramFolder(BuildFolder() + "/app");
-    dshow::RegisterStockClasses();
-    long frames = 0;
-    double ours = RunOurs(path, &frames);
-    double ffmpeg = RunFfmpeg(path);
-    CoUninitialize();
-    if (ours < 0 || ffmpeg <= 0) {
-        std::fprintf(stderr, "a decoder failed (ours %.3f s, ffmpeg %.3f s)\n", ours, ffmpeg);
+    const std::string ourFrames = path + ".ours-frames", peerFrames = path + ".ffmpeg-progress";
+    std::filesystem::remove(ourFrames);
+    std::filesystem::remove(peerFrames);
+    const ProcessCost ours = CostOf(SelfCommand("--ours", path, ourFrames));
+    const ProcessCost theirs = CostOf("ffmpeg -hide_banner -loglevel error -nostdin -progress " + Quoted(peerFrames) +
+                                      " -i " + Quoted(path) + " -pix_fmt rgb32 -f null -");
+    const long expected = seconds * kFramesPerSecond;
+    const bool ok = ours.ok && theirs.ok && DecodedAll("the graph", ourFrames, expected) &&
+                    DecodedAll("ffmpeg", peerFrames, expected);
+    std::printf("%d s of 640x480 MPEG-2, %ld frames\n", seconds, expected);
+    const double ratio = PrintPair("universal file source", ours, "ffmpeg", theirs);
+    std::filesystem::remove(ourFrames);
+    std::filesystem::remove(peerFrames);
+    if (!ok)
         return 1;
-    }
-    std::printf("ours %.3f s for %ld frames, ffmpeg %.3f s\n", ours, frames, ffmpeg);
-    std::printf("ratio %.3f\n", ours / ffmpeg);
+    std::printf("ratio %.3f\n", ratio);
     return 0;
 }

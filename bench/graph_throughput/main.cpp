@@ -1,5 +1,10 @@
 // graph_throughput [megabytes]: the graph runtime's streaming cost against
-// a plain memcpy of the same data in the same chunks.
+// its physical limit, a plain memcpy of the same data in the same chunks.
+// Both copy from a tone table of twice the last-level cache (at least 64
+// MB), so that every byte comes from memory as a decoder's output would,
+// and move four times the table (or the megabytes given), in turn five
+// times; the medians are compared. The graph's sink must have seen every
+// byte.
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -8,12 +13,15 @@
 #include "platform/dshow/StockClasses.h"
 #include "support/SyntheticFilters.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace synthetic;
 
@@ -23,13 +31,32 @@ constexpr LONG kChunk = 64 * 1024;
 constexpr DWORD kRate = 44100;
 constexpr LONG kBlockAlign = 4;
 
+// Whole seconds of 16-bit stereo tone that take twice the last-level cache, at least 64 MB.
+int TableSeconds()
+{
+    long cache = std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), sysconf(_SC_LEVEL2_CACHE_SIZE));
+    long long bytes = std::max<long long>(2LL * cache, 64LL << 20);
+    return int((bytes + kRate * kBlockAlign - 1) / (kRate * kBlockAlign));
+}
+
+// Rounds of each side, taken in turn, so that a change in the machine's
+// load falls on both.
+constexpr int kRounds = 5;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double Seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
 
-// Runs the free-running graph; the bytes the sink saw in *bytes.
-double RunGraph(LONGLONG wanted, LONGLONG* bytes)
+// Runs the free-running graph; the bytes the sink saw in *bytes. -1 when
+// it did not run to its end or the sink did not see every byte sent.
+double RunGraph(LONGLONG wanted, int tableSeconds, LONGLONG* bytes)
 {
     ComPtr<IFilterGraph2> graph;
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2, graph.PutVoid())))
@@ -38,6 +65,7 @@ double RunGraph(LONGLONG wanted, LONGLONG* bytes)
     tone.duration = wanted / kBlockAlign * kUnitsPerSecond / kRate;
     tone.bufferBytes = kChunk;
     tone.bufferCount = 4;
+    tone.tableSeconds = tableSeconds;
     ComPtr<CToneSource> source(new CToneSource(tone));
     ComPtr<CPassThrough> pass(new CPassThrough());
     ComPtr<CCountingSink> sink(new CCountingSink());
@@ -62,15 +90,24 @@ double RunGraph(LONGLONG wanted, LONGLONG* bytes)
     auto elapsed = std::chrono::steady_clock::now() - begin;
     control->Stop();
     *bytes = sink->Bytes();
-    return SUCCEEDED(hr) && code == EC_COMPLETE ? Seconds(elapsed) : -1;
+    const LONGLONG sent = tone.duration * kRate / kUnitsPerSecond * kBlockAlign; // what the source's frames make
+    return SUCCEEDED(hr) && code == EC_COMPLETE && *bytes == sent ? Seconds(elapsed) : -1;
 }
 
-// Copies the same bytes from the same one-second tone table, chunk by chunk.
-double RunMemcpy(LONGLONG bytes)
+// The tone of the source's table, the same number of seconds.
+std::vector<std::int16_t> ToneTable(int tableSeconds)
 {
-    std::vector<std::int16_t> table(kRate * 2);
-    for (std::size_t i = 0; i < table.size(); ++i)
+    std::vector<std::int16_t> table(std::size_t(kRate) * 2 * std::size_t(tableSeconds));
+    for (std::size_t i = 0; i < kRate * 2; ++i)
         table[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 1000 * static_cast<double>(i / 2) / kRate));
+    for (std::size_t at = kRate * 2; at < table.size(); at += kRate * 2)
+        std::memcpy(table.data() + at, table.data(), kRate * 2 * sizeof(std::int16_t));
+    return table;
+}
+
+// Copies the bytes from the table, chunk by chunk.
+double RunMemcpy(LONGLONG bytes, const std::vector<std::int16_t>& table, std::uint64_t* check)
+{
     std::vector<BYTE> buffers(4 * static_cast<std::size_t>(kChunk));
     const BYTE* from = reinterpret_cast<const BYTE*>(table.data());
     std::size_t tableBytes = table.size() * sizeof(std::int16_t);
@@ -89,7 +126,7 @@ double RunMemcpy(LONGLONG bytes)
         sink += to[wanted - 1];
     }
     auto elapsed = std::chrono::steady_clock::now() - begin;
-    std::printf("memcpy check %llu\n", static_cast<unsigned long long>(sink));
+    *check = sink; // read, so that the copies are not left out
     return Seconds(elapsed);
 }
 
@@ -97,7 +134,9 @@ double RunMemcpy(LONGLONG bytes)
 
 int main(int argc, char** argv)
 {
-    LONGLONG megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
+    const int tableSeconds = TableSeconds();
+    const LONGLONG tableBytes = LONGLONG(tableSeconds) * kRate * kBlockAlign;
+    LONGLONG megabytes = argc > 1 ? std::atoll(argv[1]) : 4 * tableBytes >> 20;
     if (megabytes <= 0) {
         std::fprintf(stderr, "usage: graph_throughput [megabytes]\n");
         return 2;
@@ -105,13 +144,23 @@ int main(int argc, char** argv)
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     dshow::RegisterStockClasses();
     LONGLONG bytes = 0;
-    double graph = RunGraph(megabytes * 1024 * 1024, &bytes);
-    if (graph < 0) {
-        std::fprintf(stderr, "the graph did not run to completion\n");
-        return 1;
+    const LONGLONG wanted = megabytes * 1024 * 1024 / kBlockAlign * kBlockAlign;
+    std::vector<double> graphs, copies;
+    std::uint64_t check = 0;
+    const std::vector<std::int16_t> table = ToneTable(tableSeconds);
+    for (int round = 0; round < kRounds; ++round) {
+        graphs.push_back(RunGraph(wanted, tableSeconds, &bytes));
+        if (graphs.back() < 0) {
+            std::fprintf(stderr, "the graph did not run to completion (its sink saw %lld of %lld bytes)\n",
+                         static_cast<long long>(bytes), static_cast<long long>(wanted));
+            return 1;
+        }
+        copies.push_back(RunMemcpy(bytes, table, &check));
     }
-    double copy = RunMemcpy(bytes);
-    std::printf("bytes %lld\n", static_cast<long long>(bytes));
+    const double graph = Median(graphs), copy = Median(copies);
+    std::printf("bytes %lld from a table of %lld MB, medians of %d rounds (memcpy check %llu)\n",
+                static_cast<long long>(bytes), static_cast<long long>(tableBytes >> 20), kRounds,
+                static_cast<unsigned long long>(check));
     std::printf("graph %.3f s (%.0f MB/s)\n", graph, static_cast<double>(bytes) / 1048576.0 / graph);
     std::printf("memcpy %.3f s (%.0f MB/s)\n", copy, static_cast<double>(bytes) / 1048576.0 / copy);
     std::printf("ratio %.2f\n", graph / copy);

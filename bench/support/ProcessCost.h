@@ -10,8 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 struct ProcessCost {
     double wall = 0;
@@ -49,6 +54,50 @@ inline ProcessCost CostOf(const std::string& command)
     cost.faults = after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt;
     cost.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return cost;
+}
+
+// Runs the commands through the shell all at once, each as CostOf runs one,
+// and measures each by its own process's life (wait4's figures, its wall
+// time to within 10 ms of its end): for sides that must work at the same
+// time, such as two recorders of one live stream.
+inline std::vector<ProcessCost> CostsAtOnce(const std::vector<std::string>& commands)
+{
+    struct Running {
+        pid_t pid = -1;
+        std::chrono::steady_clock::time_point start;
+    };
+    std::vector<Running> running(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        std::string line = "(" + commands[i] + ") >/dev/null 2>&1";
+        const char* argv[] = {"sh", "-c", line.c_str(), nullptr};
+        running[i].start = std::chrono::steady_clock::now();
+        if (posix_spawn(&running[i].pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+            running[i].pid = -1;
+    }
+    std::vector<ProcessCost> costs(commands.size());
+    for (std::size_t left = commands.size(); left > 0;) {
+        left = 0;
+        for (std::size_t i = 0; i < running.size(); ++i) {
+            rusage usage{};
+            int status = 0;
+            pid_t ended = running[i].pid < 0 ? -1 : wait4(running[i].pid, &status, WNOHANG, &usage);
+            if (ended == 0) {
+                ++left;
+                continue;
+            }
+            if (ended > 0) {
+                costs[i].wall =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - running[i].start).count();
+                costs[i].cpu = CpuSeconds(usage);
+                costs[i].faults = usage.ru_minflt + usage.ru_majflt;
+                costs[i].ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            }
+            running[i].pid = -1;
+        }
+        if (left > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return costs;
 }
 
 // This benchmark's own binary with the arguments (each quoted).

@@ -1,49 +1,40 @@
-// visualisation: 60 s of sox-made music (chords over noise) analysed and
-// drawn at 360x270 by the equaliser, frame by frame as the window's timer
-// feeds it (1024 samples a channel every 80 ms of audio), against ffmpeg's
-// showfreqs filter on the same file. Prints "ratio <ours/showfreqs>" last.
+// visualisation [seconds]: sox-made music (chords over noise, 60 seconds by
+// default; 600 and 3600 show the scaling) analysed and drawn at 360x270 by
+// the equaliser frame by frame as the window's timer feeds it (1024
+// samples a channel every 80 ms of audio), as a whole process: this binary
+// run again with "--ours FILE" reads the file as it plays, frame by frame.
+// Every drawn frame must show bars. No other tool does this job, so the
+// figure is set against its physical limit, the music's own length: the
+// ratio is the CPU time over the seconds of audio, the share of a core the
+// equaliser takes while the music plays (1 would be a core kept busy).
+#include "bench/support/ProcessCost.h"
 #include "platform/audiocontrols/AudioVisualizationEx2.h"
+#include "platform/com/Module.h"
 
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-double secondsOf(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr long kRate = 44100;
+constexpr std::size_t kStep = kRate * 2 * 80 / 1000, kFrame = 2048; // in 16-bit samples, both channels
 
-std::vector<short> readWav(const std::string& path)
+// build/bench-cache/visualisation/music.wav (60 s), and music-N.wav for N
+// other seconds (that minute repeated), made when missing; empty when sox failed.
+std::string Music(int seconds)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<short> samples(bytes.size() > 44 ? (bytes.size() - 44) / 2 : 0);
-    if (!samples.empty())
-        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
-    return samples;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    wxInitializer toolkit(argc, argv);
-    const std::string dir = (std::filesystem::temp_directory_path() / "melodara-visualisation-bench").string();
-    std::filesystem::create_directories(dir);
-    const std::string wav = dir + "/music.wav";
+    const std::string folder = com::ProgramFolder() + "../bench-cache/visualisation";
+    const std::string minute = folder + "/music.wav";
+    std::filesystem::create_directories(folder);
     std::string chord;
     for (const char* notes : {"C4 pluck E4 pluck G4", "F3 pluck A4 pluck C5", "G3 pluck B4 pluck D5"})
         chord += std::string(chord.empty() ? "" : " : ") + "synth 2 pluck " + notes +
@@ -51,36 +42,96 @@ int main(int argc, char** argv)
     std::string all;
     for (int i = 0; i < 10; ++i)
         all += (all.empty() ? "" : " : ") + chord;
-    if (std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' " + all + " 2>/dev/null").c_str()) != 0) {
-        std::fprintf(stderr, "sox failed\n");
-        return 1;
-    }
-    const std::vector<short> samples = readWav(wav);
-    std::printf("audio %.1f s\n", samples.size() / 2 / 44100.0);
+    if (!std::filesystem::exists(minute) &&
+        std::system(("sox -n -r 44100 -c 2 -b 16 " + Quoted(minute) + " " + all + " 2>/dev/null").c_str()) != 0)
+        return std::string();
+    if (seconds == 60)
+        return minute;
+    const std::string music = folder + "/music-" + std::to_string(seconds) + ".wav";
+    const std::string repeat = "sox " + Quoted(minute) + " " + Quoted(music) + " repeat " +
+                               std::to_string((seconds + 59) / 60 - 1) + " trim 0 " + std::to_string(seconds);
+    if (!std::filesystem::exists(music) && std::system((repeat + " 2>/dev/null").c_str()) != 0)
+        return std::string();
+    return music;
+}
 
+// Where the WAVE file's samples start and how many bytes they take; 0 and
+// 0 when it has no "data" chunk in its first kilobyte.
+std::pair<std::streamoff, std::uintmax_t> DataChunk(std::ifstream& in)
+{
+    char head[1024] = {};
+    in.read(head, sizeof head);
+    in.clear();
+    for (std::size_t at = 12; at + 8 <= sizeof head;) {
+        std::uint32_t size;
+        std::memcpy(&size, head + at + 4, 4);
+        if (std::memcmp(head + at, "data", 4) == 0)
+            return {std::streamoff(at + 8), size};
+        at += 8 + size + (size & 1);
+    }
+    return {0, 0};
+}
+
+// Whether the image shows more than its background (its top-left pixel).
+bool ShowsBars(const wxImage& image)
+{
+    const unsigned char* rgb = image.GetData();
+    const std::size_t bytes = std::size_t(image.GetWidth()) * image.GetHeight() * 3;
+    for (std::size_t i = 3; i < bytes; i += 3)
+        if (std::memcmp(rgb + i, rgb, 3) != 0)
+            return true;
+    return false;
+}
+
+// The program's side: 0 when every frame of the file was drawn with bars.
+int DrawAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const auto [start, bytes] = DataChunk(in);
     auto* equaliser = new CAudioVisualizationEx2;
     equaliser->put_BandCount(54);
     equaliser->put_LogScale(1);
-    const size_t step = 44100 * 2 * 80 / 1000, frame = 2048;
-    int frames = 0;
-    const double ours = secondsOf([&] {
-        for (size_t at = 0; at + frame <= samples.size(); at += step, ++frames) {
-            SAFEARRAYBOUND bound{static_cast<ULONG>(frame), 0};
-            SAFEARRAY* array = SafeArrayCreate(VT_I2, 1, &bound);
-            std::memcpy(array->pvData, samples.data() + at, frame * sizeof(short));
-            equaliser->SetFrame(&array);
-            SafeArrayDestroy(array);
-            equaliser->Render(360, 270);
-        }
-    });
+    std::vector<short> samples(kFrame);
+    long frames = 0, blank = 0;
+    for (std::uintmax_t at = 0; (at + kFrame) * 2 <= bytes; at += kStep, ++frames) {
+        in.seekg(start + std::streamoff(at * 2));
+        if (!in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(kFrame * 2)))
+            break;
+        SAFEARRAYBOUND bound{ULONG(kFrame), 0};
+        SAFEARRAY* array = SafeArrayCreate(VT_I2, 1, &bound);
+        std::memcpy(array->pvData, samples.data(), kFrame * sizeof(short));
+        equaliser->SetFrame(&array);
+        SafeArrayDestroy(array);
+        blank += ShowsBars(equaliser->Render(360, 270)) ? 0 : 1;
+    }
     equaliser->Release();
-    std::printf("ours %d frames in %.3f s\n", frames, ours);
+    const long expected = bytes >= kFrame * 2 ? long((bytes / 2 - kFrame) / kStep + 1) : 0;
+    if (frames != expected || blank > 0 || expected == 0)
+        std::fprintf(stderr, "visualisation: %ld of %ld frames drawn, %ld of them without bars\n", frames, expected,
+                     blank);
+    return frames == expected && blank == 0 && expected > 0 ? 0 : 1;
+}
 
-    const double theirs = secondsOf([&] {
-        std::system(("ffmpeg -v error -i '" + wav + "' -lavfi showfreqs=s=360x270 -f null -").c_str());
-    });
-    std::printf("showfreqs %.3f s\n", theirs);
-    std::filesystem::remove_all(dir);
-    std::printf("ratio %.3f\n", theirs > 0 ? ours / theirs : 0.0);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--ours") {
+        wxInitializer toolkit(argc, argv);
+        return DrawAll(argv[2]);
+    }
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const std::string music = Music(seconds);
+    if (music.empty()) {
+        std::fprintf(stderr, "visualisation: cannot make the music (sox)\n");
+        return 1;
+    }
+    const ProcessCost ours = CostOf(SelfCommand("--ours", music));
+    std::printf("%d s of music, a frame every 80 ms at 360x270\n", seconds);
+    PrintCost("equaliser", ours);
+    if (!ours.ok)
+        return 1;
+    std::printf("CPU over the music's length %.4f, wall %.4f\n", ours.cpu / seconds, ours.wall / seconds);
+    std::printf("ratio %.4f\n", ours.cpu / seconds);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/MediaType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -14,11 +15,14 @@ public:
     Stream(CToneSource* filter, const ToneSettings& settings) : CSourceStream(filter, u"Out"), m_settings(settings)
     {
         m_blockAlign = static_cast<LONG>(settings.channels) * 2;
-        m_table.resize(static_cast<std::size_t>(settings.samplesPerSec) * settings.channels);
-        for (std::size_t i = 0; i < m_table.size(); ++i) {
+        const std::size_t second = static_cast<std::size_t>(settings.samplesPerSec) * settings.channels;
+        m_table.resize(second * static_cast<std::size_t>(std::max(1, settings.tableSeconds)));
+        for (std::size_t i = 0; i < second; ++i) {
             double t = static_cast<double>(i / settings.channels) / settings.samplesPerSec;
             m_table[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 1000 * t));
         }
+        for (std::size_t at = second; at < m_table.size(); at += second)
+            std::memcpy(m_table.data() + at, m_table.data(), second * sizeof(std::int16_t));
         m_totalFrames = settings.duration * settings.samplesPerSec / kUnitsPerSecond;
     }
 
@@ -88,7 +92,8 @@ private:
     void CopyTone(BYTE* data, LONGLONG frames)
     {
         std::size_t channels = m_settings.channels;
-        std::size_t at = static_cast<std::size_t>(m_frame % m_settings.samplesPerSec) * channels;
+        const auto tableFrames = static_cast<LONGLONG>(m_table.size() / channels);
+        std::size_t at = static_cast<std::size_t>(m_frame % tableFrames) * channels;
         std::size_t wanted = static_cast<std::size_t>(frames) * channels;
         auto* out = reinterpret_cast<std::int16_t*>(data);
         while (wanted) {

@@ -28,6 +28,7 @@ struct ToneSettings {
     LONG bufferBytes = 4410 * 4; // 100 ms
     LONG bufferCount = 4;
     bool raw = false;             // offer MEDIASUBTYPE_RawTone instead of PCM
+    int tableSeconds = 1;         // the tone copied from a table of that many seconds
 };
 
 class CToneSource : public CBaseFilter {
