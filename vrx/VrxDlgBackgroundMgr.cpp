@@ -205,13 +205,21 @@ LRESULT CVrxDlgBackgroundMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     LRESULT result = 0;
     if (m_caption && m_caption->HandleMessage(message, wParam, lParam, &result))
         return result;
-    if (message == WM_SIZE)
-        ResetCache();
+    if (message == WM_SIZE) {
+        // The same size again (a relayout asked for) keeps the drawing, but
+        // for a window that shows its parent's background, which may have
+        // moved under it.
+        SIZE size{LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))};
+        if (size.cx != m_size.cx || size.cy != m_size.cy || m_info.m_fillMode == 2)
+            ResetCache();
+        m_size = size;
+    }
     return CVRXSubclassWnd::WindowProc(message, wParam, lParam);
 }
 
 void CVrxDlgBackgroundMgr::ResetCache()
 {
+    ++m_lookVersion;
     m_cached.reset();
     m_cache.reset();
     if (m_window && m_window->IsWindow())
