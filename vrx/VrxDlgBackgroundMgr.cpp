@@ -209,7 +209,10 @@ LRESULT CVrxDlgBackgroundMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         // The same size again (a relayout asked for) keeps the drawing, but
         // for a window that shows its parent's background, which may have
         // moved under it.
-        SIZE size{LOWORD(static_cast<DWORD>(lParam)), HIWORD(static_cast<DWORD>(lParam))};
+        RECT client{0, 0, 0, 0};
+        if (m_window)
+            m_window->GetClientRect(&client);
+        SIZE size{RectWidth(client), RectHeight(client)};
         if (size.cx != m_size.cx || size.cy != m_size.cy || m_info.m_fillMode == 2)
             ResetCache();
         m_size = size;
