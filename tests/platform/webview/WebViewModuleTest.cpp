@@ -36,6 +36,11 @@ struct BadModule {
     const char* reason;
 };
 
+void PrintTo(const BadModule& bad, std::ostream* out)
+{
+    *out << bad.what;
+}
+
 class WebViewModuleFailure : public ::testing::TestWithParam<BadModule> {};
 
 TEST_P(WebViewModuleFailure, GivesAReasonNamingTheFileAndNoFactory)
