@@ -103,6 +103,7 @@ public:
 
 private:
     bool LoadLayerBitmaps();
+    SIZE ClientSize() const;
     void DrawLayer(Gdiplus::Graphics& graphics, const Gdiplus::Rect& R, const DlgBackgroundLayer& layer,
                    const Gdiplus::Bitmap& bitmap);
     void DrawGrip(Gdiplus::Graphics& graphics, const Gdiplus::Rect& R);
