@@ -95,7 +95,6 @@ void CResizeableWnd::Init()
             GetWindowRect(ctl, &b->m_templateRect);
             m_owner->ScreenToClient(&b->m_templateRect);
         }
-    RebuildCtlBackgroundBrush();
     if (m_bannerShift) {
         int yOffset = 0;
         int banner = m_background.GetBannerHeight(&yOffset);
@@ -282,12 +281,13 @@ HBRUSH CResizeableWnd::HandleCtlColor(HWND control, HDC hdc, UINT kind)
             return editColours(control, hdc);
         }
         SetBkMode(hdc, TRANSPARENT);
-        if (!m_ctlBkBrush)
+        HBRUSH brush = GetCtlBackgroundBrush();
+        if (!brush)
             return GetStockBrush(NULL_BRUSH);
         POINT corner{0, 0};
         MapWindowPoints(control, m_owner->m_hWnd, &corner, 1);
         SetBrushOrgEx(hdc, -corner.x, -corner.y, nullptr);
-        return m_ctlBkBrush;
+        return brush;
     }
     if (kind == CTLCOLOR_EDIT && isEdit(control))
         return editColours(control, hdc);
@@ -306,28 +306,57 @@ bool CResizeableWnd::OnCtlColorMsg(UINT message, WPARAM wParam, LPARAM lParam, L
     return true;
 }
 
-void CResizeableWnd::RebuildCtlBackgroundBrush()
+bool CResizeableWnd::CtlBackgroundKey::operator==(const CtlBackgroundKey& o) const
 {
-    DeleteObject(m_ctlBkBrush);
-    m_ctlBkBrush = nullptr;
+    return size.cx == o.size.cx && size.cy == o.size.cy && origin.x == o.origin.x && origin.y == o.origin.y &&
+           look == o.look;
+}
+
+bool CResizeableWnd::CurrentCtlBackgroundKey(CtlBackgroundKey& key)
+{
     RECT client;
     if (!m_themed || !m_owner->IsWindow() || !::GetClientRect(m_owner->m_hWnd, &client) || RectWidth(client) <= 0 ||
         RectHeight(client) <= 0)
-        return;
-    MemoryDC memory(RectWidth(client), RectHeight(client));
+        return false;
+    key = CtlBackgroundKey{SIZE{RectWidth(client), RectHeight(client)}, POINT{0, 0}, m_background.LookVersion()};
+    if (m_background.m_info.m_fillMode == 2) {
+        HWND parent = ::GetParent(m_owner->m_hWnd);
+        if (!parent)
+            return false;
+        MapWindowPoints(m_owner->m_hWnd, parent, &key.origin, 1);
+    }
+    return true;
+}
+
+HBRUSH CResizeableWnd::GetCtlBackgroundBrush()
+{
+    CtlBackgroundKey key;
+    if (!CurrentCtlBackgroundKey(key)) {
+        DeleteObject(m_ctlBkBrush);
+        m_ctlBkBrush = nullptr;
+    } else if ((!m_ctlBkBrush || !(key == m_ctlBkKey)) && !m_printingCtlBk) {
+        m_printingCtlBk = true;
+        PrintCtlBackgroundBrush(key);
+        m_printingCtlBk = false;
+    }
+    return m_ctlBkBrush;
+}
+
+void CResizeableWnd::PrintCtlBackgroundBrush(const CtlBackgroundKey& key)
+{
+    DeleteObject(m_ctlBkBrush);
+    m_ctlBkBrush = nullptr;
+    MemoryDC memory(key.size.cx, key.size.cy);
     HWND printed = m_owner->m_hWnd;
     if (m_background.m_info.m_fillMode == 2) {
         // The parent's background under this window, so that the pattern
         // lines up with this window as the brush origin expects.
         printed = ::GetParent(m_owner->m_hWnd);
-        if (!printed)
-            return;
-        POINT origin{0, 0};
-        MapWindowPoints(m_owner->m_hWnd, printed, &origin, 1);
-        SetWindowOrgEx(memory.GetHDC(), origin.x, origin.y, nullptr);
+        SetWindowOrgEx(memory.GetHDC(), key.origin.x, key.origin.y, nullptr);
     }
     ::SendMessage(printed, WM_PRINT, reinterpret_cast<WPARAM>(memory.GetHDC()), PRF_CLIENT | PRF_ERASEBKGND);
     m_ctlBkBrush = CreatePatternBrush(memory);
+    m_ctlBkKey = key;
 }
 
 void CResizeableWnd::OnSize(UINT type, int W, int H)
@@ -336,7 +365,6 @@ void CResizeableWnd::OnSize(UINT type, int W, int H)
         return;
     if (RectWidth(m_templateRect) == 0)
         return; // not initialised yet
-    RebuildCtlBackgroundBrush();
     Relayout(W, H);
     m_owner->GetClientRect(&m_lastClientRect);
 }
@@ -347,7 +375,6 @@ void CResizeableWnd::OnSizeForm(UINT type, int W, int H)
     int H0 = RectHeight(m_templateRect);
     if (type == SIZE_MINIMIZED || !m_owner->IsWindow() || W0 == 0 || W == 0 || H == 0)
         return;
-    RebuildCtlBackgroundBrush();
     if (W > W0 || RectWidth(m_lastClientRect) > W0 || H > H0 || RectHeight(m_lastClientRect) > H0)
         Relayout(W, H);
     m_owner->GetClientRect(&m_lastClientRect);

@@ -51,9 +51,10 @@ public:
     // class decides.
     HBRUSH HandleCtlColor(HWND control, HDC hdc, UINT kind);
     // The window's printed background as a pattern brush, lined up with the
-    // window; none without visual styles.
-    void RebuildCtlBackgroundBrush();
-    HBRUSH GetCtlBackgroundBrush() const { return m_ctlBkBrush; }
+    // window; none without visual styles. Printed when first asked for and
+    // again only once the window's size or look (or, showing its parent's
+    // background, its place) changed.
+    HBRUSH GetCtlBackgroundBrush();
 
     virtual void OnLayoutChanged() {}
     virtual bool OnDrawBackground(Gdiplus::Graphics* graphics, const Gdiplus::Rect& rect);
@@ -106,8 +107,19 @@ private:
     void RelayoutToLastClient();
     void MoveBoundCtl(HDWP batch, int W, int H, CBindCtlToConstraint& binding);
     void BindGeometryBoxes();
+    // What the control background brush was printed for.
+    struct CtlBackgroundKey {
+        SIZE size;
+        POINT origin;
+        unsigned look;
+        bool operator==(const CtlBackgroundKey& other) const;
+    };
+    bool CurrentCtlBackgroundKey(CtlBackgroundKey& key);
+    void PrintCtlBackgroundBrush(const CtlBackgroundKey& key);
     CVrxDlgBackgroundMgr m_background;
     HBRUSH m_ctlBkBrush = nullptr;
+    CtlBackgroundKey m_ctlBkKey{};
+    bool m_printingCtlBk = false;
     std::unique_ptr<CVrxBmpCaptionMgr> m_caption;
 };
 

@@ -197,6 +197,7 @@ void CVrxDlgBackgroundMgr::Attach(bool isForm)
     DWORD ex = m_window->GetExStyle();
     m_rightToLeft = (ex & (WS_EX_LAYOUTRTL | WS_EX_RTLREADING)) != 0;
     m_resizeable = (m_window->GetStyle() & WS_THICKFRAME) != 0 || isForm;
+    m_size = ClientSize();
     HookWindow(m_window);
 }
 
@@ -205,13 +206,29 @@ LRESULT CVrxDlgBackgroundMgr::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     LRESULT result = 0;
     if (m_caption && m_caption->HandleMessage(message, wParam, lParam, &result))
         return result;
-    if (message == WM_SIZE)
-        ResetCache();
+    if (message == WM_SIZE) {
+        // The same size again (a relayout asked for) keeps the drawing, but
+        // for a window that shows its parent's background, which may have
+        // moved under it.
+        SIZE size = ClientSize();
+        if (size.cx != m_size.cx || size.cy != m_size.cy || m_info.m_fillMode == 2)
+            ResetCache();
+        m_size = size;
+    }
     return CVRXSubclassWnd::WindowProc(message, wParam, lParam);
+}
+
+SIZE CVrxDlgBackgroundMgr::ClientSize() const
+{
+    RECT client{0, 0, 0, 0};
+    if (m_window)
+        m_window->GetClientRect(&client);
+    return SIZE{RectWidth(client), RectHeight(client)};
 }
 
 void CVrxDlgBackgroundMgr::ResetCache()
 {
+    ++m_lookVersion;
     m_cached.reset();
     m_cache.reset();
     if (m_window && m_window->IsWindow())

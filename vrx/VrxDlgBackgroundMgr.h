@@ -81,7 +81,11 @@ public:
     // Draws the whole background into graphics over R.
     void Draw(Gdiplus::Graphics& graphics, const Gdiplus::Rect& R);
     int GetBannerHeight(int* yOffset);
+    // Drops the drawn background: the look or the size changed.
     void ResetCache();
+    // Counts the changes ResetCache saw: what was drawn from the background
+    // at one count is stale at another.
+    unsigned LookVersion() const { return m_lookVersion; }
     void DropBitmaps();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -99,6 +103,7 @@ public:
 
 private:
     bool LoadLayerBitmaps();
+    SIZE ClientSize() const;
     void DrawLayer(Gdiplus::Graphics& graphics, const Gdiplus::Rect& R, const DlgBackgroundLayer& layer,
                    const Gdiplus::Bitmap& bitmap);
     void DrawGrip(Gdiplus::Graphics& graphics, const Gdiplus::Rect& R);
@@ -109,4 +114,6 @@ private:
     std::vector<std::unique_ptr<Gdiplus::ResBitmap>> m_ownBitmaps;
     std::unique_ptr<Gdiplus::Bitmap> m_cache;
     std::unique_ptr<Gdiplus::CachedBitmap> m_cached;
+    unsigned m_lookVersion = 0;
+    SIZE m_size{-1, -1};
 };

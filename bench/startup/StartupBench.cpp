@@ -1,93 +1,182 @@
-// Time from starting a program to its main window being mapped, for
-// melodara and for K3b (a disc-burning program of the desktop, installed
-// for this benchmark only: apt-get install k3b). Run under an X server
-// (xvfb-run -a build/bench/startup [runs]); needs xdotool. Each program
-// starts with fresh settings folders; prints the medians and, last,
-// "ratio <ours/K3b>".
+// Time from starting a program to its main window being mapped, and the
+// program's memory (resident set) at that moment, for melodara and for K3b
+// (a disc-burning program of the desktop, installed for this benchmark
+// only: apt-get install k3b). Run under an X server (xvfb-run -a
+// build/bench/startup [runs]). Each start has fresh settings folders; the
+// main window is told from a splash by its title and size. Prints both
+// sides' medians and, last, "ratio <ours/K3b start time>"; exits with 1
+// when a side shows no main window.
+#include "MappedWindow.h"
+
 #include "platform/win/Profile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr auto kWindowWait = std::chrono::seconds(60);
+constexpr auto kPoll = std::chrono::milliseconds(5);
 
-std::string FreshHome()
+struct Side {
+    const char* name;
+    std::vector<std::string> command;
+    WindowWanted window;
+};
+
+struct Sample {
+    double ms = -1;
+    long rssKiB = 0;
+    double cpuSeconds = 0;
+};
+
+// A field of /proc/PID/stat (1: the pid), after the command in parentheses.
+long StatField(const std::string& pid, int field)
+{
+    std::ifstream in("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream rest(text.substr(close + 2));
+    std::string value;
+    for (int i = 3; i <= field && rest >> value; ++i) {
+    }
+    return std::atol(value.c_str());
+}
+
+long RssKiB(const std::string& pid)
+{
+    std::ifstream in("/proc/" + pid + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The resident memory and the CPU time (user and system) so far of every
+// process of the group the start began: the program and the helpers it
+// started.
+void MeasureGroup(pid_t group, Sample& sample)
+{
+    const double tick = double(::sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (!std::isdigit(static_cast<unsigned char>(pid[0])) || StatField(pid, 5) != group)
+            continue;
+        sample.rssKiB += RssKiB(pid);
+        sample.cpuSeconds += double(StatField(pid, 14) + StatField(pid, 15)) / tick;
+    }
+}
+
+// A start with fresh settings in the folder home; the program asks nothing
+// of a first start before its window.
+pid_t Start(const Side& side, const std::string& home)
+{
+    const std::string config = home + "/config";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    SetProfileRoot("Varnholt Media", "Melodara Audio Studio");
+    WriteProfileInt("Settings", "FirstTimeRun", 0);
+    // Nothing printed so far may leave through the child's streams too.
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    ::setpgid(0, 0);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    ::setenv("LC_ALL", "C.UTF-8", 1);
+    ::unsetenv("LANGUAGE");
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv;
+    for (const std::string& arg : side.command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// Ends the whole group; what has not gone after a while is killed.
+void Stop(pid_t group)
+{
+    ::kill(-group, SIGTERM);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (::waitpid(group, &status, WNOHANG) == 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(-group, SIGKILL);
+    ::waitpid(group, &status, 0);
+}
+
+Sample Run(const Side& side, MappedWindow& screen)
 {
     char folder[] = "/tmp/melodara-startup-XXXXXX";
     if (!::mkdtemp(folder))
         return {};
-    return folder;
-}
-
-// Milliseconds until a visible window named title shows; -1 on failure.
-double TimeToWindow(const std::vector<std::string>& command, const std::string& title)
-{
-    const std::string home = FreshHome();
-    if (home.empty())
-        return -1;
-    // Not a first run: no question about updates stands before the window.
-    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    SetProfileRoot("Varnholt Media", "Melodara Audio Studio");
-    WriteProfileInt("Settings", "FirstTimeRun", 0);
     const auto start = Clock::now();
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("HOME", home.c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-        ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv;
-        for (const std::string& arg : command)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
+    const pid_t pid = Start(side, folder);
+    Sample sample;
+    if (pid > 0) {
+        while (Clock::now() - start < kWindowWait && ::waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (screen.Shown(side.window)) {
+                sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                MeasureGroup(pid, sample);
+                break;
+            }
+            std::this_thread::sleep_for(kPoll);
+        }
+        if (sample.ms < 0)
+            std::fprintf(stderr, "startup: %s showed no \"%s\" of %dx%d or more; windows shown:\n%s", side.name,
+                         side.window.title.c_str(), side.window.minWidth, side.window.minHeight,
+                         screen.Describe().c_str());
+        Stop(pid);
     }
-    if (pid < 0)
-        return -1;
-    // Bounded: xdotool gives up with the timeout. A window that goes while
-    // xdotool looks at it (a splash screen) ends that search with an X
-    // error, so it searches again until the time is up.
-    const std::string wait = "timeout 60 xdotool search --sync --onlyvisible --name '" + title + "' >/dev/null 2>&1";
-    bool found = false;
-    while (!found && Clock::now() - start < std::chrono::seconds(60))
-        found = std::system(wait.c_str()) == 0;
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    std::system(("rm -rf '" + home + "'").c_str());
-    return found ? ms : -1;
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return sample;
 }
 
-double Median(std::vector<double> values)
+template <class T>
+T Median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
+    return values[values.size() / 2];
 }
 
-double Measure(const char* name, const std::vector<std::string>& command, const std::string& title, int runs)
+// The medians of the runs; ms < 0 when a run failed.
+Sample Measure(const Side& side, int runs, MappedWindow& screen)
 {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
+    std::vector<long> memory;
     for (int i = 0; i < runs; ++i) {
-        double ms = TimeToWindow(command, title);
-        if (ms < 0) {
-            std::printf("%s: no window within 60 s\n", name);
-            return -1;
-        }
-        times.push_back(ms);
+        Sample sample = Run(side, screen);
+        if (sample.ms < 0)
+            return sample;
+        times.push_back(sample.ms);
+        memory.push_back(sample.rssKiB);
+        cpu.push_back(sample.cpuSeconds);
     }
-    double median = Median(times);
-    std::printf("%s: %.0f ms to the main window (median of %d)\n", name, median, runs);
+    Sample median{Median(times), Median(memory), Median(cpu)};
+    std::printf("%s: %.0f ms to the main window, %.2f s CPU and %.1f MB resident at its map (medians of %d)\n",
+                side.name, median.ms, median.cpuSeconds, median.rssKiB / 1024.0, runs);
     return median;
 }
 
@@ -99,15 +188,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "startup: needs an X server (run under xvfb-run -a)\n");
         return 1;
     }
-    const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 5;
-    const double ours = Measure("melodara", {MELODARA_EXE}, "Melodara Audio Studio", runs);
     if (std::system("command -v k3b >/dev/null") != 0) {
         std::fprintf(stderr, "startup: k3b is not installed (apt-get install k3b)\n");
         return 1;
     }
-    const double theirs = Measure("k3b", {"k3b"}, "K3b", runs);
-    if (ours <= 0 || theirs <= 0)
+    MappedWindow screen;
+    if (!screen.Connected()) {
+        std::fprintf(stderr, "startup: cannot open the X display\n");
         return 1;
-    std::printf("ratio %.2f\n", ours / theirs);
+    }
+    const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 5;
+    const Side ours{"melodara", {MELODARA_EXE}, {"Melodara Audio Studio", 800, 600}};
+    // K3b maps a splash titled "K3b" first; its main window's title has the
+    // application's name after a dash (in the C locale the bench starts it in).
+    const Side theirs{"k3b", {"k3b"}, {"K3b - The CD and DVD Kreator \u2014 K3b", 400, 300}};
+    const Sample our = Measure(ours, runs, screen);
+    const Sample their = Measure(theirs, runs, screen);
+    if (our.ms < 0 || their.ms < 0)
+        return 1;
+    std::printf("memory ratio %.2f, CPU ratio %.2f\n", double(our.rssKiB) / double(std::max(their.rssKiB, 1L)),
+                our.cpuSeconds / std::max(their.cpuSeconds, 0.01));
+    std::printf("ratio %.2f\n", our.ms / their.ms);
     return 0;
 }

@@ -1,6 +1,7 @@
-// An embedded web browser (WebKitGTK through wxWebView) filling a window of
-// the program. The window's owner hears of navigations, key presses and
-// pages that ask for new windows before the browser acts on them.
+// An embedded web browser (WebKitGTK through wxWebView, in a module the
+// program loads the first time it makes one) filling a window of the
+// program. The window's owner hears of navigations, key presses and pages
+// that ask for new windows before the browser acts on them.
 #pragma once
 
 #include "platform/ui/Messages.h"
@@ -43,8 +44,9 @@ class WebView {
 public:
     // The browser over the whole client area of the window, which must be
     // on the toolkit (a child window of the program); null when it cannot
-    // be made.
-    static std::unique_ptr<WebView> Create(HWND window, WebViewEvents* events);
+    // be made, with the reason in why (when given): no such window, the
+    // browser's module missing or broken, or no browser in the toolkit.
+    static std::unique_ptr<WebView> Create(HWND window, WebViewEvents* events, std::string* why = nullptr);
     virtual ~WebView() = default;
 
     // Lets the toolkit and the browser run what is waiting (a load goes on

@@ -1,12 +1,15 @@
 // Every task form as a user sees it, at the main window's first size and
-// on a whole 1280x1024 screen, each kept as a screenshot to look at; and a
-// general setting changed in its form and kept across a restart.
+// on a whole 1280x1024 screen, each kept as a screenshot to look at; a
+// general setting changed in its form and kept across a restart; and the
+// online search's page in the browser, whose module and WebKit the program
+// loads only when that dialog opens.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
 #include "platform/win/Profile.h"
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -51,6 +54,21 @@ bool ScreenSettles()
 bool IsAboutBox(const ProgramWindow& w)
 {
     return w.name == "Acerca de";
+}
+
+bool IsOnlineSearch(const ProgramWindow& w)
+{
+    return w.name == "Búsqueda Online";
+}
+
+// Whether the process has mapped a file whose path holds the text.
+bool Maps(pid_t pid, const std::string& text)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(text) != std::string::npos)
+            return true;
+    return false;
 }
 
 class Forms : public ProgramTest {
@@ -143,6 +161,32 @@ TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
     // The radio form on show: the settings form has saved on its way out.
     ScreenSettles();
     EXPECT_EQ(GetProfileInt("Settings", "AudioCDTrackPregap", 2), 4u);
+}
+
+TEST_F(Forms, TheOnlineSearchShowsItsPageWithTheBrowserLoadedOnlyThen)
+{
+    // A page of one colour stands for the station directory.
+    const std::string page = m_dir.file("directory.html");
+    std::ofstream(page) << "<html><body style='margin:0;background:#20C040'></body></html>";
+    WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + page).c_str());
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    EXPECT_FALSE(Maps(m_pid, "melodara-webview.so")) << "the browser's module loaded at the start";
+    EXPECT_FALSE(Maps(m_pid, "libwebkit2gtk")) << "WebKit loaded at the start";
+
+    const Point search = TaskPoint(main, Task::OnlineSearch);
+    Screen::Click(search.x, search.y);
+    std::optional<ProgramWindow> dialog = WaitForWindow(IsOnlineSearch);
+    ASSERT_TRUE(dialog) << Errors();
+    EXPECT_TRUE(Maps(m_pid, "melodara-webview.so"));
+    EXPECT_TRUE(Maps(m_pid, "libwebkit2gtk"));
+    // The page fills the browser, which fills most of the dialog.
+    EXPECT_TRUE(WaitUntil([&] { return Screen::Pixel(dialog->x + 100, dialog->y + 100) == 0x20C040; }))
+        << std::hex << Screen::Pixel(dialog->x + 100, dialog->y + 100);
+    Shot();
+    Screen::Activate(dialog->id);
+    Screen::Keys({"Escape"});
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsOnlineSearch); }));
 }
 
 } // namespace e2e

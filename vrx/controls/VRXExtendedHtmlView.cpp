@@ -1,5 +1,8 @@
 #include "vrx/controls/VRXExtendedHtmlView.h"
 
+#include "platform/ui/Brush.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/GdiText.h"
 #include "platform/ui/Window.h"
 #include "platform/win/Registry.h"
 #include "platform/win/ShellOpen.h"
@@ -160,9 +163,23 @@ void writeBrowserSetup(const Key& key, const ui::PrintPageSetup& before, const u
         key.WriteString("paper_size", paperNumber(after.paper, values[7]));
 }
 
+// A view without a browser shows its window text (why there is none)
+// where the page would be.
 LRESULT htmlViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefWindowProc(hwnd, message, wParam, lParam);
+    if (message != WM_PAINT)
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    if (HDC hdc = BeginPaint(hwnd, &paint)) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillSolidRect(hdc, client, RGB(0xFF, 0xFF, 0xFF));
+        InflateRect(&client, -8, -8);
+        SetBkMode(hdc, TRANSPARENT);
+        DrawText(hdc, GetWindowTextString(hwnd), &client, DT_WORDBREAK | DT_NOPREFIX);
+    }
+    EndPaint(hwnd, &paint);
+    return 0;
 }
 
 bool pathExists(const std::string& path)
@@ -200,7 +217,12 @@ BOOL CVRXExtendedHtmlView::Create(DWORD style, const RECT& rect, CWnd* parent, U
     }
     if (!CWnd::Create(kClassName, "", style, rect, parent, id))
         return FALSE;
-    m_browser = ui::WebView::Create(m_hWnd, this);
+    std::string why;
+    m_browser = ui::WebView::Create(m_hWnd, this, &why);
+    if (!m_browser) {
+        theTrace.Trace(0xFFFFFFFF, "CVRXExtendedHtmlView::Create(): %s\n", why.c_str());
+        SetWindowText(why);
+    }
     return m_browser != nullptr;
 }
 

@@ -223,6 +223,73 @@ INSTANTIATE_TEST_SUITE_P(ThemedAndClassic, ControlColoursOnScreen, ::testing::Bo
 
 namespace {
 
+// Counts the prints of its background the engine makes.
+class PrintCountingDlg : public ColoursDlg {
+public:
+    int prints = 0;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        prints += message == WM_PRINT;
+        return ColoursDlg::OnWndMsg(message, wParam, lParam, result);
+    }
+};
+
+SIZE clientSize(const CWnd& dlg)
+{
+    RECT client;
+    dlg.GetClientRect(&client);
+    return SIZE{RectWidth(client), RectHeight(client)};
+}
+
+} // namespace
+
+// The control background is printed when asked for and kept while the size
+// and the look stay: controls painting again and a relayout at the same size
+// print nothing; a new size or a new look prints it anew, at that size and
+// in that look.
+TEST(ControlBackgroundBrush, IsPrintedOncePerSizeAndLook)
+{
+    registerTemplate();
+    ui::SetVisualStylesAvailable(true);
+    CUxTheme::IsThemeEnabled(true);
+    PrintCountingDlg dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 10, 590, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    pump(300);
+    ASSERT_NE(dlg.GetCtlBackgroundBrush(), nullptr);
+    const int printed = dlg.prints;
+    EXPECT_GE(printed, 1);
+
+    const SIZE size = clientSize(dlg);
+    dlg.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
+    dlg.Invalidate(TRUE);
+    dlg.UpdateWindow();
+    pump(200);
+    EXPECT_NE(dlg.GetCtlBackgroundBrush(), nullptr);
+    EXPECT_EQ(dlg.prints, printed) << "printed again at the same size and look";
+
+    RECT frame;
+    dlg.GetWindowRect(&frame);
+    dlg.SetWindowPos(nullptr, 0, 0, RectWidth(frame) + 40, RectHeight(frame) + 30, SWP_NOMOVE | SWP_NOZORDER);
+    pump(200);
+    BrushInfo info;
+    ASSERT_TRUE(GetBrushInfo(dlg.GetCtlBackgroundBrush(), info));
+    EXPECT_EQ(dlg.prints, printed + 1);
+    EXPECT_EQ(info.width, clientSize(dlg).cx);
+    EXPECT_EQ(info.height, clientSize(dlg).cy);
+
+    const COLORREF green = RGB(0x10, 0x80, 0x10);
+    dlg.Background().m_info.SetSolidColor(green);
+    HBRUSH solid = dlg.GetCtlBackgroundBrush();
+    EXPECT_EQ(dlg.prints, printed + 2);
+    AttributeDC dc;
+    EXPECT_TRUE(near(BrushColourAt(solid, dc.GetHDC(), POINT{info.width - 20, 20}), green, 1));
+    dlg.DestroyWindow();
+}
+
+namespace {
+
 enum : UINT { IDD_TABS = 9210, IDD_PLAIN_TABS = 9211, IDD_PLAIN = 9212, IDC_TABS = 1201 };
 
 // Each window test keeps to its own part of the screen: tests run side by side.
