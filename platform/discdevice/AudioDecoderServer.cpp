@@ -55,7 +55,7 @@ struct Resampler {
     ~Resampler() { swr_free(&swr); }
     bool Init(const AVCodecContext* codec, std::string& error) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout in;
+        AVChannelLayout in{}; // zeroed: the copy below first frees what the target holds
         if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             av_channel_layout_default(&in, codec->ch_layout.nb_channels);
         else
