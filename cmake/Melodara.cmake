@@ -16,6 +16,54 @@ function(melodara_library name)
   endforeach()
 endfunction()
 
+# melodara_module(NAME FILE file-name OUTPUT_DIR dir SOURCES... [DEPS targets...])
+# A module (shared object) loaded at run time under its file name. Only what
+# it marks with default visibility leaves it; the static libraries it links
+# stay its own.
+function(melodara_module name)
+  cmake_parse_arguments(ARG "" "FILE;OUTPUT_DIR" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS} -fvisibility=hidden)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  string(REGEX MATCH "^[^.]+" stem ${ARG_FILE})
+  string(REGEX REPLACE "^[^.]+" "" suffix ${ARG_FILE})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${stem} SUFFIX ${suffix}
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+endfunction()
+
+# melodara_lazy_module(NAME FILE file-name SOURCES... [DEPS targets...])
+# A module that the program's code loads at its first use (com::LazyModule)
+# from the folder of the running program: built into build/app and copied
+# beside the tests and the benchmarks, which every program is built with.
+function(melodara_lazy_module name)
+  melodara_module(${name} OUTPUT_DIR ${CMAKE_BINARY_DIR}/app ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  foreach(folder tests bench)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${folder}/)
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY MELODARA_LAZY_MODULES ${name})
+endfunction()
+
+# Every program of the folder and the folders below it is built with the
+# lazy modules (called once every folder has been added).
+function(melodara_programs_need_lazy_modules folder)
+  get_property(modules GLOBAL PROPERTY MELODARA_LAZY_MODULES)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      add_dependencies(${target} ${modules})
+    endif()
+  endforeach()
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  foreach(subfolder IN LISTS subfolders)
+    melodara_programs_need_lazy_modules(${subfolder})
+  endforeach()
+endfunction()
+
 # melodara_test(NAME SOURCES... [DEPS targets...] [LABELS label] [TIMEOUT seconds])
 # Test binaries land in build/tests; each GoogleTest case becomes a CTest test.
 function(melodara_test name)

@@ -1,5 +1,8 @@
 // Decodes an audio file with FFmpeg into CD audio: 16-bit little-endian
-// stereo PCM at 44,100 Hz.
+// stereo PCM at 44,100 Hz. The decoding lives in a module of its own
+// (kModule in the program folder), loaded at the first call, so that a
+// process that burns or copies no audio files never maps FFmpeg; without
+// the module every call fails with the reason.
 #pragma once
 
 #include "platform/discdevice/CdText.h"
@@ -25,4 +28,10 @@ public:
     // The file's title, artist, album and album artist tags (of the file
     // or of its audio stream); empty for what it does not carry.
     static AudioTags ReadTags(const std::string& path);
+
+    // The module and its entries, one for each call above.
+    static constexpr const char* kModule = "DiscAudioDecoder.so";
+    using EstimateSizeFunction = bool (*)(const std::string& path, uint64_t& bytes, std::string& error);
+    using DecodeFunction = bool (*)(const std::string& path, const Sink& sink, std::string& error);
+    using ReadTagsFunction = void (*)(const std::string& path, AudioTags& tags);
 };

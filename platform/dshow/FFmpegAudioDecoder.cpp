@@ -340,10 +340,12 @@ CFFmpegAudioDecoder::~CFFmpegAudioDecoder()
     m_input.reset();
 }
 
-void CFFmpegAudioDecoder::RegisterClasses()
+ClassCreateFunction CFFmpegAudioDecoder::CreatorOf(REFCLSID clsid)
 {
     for (const AudioDecoderVariant* v : {&kMp3Decoder, &kMpegAudioDecoder, &kAcmWrapper})
-        com::RegisterClass(v->clsid, v->create);
+        if (v->clsid == clsid)
+            return v->create;
+    return nullptr;
 }
 
 CBasePin* CFFmpegAudioDecoder::GetPin(int index)

@@ -6,6 +6,7 @@
 // takes PCM and converts it to the PCM type its output is connected with.
 #pragma once
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/dshow/BasePin.h"
 #include "platform/dshow/SeekingPassThru.h"
 
@@ -37,7 +38,8 @@ public:
     CFFmpegAudioDecoder(const AudioDecoderVariant& variant, IUnknown* outer);
     ~CFFmpegAudioDecoder() override;
     DECLARE_IUNKNOWN
-    static void RegisterClasses();
+    // The creation function of the stock variant of the class id; null for another id.
+    static ClassCreateFunction CreatorOf(REFCLSID clsid);
 
     int GetPinCount() override { return 2; }
     CBasePin* GetPin(int index) override;

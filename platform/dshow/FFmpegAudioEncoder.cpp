@@ -39,7 +39,9 @@ bool SameShape(const CompressedFormat& format, const WAVEFORMATEX& pcm)
     return wf->nSamplesPerSec == pcm.nSamplesPerSec && wf->nChannels == pcm.nChannels;
 }
 
-std::vector<ComPtr<IMoniker>> ListCompressors()
+} // namespace
+
+std::vector<ComPtr<IMoniker>> CFFmpegAudioEncoder::ListCompressors()
 {
     std::vector<ComPtr<IMoniker>> monikers;
     for (const AudioCompressor* compressor : dshow::AvailableAudioCompressors()) {
@@ -52,8 +54,6 @@ std::vector<ComPtr<IMoniker>> ListCompressors()
     }
     return monikers;
 }
-
-} // namespace
 
 struct CFFmpegAudioEncoder::Packet {
     std::vector<BYTE> data;
@@ -277,11 +277,6 @@ CFFmpegAudioEncoder::~CFFmpegAudioEncoder()
 {
     m_output.reset();
     m_input.reset();
-}
-
-void CFFmpegAudioEncoder::RegisterClasses()
-{
-    dshow::RegisterDeviceCategory(CLSID_CAcmCoClassManager, &ListCompressors);
 }
 
 CBasePin* CFFmpegAudioEncoder::GetPin(int index)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/dshow/BasePin.h"
+#include "platform/dshow/DeviceEnumerator.h"
 #include "platform/dshow/FFmpegAudioCompressors.h"
 
 #include <memory>
@@ -21,9 +22,9 @@ public:
     CFFmpegAudioEncoder(const AudioCompressor& compressor, IUnknown* outer);
     ~CFFmpegAudioEncoder() override;
     DECLARE_IUNKNOWN
-    // The compressors of this libavcodec become the device enumerator's
-    // audio-compressor category.
-    static void RegisterClasses();
+    // A moniker for each compressor of this libavcodec: the device
+    // enumerator's audio-compressor category.
+    static std::vector<ComPtr<IMoniker>> ListCompressors();
 
     int GetPinCount() override { return 2; }
     CBasePin* GetPin(int index) override;

@@ -41,11 +41,8 @@ const DemuxVariant kMpeg1Splitter = {
     false,
 };
 
-// {3AE86B20-7BE8-11D1-ABE6-00A0C905F375}
-constexpr CLSID kMpeg2SplitterClsid = {0x3AE86B20, 0x7BE8, 0x11D1, {0xAB, 0xE6, 0x00, 0xA0, 0xC9, 0x05, 0xF3, 0x75}};
-
 const DemuxVariant kMpeg2Splitter = {
-    kMpeg2SplitterClsid,
+    CLSID_MPEG2Splitter,
     {{MEDIASUBTYPE_MPEG2_PROGRAM, "mpeg"}, {MEDIASUBTYPE_MPEG2_TRANSPORT, "mpegts"},
      {MEDIASUBTYPE_MPEG2_VIDEO, "mpegvideo"}, {MEDIASUBTYPE_MPEG1Video, "mpegvideo"},
      {MEDIASUBTYPE_MPEG1System, "mpeg"}},
@@ -164,10 +161,12 @@ CFFmpegDemux::CFFmpegDemux(const DemuxVariant& variant, IUnknown* outer)
 
 CFFmpegDemux::~CFFmpegDemux() = default;
 
-void CFFmpegDemux::RegisterClasses()
+ClassCreateFunction CFFmpegDemux::CreatorOf(REFCLSID clsid)
 {
     for (const DemuxVariant* v : {&kMpeg1Splitter, &kMpeg2Splitter, &kAviSplitter, &kDvSplitter, &kAnySplitter})
-        com::RegisterClass(v->clsid, v->create);
+        if (v->clsid == clsid)
+            return v->create;
+    return nullptr;
 }
 
 HRESULT CFFmpegDemux::NonDelegatingQueryInterface(REFIID iid, void** out)

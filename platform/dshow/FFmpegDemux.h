@@ -9,6 +9,7 @@
 // file or a file of no known type). They give the file's tags as content texts.
 #pragma once
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/dshow/MediaContent.h"
 #include "platform/dshow/PullParser.h"
 #include "platform/dshow/StreamSelect.h"
@@ -23,8 +24,8 @@ public:
     CFFmpegDemux(const DemuxVariant& variant, IUnknown* outer);
     ~CFFmpegDemux() override;
     DECLARE_IUNKNOWN
-    // Registers every variant with the class registry.
-    static void RegisterClasses();
+    // The creation function of the variant of the class id; null for another id.
+    static ClassCreateFunction CreatorOf(REFCLSID clsid);
     HRESULT NonDelegatingQueryInterface(REFIID iid, void** out) override;
 
     // IAMStreamSelect: the output pins, every one enabled.

@@ -558,8 +558,10 @@ CFFmpegVideoDecoder::CFFmpegVideoDecoder(const VideoDecoderVariant& variant, IUn
 
 CFFmpegVideoDecoder::~CFFmpegVideoDecoder() = default;
 
-void CFFmpegVideoDecoder::RegisterClasses()
+ClassCreateFunction CFFmpegVideoDecoder::CreatorOf(REFCLSID clsid)
 {
     for (const VideoDecoderVariant* v : {&kMpeg1Codec, &kMjpegDecoder, &kDvDecoder, &kAviDecoder})
-        com::RegisterClass(v->clsid, v->create);
+        if (v->clsid == clsid)
+            return v->create;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 // variants. A type that libavcodec cannot decode is refused at connection.
 #pragma once
 
+#include "platform/com/ClassRegistry.h"
 #include "platform/dshow/BaseFilter.h"
 
 #include <memory>
@@ -48,9 +49,9 @@ public:
     CFFmpegVideoDecoder(const VideoDecoderVariant& variant, IUnknown* outer);
     ~CFFmpegVideoDecoder() override;
     DECLARE_IUNKNOWN
-    // Registers the stock variants: the MPEG-1 video codec, the MJPEG, DV
-    // and AVI decompressors.
-    static void RegisterClasses();
+    // The creation function of the stock variant of the class id (the
+    // MPEG-1 video codec, the MJPEG, DV and AVI decompressors); null for another id.
+    static ClassCreateFunction CreatorOf(REFCLSID clsid);
 
     int GetPinCount() override { return m_pins.Count(); }
     CBasePin* GetPin(int index) override { return m_pins.Pin(index); }

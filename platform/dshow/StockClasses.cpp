@@ -1,17 +1,11 @@
 #include "platform/dshow/StockClasses.h"
 
 #include "platform/com/ClassRegistry.h"
-#include "platform/dshow/AsfReader.h"
 #include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/CaptureGraphBuilder.h"
 #include "platform/dshow/DeviceEnumerator.h"
-#include "platform/dshow/DmoWrapper.h"
-#include "platform/dshow/FFmpegAudioDecoder.h"
-#include "platform/dshow/FFmpegAudioEncoder.h"
-#include "platform/dshow/FFmpegDemux.h"
-#include "platform/dshow/FFmpegVideoDecoder.h"
+#include "platform/dshow/FFmpegClasses.h"
 #include "platform/dshow/FilterGraph.h"
-#include "platform/dshow/MediaDet.h"
 #include "platform/dshow/MemAllocator.h"
 #include "platform/dshow/NullRenderer.h"
 #include "platform/dshow/PulseAudioRenderer.h"
@@ -19,6 +13,7 @@
 #include "platform/dshow/SystemClock.h"
 #include "platform/dshow/WaveParser.h"
 #include "platform/win/ErrorText.h"
+#include "platform/win/WinErrors.h"
 
 #include <mutex>
 
@@ -41,6 +36,7 @@ void RegisterErrorTexts()
         RegisterErrorText(VFW_E_NOT_IN_GRAPH, "Cannot perform the requested function on an object that is not in the filter graph.");
         RegisterErrorText(VFW_E_NOT_FOUND, "An object or name was not found.");
         RegisterErrorText(VFW_E_CANNOT_LOAD_SOURCE_FILTER, "The source filter for this file could not be loaded.");
+        RegisterErrorText(HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND), "A module of the program is missing from its folder.");
     });
 }
 
@@ -75,14 +71,7 @@ void RegisterStockClasses()
         com::RegisterClass(CLSID_AudioRender, &CPulseAudioRenderer::CreateWaveOut);
         com::RegisterClass(CLSID_AsyncReader, &CAsyncReader::Create);
         com::RegisterClass(CLSID_WaveParser, &CWaveParser::Create);
-        CFFmpegDemux::RegisterClasses();
-        CFFmpegAudioDecoder::RegisterClasses();
-        CFFmpegAudioEncoder::RegisterClasses();
-        CFFmpegVideoDecoder::RegisterClasses();
-        // The media detector, the ASF reader and the DMO wrapper.
-        com::RegisterClass(CLSID_MediaDet, &CreateMediaDet);
-        com::RegisterClass(CLSID_WMAsfReader, &CreateAsfReader);
-        com::RegisterClass(CLSID_DMOWrapperFilter, &CreateDmoWrapper);
+        RegisterFFmpegClasses();
         com::RegisterClass(CLSID_SystemDeviceEnum, &CreateDeviceEnumerator);
         RegisterErrorTexts();
         SetConnectCandidates(StockConnectCandidates());

@@ -3,7 +3,8 @@
 // renderer, async file reader, wave
 // parser, MPEG-1 and MPEG-2 splitters, audio decoders, media detector, ASF
 // reader, DMO wrapper, device enumerator) with
-// the class registry.
+// the class registry. Those on FFmpeg are made by their module, loaded at
+// the first of them (FFmpegClasses.h).
 #pragma once
 
 #include "platform/dshow/FilterGraph.h"

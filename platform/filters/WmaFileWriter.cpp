@@ -1,8 +1,8 @@
 #include "platform/filters/WmaFileWriter.h"
 
 #include "platform/audiofile/AudioFile.h"
-#include "platform/audiofile/AudioStreamEncoder.h"
 #include "platform/dshow/DShowErrors.h"
+#include "platform/filters/WmaEncoderModule.h"
 #include "platform/win/WinErrors.h"
 
 namespace {
@@ -50,7 +50,7 @@ bool WmaFileWriter::CanEncode(LONG sampleRate, LONG channels, LONG bitRate)
 {
     if (sampleRate <= 0 || channels < 1 || channels > 2 || bitRate <= 0)
         return false;
-    return audiofile::AudioStreamEncoder::CanEncode(WmaFormat(sampleRate, channels, bitRate));
+    return wma::CanEncode(WmaFormat(sampleRate, channels, bitRate));
 }
 
 HRESULT WmaFileWriter::Begin(const AM_MEDIA_TYPE& mt, const MediaTags& tags)
@@ -59,8 +59,10 @@ HRESULT WmaFileWriter::Begin(const AM_MEDIA_TYPE& mt, const MediaTags& tags)
     audiofile::NamedValues metadata;
     for (const auto& [name, value] : tags.All())
         metadata.emplace_back(name == "year" ? "date" : name == "tracknumber" ? "track" : name, value);
+    m_encoder = wma::NewEncoder();
+    if (!m_encoder)
+        return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     m_sink = std::make_unique<Sink>(*this);
-    m_encoder = std::make_unique<audiofile::AudioStreamEncoder>();
     const long error = m_encoder->Open(*m_sink, WmaFormat(LONG(wf.nSamplesPerSec), wf.nChannels, m_bitRate), metadata);
     return error == kAudioFileNoCodec ? VFW_E_TYPE_NOT_ACCEPTED : WriteResult(error);
 }

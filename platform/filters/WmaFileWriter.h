@@ -4,12 +4,11 @@
 
 #include <memory>
 
-namespace audiofile {
-class AudioStreamEncoder;
-}
+class WmaStreamEncoder;
 
 // WMA: 16-bit PCM encoded by libavcodec's wmav2 into an ASF file, through
-// the audio-file component's stream encoder writing into the writer's file.
+// the audio-file component's stream encoder (in its own module,
+// WmaEncoderModule.h) writing into the writer's file.
 class WmaFileWriter : public AudioFileWriter {
 public:
     WmaFileWriter();
@@ -29,6 +28,6 @@ protected:
 private:
     class Sink;
     std::unique_ptr<Sink> m_sink;
-    std::unique_ptr<audiofile::AudioStreamEncoder> m_encoder;
+    std::unique_ptr<WmaStreamEncoder> m_encoder;
     LONG m_bitRate = 128000;
 };

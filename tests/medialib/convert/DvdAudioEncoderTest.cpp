@@ -6,9 +6,11 @@
 #include "medialib/DSLibFiltersManager.h"
 #include "platform/com/Module.h"
 #include "platform/dshow/StockClasses.h"
+#include "platform/filters/WmaEncoderModule.h"
 #include "platform/win/WinErrors.h"
 #include "support/CommandOutput.h"
 #include "support/FileSizeLimit.h"
+#include "support/MappedLibraries.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
@@ -278,6 +280,26 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
     ASSERT_EQ(0, Convert({task})) << ErrorsText();
     double duration = std::atof(Probe(mp3)["duration"].c_str());
     EXPECT_NEAR(double(ours.size()) / 176400 + 0.05, duration, 0.06);
+}
+
+// FFmpeg comes with the first WMA file: a rip to WAV never maps it.
+TEST_F(DvdAudioEncoderTest, ARipToWavMapsNoFFmpegAndAWmaFileLoadsItsEncoderModule)
+{
+    ASSERT_FALSE(IsMapped("libavcodec")) << "the test program itself links FFmpeg";
+    DvdAudioTask wav = Task(dir.file("track.wav"), kOutputFormatWav, 0, 2, 44100);
+    wav.AddSegment(CdTrack(0, 1.0));
+    ASSERT_EQ(0, Convert({wav})) << ErrorsText();
+    EXPECT_FALSE(IsMapped("libavcodec"));
+    EXPECT_FALSE(IsMapped("libavformat"));
+    EXPECT_FALSE(IsMapped(wma::kWmaEncoderModule));
+
+    DvdAudioTask wma = Task(dir.file("track.wma"), kOutputFormatWma, 128, 2, 44100);
+    wma.AddSegment(CdTrack(0, 1.0));
+    log.ended = false;
+    ASSERT_EQ(0, Convert({wma})) << ErrorsText();
+    EXPECT_EQ("wmav2", Probe(dir.file("track.wma"))["codec_name"]);
+    EXPECT_TRUE(IsMapped(wma::kWmaEncoderModule));
+    EXPECT_TRUE(IsMapped("libavcodec"));
 }
 
 // The tasks of a run share the disc's source: each still gets its own track.
