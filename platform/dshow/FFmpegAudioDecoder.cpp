@@ -1,6 +1,7 @@
 #include "platform/dshow/FFmpegAudioDecoder.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/dshow/PassingInputPin.h"
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/dshow/TransformOutputPin.h"
 
@@ -253,9 +254,9 @@ private:
     CFFmpegAudioDecoder* m_decoder;
 };
 
-class CFFmpegAudioDecoder::InputPin : public CBaseInputPin {
+class CFFmpegAudioDecoder::InputPin : public CPassingInputPin {
 public:
-    explicit InputPin(CFFmpegAudioDecoder* decoder) : CBaseInputPin(decoder, u"Input"), m_decoder(decoder) {}
+    explicit InputPin(CFFmpegAudioDecoder* decoder) : CPassingInputPin(decoder, u"Input"), m_decoder(decoder) {}
 
     HRESULT CheckMediaType(const CMediaType* mt) override
     {
@@ -280,47 +281,19 @@ public:
         m_decoder->m_codec = std::move(codec);
         return S_OK;
     }
-    HRESULT Receive(IMediaSample* sample) override
+
+protected:
+    CBaseOutputPin* Output() override { return m_decoder->m_output.get(); }
+    HRESULT ReceiveData(const BYTE* data, long length, REFERENCE_TIME start, REFERENCE_TIME end) override
     {
-        HRESULT hr = CBaseInputPin::Receive(sample);
-        if (hr != S_OK)
-            return hr;
-        BYTE* data;
-        sample->GetPointer(&data);
-        REFERENCE_TIME start = kNoTime, end = kNoTime;
-        if (FAILED(sample->GetTime(&start, &end)))
-            start = end = kNoTime;
-        return m_decoder->DecodeAndDeliver(data, sample->GetActualDataLength(), start, end);
+        return m_decoder->DecodeAndDeliver(data, int(length), start, end);
     }
-    HRESULT EndOfStream() override
+    void Drain() override { m_decoder->DecodeAndDeliver(nullptr, 0, kNoTime, kNoTime); }
+    void Restart() override
     {
-        m_decoder->DecodeAndDeliver(nullptr, 0, kNoTime, kNoTime);
-        return m_decoder->m_output->DeliverEndOfStream();
-    }
-    HRESULT BeginFlush() override
-    {
-        CBaseInputPin::BeginFlush();
-        return m_decoder->m_output->DeliverBeginFlush();
-    }
-    HRESULT EndFlush() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
-            if (m_decoder->m_codec)
-                m_decoder->m_codec->Restart();
-        }
-        CBaseInputPin::EndFlush();
-        return m_decoder->m_output->DeliverEndFlush();
-    }
-    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override
-    {
-        CBaseInputPin::NewSegment(start, stop, rate);
-        {
-            std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
-            if (m_decoder->m_codec)
-                m_decoder->m_codec->Restart();
-        }
-        return m_decoder->m_output->DeliverNewSegment(start, stop, rate);
+        std::lock_guard<std::mutex> lock(m_decoder->m_streamMutex);
+        if (m_decoder->m_codec)
+            m_decoder->m_codec->Restart();
     }
 
 private:

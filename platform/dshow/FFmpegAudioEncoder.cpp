@@ -3,6 +3,7 @@
 #include "platform/dshow/DShowGuids.h"
 #include "platform/dshow/DeviceEnumerator.h"
 #include "platform/dshow/DeviceMoniker.h"
+#include "platform/dshow/PassingInputPin.h"
 #include "platform/dshow/TransformOutputPin.h"
 
 extern "C" {
@@ -221,45 +222,22 @@ private:
     CFFmpegAudioEncoder* m_encoder;
 };
 
-class CFFmpegAudioEncoder::InputPin : public CBaseInputPin {
+class CFFmpegAudioEncoder::InputPin : public CPassingInputPin {
 public:
-    explicit InputPin(CFFmpegAudioEncoder* encoder) : CBaseInputPin(encoder, u"Input"), m_encoder(encoder) {}
+    explicit InputPin(CFFmpegAudioEncoder* encoder) : CPassingInputPin(encoder, u"Input"), m_encoder(encoder) {}
 
     HRESULT CheckMediaType(const CMediaType* mt) override { return m_encoder->TakesInput(*mt) ? S_OK : S_FALSE; }
-    HRESULT Receive(IMediaSample* sample) override
+
+protected:
+    CBaseOutputPin* Output() override { return m_encoder->m_output.get(); }
+    HRESULT ReceiveData(const BYTE* data, long length, REFERENCE_TIME start, REFERENCE_TIME) override
     {
-        HRESULT hr = CBaseInputPin::Receive(sample);
-        if (hr != S_OK)
-            return hr;
-        BYTE* data;
-        sample->GetPointer(&data);
-        REFERENCE_TIME start = kNoTime, end = kNoTime;
-        if (FAILED(sample->GetTime(&start, &end)))
-            start = kNoTime;
-        return m_encoder->EncodeAndDeliver(data, std::size_t(sample->GetActualDataLength()), start);
+        return m_encoder->EncodeAndDeliver(data, std::size_t(length), start);
     }
-    HRESULT EndOfStream() override
-    {
-        m_encoder->EncodeAndDeliver(nullptr, 0, kNoTime);
-        return m_encoder->m_output->DeliverEndOfStream();
-    }
-    HRESULT BeginFlush() override
-    {
-        CBaseInputPin::BeginFlush();
-        return m_encoder->m_output->DeliverBeginFlush();
-    }
+    void Drain() override { m_encoder->EncodeAndDeliver(nullptr, 0, kNoTime); }
     // What the encoder held is dropped: a fresh one starts.
-    HRESULT EndFlush() override
-    {
-        m_encoder->StartEncoder();
-        CBaseInputPin::EndFlush();
-        return m_encoder->m_output->DeliverEndFlush();
-    }
-    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override
-    {
-        CBaseInputPin::NewSegment(start, stop, rate);
-        return m_encoder->m_output->DeliverNewSegment(start, stop, rate);
-    }
+    void Restart() override { m_encoder->StartEncoder(); }
+    bool RestartsAtNewSegment() const override { return false; }
 
 private:
     CFFmpegAudioEncoder* m_encoder;

@@ -2,6 +2,7 @@
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/dshow/DShowGuids.h"
+#include "platform/dshow/PassingInputPin.h"
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/dshow/TransformOutputPin.h"
 
@@ -412,9 +413,9 @@ private:
     State* m_state;
 };
 
-class CVideoDecoderPins::InputPin : public CBaseInputPin {
+class CVideoDecoderPins::InputPin : public CPassingInputPin {
 public:
-    explicit InputPin(State* state) : CBaseInputPin(state->filter, u"Input"), m_state(state) {}
+    explicit InputPin(State* state) : CPassingInputPin(state->filter, u"Input"), m_state(state) {}
 
     HRESULT CheckMediaType(const CMediaType* mt) override
     {
@@ -435,43 +436,14 @@ public:
         m_state->codec = std::move(codec);
         return S_OK;
     }
-    HRESULT Receive(IMediaSample* sample) override
+protected:
+    CBaseOutputPin* Output() override { return m_state->output.get(); }
+    HRESULT ReceiveData(const BYTE* data, long length, REFERENCE_TIME start, REFERENCE_TIME) override
     {
-        HRESULT hr = CBaseInputPin::Receive(sample);
-        if (hr != S_OK)
-            return hr;
-        BYTE* data;
-        sample->GetPointer(&data);
-        REFERENCE_TIME start = kNoTime, end = kNoTime;
-        if (FAILED(sample->GetTime(&start, &end)))
-            start = kNoTime;
-        return m_state->DecodeAndDeliver(data, sample->GetActualDataLength(), start);
+        return m_state->DecodeAndDeliver(data, int(length), start);
     }
-    HRESULT EndOfStream() override
-    {
-        m_state->DecodeAndDeliver(nullptr, 0, kNoTime);
-        return m_state->output->DeliverEndOfStream();
-    }
-    HRESULT BeginFlush() override
-    {
-        CBaseInputPin::BeginFlush();
-        return m_state->output->DeliverBeginFlush();
-    }
-    HRESULT EndFlush() override
-    {
-        Restart();
-        CBaseInputPin::EndFlush();
-        return m_state->output->DeliverEndFlush();
-    }
-    HRESULT NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override
-    {
-        CBaseInputPin::NewSegment(start, stop, rate);
-        Restart();
-        return m_state->output->DeliverNewSegment(start, stop, rate);
-    }
-
-private:
-    void Restart()
+    void Drain() override { m_state->DecodeAndDeliver(nullptr, 0, kNoTime); }
+    void Restart() override
     {
         std::lock_guard<std::mutex> lock(m_state->streamMutex);
         if (m_state->codec)
