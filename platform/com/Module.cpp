@@ -5,11 +5,22 @@
 
 #include <climits>
 
+namespace {
+// Under ThreadSanitizer a module, and the libraries it brought in, stay
+// mapped after FreeLibrary: the sanitizer stops the process when a library
+// that one of its suppressions names (FFmpeg's) is unloaded.
+#ifdef __SANITIZE_THREAD__
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
+} // namespace
+
 HMODULE LoadLibraryA(const char* path)
 {
     if (!path || !*path)
         return nullptr;
-    return static_cast<HMODULE>(::dlopen(path, RTLD_NOW | RTLD_LOCAL));
+    return static_cast<HMODULE>(::dlopen(path, RTLD_NOW | RTLD_LOCAL | kKeepMapped));
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name)
