@@ -4,15 +4,21 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
+#include <link.h>
 
 namespace {
-// Under ThreadSanitizer a module, and the libraries it brought in, stay
-// mapped after FreeLibrary: the sanitizer stops the process when a library
-// that one of its suppressions names (FFmpeg's) is unloaded.
 #ifdef __SANITIZE_THREAD__
-constexpr int kKeepMapped = RTLD_NODELETE;
-#else
-constexpr int kKeepMapped = 0;
+// Under ThreadSanitizer FFmpeg's libraries stay mapped once a module has
+// brought them in: the sanitizer stops the process when a library that one
+// of its suppressions names is unloaded.
+int KeepFFmpegMapped(dl_phdr_info* info, size_t, void*)
+{
+    const char* name = info->dlpi_name;
+    if (name && (std::strstr(name, "/libav") || std::strstr(name, "/libsw")))
+        ::dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
 #endif
 } // namespace
 
@@ -20,7 +26,12 @@ HMODULE LoadLibraryA(const char* path)
 {
     if (!path || !*path)
         return nullptr;
-    return static_cast<HMODULE>(::dlopen(path, RTLD_NOW | RTLD_LOCAL | kKeepMapped));
+    void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+#ifdef __SANITIZE_THREAD__
+    if (module)
+        ::dl_iterate_phdr(&KeepFFmpegMapped, nullptr);
+#endif
+    return static_cast<HMODULE>(module);
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name)
