@@ -1,6 +1,7 @@
 # melodara_gui_test(NAME SOURCES... [DEPS targets...]): a window test with
-# its own main (the toolkit must start before the tests run); run under Xvfb.
-# SERIAL: the tests run alone (real mouse and keyboard input).
+# its own main (the toolkit must start before the tests run). Each test runs
+# on an X server of its own (tests/support/own_display.sh), so that its input
+# and focus meet no other test's. SERIAL: the tests run alone.
 find_package(X11 REQUIRED)
 function(melodara_gui_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
@@ -13,7 +14,9 @@ function(melodara_gui_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest X11::X11)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_precompile_headers(${name} PRIVATE <wx/wx.h>)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # GoogleTest's discovery runs every test through the target's emulator.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES TIMEOUT 120 LABELS gui ${serial} SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"

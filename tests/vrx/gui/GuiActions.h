@@ -45,6 +45,20 @@ inline bool clickToolButton(CToolBar& bar, UINT command)
     return true;
 }
 
+// Waits until the keyboard focus lies in the window or one of its children:
+// keys go to the focused window, and a window just shown gets the focus
+// only a moment after it is on screen.
+inline bool waitForFocusIn(HWND hwnd)
+{
+    return waitFor([hwnd] {
+        wxWindow* widget = WxWidgetOf(hwnd);
+        for (wxWindow* focus = wxWindow::FindFocus(); widget && focus; focus = focus->GetParent())
+            if (focus == widget)
+                return true;
+        return false;
+    });
+}
+
 inline void pressKey(int key, int modifiers = wxMOD_NONE)
 {
     wxUIActionSimulator sim;

@@ -100,9 +100,12 @@ TEST_F(AddStationDlgTest, EscCancelsTheModalDialog)
     CAddStationDlg modal(nullptr);
     wxTheApp->CallAfter([&] {
         auto shown = [&] { return WxWidgetOf(modal.m_hWnd) && WxWidgetOf(modal.m_hWnd)->IsShownOnScreen(); };
+        // Esc goes to the window that holds the focus: the user clicks into
+        // the address first, as the fixture's own dialog is open too.
         if (waitFor(shown)) {
-            pump(200);
-            pressKey(WXK_ESCAPE);
+            clickOn(::GetDlgItem(modal.m_hWnd, static_cast<int>(IDC_ADD_STATION_URL)), 6);
+            if (waitForFocusIn(modal.m_hWnd))
+                pressKey(WXK_ESCAPE);
         }
         if (!waitFor([&] { return !shown(); }, 3000))
             modal.EndDialog(-5);

@@ -123,6 +123,7 @@ TEST_F(BrowseForFilesDlgTest, TheKeyboardAloneCollectsTheFilesOfASubfolder)
     dialog.m_strInitialFolder = s_root->path();
     dialog.act = [&](DrivenBrowse& d) {
         ASSERT_EQ(d.ShellTree().SelectedFolder(), s_root->path());
+        ASSERT_TRUE(waitForFocusIn(d.m_hWnd));
         pressKey(WXK_RIGHT);
         for (char c : std::string("mus"))
             pressKey(c);
