@@ -136,16 +136,15 @@ protected:
         const Point convert = TaskPoint(main, Task::Convert);
         Screen::Click(convert.x, convert.y);
         EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
-        EXPECT_TRUE(WaitUntil([&] { return IsWarm(StartButtonFace(main)); })) << "the form is not on show";
+        EXPECT_TRUE(WaitForWarmButton(StartButtonPoint(main))) << "the form is not on show";
         return main;
     }
 
     // Beside the text of the start button at the form's bottom right.
-    static long StartButtonFace(const ProgramWindow& main)
+    static Point StartButtonPoint(const ProgramWindow& main)
     {
-        return Screen::Pixel(main.x + main.width - 111, main.y + main.height - 26);
+        return {main.x + main.width - 111, main.y + main.height - 26};
     }
-    static bool IsWarm(long colour) { return colour >= 0 && ((colour >> 16) & 0xFF) > (colour & 0xFF) + 0x20; }
 
     // "Añadir ficheros" from the list's context menu; the dialog on show.
     std::optional<ProgramWindow> OpenBrowseDialog(const ProgramWindow& main)
@@ -264,8 +263,10 @@ TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused
                 std::to_string(Desktop::kHeight - 60)});
     EXPECT_TRUE(WaitUntil([&] {
         for (const ProgramWindow& w : Screen::Windows())
-            if (w.id == main.id && w.width == Desktop::kWidth)
-                return IsWarm(StartButtonFace(w)); // where the form has laid it out for the new size
+            if (w.id == main.id && w.width == Desktop::kWidth) {
+                const Point button = StartButtonPoint(w); // where the form has laid it out for the new size
+                return IsWarmButtonFace(Screen::Pixel(button.x, button.y));
+            }
         return false;
     })) << "the form did not follow the window's size";
     Shot();

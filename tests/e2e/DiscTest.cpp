@@ -128,13 +128,14 @@ std::vector<std::string> TreeOf(const std::string& folder)
 class Disc : public ProgramTest {
 protected:
     // Opens the task's form from the task pane and waits until it is the
-    // current task.
+    // current task and its form is up.
     ProgramWindow OpenTask(Task task, UINT id)
     {
         const ProgramWindow main = StartToMainWindow();
         const Point at = TaskPoint(main, task);
         Screen::Click(at.x, at.y);
         EXPECT_TRUE(WaitUntil([id] { return GetProfileInt("", "LastProjectType", 20) == id; }));
+        EXPECT_TRUE(WaitForBottomRightButton(main)) << "the form is not up";
         return main;
     }
     // "Inicio" of the burn form, "Borrar" of the erase form: at the bottom
@@ -147,10 +148,7 @@ protected:
     }
     static bool WaitForBottomRightButton(const ProgramWindow& main)
     {
-        return WaitUntil([&] {
-            const long face = Screen::Pixel(main.x + main.width - 106, main.y + main.height - 25); // beside its text
-            return face >= 0 && ((face >> 16) & 0xFF) > (face & 0xFF) + 0x20;
-        });
+        return WaitForWarmButton({main.x + main.width - 106, main.y + main.height - 25}); // beside its text
     }
     // Adds what the home folder holds to the burn form's list as a user
     // does: the list's menu, its "Añadir ficheros", every row of the

@@ -138,6 +138,8 @@ TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
     const Point general = TaskPoint(main, Task::General);
     Screen::Click(general.x, general.y);
     ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 13; }));
+    // Its "Carga por defecto" at the bottom is enabled once the form is up.
+    ASSERT_TRUE(WaitForWarmButton({main.x + main.width - 381, main.y + main.height - 25})) << "the form is not up";
     // "Segundos de silencio entre pistas" of the form's disc section.
     Screen::Click(main.x + 500, main.y + 295);
     Screen::Keys({"ctrl+a"});

@@ -85,10 +85,18 @@ TEST_F(Startup, FirstStartAsksAboutUpdatesAndARestartKeepsWhatTheUserChose)
 TEST_F(Startup, TrayIconMenuOpensOnARightClickAndEndsTheProgram)
 {
     StartToMainWindow();
-    std::optional<ProgramWindow> icon = WaitForWindow(IsTrayIcon);
-    ASSERT_TRUE(icon) << "no icon in the notification area";
-    Screen::Click(icon->CentreX(), icon->CentreY(), 3);
-    std::optional<ProgramWindow> menu = WaitForWindow(IsMenu, 20000);
+    ASSERT_TRUE(WaitForWindow(IsTrayIcon)) << "no icon in the notification area";
+    // The icon's window is there a moment before it takes clicks (the
+    // notification area embeds it and lays it out first): on a busy machine
+    // the user clicks again.
+    std::optional<ProgramWindow> menu;
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::optional<ProgramWindow> icon = WaitForWindow(IsTrayIcon);
+        if (icon)
+            Screen::Click(icon->CentreX(), icon->CentreY(), 3);
+        menu = WaitForWindow(IsMenu, 5000);
+        return menu.has_value();
+    }));
     ASSERT_TRUE(menu) << "no menu on a right click of the tray icon";
     Shot();
     // "Salir" is the last entry of the menu.

@@ -1,6 +1,7 @@
 #include "e2e/support/TaskPane.h"
 
 #include "e2e/support/Command.h"
+#include "e2e/support/Wait.h"
 
 #include <string>
 
@@ -91,6 +92,16 @@ void ScrollPaneToEnd(const ProgramWindow& mainWindow)
     RunCommand({"xdotool", "mousemove", "--sync", std::to_string(mainWindow.x + 80),
                 std::to_string(mainWindow.y + kMargin + kScrollBand + kCaption / 2)});
     RunCommand({"xdotool", "click", "--repeat", "20", "--delay", "30", "5"});
+}
+
+bool WaitForWarmButton(Point at)
+{
+    return WaitUntil([at] { return IsWarmButtonFace(Screen::Pixel(at.x, at.y)); });
+}
+
+bool IsWarmButtonFace(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) > (colour & 0xFF) + 0x20;
 }
 
 } // namespace e2e

@@ -23,5 +23,12 @@ Point TaskPoint(const ProgramWindow& mainWindow, Task task);
 Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task);
 // Scrolls the pane to its end by the mouse wheel.
 void ScrollPaneToEnd(const ProgramWindow& mainWindow);
+// Waits until the skinned button at the screen point (off its text) shows
+// its warm face: its form is up and the button enabled. A task is stored as
+// the current one before its form is built, and on a busy machine a click
+// sent in between finds no form.
+bool WaitForWarmButton(Point at);
+// A skinned button's warm (enabled) face: more red than blue.
+bool IsWarmButtonFace(long colour);
 
 } // namespace e2e
