@@ -21,11 +21,14 @@ class RadioServer {
 public:
     static bool Available() { return Has("icecast2") && Has("ffmpeg") && Has("curl"); }
 
+    // A port picked free may be taken by another program before icecast2
+    // binds it: then another one is tried.
     RadioServer()
     {
-        m_port = FreePort();
-        m_started = m_port && std::system(("'" + Script() + "' start '" + m_dir.path() + "' " +
-                                           std::to_string(m_port) + " >/dev/null 2>&1").c_str()) == 0;
+        for (int tries = 0; tries < 3 && !m_started; ++tries) {
+            m_port = FreePort();
+            m_started = m_port && StartServer();
+        }
     }
     ~RadioServer()
     {
