@@ -8,10 +8,12 @@
 #include <link.h>
 
 namespace {
-#ifdef __SANITIZE_THREAD__
-// Under ThreadSanitizer FFmpeg's libraries stay mapped once a module has
-// brought them in: the sanitizer stops the process when a library that one
-// of its suppressions names is unloaded.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define MELODARA_KEEP_FFMPEG_MAPPED
+// Under the sanitizers FFmpeg's libraries stay mapped once a module has
+// brought them in: ThreadSanitizer stops the process when a library that one
+// of its suppressions names is unloaded, and LeakSanitizer reports what an
+// unloaded library's data pointed at as leaked, with no name to suppress.
 int KeepFFmpegMapped(dl_phdr_info* info, size_t, void*)
 {
     const char* name = info->dlpi_name;
@@ -27,7 +29,7 @@ HMODULE LoadLibraryA(const char* path)
     if (!path || !*path)
         return nullptr;
     void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
-#ifdef __SANITIZE_THREAD__
+#ifdef MELODARA_KEEP_FFMPEG_MAPPED
     if (module)
         ::dl_iterate_phdr(&KeepFFmpegMapped, nullptr);
 #endif

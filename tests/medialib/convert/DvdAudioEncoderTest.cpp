@@ -285,8 +285,8 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
 // FFmpeg comes with the first WMA file: a rip to WAV never maps it.
 TEST_F(DvdAudioEncoderTest, ARipToWavMapsNoFFmpegAndAWmaFileLoadsItsEncoderModule)
 {
-#ifdef __SANITIZE_THREAD__
-    GTEST_SKIP() << "under ThreadSanitizer FFmpeg's libraries stay mapped once a module brought them in";
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the sanitizers FFmpeg's libraries stay mapped once a module brought them in";
 #endif
     ASSERT_FALSE(IsMapped("libavcodec")) << "the test program itself links FFmpeg";
     DvdAudioTask wav = Task(dir.file("track.wav"), kOutputFormatWav, 0, 2, 44100);
