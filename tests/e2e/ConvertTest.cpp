@@ -265,7 +265,7 @@ TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused
         for (const ProgramWindow& w : Screen::Windows())
             if (w.id == main.id && w.width == Desktop::kWidth) {
                 const Point button = StartButtonPoint(w); // where the form has laid it out for the new size
-                return IsWarmButtonFace(Screen::Pixel(button.x, button.y));
+                return IsWarmColour(Screen::Pixel(button.x, button.y));
             }
         return false;
     })) << "the form did not follow the window's size";

@@ -111,7 +111,12 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
     // The silence from 0.2 s to 1.8 s goes to the end: the tone comes first.
     const int y = main.y + kWaveY;
     ASSERT_TRUE(WaitUntil([&] { return IsWave(Screen::Pixel(WaveX(main, 3), y)); })) << "no waveform";
-    Screen::Drag(WaveX(main, 0.2), y, WaveX(main, 1.8), y);
+    // A busy program may still be taking the file in and miss the drag: the
+    // user drags again until the selection shows (in yellow).
+    ASSERT_TRUE(WaitUntil([&] {
+        Screen::Drag(WaveX(main, 0.2), y, WaveX(main, 1.8), y);
+        return WaitUntil([&] { return IsWarmColour(Screen::Pixel(WaveX(main, 1), y - 20)); }, 3000);
+    })) << "no selection";
     Press(main, kCutX);
     Screen::Click(main.x + kWaveLeft + kWaveWidth - 2, y);
     Press(main, kPasteX);

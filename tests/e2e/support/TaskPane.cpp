@@ -96,10 +96,10 @@ void ScrollPaneToEnd(const ProgramWindow& mainWindow)
 
 bool WaitForWarmButton(Point at)
 {
-    return WaitUntil([at] { return IsWarmButtonFace(Screen::Pixel(at.x, at.y)); });
+    return WaitUntil([at] { return IsWarmColour(Screen::Pixel(at.x, at.y)); });
 }
 
-bool IsWarmButtonFace(long colour)
+bool IsWarmColour(long colour)
 {
     return colour >= 0 && ((colour >> 16) & 0xFF) > (colour & 0xFF) + 0x20;
 }

@@ -28,7 +28,7 @@ void ScrollPaneToEnd(const ProgramWindow& mainWindow);
 // the current one before its form is built, and on a busy machine a click
 // sent in between finds no form.
 bool WaitForWarmButton(Point at);
-// A skinned button's warm (enabled) face: more red than blue.
-bool IsWarmButtonFace(long colour);
+// More red than blue: a skinned button's enabled face, a selection.
+bool IsWarmColour(long colour);
 
 } // namespace e2e
