@@ -17,7 +17,7 @@ inline void clickOn(HWND hwnd, int x = -1, int y = -1)
     wxWindow* widget = WxWidgetOf(hwnd);
     if (!widget)
         return;
-    // Windows of tests running at the same time may lie over this one.
+    // Other windows of the test may lie over this one.
     wxGetTopLevelParent(widget)->Raise();
     pump(30);
     // Raising may have closed a window that goes with the focus.
