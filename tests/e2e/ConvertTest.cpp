@@ -133,10 +133,7 @@ protected:
         ProgramWindow main = StartToMainWindow();
         if (!main.id)
             return main;
-        const Point convert = TaskPoint(main, Task::Convert);
-        Screen::Click(convert.x, convert.y);
-        EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
-        EXPECT_TRUE(WaitForWarmButton(StartButtonPoint(main))) << "the form is not on show";
+        EXPECT_TRUE(OpenTaskForm(main, Task::Convert, kTaskConvert, StartButtonPoint(main))) << "the form is not on show";
         return main;
     }
 

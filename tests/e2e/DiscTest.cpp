@@ -132,10 +132,7 @@ protected:
     ProgramWindow OpenTask(Task task, UINT id)
     {
         const ProgramWindow main = StartToMainWindow();
-        const Point at = TaskPoint(main, task);
-        Screen::Click(at.x, at.y);
-        EXPECT_TRUE(WaitUntil([id] { return GetProfileInt("", "LastProjectType", 20) == id; }));
-        EXPECT_TRUE(WaitForBottomRightButton(main)) << "the form is not up";
+        EXPECT_TRUE(OpenTaskForm(main, task, id, BottomRightButton(main))) << "the form is not up";
         return main;
     }
     // "Inicio" of the burn form, "Borrar" of the erase form: at the bottom
@@ -146,9 +143,10 @@ protected:
         ASSERT_TRUE(WaitForBottomRightButton(main)) << "the button is not there or not enabled";
         Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
     }
-    static bool WaitForBottomRightButton(const ProgramWindow& main)
+    static bool WaitForBottomRightButton(const ProgramWindow& main) { return WaitForWarmButton(BottomRightButton(main)); }
+    static Point BottomRightButton(const ProgramWindow& main)
     {
-        return WaitForWarmButton({main.x + main.width - 106, main.y + main.height - 25}); // beside its text
+        return {main.x + main.width - 106, main.y + main.height - 25}; // beside its text
     }
     // Adds what the home folder holds to the burn form's list as a user
     // does: the list's menu, its "Añadir ficheros", every row of the
@@ -335,11 +333,8 @@ TEST_F(Disc, DiscFormsAtTheScreensSize)
     for (auto [task, taskId, name] : {std::tuple{Task::Burn, kTaskBurn, "burn"},
                                       std::tuple{Task::CopyCd, kTaskCopy, "copy"},
                                       std::tuple{Task::Erase, kTaskErase, "erase"}}) {
-        const Point at = TaskPoint(large, task);
-        Screen::Click(at.x, at.y);
-        EXPECT_TRUE(WaitUntil([taskId] { return GetProfileInt("", "LastProjectType", 20) == taskId; })) << name;
         // The form's button shows at the bottom right once the form is laid out.
-        EXPECT_TRUE(WaitForBottomRightButton(large)) << name;
+        EXPECT_TRUE(OpenTaskForm(large, task, taskId, BottomRightButton(large))) << name;
         Screen::Shot(std::string("e2e-Disc-form-") + name + "-large.png");
     }
 }

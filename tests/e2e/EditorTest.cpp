@@ -100,11 +100,8 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
     MakeSource(source);
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    const Point edit = TaskPoint(main, Task::Edit);
-    Screen::Click(edit.x, edit.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskEdit; }));
     // The tool bar's yellow "Abrir" folder is drawn once the form is up.
-    ASSERT_TRUE(WaitForWarmButton({main.x + kOpenX, main.y + kToolBarY})) << "the form is not up";
+    ASSERT_TRUE(OpenTaskForm(main, Task::Edit, kTaskEdit, {main.x + kOpenX, main.y + kToolBarY})) << "the form is not up";
 
     Press(main, kOpenX);
     ChooseInDialog(source);

@@ -135,11 +135,9 @@ TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
 {
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    const Point general = TaskPoint(main, Task::General);
-    Screen::Click(general.x, general.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 13; }));
     // Its "Carga por defecto" at the bottom is enabled once the form is up.
-    ASSERT_TRUE(WaitForWarmButton({main.x + main.width - 381, main.y + main.height - 25})) << "the form is not up";
+    ASSERT_TRUE(OpenTaskForm(main, Task::General, 13, {main.x + main.width - 381, main.y + main.height - 25}))
+        << "the form is not up";
     // "Segundos de silencio entre pistas" of the form's disc section.
     Screen::Click(main.x + 500, main.y + 295);
     Screen::Keys({"ctrl+a"});

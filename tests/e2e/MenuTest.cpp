@@ -53,11 +53,9 @@ TEST_F(Menus, TheStationListMenuGreysWhatNeedsAStation)
 {
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    const Point radio = TaskPoint(main, Task::Radio);
-    Screen::Click(radio.x, radio.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
     // Its "Más..." under the list is enabled once the form is up.
-    ASSERT_TRUE(WaitForWarmButton({main.x + main.width - 100, main.y + main.height - 95})) << "the form is not up";
+    ASSERT_TRUE(OpenTaskForm(main, Task::Radio, kTaskRadio, {main.x + main.width - 100, main.y + main.height - 95}))
+        << "the form is not up";
     // The list fills the middle of the form, right of the task pane.
     const int formLeft = main.x + 210;
     const int listX = (formLeft + main.x + main.width) / 2, listY = main.y + main.height * 55 / 100;

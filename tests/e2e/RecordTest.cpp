@@ -66,14 +66,12 @@ TEST_F(Record, TheFormRecordsWhatPlaysUntilTheUserStopsIt)
 
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    const Point capture = TaskPoint(main, Task::Capture);
-    Screen::Click(capture.x, capture.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskCapture; }));
+    ASSERT_TRUE(OpenTaskForm(main, Task::Capture, kTaskCapture, {main.x + main.width - 115, main.y + main.height - 25}))
+        << "the form is not up";
 
     // "Comenzar", at the bottom right of the form, starts the recording into
     // the folder's new file; the same button, then "Parar", stops it.
     const int buttonX = main.x + main.width - 40, buttonY = main.y + main.height - 22;
-    ASSERT_TRUE(WaitForWarmButton({main.x + main.width - 115, main.y + main.height - 25})) << "the form is not up";
     const std::string file = folder + "/Nuevo fichero.mp3";
     Screen::Click(buttonX, buttonY);
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); })) << "the recording did not start";

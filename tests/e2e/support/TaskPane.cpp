@@ -3,6 +3,8 @@
 #include "e2e/support/Command.h"
 #include "e2e/support/Wait.h"
 
+#include "platform/win/Profile.h"
+
 #include <string>
 
 namespace e2e {
@@ -97,6 +99,14 @@ void ScrollPaneToEnd(const ProgramWindow& mainWindow)
 bool WaitForWarmButton(Point at)
 {
     return WaitUntil([at] { return IsWarmColour(Screen::Pixel(at.x, at.y)); });
+}
+
+bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs, Point button)
+{
+    const Point row = TaskPoint(mainWindow, task);
+    Screen::Click(row.x, row.y);
+    return WaitUntil([storedAs] { return GetProfileInt("", "LastProjectType", 20) == storedAs; }) &&
+           WaitForWarmButton(button);
 }
 
 bool IsWarmColour(long colour)

@@ -24,10 +24,14 @@ Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task);
 // Scrolls the pane to its end by the mouse wheel.
 void ScrollPaneToEnd(const ProgramWindow& mainWindow);
 // Waits until the skinned button at the screen point (off its text) shows
-// its warm face: its form is up and the button enabled. A task is stored as
-// the current one before its form is built, and on a busy machine a click
-// sent in between finds no form.
+// its warm face: its form is up and the button enabled.
 bool WaitForWarmButton(Point at);
+// Opens the task's form as a user does, a click on its row, and waits until
+// the program keeps it as the current task ("LastProjectType" is storedAs)
+// and its form is up (the button at `button` enabled): the task is stored
+// before its form is built, and on a busy machine a click sent in between
+// finds no form.
+bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs, Point button);
 // More red than blue: a skinned button's enabled face, a selection.
 bool IsWarmColour(long colour);
 

@@ -286,7 +286,7 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
 TEST_F(DvdAudioEncoderTest, ARipToWavMapsNoFFmpegAndAWmaFileLoadsItsEncoderModule)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "under the sanitizers FFmpeg's libraries stay mapped once a module brought them in";
+    GTEST_SKIP() << "built with a sanitizer, the unoptimised modules link FFmpeg and its libraries stay mapped";
 #endif
     ASSERT_FALSE(IsMapped("libavcodec")) << "the test program itself links FFmpeg";
     DvdAudioTask wav = Task(dir.file("track.wav"), kOutputFormatWav, 0, 2, 44100);
