@@ -133,7 +133,8 @@ protected:
         ProgramWindow main = StartToMainWindow();
         if (!main.id)
             return main;
-        EXPECT_TRUE(OpenTaskForm(main, Task::Convert, kTaskConvert, StartButtonPoint(main))) << "the form is not on show";
+        EXPECT_TRUE(OpenTaskForm(main, Task::Convert, kTaskConvert, StartButtonPoint(main)))
+            << "the form is not on show";
         return main;
     }
 

@@ -143,7 +143,10 @@ protected:
         ASSERT_TRUE(WaitForBottomRightButton(main)) << "the button is not there or not enabled";
         Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
     }
-    static bool WaitForBottomRightButton(const ProgramWindow& main) { return WaitForWarmButton(BottomRightButton(main)); }
+    static bool WaitForBottomRightButton(const ProgramWindow& main)
+    {
+        return WaitForWarmButton(BottomRightButton(main));
+    }
     static Point BottomRightButton(const ProgramWindow& main)
     {
         return {main.x + main.width - 106, main.y + main.height - 25}; // beside its text

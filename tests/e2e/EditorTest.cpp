@@ -101,7 +101,8 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
     // The tool bar's yellow "Abrir" folder is drawn once the form is up.
-    ASSERT_TRUE(OpenTaskForm(main, Task::Edit, kTaskEdit, {main.x + kOpenX, main.y + kToolBarY})) << "the form is not up";
+    ASSERT_TRUE(OpenTaskForm(main, Task::Edit, kTaskEdit, {main.x + kOpenX, main.y + kToolBarY}))
+        << "the form is not up";
 
     Press(main, kOpenX);
     ChooseInDialog(source);
