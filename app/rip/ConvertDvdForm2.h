@@ -103,6 +103,8 @@ protected:
 private:
     struct TitleValues;
 
+    // Stops the engine's run, abandoned first.
+    void StopEngine();
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();
