@@ -378,6 +378,33 @@ TEST_F(StoreTest, DeepKeysAreWrittenInTheLengthOfTheirPaths)
     EXPECT_EQ(again.OpenKey("Empty\\Leaf"), ERROR_SUCCESS);
 }
 
+// A write that leaves the tree as it was does not touch the file.
+TEST_F(StoreTest, AWriteThatChangesNothingKeepsTheFile)
+{
+    ASSERT_EQ(store.CreateKey("K", nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(store.SetValue("K", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::function<LONG()> same[] = {
+        [&] { return store.SetValue("K", {"V", REG_DWORD, DwordToBytes(1)}); },
+        [&] { return store.CreateKey("K", nullptr); },
+        [&] { return Reopen().SetValue("K", {"V", REG_DWORD, DwordToBytes(1)}); },
+    };
+    for (const auto& write : same) {
+        ASSERT_EQ(write(), ERROR_SUCCESS);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    }
+    ASSERT_EQ(store.SetValue("K", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
+    struct stat changed {};
+    ASSERT_EQ(::stat(path.c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
+    RegValue read;
+    EXPECT_EQ(Reopen().QueryValue("K", "V", read), ERROR_SUCCESS);
+    EXPECT_EQ(read.data, DwordToBytes(2));
+}
+
 TEST_F(StoreTest, ReadOnlyFileIsRefusedNotReplaced)
 {
     ASSERT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
