@@ -546,7 +546,8 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
 {
     player->m_connected = true;
     player->m_connectTime = std::chrono::system_clock::now();
-    player->m_reconnectBudget = static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+    if (player->m_reconnectBudget < 0)
+        player->m_reconnectBudget = ReconnectCount();
     StationRecord* station = player->GetStation();
     const std::string name = CleanStationText(record.name);
     if (station->title.empty() && !name.empty()) {
@@ -560,8 +561,15 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
                                                std::to_string(record.sampleRate)});
 }
 
+LONG CRadioFormController::ReconnectCount()
+{
+    return static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+}
+
 void CRadioFormController::OnLost(LONG code, StationPlayer* player)
 {
+    if (player->m_connected && std::chrono::system_clock::now() - player->m_connectTime >= kSteadyConnection)
+        player->m_reconnectBudget = ReconnectCount();
     const bool reconnect = (player->IsPlaying() || player->IsRecording()) && player->m_reconnectBudget > 0;
     if (reconnect) {
         --player->m_reconnectBudget;
@@ -570,6 +578,9 @@ void CRadioFormController::OnLost(LONG code, StationPlayer* player)
         const int id = PlayerId(player);
         m_reconnects[id] = resume;
         m_view.SetTimer(kTimerReconnect + static_cast<UINT>(id), kReconnectDelayMs);
+    } else {
+        // Given up: the next connection is the user's and starts afresh.
+        player->m_reconnectBudget = -1;
     }
     player->m_connected = false;
     SetStatus(player, code == radioevent::HostUnreachable && !reconnect ? kUnavailable : kDisconnectedText);
