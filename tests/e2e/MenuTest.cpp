@@ -47,10 +47,21 @@ std::vector<int> ItemDarkness(const ProgramWindow& menu)
 
 class Menus : public ProgramTest {
 protected:
-    // Opens the station list's menu by a right click in the middle of the
-    // list; the items' looks, top to bottom (true: enabled).
-    std::vector<bool> StationMenu(const ProgramWindow& main)
+    // Starts the program, opens the radio form and the station list's menu
+    // by a right click in the middle of the list, and keeps the test's
+    // screenshot of it; the items' looks, top to bottom (true: enabled):
+    // Reproducir, Parar Reproducción, Grabar, Parar Grabación, Borrar
+    // emisora, Nuevo favorito; Importar, Exportar; Exportar selección,
+    // Propiedades.
+    std::vector<bool> StationMenu()
     {
+        const ProgramWindow main = StartToMainWindow();
+        // Its "Más..." under the list is enabled once the form is up.
+        if (main.id == 0 ||
+            !OpenTaskForm(main, Task::Radio, kTaskRadio, {main.x + main.width - 100, main.y + main.height - 95})) {
+            ADD_FAILURE() << "the form is not up";
+            return {};
+        }
         // The list fills the middle of the form, right of the task pane.
         const int formLeft = main.x + 210;
         const int listX = (formLeft + main.x + main.width) / 2, listY = main.y + main.height * 55 / 100;
@@ -68,6 +79,7 @@ protected:
                 enabled.push_back(darkest < kDarkText);
             return enabled.size() >= 10;
         }, 10000)) << enabled.size() << " items seen";
+        Shot();
         return enabled;
     }
     void CloseMenuAndProgram()
@@ -85,17 +97,7 @@ protected:
 // offers only the import and the export of the whole list.
 TEST_F(Menus, TheStationListMenuGreysWhatNeedsAStation)
 {
-    const ProgramWindow main = StartToMainWindow();
-    ASSERT_NE(main.id, 0u);
-    // Its "Más..." under the list is enabled once the form is up.
-    ASSERT_TRUE(OpenTaskForm(main, Task::Radio, kTaskRadio, {main.x + main.width - 100, main.y + main.height - 95}))
-        << "the form is not up";
-    const std::vector<bool> enabled = StationMenu(main);
-    Shot();
-    // Reproducir, Parar Reproducción, Grabar, Parar Grabación, Borrar
-    // emisora, Nuevo favorito; Importar, Exportar; Exportar selección,
-    // Propiedades.
-    EXPECT_EQ(enabled, (std::vector<bool>{false, false, false, false, false, false, true, true, false, false}));
+    EXPECT_EQ(StationMenu(), (std::vector<bool>{false, false, false, false, false, false, true, true, false, false}));
     CloseMenuAndProgram();
 }
 
@@ -109,16 +111,7 @@ TEST_F(Menus, ARightClickOnAStationSelectsItForItsMenu)
                     std::to_string(i) + "=Radio " + std::to_string(i) + "\r\n";
     std::filesystem::create_directories(m_dir.file("data") + "/melodara");
     std::ofstream(m_dir.file("data") + "/melodara/Station.pls", std::ios::binary) << stations;
-    const ProgramWindow main = StartToMainWindow();
-    ASSERT_NE(main.id, 0u);
-    ASSERT_TRUE(OpenTaskForm(main, Task::Radio, kTaskRadio, {main.x + main.width - 100, main.y + main.height - 95}))
-        << "the form is not up";
-    const std::vector<bool> enabled = StationMenu(main);
-    Shot();
-    // Reproducir, Parar Reproducción, Grabar, Parar Grabación, Borrar
-    // emisora, Nuevo favorito; Importar, Exportar; Exportar selección,
-    // Propiedades.
-    EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false, true, true, true, true, true, true}));
+    EXPECT_EQ(StationMenu(), (std::vector<bool>{true, false, true, false, true, true, true, true, true, true}));
     CloseMenuAndProgram();
 }
 
