@@ -313,6 +313,8 @@ TEST_F(RadioFormControllerTest, TheStateColumnLeavesSavingWhenARecordingEnds)
     Send(player, Event(radioevent::Connected));
     Send(player, TitleEvent(radioevent::Saving, "Artist", "Song"));
     ASSERT_EQ(list.GetItemText(0, 0), "Guardando: Artist - Song");
+    // The user stops it; the radio object says so after.
+    player->StopRecording();
     Send(player, Event(radioevent::RecordingStopped));
     EXPECT_EQ(list.GetItemText(0, 0), "Parado");
 }
