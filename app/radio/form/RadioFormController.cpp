@@ -96,12 +96,15 @@ std::string SavingText(const StreamInfoRecord& record, UINT stringId)
 
 } // namespace
 
+// The stream's texts without control characters; a text of blanks alone
+// counts as none.
 std::string JoinTrackTexts(const StreamInfoRecord& record)
 {
     std::string joined;
     for (int i = 0; i < 3; ++i) {
-        const std::string part(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text));
-        if (!part.empty())
+        const std::string part = CleanStationText(
+            std::string(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text)));
+        if (part.find_first_not_of(" ") != std::string::npos)
             joined += (joined.empty() ? "" : " - ") + part;
     }
     return joined.empty() ? Text(kUnknown) : joined;
@@ -232,6 +235,8 @@ void CRadioFormController::Finish(StationPlayer* player)
     if (!Contains(m_finished, player))
         m_finished.push_back(player);
     m_list.RefreshRow(player, false);
+    // The state column shows the recording's end, not its last file.
+    m_list.RefreshStatus(player);
 }
 
 void CRadioFormController::ClearCloseQuestionWhenIdle()
