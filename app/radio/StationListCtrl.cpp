@@ -462,6 +462,20 @@ void CStationListCtrl::ShowContextMenu(LPARAM at)
         menu.TrackPopupMenu(0, p.x, p.y, parent->m_hWnd);
 }
 
+// A right press selects the row under it, as a left one does, unless the
+// row is selected already: the menu that follows then acts on the rows the
+// user sees selected.
+void CStationListCtrl::SelectRowUnder(POINT p)
+{
+    SetFocus();
+    const int row = RowAt(p);
+    if (row < 0 || IsRowSelected(row))
+        return;
+    SelectRow(row, FALSE);
+    if (onClick)
+        onClick();
+}
+
 bool CStationListCtrl::OnHeaderPress(POINT p)
 {
     for (int c = 0; c < GetColumns(); ++c) {
@@ -481,6 +495,8 @@ BOOL CStationListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         *result = 0;
         return TRUE;
     }
+    if (message == WM_RBUTTONDOWN)
+        SelectRowUnder(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     if (message == WM_CONTEXTMENU) {
         ShowContextMenu(lParam);
         *result = 0;

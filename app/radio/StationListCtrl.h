@@ -121,6 +121,7 @@ private:
     HRESULT Export(const std::string& path, const std::vector<int>& rows);
     HRESULT SelectRowOf(int row);
     void ShowContextMenu(LPARAM at);
+    void SelectRowUnder(POINT p);
     bool OnHeaderPress(POINT p);
     void OnFilesDropped(const CVRXFileDropTarget& target);
     // The last save, tried again as long as the user asks.

@@ -7,6 +7,7 @@
 
 #include "app/radio/StationRadio.h"
 #include "platform/ui/Messages.h"
+#include "platform/win/Subscription.h"
 
 #include <atomic>
 #include <chrono>
@@ -95,12 +96,11 @@ private:
     std::string DefaultFileName() const;
     void TakeOffBitrate();
     LONG OnStreamEvent(StreamInfoRecord* record);
-    // True while the player of this generation lives at that address.
-    static bool IsAlive(const StationPlayer* player, std::uint64_t generation);
 
     StationRecord* m_station;
-    // Tells this player from a later one at the same address.
-    const std::uint64_t m_generation;
+    // Closed when the player goes: a stream event the radio's thread posted
+    // for it reaches no later player at the same address.
+    Subscription m_uiCalls;
     bool m_playing = false;
     bool m_recording = false;
     bool m_timed = false;

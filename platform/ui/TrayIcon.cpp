@@ -1,7 +1,7 @@
 #include "platform/ui/TrayIcon.h"
 
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowIcon.h"
+#include "platform/ui/WxIcon.h"
 #include "platform/ui/WxText.h"
 
 #include <wx/settings.h>

@@ -35,3 +35,12 @@ std::string CutUtf8(const std::string& text, std::size_t bytes)
         --end;
     return text.substr(0, end);
 }
+
+std::string CutUtf8Characters(const std::string& text, std::size_t characters)
+{
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < text.size(); ++end)
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && count++ == characters)
+            break;
+    return text.substr(0, end);
+}

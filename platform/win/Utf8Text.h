@@ -16,3 +16,6 @@ std::string Utf8OrLatin1(const std::string& text);
 // The longest start of the text of at most `bytes` bytes that ends at a
 // character boundary.
 std::string CutUtf8(const std::string& text, std::size_t bytes);
+
+// The start of the text of at most `characters` characters.
+std::string CutUtf8Characters(const std::string& text, std::size_t characters);

@@ -120,6 +120,12 @@ private:
     void Reconnect(StationPlayer* player, bool resume);
     void ScanTick();
     void EndScan();
+    // The stream events by group; each says whether the event was its own.
+    bool OnConnectionEvent(const StreamInfoRecord& record, StationPlayer* player);
+    bool OnTitleStreamEvent(const StreamInfoRecord& record, StationPlayer* player);
+    bool OnRecordingEvent(const StreamInfoRecord& record, StationPlayer* player);
+    // A failure shows its status text.
+    void OnFailureEvent(LONG code, StationPlayer* player);
     void AfterEvent(StationPlayer* player);
     void OnTitleEvent(const StreamInfoRecord& record, StationPlayer* player, bool joinHistory);
     void OnConnected(const StreamInfoRecord& record, StationPlayer* player);

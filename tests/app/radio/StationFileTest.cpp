@@ -2,7 +2,7 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "support/CommandOutput.h"
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 #include "support/Unprivileged.h"
 #include "vrx/VRXTrace.h"
 
@@ -241,7 +241,7 @@ TEST(StationFile, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
 }
 
 // The station list and the track filter are saved through the atomic
-// writer: a save whose last step fails leaves each file as it was.
+// writer: a save whose sync or rename fails leaves each file as it was.
 TEST(StationFile, SavesThatFailAtTheLastStepKeepTheFilesWhole)
 {
     RadioTestEnv env;
@@ -262,14 +262,15 @@ TEST(StationFile, SavesThatFailAtTheLastStepKeepTheFilesWhole)
              return list.Save();
          }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteWholeFile(c.path, "the old file");
-        FailingRename failing;
-        EXPECT_TRUE(FAILED(c.save()));
-        EXPECT_GE(FailingRename::Attempts(), 1);
-        EXPECT_TRUE(KeptWhole(c.path, "the old file"));
-    }
+    for (FailingCommit::Step step : FailingCommit::kSteps)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + FailingCommit::Name(step));
+            WriteWholeFile(c.path, "the old file");
+            FailingCommit failing(step);
+            EXPECT_TRUE(FAILED(c.save()));
+            EXPECT_GE(failing.Attempts(), 1);
+            EXPECT_TRUE(KeptWhole(c.path, "the old file"));
+        }
 }
 
 // A save that would write what the file holds leaves it alone: a list read

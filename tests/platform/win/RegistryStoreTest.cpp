@@ -1,6 +1,6 @@
 #include "platform/win/RegFile.h"
 #include "platform/win/RegistryStore.h"
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 
 #include "support/TempDir.h"
 
@@ -421,15 +421,18 @@ TEST_F(StoreTest, ReadOnlyFileIsRefusedNotReplaced)
 }
 
 // The settings (the schedules among them) are saved through the atomic
-// writer: a save whose last step fails leaves the file as it was.
+// writer: a save whose sync or rename fails leaves the file as it was.
 TEST_F(StoreTest, ASaveThatFailsAtTheLastStepKeepsTheFileWhole)
 {
     ASSERT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
     const std::string before = ReadWholeFile(path);
-    FailingRename failing;
-    EXPECT_NE(store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
-    EXPECT_EQ(1, FailingRename::Attempts());
-    EXPECT_TRUE(KeptWhole(path, before));
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        FailingCommit failing(step);
+        EXPECT_NE(store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
+        EXPECT_EQ(1, failing.Attempts());
+        EXPECT_TRUE(KeptWhole(path, before));
+    }
 }
 
 TEST_F(StoreTest, SymbolicLinkIsSavedThroughToItsTarget)

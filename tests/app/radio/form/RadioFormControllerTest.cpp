@@ -305,6 +305,20 @@ TEST_F(RadioFormControllerTest, StreamEventTable)
     }
 }
 
+// A recording's row says what it saves while it records, and that it
+// stopped once it has.
+TEST_F(RadioFormControllerTest, TheStateColumnLeavesSavingWhenARecordingEnds)
+{
+    StationPlayer* player = RecordRow(0);
+    Send(player, Event(radioevent::Connected));
+    Send(player, TitleEvent(radioevent::Saving, "Artist", "Song"));
+    ASSERT_EQ(list.GetItemText(0, 0), "Guardando: Artist - Song");
+    // The user stops it; the radio object says so after.
+    player->StopRecording();
+    Send(player, Event(radioevent::RecordingStopped));
+    EXPECT_EQ(list.GetItemText(0, 0), "Parado");
+}
+
 TEST_F(RadioFormControllerTest, TitleEventsArmTheTitleButtonAndRecordingInfoTheCloseQuestion)
 {
     StationPlayer* player = PlayRow(0);
@@ -337,6 +351,18 @@ TEST_F(RadioFormControllerTest, TitleEventsArmTheTitleButtonAndRecordingInfoTheC
     Send(player, TitleEvent(radioevent::ClearTitle, "", ""));
     EXPECT_EQ(view.title, "Desconocido");
     EXPECT_EQ(controller.CurrentTitle(), "Desconocido");
+    // Blanks alone are no title; control characters are not drawn.
+    const struct {
+        const char* artist;
+        const char* title;
+        const char* shown;
+    } texts[] = {{"   ", "  ", "Desconocido"}, {"Art\x01ist", "So\x1bng\r\n", "Artist - Song"}, {" ", "Song", "Song"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.shown);
+        Send(player, TitleEvent(radioevent::NewTitle, t.artist, t.title));
+        EXPECT_EQ(view.title, t.shown);
+        EXPECT_EQ(controller.CurrentTitle(), t.shown);
+    }
 }
 
 TEST_F(RadioFormControllerTest, ReconnectsAsOftenAsTheBudgetSaysThenShowsDisconnected)
