@@ -341,8 +341,10 @@ HRESULT CDSLibDvdAudioEncoder::RunTask(std::size_t index)
 void CDSLibDvdAudioEncoder::FinishTaskFile(SegmentPlace last, bool reported)
 {
     const HRESULT hr = FinishFile();
-    if (hr == S_OK)
+    if (hr == S_OK) {
+        StartWriteBackAt(m_tasks[last.task].outputFile); // the disk works while the next tracks are read
         m_unsynced.push_back(last);
+    }
     if (FAILED(hr) && !reported) {
         const std::vector<DvdAudioSegment>& segments = m_tasks[last.task].segments;
         const DvdAudioSegment* segment = last.segment < segments.size() ? &segments[last.segment] : nullptr;

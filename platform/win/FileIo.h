@@ -23,6 +23,11 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
 // system that cannot sync counts as done. False with errno on failure.
 bool SyncFileAt(const std::string& path);
 
+// Starts writing the closed file at the path to the disk without waiting
+// for it, so that a later SyncFileAt has less to wait for; false with errno
+// when the file cannot be opened (a file system that cannot counts as done).
+bool StartWriteBackAt(const std::string& path);
+
 // Puts the data written through the descriptor on the disk and closes it;
 // a file system or device that cannot sync counts as done. False with errno
 // on a failed sync or close; the descriptor is closed either way.
