@@ -273,6 +273,49 @@ TEST(StationFile, SavesThatFailAtTheLastStepKeepTheFilesWhole)
         }
 }
 
+// A save that would write what the file holds leaves it alone: a list read
+// and saved again (the filter saves as it goes), then one changed.
+TEST(StationFile, SavesThatChangeNothingLeaveTheFilesAlone)
+{
+    RadioTestEnv env;
+    const std::string stations = env.File("Station.pls"), filter = env.File("Filter.wrf");
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void(bool change)> save;
+    } cases[] = {
+        {"station list", stations, [&](bool change) {
+             CStationList list(stations);
+             StationValues three = RadioOne();
+             three.url = "http://radio.example/three";
+             if (change)
+                 list.AddStation(three, true, false);
+             else if (list.GetCount() == 0)
+                 FillSmallList(list);
+             EXPECT_EQ(list.Save(), S_OK);
+         }},
+        {"track filter", filter, [&](bool change) {
+             RadioFilterList list(filter);
+             list.Replace({{0, change ? 0 : 1, "live"}}, true);
+         }},
+    };
+    auto inode = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.save(false);
+        const ino_t written = inode(c.path);
+        ASSERT_NE(written, 0u);
+        c.save(false);
+        EXPECT_EQ(inode(c.path), written) << "rewritten without a change";
+        c.save(true);
+        EXPECT_NE(inode(c.path), written);
+    }
+}
+
 TEST(StationFavorites, RemovingAGroupKeepsTheLaterGroupsByName)
 {
     RadioTestEnv env;

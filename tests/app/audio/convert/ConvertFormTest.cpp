@@ -233,6 +233,31 @@ TEST_F(ConvertFormTest, FilesComeByTheDialogAndByADrop)
     EXPECT_EQ(images(), (std::vector<int>{F::kImageWaiting, F::kImageWaiting, F::kImageWaiting}));
 }
 
+// A dropped folder gives its own audio files, by name; a folder without
+// any is said, and the list stays as it was.
+TEST_F(ConvertFormTest, ADroppedFolderGivesItsAudioFiles)
+{
+    const std::string tone = source("tone.wav"), mp3 = source("a.mp3");
+    std::ofstream(in.file("notes.txt")) << "not audio";
+    std::filesystem::create_directory(in.file("inner"));
+    std::filesystem::copy_file(tone, in.file("inner/deeper.wav"));
+    form->DropTarget()->m_Names = {in.path()};
+    form->PostMessage(F::WM_FILES_DROPPED, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return form->Entries().size() == 2; }));
+    EXPECT_EQ(form->Entries()[0].path, mp3);
+    EXPECT_EQ(form->Entries()[1].path, tone);
+
+    const std::string empty = in.file("empty");
+    std::filesystem::create_directory(empty);
+    std::ofstream(empty + "/notes.txt") << "not audio";
+    BoxAnswerer told;
+    form->DropTarget()->m_Names = {empty};
+    form->PostMessage(F::WM_FILES_DROPPED, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }));
+    EXPECT_EQ(told.text, "La carpeta soltada no contiene ficheros de audio que se puedan convertir.");
+    EXPECT_EQ(form->Entries().size(), 2u);
+}
+
 TEST_F(ConvertFormTest, ConvertsIntoEachFormatAsShown)
 {
     drop({source("tone.wav")});
@@ -405,7 +430,13 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
 
 TEST_F(ConvertFormTest, NothingToConvertOrNoEncoder)
 {
-    convert();
+    {
+        BoxAnswerer told;
+        clickOn(item(F::IDC_CONVERT));
+        ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }));
+        EXPECT_EQ(told.text, "No hay ficheros en la lista. Añada los ficheros de audio que desea convertir.");
+    }
+    EXPECT_EQ(form->GetDlgItemText(F::IDC_CONVERT), "&Convertir") << "no run started";
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "an empty list converts nothing";
     EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_MP3)));
 
