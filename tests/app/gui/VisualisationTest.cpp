@@ -27,6 +27,7 @@
 
 #include <wx/menu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -126,28 +127,6 @@ TEST_F(Visualisation, EveryTypeShowsOneControlInItsModeOrPreset)
 {
     Composite visu;
     ASSERT_EQ(visu.CreateControls(&host, 9999, 42, 43, 44), S_OK);
-    // The equaliser presets in sending order (methods 48, 46, 56, 58, 38,
-    // 44, 34, 36, 30, 32, 42, 40, 18, 20, 22, 60).
-    const LONG presets[9][16] = {
-        {0, 0, 0, 0, 54, 1, 2, 1, 200, 10, 80, 60, 0xFF00, 0xFFFF, 0xFF, 0},
-        {1, 1, 0, 0, 51, 1, 2, 1, 200, 10, 70, 10, 0xFF00, 0xFFFF, 0xFF, 1},
-        {1, 1, 3, 1, 350, 0, 1, 0, 200, 10, 60, 0, 0xFF00, 0xFFFF, 0xFF, 1},
-        {0, 0, 3, 1, 147, 1, 2, 1, 2000, 10, 70, 20, 0xFF00, 0xFFFF, 0xFF, 1},
-        {0, 0, 3, 1, 42, 1, 2, 1, 2000, 10, 70, 20, 0xFF00, 0xFFFF, 0xFF, 3},
-        {0, 0, 3, 0, 300, 1, 2, 1, 200, 100, 70, 20, 0xFF00, 0xFFFF, 0xFF, 4},
-        {0, 0, 3, 0, 300, 1, 2, 1, 200, 100, 70, 20, 0xFF00, 0xFFFF, 0xFF, 6},
-        {1, 1, 3, 0, 300, 1, 2, 1, 200, 100, 70, 20, 0xFF00, 0xFFFF, 0xFF, 6},
-        {1, 1, 3, 0, 350, 0, 1, 0, 200, 10, 60, 20, 0x80FF, 0xFFFF, 0xFFFFFF, 1}};
-    using Getter = HRESULT (IAudioVisualizationEx2::*)(LONG*);
-    const Getter order[16] = {
-        &IAudioVisualizationEx2::get_LogScale,  &IAudioVisualizationEx2::get_Reflection,
-        &IAudioVisualizationEx2::get_FillStyle, &IAudioVisualizationEx2::get_RoundTops,
-        &IAudioVisualizationEx2::get_BandCount, &IAudioVisualizationEx2::get_BandGap,
-        &IAudioVisualizationEx2::get_PeakHeight, &IAudioVisualizationEx2::get_ShowPeaks,
-        &IAudioVisualizationEx2::get_PeakHold, &IAudioVisualizationEx2::get_PeakFall,
-        &IAudioVisualizationEx2::get_Range,     &IAudioVisualizationEx2::get_Smoothing,
-        &IAudioVisualizationEx2::get_LowColor,  &IAudioVisualizationEx2::get_MidColor,
-        &IAudioVisualizationEx2::get_HighColor, &IAudioVisualizationEx2::get_Segments};
     const HWND windows[3] = {visu.Display2Window(), visu.Visualization2Window(), visu.VisualizationEx2Window()};
     for (int type = -1; type < 20; ++type) {
         const int previousActive = visu.GetActiveControl();
@@ -163,15 +142,6 @@ TEST_F(Visualisation, EveryTypeShowsOneControlInItsModeOrPreset)
         } else if (type >= 5 && type <= 10) {
             visu.Visualization2()->get_Mode(&mode);
             EXPECT_EQ(mode, type - 5);
-        } else if (type >= 11) {
-            // Called through a named pointer: GCC 12 with the bounds and overflow
-            // checks miscompiles a member-pointer call on a call's result.
-            IAudioVisualizationEx2* control = visu.VisualizationEx2();
-            for (int i = 0; i < 16; ++i) {
-                LONG value = -1;
-                (control->*order[i])(&value);
-                EXPECT_EQ(value, presets[type - 11][i]) << "type " << type << " value " << i;
-            }
         }
         EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "TestVisualization", 99)), type);
         EXPECT_EQ(visu.GetTimerInterval(), type == 0 || type == 1 ? 30u : 80u) << type;
@@ -192,6 +162,90 @@ TEST_F(Visualisation, EveryTypeShowsOneControlInItsModeOrPreset)
     EXPECT_EQ(NCTAudioVisu::GetTypeNameId(-1), 2392u);
     EXPECT_EQ(NCTAudioVisu::GetTypeNameId(0), 2369u);
     EXPECT_EQ(NCTAudioVisu::GetTypeNameId(19), 2386u);
+}
+
+namespace {
+
+// What an equaliser's picture shows: how many pixels have the hue of each
+// colour of the presets (bands drawn in thin segments or faded blend with
+// the black background, which keeps the hue), and how bright its lower rows
+// are against the ones above.
+struct EqualiserPicture {
+    int green = 0, yellow = 0, orange = 0;
+    double lowerBrightness = 0; // the mean of rows at 88-95 % of the height
+    double upperBrightness = 0; // the mean of rows at 55-75 %
+};
+
+EqualiserPicture Measure(const wxImage& image)
+{
+    EqualiserPicture picture;
+    // The hue: each channel against the brightest, for pixels not black.
+    auto near = [](const unsigned char* p, int r, int g, int b) {
+        const int top = std::max({p[0], p[1], p[2]});
+        return top > 40 && std::abs(p[0] * 255 / top - r) + std::abs(p[1] * 255 / top - g) +
+                                   std::abs(p[2] * 255 / top - b) < 70;
+    };
+    const int height = image.GetHeight(), width = image.GetWidth();
+    double lower = 0, upper = 0;
+    int lowerCount = 0, upperCount = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char p[3] = {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+            picture.green += near(p, 0, 255, 0);
+            picture.yellow += near(p, 255, 255, 0);
+            picture.orange += near(p, 255, 128, 0);
+            const int brightness = std::max({p[0], p[1], p[2]});
+            if (y >= height * 88 / 100 && y < height * 95 / 100) {
+                lower += brightness;
+                ++lowerCount;
+            } else if (y >= height * 55 / 100 && y < height * 75 / 100) {
+                upper += brightness;
+                ++upperCount;
+            }
+        }
+    picture.lowerBrightness = lower / std::max(lowerCount, 1);
+    picture.upperBrightness = upper / std::max(upperCount, 1);
+    return picture;
+}
+
+} // namespace
+
+// The equaliser types as a user sees them over a loud, broad sound on black:
+// types 11 to 18 draw their bands in green rising to yellow, type 19 in
+// orange rising to yellow (white only at the very top); types 12, 13, 18 and
+// 19 mirror the bands, faded, below them.
+TEST_F(Visualisation, EachEqualiserTypeDrawsItsColoursAndItsMirror)
+{
+    Composite visu;
+    ASSERT_EQ(visu.CreateControls(&host, 9999, 42, 43, 44), S_OK);
+    visu.MoveControls(0, 0, 400, 300);
+    visu.SetColors1(0, 0, 0);
+    std::vector<short> noise(4096);
+    unsigned seed = 12345;
+    for (short& sample : noise) {
+        seed = seed * 1103515245u + 12345u;
+        sample = static_cast<short>(static_cast<int>((seed >> 16) % 60001) - 30000);
+    }
+    for (int type = 11; type <= 19; ++type) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        visu.SetVisualization(type, false);
+        EXPECT_GE(visu.SetFormat(2, 44100, 1024), 0);
+        for (int i = 0; i < 25; ++i) {
+            ASSERT_EQ(visu.FeedBuffer(static_cast<int>(noise.size()), noise.data()), S_OK);
+            pump(20);
+        }
+        const std::string name = "equaliser-" + std::to_string(type) + ".png";
+        const wxImage shot = ScreenShotOfClient(visu.VisualizationEx2Window(), 400, 300, artifactPath(name.c_str()),
+                                                [](const wxImage& image) { return image.IsOk(); });
+        ASSERT_TRUE(shot.IsOk());
+        const EqualiserPicture picture = Measure(shot);
+        const bool warm = type == 19, mirrored = type == 12 || type == 13 || type == 18 || type == 19;
+        EXPECT_EQ(picture.green > 500, !warm) << picture.green << " green pixels";
+        EXPECT_EQ(picture.orange > 500, warm) << picture.orange << " orange pixels";
+        EXPECT_GT(picture.yellow, 100) << "the yellow its bands rise to";
+        EXPECT_EQ(picture.lowerBrightness < 0.6 * picture.upperBrightness, mirrored)
+            << "lower rows " << picture.lowerBrightness << ", upper rows " << picture.upperBrightness;
+    }
 }
 
 TEST_F(Visualisation, FormatsFramesAndColoursReachTheActiveControl)
