@@ -185,10 +185,8 @@ CConvertDvdForm2::CConvertDvdForm2()
 CConvertDvdForm2::~CConvertDvdForm2()
 {
     m_sources.StopLookUp();
-    if (m_run)
-        m_run->abandoned = true;
     m_running = false;
-    m_engine.Stop();
+    StopEngine();
     CloseLog();
     if (CAurivoApp* app = GetAurivoApp())
         app->m_DeviceChangeHandler.RemoveObserver(this);
@@ -801,7 +799,7 @@ void CConvertDvdForm2::StartRun()
     WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
     m_runDestination = m_destination;
     m_preview.Stop();
-    m_engine.Stop();
+    StopEngine();
     m_engine.ClearTasks();
     m_usedNames.clear();
     m_skippedLines.clear();
@@ -928,10 +926,18 @@ void CConvertDvdForm2::TellLeftOut(int taskCount)
 void CConvertDvdForm2::Stop()
 {
     m_running = false;
+    StopEngine();
+    SetRunning(false);
+}
+
+// The engine's callbacks wait on this thread for the form unless their run
+// is abandoned, and its stop joins the worker: the run is abandoned first,
+// and the engine is stopped nowhere else.
+void CConvertDvdForm2::StopEngine()
+{
     if (m_run)
         m_run->abandoned = true;
     m_engine.Stop();
-    SetRunning(false);
 }
 
 void CConvertDvdForm2::SetRunning(bool running)

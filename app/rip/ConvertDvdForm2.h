@@ -109,6 +109,8 @@ private:
         std::vector<std::string> chapters;
     };
 
+    // Stops the engine's run, abandoned first.
+    void StopEngine();
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();

@@ -2,10 +2,22 @@
 
 #include "platform/win/WideText.h"
 
+std::string ValidUtf8(const std::string& text)
+{
+    // The wide text keeps each bad byte as a lone low surrogate of its own.
+    WideString wide = ToWideText(text);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] >= 0xD800 && wide[i] < 0xDC00)
+            ++i; // a pair: the low half that follows belongs to it
+        else if (wide[i] >= 0xDC80 && wide[i] <= 0xDCFF)
+            wide[i] = 0xFFFD;
+    }
+    return ToNarrowText(wide);
+}
+
 std::string Utf8OrLatin1(const std::string& text)
 {
-    // Only valid UTF-8 comes back unchanged from the wide text.
-    if (ToNarrowText(ToWideText(text)) == text)
+    if (ValidUtf8(text) == text)
         return text;
     WideString wide;
     wide.reserve(text.size());

@@ -386,6 +386,40 @@ TEST_F(RadioFormControllerTest, ReconnectsAsOftenAsTheBudgetSaysThenShowsDisconn
     EXPECT_EQ(player->GetStation()->statusText, "Conexión desconectada");
 }
 
+// A server that takes each connection and drops it at once gets no more
+// than the budget's reconnections; only a connection that lasted earns the
+// budget back, and a station the user plays again starts with a full one.
+TEST_F(RadioFormControllerTest, ConnectionsDroppedAtOnceSpendTheBudget)
+{
+    WriteProfileInt("Settings", "ReconnectCount", 3);
+    StationPlayer* player = PlayRow(0);
+    const UINT timer = CRadioFormController::kTimerReconnect + static_cast<UINT>(controller.PlayerId(player));
+    // Connects and drops, each connection lasting the given time; whether
+    // a reconnection was set up.
+    auto cycle = [&](std::chrono::seconds lasted) {
+        Send(player, Event(radioevent::Connected));
+        player->m_connectTime -= lasted;
+        Send(player, Event(radioevent::Disconnected));
+        const bool again = view.timers.count(timer) == 1;
+        if (again)
+            controller.OnTimer(timer);
+        return again;
+    };
+    const auto brief = std::chrono::seconds(1), steady = CRadioFormController::kSteadyConnection;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(cycle(brief)) << i;
+    EXPECT_FALSE(cycle(brief)) << "the budget is spent";
+    EXPECT_EQ(player->GetStation()->statusText, "Conexión desconectada");
+
+    player->Play(&owner);
+    EXPECT_TRUE(cycle(brief)) << "played again: a new budget";
+    EXPECT_TRUE(cycle(brief));
+    EXPECT_TRUE(cycle(steady)) << "a lasting connection gives the budget back";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(cycle(brief)) << i;
+    EXPECT_FALSE(cycle(brief));
+}
+
 TEST_F(RadioFormControllerTest, ARecordingWithoutPlayingGetsItsStreamBackBeforeResuming)
 {
     StationPlayer* player = RecordRow(1);

@@ -652,7 +652,12 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
     EXPECT_EQ(text(F::IDC_START), "&Parar");
-    EXPECT_FALSE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    // What describes the run is fixed while it goes: the tree, the format,
+    // the quality, the source and the drives; the button stays live to stop.
+    const UINT jobControls[] = {F::IDC_TREE, F::IDC_FORMAT, F::IDC_QUALITY, F::IDC_SOURCE, F::IDC_DRIVES};
+    for (UINT id : jobControls)
+        EXPECT_FALSE(::IsWindowEnabled(item(id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_START)));
     // The title menu's select and deselect all, as the form updates them.
     auto titleMenuGreyed = [&] {
         CPopupMenu menu;
@@ -664,7 +669,8 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
     EXPECT_EQ(text(F::IDC_START), "&Convertir");
-    EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    for (UINT id : jobControls)
+        EXPECT_TRUE(::IsWindowEnabled(item(id))) << id;
     EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{false, false}));
     BoxAnswerer none;
     pump(1500);
@@ -672,6 +678,28 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     EXPECT_TRUE(form->asked.empty()) << form->asked.front();
     EXPECT_EQ(text(F::IDC_FILE), "") << "no progress reached the form after the stop";
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_ELAPSED)));
+}
+
+// A second start before the first run has told the form it began (two quick
+// clicks) stops that run from the UI thread while its worker waits for the
+// form: the worker lets go of its wait, and the second run rips.
+TEST_F(RipFormTest, AStartBeforeTheLastRunBeganStopsItAndRipsAgain)
+{
+    loadNamedImage();
+    clickBox(*chapter(0, 2));
+    clickBox(*chapter(0, 1));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked && !chapter(0, 2)->m_bChecked; }));
+    chooseFormat("WAV");
+    BoxAnswerer done;
+    form->StartOrStop();
+    form->StartOrStop();
+    ASSERT_TRUE(waitFor([&] { return !done.text.empty(); }, 90000));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+    EXPECT_EQ(form->asked, std::vector<std::string>{"Conversión completada"}) << "the stopped run says nothing";
+    int ripped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path() + "/Tone Band/Tone Album"))
+        ripped += entry.path().extension() == ".wav" && std::filesystem::file_size(entry.path()) > 44;
+    EXPECT_EQ(ripped, 1) << "the second run's file";
 }
 
 TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)
