@@ -334,4 +334,17 @@ TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
     }
 }
 
+// "Convertir" with no file in the list says so, and no run starts.
+TEST_F(Convert, AStartWithNoFileSaysSo)
+{
+    const ProgramWindow main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    std::optional<ProgramWindow> box = RunToTheEnd(main);
+    ASSERT_TRUE(box) << "no word to the user";
+    Shot();
+    CloseBox(*box);
+    EXPECT_FALSE(IsOnScreen(IsFinishedBox));
+    EXPECT_TRUE(std::filesystem::is_empty(m_destination));
+}
+
 } // namespace e2e

@@ -1,13 +1,14 @@
 // Recording what the sound server plays: a tone played into its sink by
 // another program while the recording form records the sink's monitor,
-// started and stopped by the form's button; the file is read back by
-// ffprobe and sox.
+// started and stopped by the form's button, or by a schedule; the file is
+// read back by ffprobe and sox.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
 #include "platform/win/Profile.h"
 
 #include <cctype>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -49,6 +50,17 @@ double RmsAmplitude(const std::string& file, const std::string& scratch)
     return std::atof(match[1].str().c_str());
 }
 
+// A local time some seconds from now as the schedule keeps it.
+std::string LocalTimeIn(int seconds)
+{
+    const std::time_t at = std::time(nullptr) + seconds;
+    std::tm local{};
+    localtime_r(&at, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 } // namespace
 
 TEST_F(Record, TheFormRecordsWhatPlaysUntilTheUserStopsIt)
@@ -85,6 +97,34 @@ TEST_F(Record, TheFormRecordsWhatPlaysUntilTheUserStopsIt)
     EXPECT_EQ(FormatField(file, "format_name"), "mp3");
     EXPECT_LT(Seconds(file), kToneSeconds + 30) << "the recording did not stop";
     EXPECT_GT(RmsAmplitude(file, m_dir.file("decoded.wav")), 0.05) << "the recording is silent";
+}
+
+// A slot set in the schedule records on its own; once it is over the form
+// is as before: the schedule is off and "Comenzar" can be pressed again.
+TEST_F(Record, AScheduledSlotRecordsAndThenLeavesTheFormAsBefore)
+{
+    if (!std::getenv("PULSE_SERVER"))
+        GTEST_SKIP() << "no sound server of the test environment";
+    const std::string folder = m_dir.file("recordings");
+    std::filesystem::create_directory(folder);
+    WriteProfileString("Settings", "CaptureDefaultDestinationDir", folder.c_str());
+    WriteProfileInt("SchedulerCapture", "Mode", 2);
+    WriteProfileString("SchedulerCapture", "StartDateTime", LocalTimeIn(20).c_str());
+    WriteProfileString("SchedulerCapture", "EndDateTime", LocalTimeIn(25).c_str());
+
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    // While the slot waits, only the schedule's "Cambiar..." is enabled.
+    ASSERT_TRUE(OpenTaskForm(main, Task::Capture, kTaskCapture, {main.x + main.width - 115, main.y + main.height - 72}))
+        << "the form is not up";
+    const std::string file = folder + "/Nuevo fichero.mp3";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); }, 90000)) << "the slot did not record";
+    EXPECT_TRUE(WaitUntil([] { return GetProfileInt("SchedulerCapture", "Mode", 2) == 0; }))
+        << "the used slot stays set";
+    EXPECT_TRUE(WaitForWarmButton({main.x + main.width - 115, main.y + main.height - 25}))
+        << "Comenzar stays greyed after the slot";
+    EXPECT_GE(Seconds(file), 3.0);
+    Shot();
 }
 
 } // namespace e2e
