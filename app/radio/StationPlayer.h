@@ -86,7 +86,8 @@ public:
     // Set by the form's stream-event handling.
     bool m_connected = false;
     std::chrono::system_clock::time_point m_connectTime{};
-    LONG m_reconnectBudget = 0;
+    // The automatic reconnections left; -1 before the first connection.
+    LONG m_reconnectBudget = -1;
 
 private:
     HRESULT ConfigureRadio(IStationPlayerOwner* owner);

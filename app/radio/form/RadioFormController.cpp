@@ -96,12 +96,15 @@ std::string SavingText(const StreamInfoRecord& record, UINT stringId)
 
 } // namespace
 
+// The stream's texts without control characters; a text of blanks alone
+// counts as none.
 std::string JoinTrackTexts(const StreamInfoRecord& record)
 {
     std::string joined;
     for (int i = 0; i < 3; ++i) {
-        const std::string part(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text));
-        if (!part.empty())
+        const std::string part = CleanStationText(
+            std::string(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text)));
+        if (part.find_first_not_of(" ") != std::string::npos)
             joined += (joined.empty() ? "" : " - ") + part;
     }
     return joined.empty() ? Text(kUnknown) : joined;
@@ -232,6 +235,8 @@ void CRadioFormController::Finish(StationPlayer* player)
     if (!Contains(m_finished, player))
         m_finished.push_back(player);
     m_list.RefreshRow(player, false);
+    // The state column shows the recording's end, not its last file.
+    m_list.RefreshStatus(player);
 }
 
 void CRadioFormController::ClearCloseQuestionWhenIdle()
@@ -546,7 +551,8 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
 {
     player->m_connected = true;
     player->m_connectTime = std::chrono::system_clock::now();
-    player->m_reconnectBudget = static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+    if (player->m_reconnectBudget < 0)
+        player->m_reconnectBudget = ReconnectCount();
     StationRecord* station = player->GetStation();
     const std::string name = CleanStationText(record.name);
     if (station->title.empty() && !name.empty()) {
@@ -560,8 +566,15 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
                                                std::to_string(record.sampleRate)});
 }
 
+LONG CRadioFormController::ReconnectCount()
+{
+    return static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+}
+
 void CRadioFormController::OnLost(LONG code, StationPlayer* player)
 {
+    if (player->m_connected && std::chrono::system_clock::now() - player->m_connectTime >= kSteadyConnection)
+        player->m_reconnectBudget = ReconnectCount();
     const bool reconnect = (player->IsPlaying() || player->IsRecording()) && player->m_reconnectBudget > 0;
     if (reconnect) {
         --player->m_reconnectBudget;
@@ -570,6 +583,9 @@ void CRadioFormController::OnLost(LONG code, StationPlayer* player)
         const int id = PlayerId(player);
         m_reconnects[id] = resume;
         m_view.SetTimer(kTimerReconnect + static_cast<UINT>(id), kReconnectDelayMs);
+    } else {
+        // Given up: the next connection is the user's and starts afresh.
+        player->m_reconnectBudget = -1;
     }
     player->m_connected = false;
     SetStatus(player, code == radioevent::HostUnreachable && !reconnect ? kUnavailable : kDisconnectedText);
