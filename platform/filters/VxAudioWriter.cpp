@@ -162,8 +162,14 @@ public:
             return S_FALSE;
         }
         HRESULT hr = m_file->IsOpen() ? S_OK : OpenLocked();
-        HRESULT finished = m_file->Finish();
+        HRESULT finished = m_file->Finish(m_syncOnFinish);
         return FAILED(hr) ? hr : finished;
+    }
+    HRESULT SetSyncOnFinish(BOOL on) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_syncOnFinish = on != FALSE;
+        return S_OK;
     }
 
     // IVxMediaTags
@@ -271,6 +277,7 @@ private:
     MediaTags m_tags;
     bool m_finished = false;
     bool m_probeMade = false; // the file at m_path was made by SetFileName's probe
+    bool m_syncOnFinish = true;
     bool m_segmentMode = false;
     LONG m_rate = 0, m_channels = 0, m_bitRate = 128000;
 };
