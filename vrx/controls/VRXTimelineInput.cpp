@@ -4,7 +4,6 @@
 #include "platform/ui/Input.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
-#include "vrx/VRXVisualManager.h"
 #include "vrx/VrxMessageBox.h"
 #include "vrx/controls/VRXTimelineMath.h"
 #include "vrx/controls/VRXTimelineResources.h"
