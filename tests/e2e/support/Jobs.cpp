@@ -86,11 +86,12 @@ std::uintmax_t SizeOf(const std::string& path)
     return ec ? 0 : size;
 }
 
-// Whether a file below the folder holds bytes.
+// Whether a file below the folder holds bytes; a log the job keeps beside
+// its results does not count.
 bool SomethingWrittenBelow(const std::string& folder)
 {
     for (const std::string& file : FilesBelow(folder))
-        if (SizeOf(file) > 0)
+        if (SizeOf(file) > 0 && std::filesystem::path(file).filename() != "log.txt")
             return true;
     return false;
 }
