@@ -57,6 +57,26 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// Calls each with the folder's descriptor and the name of every temporary
+// file of the target; each returns false to stop.
+template <typename Each>
+void ForEachTemporary(const std::string& target, Each each)
+{
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + kTempMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0 &&
+            !each(::dirfd(dir), name))
+            break;
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 CAtomicFile::~CAtomicFile()
@@ -164,16 +184,15 @@ CAtomicFile::PlacingCalls CAtomicFile::SystemPlacingCalls()
 
 void CAtomicFile::RemoveLeftovers(const std::string& target)
 {
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + kTempMark;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0)
-            ::unlinkat(::dirfd(dir), name.c_str(), 0);
-    }
-    ::closedir(dir);
+    ForEachTemporary(target, [](int folder, const std::string& name) {
+        ::unlinkat(folder, name.c_str(), 0);
+        return true;
+    });
+}
+
+bool CAtomicFile::HasTemporary(const std::string& target)
+{
+    bool found = false;
+    ForEachTemporary(target, [&found](int, const std::string&) { return !(found = true); });
+    return found;
 }

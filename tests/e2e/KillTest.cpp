@@ -80,9 +80,9 @@ struct KillCase {
 };
 
 const KillCase kCases[] = {
-    {Job::Rip, TrackOfAMinute},     {Job::Conversion, TheWholeSource}, {Job::Recording, Nothing},
-    {Job::AudioBurn, WholeDisc},    {Job::DataBurn, BlankOrWholeIso},  {Job::Copy, WholeDisc},
-    {Job::Erase, BlankOrWholeIso},  {Job::GenreDownload, Nothing},
+    {Job::Rip, TrackOfAMinute},        {Job::Conversion, TheWholeSource}, {Job::Recording, Nothing},
+    {Job::RadioRecording, Nothing},    {Job::AudioBurn, WholeDisc},       {Job::DataBurn, BlankOrWholeIso},
+    {Job::Copy, WholeDisc},            {Job::Erase, BlankOrWholeIso},     {Job::GenreDownload, Nothing},
 };
 
 void PrintTo(const KillCase& c, std::ostream* out)
