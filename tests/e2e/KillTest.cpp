@@ -149,13 +149,8 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
     ASSERT_EQ(WaitExit(), 128 + SIGKILL);
 
     // Killed: what stands under a finished name is whole.
-    for (const std::string& folder : job.folders) {
-        for (const std::string& file : FilesBelow(folder)) {
-            if (!IsTemporary(file) && !IsSource(file)) {
-                EXPECT_TRUE(c.whole(file)) << file << " stands under its finished name, incomplete";
-            }
-        }
-    }
+    for (const std::string& file : Unfinished(job, c.whole))
+        EXPECT_TRUE(IsTemporary(file)) << file << " stands under its finished name, incomplete";
 
     // The next start clears what the killed run left, and its end removes
     // the shared block.
