@@ -9,9 +9,11 @@
 #include "platform/dshow/DShowGuids.h"
 #include "platform/filters/DiscSourceInterfaces.h"
 #include "platform/win/ErrorText.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/Utf8Text.h"
 #include "platform/win/WideText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sched.h>
 
@@ -248,14 +250,40 @@ int CDSLibDvdAudioEncoder::Run()
         return hr;
     if (m_tasks.empty())
         return E_FAIL;
-    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        if (m_abort)
-            return 1;
-        hr = RunTask(i);
+    m_unsynced.clear();
+    hr = RunTasks();
+    SyncFinishedFiles();
+    return FAILED(hr) ? hr : m_abort ? 1 : 0;
+}
+
+HRESULT CDSLibDvdAudioEncoder::RunTasks()
+{
+    for (std::size_t i = 0; i < m_tasks.size() && !m_abort; ++i) {
+        HRESULT hr = RunTask(i);
         if (FAILED(hr))
             return hr;
     }
-    return m_abort ? 1 : 0;
+    return S_OK;
+}
+
+// The files of a run are put on the disk once, at its end, rather than each
+// as it is finished, which would wait for the disk between tracks. Every
+// file is synced even once a report stopped the run: what was written stays.
+void CDSLibDvdAudioEncoder::SyncFinishedFiles()
+{
+    bool reporting = true;
+    for (const SegmentPlace& place : m_unsynced) {
+        const DvdAudioTask& task = m_tasks[place.task];
+        if (SyncFileAt(task.outputFile) || !reporting)
+            continue;
+        const HRESULT hr = HResultFromErrno(errno);
+        const DvdAudioSegment* segment = place.segment < task.segments.size() ? &task.segments[place.segment] : nullptr;
+        if (ReportError(hr, kFinishFailed, place, segment) < 0) {
+            m_abort = true;
+            reporting = false;
+        }
+    }
+    m_unsynced.clear();
 }
 
 HRESULT CDSLibDvdAudioEncoder::StopGraph()
@@ -315,6 +343,10 @@ HRESULT CDSLibDvdAudioEncoder::RunTask(std::size_t index)
 void CDSLibDvdAudioEncoder::FinishTaskFile(SegmentPlace last, bool reported)
 {
     const HRESULT hr = FinishFile();
+    if (hr == S_OK) {
+        StartWriteBackAt(m_tasks[last.task].outputFile); // the disk works while the next tracks are read
+        m_unsynced.push_back(last);
+    }
     if (FAILED(hr) && !reported) {
         const std::vector<DvdAudioSegment>& segments = m_tasks[last.task].segments;
         const DvdAudioSegment* segment = last.segment < segments.size() ? &segments[last.segment] : nullptr;
@@ -402,6 +434,8 @@ HRESULT CDSLibDvdAudioEncoder::SetUpOutput(DvdAudioTask& task)
         hr = m_writer->QueryInterface(IID_IVxAudioWriter, writer.PutVoid());
     if (SUCCEEDED(hr))
         hr = writer->SetOutputFormat(format);
+    if (SUCCEEDED(hr))
+        hr = writer->SetSyncOnFinish(FALSE); // the run syncs its files at its end
     ComPtr<IUnknown> settings, tags;
     if (SUCCEEDED(hr))
         hr = AddEncoder(task, settings.Put(), tags.Put());

@@ -72,6 +72,9 @@ private:
     // The outcome of one segment: go on with the next, skip the task's rest, or end the run.
     enum class SegmentOutcome { Next, SkipTask, EndRun };
 
+    HRESULT RunTasks();
+    // Syncs the files the run finished; a failure goes to the error callback.
+    void SyncFinishedFiles();
     HRESULT StopGraph();
     HRESULT ClearTaskFilters();
     void ReleaseSegmentFilters();
@@ -120,6 +123,7 @@ private:
     DvdAudioErrorCallback m_errorCallback = nullptr;
     void* m_errorContext = nullptr;
     std::vector<DvdAudioTask> m_tasks;
+    std::vector<SegmentPlace> m_unsynced; // the files finished in the run, by their last segment
     CCriticalSection m_runLock;
     std::mutex m_taskFieldsLock; // what the worker writes into the tasks (format, bytes written)
     CDSLibGraph m_graph;

@@ -2,10 +2,18 @@
 // image (60 minutes, or the seconds of the first argument), both as whole
 // processes: this binary run again with "--ours" reads the image into a
 // ".xmd" file through the engine's DumpingProcedure, then "cd-paranoia -Z
-// -d long.cue -r 1-" rips the same image; the bytes must match.
-#include "app/disc/CopyEngineModule.h"
+// -d long.cue -r 1-" rips the same image; the bytes must match. "cp" of the
+// image's bin is the floor of any read: the CPU ratio is judged against
+// both (at most 1.0 of cd-paranoia's, 1.5 of cp's); the ratio printed last
+// is the one against cd-paranoia. The "--ours" process loads the module as
+// the copy form does and links nothing else of the program, so it pays only
+// for what the engine itself maps.
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "bench/support/RipImage.h"
+#include "platform/cdcopy/CopyEngine.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,19 +41,41 @@ bool SameBytes(const std::string& a, const std::string& b)
 bool EngineRead(const std::string& cue, const std::string& image)
 {
     setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + cue).c_str(), 1);
-    CopyEngineModule engine;
-    if (!engine.Load(MXPARSER_PATH)) {
+    void* module = dlopen(MXPARSER_PATH, RTLD_NOW | RTLD_LOCAL);
+    auto function = [module](const char* name) { return module ? dlsym(module, name) : nullptr; };
+    auto init = reinterpret_cast<CopyInitDeviceManager>(function("InitDeviceManager"));
+    auto prepare = reinterpret_cast<CopyInitOperateDialog>(function("InitOperateDialog"));
+    auto dump = reinterpret_cast<CopyProcedure>(function("DumpingProcedure"));
+    auto failed = reinterpret_cast<CopyGetFailedCount>(function("GetFailedCount"));
+    if (!init || !prepare || !dump || !failed) {
         std::fprintf(stderr, "cd_copy_read: the engine did not load\n");
         return false;
     }
-    CopyDeviceManager* manager = engine.Call().InitDeviceManager();
+    CopyDeviceManager* manager = init();
     if (!manager || manager->list.count != 1)
         return false;
     CopyOperation op;
     op.source = manager->list.devices[0];
     op.imagePath = image.c_str();
-    return engine.Call().InitOperateDialog(&op) == 1 && engine.Call().DumpingProcedure() == 0 &&
-           engine.Call().GetFailedCount() == 0;
+    return prepare(&op) == 1 && dump() == 0 && failed() == 0;
+}
+
+// One paired run: ours, cd-paranoia's and cp's, each output checked.
+PairedRun ReadOnce(const std::string& folder)
+{
+    const std::string cue = folder + "/long.cue", image = folder + "/ours.xmd", theirs = folder + "/theirs.raw";
+    const std::string copy = folder + "/copy.bin";
+    ProcessCost ours = CostOf(SelfCommand("--ours", cue, image));
+    ProcessCost paranoia = CostOf("cd-paranoia -Z -q -d " + Quoted(cue) + " -r 1- " + Quoted(theirs));
+    ProcessCost cp = CostOf("cp " + Quoted(folder + "/long.bin") + " " + Quoted(copy));
+    const bool same = ours.ok && paranoia.ok && cp.ok && SameBytes(image, theirs);
+    for (const std::string& file : {image, folder + "/ours.xmf", theirs, copy})
+        std::remove(file.c_str());
+    const double ratio = PrintPair("engine read", ours, "cd-paranoia -Z", paranoia);
+    PrintCost("cp of the bin", cp);
+    const double overCopy = cp.cpu > 0 ? ours.cpu / cp.cpu : 0;
+    std::printf("CPU ratio over cp %.3f\nsame bytes: %s\n", overCopy, same ? "yes" : "no");
+    return PairedRun{same, {ratio, overCopy}};
 }
 
 } // namespace
@@ -59,17 +89,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cd_copy_read: the image could not be made\n");
         return 1;
     }
-    std::string cue = folder + "/long.cue", image = folder + "/ours.xmd", theirs = folder + "/theirs.raw";
-    ProcessCost ours = CostOf(SelfCommand("--ours", cue, image));
-    ProcessCost paranoia = CostOf("cd-paranoia -Z -q -d " + Quoted(cue) + " -r 1- " + Quoted(theirs));
-    bool same = ours.ok && paranoia.ok && SameBytes(image, theirs);
-    std::remove(image.c_str());
-    std::remove((folder + "/ours.xmf").c_str());
-    std::remove(theirs.c_str());
-    double ratio = PrintPair("engine read", ours, "cd-paranoia -Z", paranoia);
-    std::printf("same bytes: %s\n", same ? "yes" : "no");
-    if (!same)
-        return 1;
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z", 1.0}, {"cp", 1.5}}, [&] { return ReadOnce(folder); });
 }

@@ -8,6 +8,7 @@
 // did. Every output of both sides must decode to the source's length.
 #include "bench/support/ConvertBench.h"
 #include "bench/support/OutputCheck.h"
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 
 #include <algorithm>
@@ -75,16 +76,15 @@ int main(int argc, char** argv)
     }
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::string stem = wav.substr(0, wav.size() - 4) + "-cores";
-    const ProcessCost ours = CostOf(SelfCommand("--ours", wav, stem, std::to_string(cores)));
-    const ProcessCost theirs = CostOf(LameOnEveryCore(wav, stem, cores));
-    const bool ok = ours.ok && theirs.ok && AllDecode(stem, cores, (long long)seconds * 44100);
     std::printf("%u conversions of %d s at once\n", cores, seconds);
-    const double ratio = PrintPair("  audio-file component", ours, "  lame processes", theirs);
-    RemoveOutputs(stem);
-    if (!ok) {
-        std::fprintf(stderr, "convert_all_cores: a conversion failed or its output is wrong\n");
-        return 1;
-    }
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    return JudgeMedian(PairedRunCount(3), {{"lame processes", 0.9}}, [&] {
+        const ProcessCost ours = CostOf(SelfCommand("--ours", wav, stem, std::to_string(cores)));
+        const ProcessCost theirs = CostOf(LameOnEveryCore(wav, stem, cores));
+        const bool ok = ours.ok && theirs.ok && AllDecode(stem, cores, (long long)seconds * 44100);
+        const double ratio = PrintPair("  audio-file component", ours, "  lame processes", theirs);
+        RemoveOutputs(stem);
+        if (!ok)
+            std::fprintf(stderr, "convert_all_cores: a conversion failed or its output is wrong\n");
+        return PairedRun{ok, {ratio}};
+    });
 }

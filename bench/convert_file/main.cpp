@@ -4,34 +4,36 @@
 // component writes without limits), both as whole processes: this binary
 // run again with "--ours FORMAT SOURCE DESTINATION" converts as the
 // converter form does. Every output must decode to the source's length.
+// The source is a minute (or the seconds of the first argument): a short
+// conversion is what a user does most, and shows the start as well.
 #include "bench/support/ConvertBench.h"
 #include "bench/support/OutputCheck.h"
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
-
-constexpr long long kSourceFrames = 600LL * 44100;
 
 std::string OutputOf(const std::string& wav, const std::string& side, const std::string& format)
 {
     return wav.substr(0, wav.size() - 4) + "-" + side + "." + format;
 }
 
-// Ours and the peer's conversion of the source to the format (the peer's
-// command writing OutputOf(wav, "peer", format)), checked; the CPU ratio,
-// 0 when a side failed or its output is wrong.
-double ConvertPair(const std::string& wav, const std::string& format, const std::string& peerName,
+// Ours and the peer's conversion of the source of those frames to the
+// format (the peer's command writing OutputOf(wav, "peer", format)),
+// checked; the CPU ratio, 0 when a side failed or its output is wrong.
+double ConvertPair(const std::string& wav, long long frames, const std::string& format, const std::string& peerName,
                    const std::string& peer)
 {
     std::string ourFile = OutputOf(wav, "ours", format);
     ProcessCost ours = CostOf(SelfCommand("--ours", format, wav, ourFile));
     ProcessCost theirs = CostOf(peer);
-    bool ok = ours.ok && theirs.ok && DecodesToLength(ourFile, kSourceFrames) &&
-              DecodesToLength(OutputOf(wav, "peer", format), kSourceFrames);
+    bool ok = ours.ok && theirs.ok && DecodesToLength(ourFile, frames) &&
+              DecodesToLength(OutputOf(wav, "peer", format), frames);
     std::printf("%s 192 kbit/s\n", format.c_str());
     double ratio = PrintPair("  audio-file component", ours, "  " + peerName, theirs);
     return ok ? ratio : 0;
@@ -47,21 +49,23 @@ int main(int argc, char** argv)
                                                                                       : BenchFormat::Mp3)
                    ? 0
                    : 1;
-    std::string wav = LongWav();
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const long long frames = seconds * 44100LL;
+    const std::string wav = LongWav(seconds);
     if (wav.empty()) {
         std::fprintf(stderr, "convert_file: cannot make the source (sox)\n");
         return 1;
     }
-    double mp3 = ConvertPair(wav, "mp3", "lame",
-                             "lame --quiet -b 192 " + Quoted(wav) + " " + Quoted(OutputOf(wav, "peer", "mp3")));
-    double ogg = ConvertPair(wav, "ogg", "oggenc",
-                             "oggenc -Q --managed -b 192 -m 192 -M 192 -o " + Quoted(OutputOf(wav, "peer", "ogg")) +
-                                 " " + Quoted(wav));
-    RemoveOutputs(wav.substr(0, wav.size() - 4));
-    if (mp3 <= 0 || ogg <= 0) {
-        std::fprintf(stderr, "convert_file: a conversion failed or its output is wrong\n");
-        return 1;
-    }
-    std::printf("ratio %.3f\n", std::max(mp3, ogg));
-    return 0;
+    const std::vector<Goal> goals = {{"lame", 1.05}, {"oggenc", 1.05}};
+    return JudgeMedian(PairedRunCount(5), goals, [&] {
+        double mp3 = ConvertPair(wav, frames, "mp3", "lame",
+                                 "lame --quiet -b 192 " + Quoted(wav) + " " + Quoted(OutputOf(wav, "peer", "mp3")));
+        double ogg = ConvertPair(wav, frames, "ogg", "oggenc",
+                                 "oggenc -Q --managed -b 192 -m 192 -M 192 -o " +
+                                     Quoted(OutputOf(wav, "peer", "ogg")) + " " + Quoted(wav));
+        RemoveOutputs(wav.substr(0, wav.size() - 4));
+        if (mp3 <= 0 || ogg <= 0)
+            std::fprintf(stderr, "convert_file: a conversion failed or its output is wrong\n");
+        return PairedRun{mp3 > 0 && ogg > 0, {mp3, ogg}};
+    });
 }

@@ -7,6 +7,7 @@
 // frames it counted into FRAMESFILE ("frame=N"), as ffmpeg's figure holds
 // its own start, probing and set-up. Each side must decode every frame of
 // the file.
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "medialib/DSLibGraph.h"
 #include "medialib/DSLibUniFileSource.h"
@@ -128,20 +129,19 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string ourFrames = path + ".ours-frames", peerFrames = path + ".ffmpeg-progress";
-    std::filesystem::remove(ourFrames);
-    std::filesystem::remove(peerFrames);
-    const ProcessCost ours = CostOf(SelfCommand("--ours", path, ourFrames));
-    const ProcessCost theirs = CostOf("ffmpeg -hide_banner -loglevel error -nostdin -progress " + Quoted(peerFrames) +
-                                      " -i " + Quoted(path) + " -pix_fmt rgb32 -f null -");
     const long expected = seconds * kFramesPerSecond;
-    const bool ok = ours.ok && theirs.ok && DecodedAll("the graph", ourFrames, expected) &&
-                    DecodedAll("ffmpeg", peerFrames, expected);
     std::printf("%d s of 640x480 MPEG-2, %ld frames\n", seconds, expected);
-    const double ratio = PrintPair("universal file source", ours, "ffmpeg", theirs);
-    std::filesystem::remove(ourFrames);
-    std::filesystem::remove(peerFrames);
-    if (!ok)
-        return 1;
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    return JudgeMedian(PairedRunCount(5), {{"ffmpeg", 1.0}}, [&] {
+        std::filesystem::remove(ourFrames);
+        std::filesystem::remove(peerFrames);
+        const ProcessCost ours = CostOf(SelfCommand("--ours", path, ourFrames));
+        const ProcessCost theirs = CostOf("ffmpeg -hide_banner -loglevel error -nostdin -progress " +
+                                          Quoted(peerFrames) + " -i " + Quoted(path) + " -pix_fmt rgb32 -f null -");
+        const bool ok = ours.ok && theirs.ok && DecodedAll("the graph", ourFrames, expected) &&
+                        DecodedAll("ffmpeg", peerFrames, expected);
+        const double ratio = PrintPair("universal file source", ours, "ffmpeg", theirs);
+        std::filesystem::remove(ourFrames);
+        std::filesystem::remove(peerFrames);
+        return PairedRun{ok, {ratio}};
+    });
 }

@@ -7,6 +7,7 @@
 // length. The ratio is the wall one: what the user waits for.
 #include "bench/support/ConvertBench.h"
 #include "bench/support/OutputCheck.h"
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "platform/audiocontrols/AudioControls.h"
 #include "platform/audiocontrols/AudioEditor2.h"
@@ -76,20 +77,19 @@ int main(int argc, char** argv)
     }
     const std::string ourFile = stem + "-edit-ours.mp3", peerFile = stem + "-edit-lame.mp3";
     const std::string peakFile = stem + "-edit-peak";
-    const ProcessCost ours = CostOf(SelfCommand("--ours", source, ourFile, peakFile));
-    const ProcessCost theirs =
-        CostOf("ffmpeg -v error -i " + Quoted(source) + " -f wav - | lame --quiet -b 192 - " + Quoted(peerFile));
     const long long frames = (long long)seconds * 44100;
-    const bool ok = ours.ok && theirs.ok && IsMp3OfLength(ourFile, frames) && IsMp3OfLength(peerFile, frames);
     std::printf("%d s mp3 open and save\n", seconds);
-    PrintPair("  editor control", ours, "  ffmpeg | lame", theirs);
-    std::printf("  editor peak memory %.1f MiB, the decoded PCM %.1f MiB\n", PeakKib(peakFile) / 1024.0,
-                double(frames) * 4 / (1 << 20));
-    RemoveOutputs(stem + "-edit");
-    if (!ok) {
-        std::fprintf(stderr, "editor_roundtrip: a side failed or its output is wrong\n");
-        return 1;
-    }
-    std::printf("ratio %.3f\n", ours.wall / theirs.wall);
-    return 0;
+    return JudgeMedian(PairedRunCount(5), {{"ffmpeg | lame (wall)", 1.0}}, [&] {
+        const ProcessCost ours = CostOf(SelfCommand("--ours", source, ourFile, peakFile));
+        const ProcessCost theirs =
+            CostOf("ffmpeg -v error -i " + Quoted(source) + " -f wav - | lame --quiet -b 192 - " + Quoted(peerFile));
+        const bool ok = ours.ok && theirs.ok && IsMp3OfLength(ourFile, frames) && IsMp3OfLength(peerFile, frames);
+        PrintPair("  editor control", ours, "  ffmpeg | lame", theirs);
+        std::printf("  editor peak memory %.1f MiB, the decoded PCM %.1f MiB\n", PeakKib(peakFile) / 1024.0,
+                    double(frames) * 4 / (1 << 20));
+        RemoveOutputs(stem + "-edit");
+        if (!ok)
+            std::fprintf(stderr, "editor_roundtrip: a side failed or its output is wrong\n");
+        return PairedRun{ok, {WallRatio(ours, theirs)}};
+    });
 }

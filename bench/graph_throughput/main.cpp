@@ -2,9 +2,11 @@
 // its physical limit, a plain memcpy of the same data in the same chunks.
 // Both copy from a tone table of twice the last-level cache (at least 64
 // MB), so that every byte comes from memory as a decoder's output would,
-// and move four times the table (or the megabytes given), in turn five
-// times; the medians are compared. The graph's sink must have seen every
-// byte.
+// and move sixteen times the table (or the megabytes given: below a second
+// a side the timing is noise), in turn five times; the median of the
+// rounds' ratios must stay within 10 % of memcpy. The graph's sink must have
+// seen every byte.
+#include "bench/support/PairedRuns.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -42,12 +44,6 @@ int TableSeconds()
 // Rounds of each side, taken in turn, so that a change in the machine's
 // load falls on both.
 constexpr int kRounds = 5;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double Seconds(std::chrono::steady_clock::duration d)
 {
@@ -136,34 +132,32 @@ int main(int argc, char** argv)
 {
     const int tableSeconds = TableSeconds();
     const LONGLONG tableBytes = LONGLONG(tableSeconds) * kRate * kBlockAlign;
-    LONGLONG megabytes = argc > 1 ? std::atoll(argv[1]) : 4 * tableBytes >> 20;
+    LONGLONG megabytes = argc > 1 ? std::atoll(argv[1]) : 16 * tableBytes >> 20;
     if (megabytes <= 0) {
         std::fprintf(stderr, "usage: graph_throughput [megabytes]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     dshow::RegisterStockClasses();
-    LONGLONG bytes = 0;
     const LONGLONG wanted = megabytes * 1024 * 1024 / kBlockAlign * kBlockAlign;
-    std::vector<double> graphs, copies;
-    std::uint64_t check = 0;
     const std::vector<std::int16_t> table = ToneTable(tableSeconds);
-    for (int round = 0; round < kRounds; ++round) {
-        graphs.push_back(RunGraph(wanted, tableSeconds, &bytes));
-        if (graphs.back() < 0) {
+    std::printf("%lld MB from a table of %lld MB\n", static_cast<long long>(wanted >> 20),
+                static_cast<long long>(tableBytes >> 20));
+    const int result = JudgeMedian(PairedRunCount(kRounds), {{"memcpy (wall)", 1.1}}, [&] {
+        LONGLONG bytes = 0;
+        std::uint64_t check = 0;
+        const double graph = RunGraph(wanted, tableSeconds, &bytes);
+        if (graph < 0) {
             std::fprintf(stderr, "the graph did not run to completion (its sink saw %lld of %lld bytes)\n",
                          static_cast<long long>(bytes), static_cast<long long>(wanted));
-            return 1;
+            return PairedRun{};
         }
-        copies.push_back(RunMemcpy(bytes, table, &check));
-    }
-    const double graph = Median(graphs), copy = Median(copies);
-    std::printf("bytes %lld from a table of %lld MB, medians of %d rounds (memcpy check %llu)\n",
-                static_cast<long long>(bytes), static_cast<long long>(tableBytes >> 20), kRounds,
-                static_cast<unsigned long long>(check));
-    std::printf("graph %.3f s (%.0f MB/s)\n", graph, static_cast<double>(bytes) / 1048576.0 / graph);
-    std::printf("memcpy %.3f s (%.0f MB/s)\n", copy, static_cast<double>(bytes) / 1048576.0 / copy);
-    std::printf("ratio %.2f\n", graph / copy);
+        const double copy = RunMemcpy(bytes, table, &check);
+        std::printf("graph %.3f s (%.0f MB/s), memcpy %.3f s (%.0f MB/s, check %llu)\n", graph,
+                    static_cast<double>(bytes) / 1048576.0 / graph, copy,
+                    static_cast<double>(bytes) / 1048576.0 / copy, static_cast<unsigned long long>(check));
+        return PairedRun{true, {graph / copy}};
+    });
     CoUninitialize();
-    return 0;
+    return result;
 }

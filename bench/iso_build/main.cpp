@@ -6,6 +6,7 @@
 // this binary run again with "--ours TREE IMAGE" builds the program's
 // image. xorriso reads both images back and must list every file of the
 // tree at its size.
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "platform/com/Module.h"
 #include "platform/discdevice/Dravix.h"
@@ -170,18 +171,18 @@ int main(int argc, char** argv)
     }
     const Listing files = ListTree(tree);
     const std::string ourImage = tree.string() + "-ours.iso", peerImage = tree.string() + "-xorriso.iso";
-    std::uintmax_t ourBytes = 0, peerBytes = 0;
-    const ProcessCost ours = BuildAndCheck(SelfCommand("--ours", tree.string(), ourImage), ourImage, files, &ourBytes);
-    const ProcessCost theirs = BuildAndCheck("xorriso -as mkisofs -quiet -R -J -o " + Quoted(peerImage) + " " +
-                                                 Quoted(tree.string()),
-                                             peerImage, files, &peerBytes);
-    std::printf("tree %llu MB in %zu files, images %ju and %ju bytes\n", (unsigned long long)megabytes,
-                files.size(), ourBytes, peerBytes);
-    const double ratio = PrintPair("disc-device library", ours, "xorriso -as mkisofs", theirs);
-    if (!ours.ok || !theirs.ok) {
-        std::fprintf(stderr, "iso_build: a side failed or its image lacks files of the tree\n");
-        return 1;
-    }
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    return JudgeMedian(PairedRunCount(3), {{"xorriso -as mkisofs", 1.0}}, [&] {
+        std::uintmax_t ourBytes = 0, peerBytes = 0;
+        const ProcessCost ours =
+            BuildAndCheck(SelfCommand("--ours", tree.string(), ourImage), ourImage, files, &ourBytes);
+        const ProcessCost theirs = BuildAndCheck("xorriso -as mkisofs -quiet -R -J -o " + Quoted(peerImage) + " " +
+                                                     Quoted(tree.string()),
+                                                 peerImage, files, &peerBytes);
+        std::printf("tree %llu MB in %zu files, images %ju and %ju bytes\n", (unsigned long long)megabytes,
+                    files.size(), ourBytes, peerBytes);
+        const double ratio = PrintPair("disc-device library", ours, "xorriso -as mkisofs", theirs);
+        if (!ours.ok || !theirs.ok)
+            std::fprintf(stderr, "iso_build: a side failed or its image lacks files of the tree\n");
+        return PairedRun{ours.ok && theirs.ok, {ratio}};
+    });
 }

@@ -5,6 +5,7 @@
 // this binary run again with "--ours URL FOLDER SECONDS" records the mount
 // into FOLDER for SECONDS, as streamripper does with "-l SECONDS". Each side
 // must have recorded the same bytes of MP3 within 2 %.
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
@@ -78,24 +79,28 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string mount = "/live.mp3", url = server.Url(mount);
-    server.StartTone(mount, seconds + 60, 1000, "192k");
+    server.StartTone(mount, (seconds + 60) * PairedRunCount(seconds >= 600 ? 1 : 3), 1000, "192k");
     if (!WaitUntil([&] { return server.MountLive(mount); }, std::chrono::milliseconds(15000)) ||
         !server.SetTitle(mount, "Bench - Tone")) {
         std::fprintf(stderr, "radio_record: the mount did not go live\n");
         return 1;
     }
-    TempDir ours, theirs;
     const std::string length = std::to_string(seconds);
-    const std::string ripper =
-        "streamripper " + Quoted(url) + " -d " + Quoted(theirs.path()) + " -l " + length + " -a -A --quiet";
-    const std::vector<ProcessCost> costs = CostsAtOnce({SelfCommand("--ours", url, ours.path(), length), ripper});
-    const std::uintmax_t ourBytes = Mp3Bytes(ours.path()), theirBytes = Mp3Bytes(theirs.path());
-    std::printf("%d s recorded: the radio %ju bytes, streamripper %ju bytes\n", seconds, ourBytes, theirBytes);
-    const double ratio = PrintPair("radio", costs[0], "streamripper", costs[1]);
-    if (!costs[0].ok || !costs[1].ok || !WithinTwoPercent(ourBytes, theirBytes)) {
-        std::fprintf(stderr, "radio_record: a side failed or the two recorded more than 2 %% apart\n");
-        return 1;
-    }
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    // A minute is mostly the program's start and stop; from ten minutes on
+    // the stream's own cost counts.
+    const double goal = seconds >= 600 ? 0.6 : 1.0;
+    return JudgeMedian(PairedRunCount(seconds >= 600 ? 1 : 3), {{"streamripper", goal}}, [&] {
+        TempDir ours, theirs;
+        const std::string ripper =
+            "streamripper " + Quoted(url) + " -d " + Quoted(theirs.path()) + " -l " + length + " -a -A --quiet";
+        const std::vector<ProcessCost> costs =
+            CostsAtOnce({SelfCommand("--ours", url, ours.path(), length), ripper});
+        const std::uintmax_t ourBytes = Mp3Bytes(ours.path()), theirBytes = Mp3Bytes(theirs.path());
+        std::printf("%d s recorded: the radio %ju bytes, streamripper %ju bytes\n", seconds, ourBytes, theirBytes);
+        const double ratio = PrintPair("radio", costs[0], "streamripper", costs[1]);
+        const bool ok = costs[0].ok && costs[1].ok && WithinTwoPercent(ourBytes, theirBytes);
+        if (!ok)
+            std::fprintf(stderr, "radio_record: a side failed or the two recorded more than 2 %% apart\n");
+        return PairedRun{ok, {ratio}};
+    });
 }

@@ -4,7 +4,9 @@
 // again with "--ours" encodes every track through the conversion engine,
 // one task a track, then "cd-paranoia -Z -w N - | lame -b 192 -" does each
 // track; every file on both sides must decode to its track's length.
+// Judged on the wall ratio's median of paired runs.
 #include "bench/support/OutputCheck.h"
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "bench/support/RipEngine.h"
 #include "bench/support/RipImage.h"
@@ -52,15 +54,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rip_mp3: the image could not be made\n");
         return 1;
     }
-    std::string cue = folder + "/long.cue";
+    const std::string cue = folder + "/long.cue";
     const int tracks = ripbench::CountTracks(cue);
-    ProcessCost ours = CostOf(SelfCommand("--ours", cue));
-    ProcessCost theirs = CostOf(PeerCommand(folder, tracks));
-    bool ok = ours.ok && theirs.ok && AllDecode(folder, tracks);
     std::printf("tracks %d\n", tracks);
-    double ratio = PrintPair("conversion engine", ours, "cd-paranoia -Z | lame", theirs);
-    if (!ok)
-        return 1;
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    // What the user waits for, on a busy machine too: the rip's wall time.
+    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z | lame (wall)", 1.0}}, [&] {
+        ProcessCost ours = CostOf(SelfCommand("--ours", cue));
+        ProcessCost theirs = CostOf(PeerCommand(folder, tracks));
+        const bool ok = ours.ok && theirs.ok && AllDecode(folder, tracks);
+        PrintPair("conversion engine", ours, "cd-paranoia -Z | lame", theirs);
+        return PairedRun{ok, {WallRatio(ours, theirs)}};
+    });
 }

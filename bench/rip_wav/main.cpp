@@ -1,9 +1,11 @@
 // rip_wav: the ripping form's path to WAV against cd-paranoia on a cached
-// image (10 minutes, or the seconds of the first argument), both as whole
+// image (60 minutes, or the seconds of the first argument), both as whole
 // processes: this binary run again with "--ours" rips every track through
 // the conversion engine, one task a track, then "cd-paranoia -Z -d long.cue
-// -B" rips the same image; every track's samples must match.
+// -B" rips the same image; every track's samples must match. Judged on
+// the wall ratio's median of paired runs.
 #include "bench/support/OutputCheck.h"
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "bench/support/RipEngine.h"
 #include "bench/support/RipImage.h"
@@ -34,20 +36,20 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--ours")
         return ripbench::RipAsProcess(argv[2], kOutputFormatWav, "wav", 0);
-    std::string folder = ImageFolderOf(MELODARA_SOURCE_DIR, argc, argv, 600);
+    std::string folder = ImageFolderOf(MELODARA_SOURCE_DIR, argc, argv, 3600);
     if (folder.empty()) {
         std::fprintf(stderr, "rip_wav: the image could not be made\n");
         return 1;
     }
-    std::string cue = folder + "/long.cue";
-    ProcessCost ours = CostOf(SelfCommand("--ours", cue));
-    ProcessCost theirs = CostOf("cd " + Quoted(folder) + " && cd-paranoia -Z -q -d long.cue -B");
+    const std::string cue = folder + "/long.cue";
     const int tracks = ripbench::CountTracks(cue);
-    bool same = ours.ok && theirs.ok && SameSamples(folder, tracks);
     std::printf("tracks %d\n", tracks);
-    double ratio = PrintPair("conversion engine", ours, "cd-paranoia -Z", theirs);
-    if (!same)
-        return 1;
-    std::printf("ratio %.3f\n", ratio);
-    return 0;
+    // What the user waits for: the rip's wall time.
+    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z (wall)", 1.1}}, [&] {
+        ProcessCost ours = CostOf(SelfCommand("--ours", cue));
+        ProcessCost theirs = CostOf("cd " + Quoted(folder) + " && cd-paranoia -Z -q -d long.cue -B");
+        bool same = ours.ok && theirs.ok && SameSamples(folder, tracks);
+        PrintPair("conversion engine", ours, "cd-paranoia -Z", theirs);
+        return PairedRun{same, {WallRatio(ours, theirs)}};
+    });
 }

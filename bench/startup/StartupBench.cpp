@@ -5,7 +5,8 @@
 // build/bench/startup [runs]). Each start has fresh settings folders; the
 // main window is told from a splash by its title and size. Prints both
 // sides' medians and, last, "ratio <ours/K3b start time>"; exits with 1
-// when a side shows no main window.
+// when a side shows no main window and with 2 when the median memory at the
+// window misses its goal (at most 0.6 of K3b's).
 #include "MappedWindow.h"
 
 #include "platform/win/Profile.h"
@@ -206,8 +207,11 @@ int main(int argc, char** argv)
     const Sample their = Measure(theirs, runs, screen);
     if (our.ms < 0 || their.ms < 0)
         return 1;
-    std::printf("memory ratio %.2f, CPU ratio %.2f\n", double(our.rssKiB) / double(std::max(their.rssKiB, 1L)),
-                our.cpuSeconds / std::max(their.cpuSeconds, 0.01));
+    // The goal: the program's memory at its window at most 0.6 of K3b's.
+    constexpr double kMemoryGoal = 0.6;
+    const double memory = double(our.rssKiB) / double(std::max(their.rssKiB, 1L));
+    std::printf("memory ratio %.2f (goal <= %.1f, %s), CPU ratio %.2f\n", memory, kMemoryGoal,
+                memory <= kMemoryGoal ? "met" : "missed", our.cpuSeconds / std::max(their.cpuSeconds, 0.01));
     std::printf("ratio %.2f\n", our.ms / their.ms);
-    return 0;
+    return memory <= kMemoryGoal ? 0 : 2;
 }

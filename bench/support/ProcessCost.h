@@ -109,6 +109,12 @@ std::string SelfCommand(const Arguments&... arguments)
     return command;
 }
 
+// The wall ratio, ours over theirs.
+inline double WallRatio(const ProcessCost& ours, const ProcessCost& theirs)
+{
+    return theirs.wall > 0 ? ours.wall / theirs.wall : 0;
+}
+
 // Prints a side's figures, "NAME: W s wall, C s CPU, F page faults".
 inline void PrintCost(const std::string& name, const ProcessCost& cost)
 {
@@ -123,6 +129,6 @@ inline double PrintPair(const std::string& ourName, const ProcessCost& ours, con
     PrintCost(ourName, ours);
     PrintCost(theirName, theirs);
     double cpu = theirs.cpu > 0 ? ours.cpu / theirs.cpu : 0;
-    std::printf("wall ratio %.3f, CPU ratio %.3f\n", theirs.wall > 0 ? ours.wall / theirs.wall : 0, cpu);
+    std::printf("wall ratio %.3f, CPU ratio %.3f\n", WallRatio(ours, theirs), cpu);
     return cpu;
 }

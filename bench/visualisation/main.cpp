@@ -7,6 +7,7 @@
 // figure is set against its physical limit, the music's own length: the
 // ratio is the CPU time over the seconds of audio, the share of a core the
 // equaliser takes while the music plays (1 would be a core kept busy).
+#include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "platform/audiocontrols/AudioVisualizationEx2.h"
 #include "platform/com/Module.h"
@@ -126,12 +127,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "visualisation: cannot make the music (sox)\n");
         return 1;
     }
-    const ProcessCost ours = CostOf(SelfCommand("--ours", music));
     std::printf("%d s of music, a frame every 80 ms at 360x270\n", seconds);
-    PrintCost("equaliser", ours);
-    if (!ours.ok)
-        return 1;
-    std::printf("CPU over the music's length %.4f, wall %.4f\n", ours.cpu / seconds, ours.wall / seconds);
-    std::printf("ratio %.4f\n", ours.cpu / seconds);
-    return 0;
+    // No peer: the share of a core the equaliser takes while the music plays.
+    return JudgeMedian(PairedRunCount(3), {{"the music's length", 0.15}}, [&] {
+        const ProcessCost ours = CostOf(SelfCommand("--ours", music));
+        PrintCost("equaliser", ours);
+        std::printf("CPU over the music's length %.4f, wall %.4f\n", ours.cpu / seconds, ours.wall / seconds);
+        return PairedRun{ours.ok, {ours.cpu / seconds}};
+    });
 }

@@ -1,112 +1,92 @@
 #include "platform/cdcopy/OperateWindow.h"
 
-#include <wx/app.h>
-#include <wx/button.h>
-#include <wx/dialog.h>
-#include <wx/gauge.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-#include <wx/utils.h>
+#include "platform/cdcopy/OperateView.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
-const char* const kCancel = "Cancelar";
-const char* const kClose = "Cerrar";
+constexpr char kViewModule[] = "mxoperate.so";
+constexpr char kToolkitCore[] = "libwx_gtk3u_core";
 
-}  // namespace
+// Whether the process already has the window toolkit: only then can there
+// be an application to show the window in.
+bool ToolkitLoaded()
+{
+    auto visit = [](dl_phdr_info* info, size_t, void*) -> int {
+        const char* slash = std::strrchr(info->dlpi_name, '/');
+        return std::strstr(slash ? slash : info->dlpi_name, kToolkitCore) ? 1 : 0;
+    };
+    return dl_iterate_phdr(visit, nullptr) != 0;
+}
 
-struct OperateWindow::Window : wxDialog {
-    Window() : wxDialog(nullptr, wxID_ANY, "Copiar Audio CD", wxDefaultPosition, wxDefaultSize, wxCAPTION) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        title = new wxStaticText(this, wxID_ANY, "");
-        title->SetFont(title->GetFont().Bold());
-        gauge = new wxGauge(this, wxID_ANY, 1000, wxDefaultPosition, wxSize(420, -1));
-        status = new wxStaticText(this, wxID_ANY, "");
-        button = new wxButton(this, wxID_CANCEL, wxString::FromUTF8(kCancel));
-        sizer->Add(title, 0, wxALL, 12);
-        sizer->Add(gauge, 0, wxLEFT | wxRIGHT | wxEXPAND, 12);
-        sizer->Add(status, 0, wxALL | wxEXPAND, 12);
-        sizer->Add(button, 0, wxALL | wxALIGN_RIGHT, 12);
-        SetSizerAndFit(sizer);
-        button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Press(); });
-        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Press(); });
-    }
-    void Press() {
-        if (!running) Hide();
-        else if (job) job->cancel = true;
-    }
-    void SetCaption(bool close) { button->SetLabel(wxString::FromUTF8(close ? kClose : kCancel)); }
+// The view module beside the module that holds this code.
+std::string ViewModulePath()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ToolkitLoaded), &info) || !info.dli_fname)
+        return kViewModule;
+    std::string path = info.dli_fname;
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kViewModule;
+}
 
-    wxStaticText* title;
-    wxGauge* gauge;
-    wxStaticText* status;
-    wxButton* button;
-    Job* job = nullptr;
-    bool running = false;
-    bool closeCaption = false;
-};
+} // namespace
 
-OperateWindow::OperateWindow() = default;
+OperateWindow::OperateWindow()
+{
+    LoadView();
+}
 
-// Deleted at once, not at the next idle time: the module that holds the
-// window's code may be unloaded right after.
-OperateWindow::~OperateWindow() = default;
+// The view goes before its module.
+OperateWindow::~OperateWindow()
+{
+    m_view.reset();
+    if (m_module)
+        dlclose(m_module);
+}
 
-bool OperateWindow::Run(const std::string& title, const Procedure& procedure) {
+void OperateWindow::LoadView()
+{
+    if (!ToolkitLoaded())
+        return;
+    m_module = dlopen(ViewModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto make = m_module ? reinterpret_cast<MakeOperateViewCall>(dlsym(m_module, kMakeOperateView)) : nullptr;
+    if (make)
+        m_view.reset(make());
+    if (!m_module)
+        std::fprintf(stderr, "mxparser: %s\n", dlerror());
+}
+
+bool OperateWindow::Run(const std::string& title, const Procedure& procedure)
+{
     Job job;
     std::string error;
-    bool ok = false;
-    if (!wxTheApp) {
-        ok = procedure(job, error);
-    } else {
-        if (!m_window) m_window = std::make_unique<Window>();
-        Window& w = *m_window;
-        w.title->SetLabel(wxString::FromUTF8(title));
-        w.status->SetLabel("");
-        w.gauge->SetValue(0);
-        w.job = &job;
-        w.running = true;
-        w.closeCaption = false;
-        w.SetCaption(false);
-        w.Fit();
-        w.CentreOnScreen();
-        w.Show();
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
-            ok = procedure(job, error);
-            done = true;
-        });
-        while (!done) {
-            w.gauge->SetValue(int(job.percent * 10));
-            wxSafeYield(&w, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        worker.join();
-        w.gauge->SetValue(ok ? 1000 : w.gauge->GetValue());
-        w.running = false;
-        w.job = nullptr;
-    }
+    const bool ok = m_view ? m_view->Run(title, procedure, job, error) : procedure(job, error);
     m_status = ok ? "Completado" : job.cancel ? "Cancelado" : "Error: " + error;
-    if (m_window) {
-        m_window->status->SetLabel(wxString::FromUTF8(m_status));
-        m_window->Fit();
-    }
-    else if (!ok) std::fprintf(stderr, "mxparser: %s: %s\n", title.c_str(), m_status.c_str());
+    if (m_view)
+        m_view->ShowStatus(m_status);
+    else if (!ok)
+        std::fprintf(stderr, "mxparser: %s: %s\n", title.c_str(), m_status.c_str());
     return ok;
 }
 
-void OperateWindow::ToggleCancelClose() {
-    if (!m_window) return;
-    m_window->closeCaption = !m_window->closeCaption;
-    m_window->SetCaption(m_window->closeCaption);
+void OperateWindow::ToggleCancelClose()
+{
+    if (m_view)
+        m_view->ToggleCancelClose();
 }
 
-void OperateWindow::BringToTop() {
-    if (m_window) m_window->Raise();
+void OperateWindow::BringToTop()
+{
+    if (m_view)
+        m_view->BringToTop();
 }
 
-std::string OperateWindow::Status() const { return m_status; }
+std::string OperateWindow::Status() const
+{
+    return m_status;
+}

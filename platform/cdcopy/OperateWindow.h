@@ -2,15 +2,18 @@
 // progress bar, a status line and a Cancel button, shown while a procedure
 // runs on a worker thread. The calling thread keeps the window's events
 // going (the other windows of the program are disabled) until the worker
-// ends; the window then stays until it is closed or deleted. Without a wx
-// application the procedure simply runs on the calling thread, and a
-// failure goes to standard error.
+// ends; the window then stays until it is closed or deleted. In a process
+// without the window toolkit (or without an application on it) the
+// procedure simply runs on the calling thread, and a failure goes to
+// standard error.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+
+class OperateView;
 
 class OperateWindow {
 public:
@@ -33,7 +36,9 @@ public:
     std::string Status() const;
 
 private:
-    struct Window;
-    std::unique_ptr<Window> m_window;
+    void LoadView();
+
+    void* m_module = nullptr;
+    std::unique_ptr<OperateView> m_view;
     std::string m_status;
 };

@@ -49,17 +49,18 @@ HRESULT AudioFileWriter::EndOfStream(bool)
     return m_file && std::fflush(m_file) != 0 ? HRESULT_FROM_WIN32(ERROR_WRITE_FAULT) : S_OK;
 }
 
-HRESULT AudioFileWriter::Finish()
+HRESULT AudioFileWriter::Finish(bool sync)
 {
     if (!m_file)
         return S_FALSE;
-    // The file is on the disk before it counts as written.
+    // Synced, the file is on the disk before it counts as written.
     HRESULT hr = FAILED(m_failure) ? m_failure : Complete();
-    if (!SyncAndClose(m_file) && SUCCEEDED(hr))
+    const bool closed = sync ? SyncAndClose(m_file) : std::fclose(m_file) == 0;
+    if (!closed && SUCCEEDED(hr))
         hr = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     m_file = nullptr;
     if (SUCCEEDED(hr))
-        hr = m_result.Commit();
+        hr = m_result.Commit(sync);
     m_result.Discard();
     return hr;
 }

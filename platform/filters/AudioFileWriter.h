@@ -39,9 +39,9 @@ public:
     virtual HRESULT Write(const BYTE* data, std::size_t size, LONGLONG granule) = 0;
     // The end of one graph run; continued is true in segment mode.
     virtual HRESULT EndOfStream(bool continued);
-    // Completes and closes the file, which then takes its name unless a
-    // write failed.
-    HRESULT Finish();
+    // Completes and closes the file, put on the disk first unless sync is
+    // false; it then takes its name unless a write failed.
+    HRESULT Finish(bool sync = true);
     bool IsOpen() const { return m_file != nullptr; }
     LONGLONG BytesWritten() const { return m_written; }
 

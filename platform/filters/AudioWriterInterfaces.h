@@ -38,6 +38,10 @@ struct IVxAudioWriter : IUnknown {
     virtual HRESULT GetBytesWritten(LONGLONG* bytes) = 0; // slot 6
     // Slot 7: completes the file (sizes, trailer); again it does nothing.
     virtual HRESULT FinishFile() = 0;
+    // Slot 8: TRUE (the default): FinishFile puts the file on the disk
+    // before it returns; FALSE: it only closes the file, and the caller
+    // syncs it later (a run of several files syncs them all at its end).
+    virtual HRESULT SetSyncOnFinish(BOOL on) = 0;
 };
 
 // {C0E64BD3-F644-40E6-9239-1200237C762F}

@@ -160,8 +160,14 @@ public:
         if (!m_file->IsOpen() && !GetPin(0)->IsConnected())
             return S_FALSE; // nothing came: no file is made
         HRESULT hr = m_file->IsOpen() ? S_OK : OpenLocked();
-        HRESULT finished = m_file->Finish();
+        HRESULT finished = m_file->Finish(m_syncOnFinish);
         return FAILED(hr) ? hr : finished;
+    }
+    HRESULT SetSyncOnFinish(BOOL on) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_syncOnFinish = on != FALSE;
+        return S_OK;
     }
 
     // IVxMediaTags
@@ -268,6 +274,7 @@ private:
     std::string m_path;
     MediaTags m_tags;
     bool m_finished = false;
+    bool m_syncOnFinish = true;
     bool m_segmentMode = false;
     LONG m_rate = 0, m_channels = 0, m_bitRate = 128000;
 };

@@ -12,6 +12,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <string>
+#include <vector>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
@@ -72,17 +73,38 @@ private:
 // loaded server does so for a moment).
 constexpr int kDisplayWaitMs = 15000;
 
+// The program draws with cairo only, so GDK's GL support, which loads the
+// system's GL stack as the display is set up (on a machine without a GPU a
+// software renderer of tens of megabytes), stays off unless the user set
+// GDK_GL. GDK reads the setting as it parses its arguments (a copy of the
+// program's: the toolkit still sees them all later); the variable is then
+// taken back out, so the programs opened from here keep their GL.
+void KeepGlOff(int argc, char** argv)
+{
+    const bool ours = !std::getenv("GDK_GL");
+    if (ours)
+        setenv("GDK_GL", "disable", 1);
+    std::vector<char*> copy(argv, argv + argc);
+    copy.push_back(nullptr);
+    int count = argc;
+    char** arguments = copy.data();
+    gdk_parse_args(&count, &arguments);
+    if (ours)
+        unsetenv("GDK_GL");
+}
+
 // Opens the display the toolkit then runs on. The connection stays open
 // and is the default display, so the toolkit's start takes it and opens no
 // second one, which a loaded server could refuse: the toolkit reports that
 // failure in a window on the display it has not got and aborts. Asked of
 // the display system alone: initialising the toolkit here would come
 // before the toolkit's own settings.
-bool OpenDisplay()
+bool OpenDisplay(int argc, char** argv)
 {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name)
         return false;
+    KeepGlOff(argc, argv);
     wxStopWatch watch;
     for (;;) {
         if (gdk_display_open(nullptr))
@@ -199,7 +221,7 @@ int AfxWinMain(int argc, char** argv)
         return 1;
     // Without a display the toolkit's own report of it would crash trying
     // to show itself in a window.
-    if (!OpenDisplay()) {
+    if (!OpenDisplay(argc, argv)) {
         std::fprintf(stderr, "%s: cannot open the display; set DISPLAY to the X server to show the window on\n",
                      argc > 0 ? argv[0] : "");
         return 1;

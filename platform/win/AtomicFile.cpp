@@ -152,6 +152,21 @@ HRESULT CAtomicFile::Commit(bool replace)
     return hr;
 }
 
+HRESULT CAtomicFile::CommitUnsynced()
+{
+    if (m_fd < 0)
+        return E_UNEXPECTED;
+    HRESULT hr = ::close(m_fd) == 0 ? S_OK : HResultFromErrno(errno);
+    m_fd = -1;
+    if (SUCCEEDED(hr) && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
+        hr = HResultFromErrno(errno);
+    if (FAILED(hr))
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    m_note.Drop();
+    return hr;
+}
+
 void CAtomicFile::Discard()
 {
     if (m_fd >= 0)

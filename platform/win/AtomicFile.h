@@ -39,6 +39,9 @@ public:
     // Flushes, closes and renames onto the target. With replace false an
     // existing target is kept and the result is the "file exists" error.
     HRESULT Commit(bool replace = true);
+    // As Commit, without syncing the file or its folder: for a job that
+    // syncs the disk once at its end.
+    HRESULT CommitUnsynced();
     // Drops the temporary file; the target is untouched.
     void Discard();
 

@@ -92,6 +92,19 @@ bool SyncFileAt(const std::string& path)
     return synced;
 }
 
+bool StartWriteBackAt(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool started = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || errno == EINVAL ||
+                         errno == ENOSYS || errno == ESPIPE;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return started;
+}
+
 bool SyncAndClose(int fd)
 {
     const bool synced = Synced(fd);

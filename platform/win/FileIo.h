@@ -27,6 +27,11 @@ bool FileHolds(const std::string& path, const void* data, std::size_t size);
 // system that cannot sync counts as done. False with errno on failure.
 bool SyncFileAt(const std::string& path);
 
+// Starts writing the closed file at the path to the disk without waiting
+// for it, so that a later SyncFileAt has less to wait for; false with errno
+// when the file cannot be opened (a file system that cannot counts as done).
+bool StartWriteBackAt(const std::string& path);
+
 // Puts the data written through the descriptor on the disk and closes it;
 // a file system or device that cannot sync counts as done. False with errno
 // on a failed sync or close; the descriptor is closed either way.

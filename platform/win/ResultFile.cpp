@@ -16,10 +16,12 @@ HRESULT CResultFile::Open(const std::string& target)
     return hr;
 }
 
-HRESULT CResultFile::Commit()
+HRESULT CResultFile::Commit(bool sync)
 {
     m_path.clear();
-    return m_file.IsOpen() ? m_file.Commit() : S_OK;
+    if (!m_file.IsOpen())
+        return S_OK;
+    return sync ? m_file.Commit() : m_file.CommitUnsynced();
 }
 
 void CResultFile::Discard()

@@ -15,8 +15,10 @@ public:
     HRESULT Open(const std::string& target);
     const std::string& Path() const { return m_path; }
     bool IsOpen() const { return !m_path.empty(); }
-    // The written file, closed by its writer, takes the target's name.
-    HRESULT Commit();
+    // The written file, closed by its writer, takes the target's name;
+    // synced with its folder unless sync is false (a job that syncs the
+    // disk once at its end).
+    HRESULT Commit(bool sync = true);
     // The written file goes; the target stays as it was.
     void Discard();
 

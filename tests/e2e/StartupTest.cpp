@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace e2e {
@@ -80,6 +83,23 @@ TEST_F(Startup, FirstStartAsksAboutUpdatesAndARestartKeepsWhatTheUserChose)
     EXPECT_TRUE(HasGeometry(placed.x, placed.y, placed.width, placed.height))
         << "the window was at " << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
     EXPECT_EQ(GetProfileInt("", "LastProjectType", 20), static_cast<UINT>(kTaskConvert));
+}
+
+// The program draws with cairo only: its window up, it has mapped no GL
+// library (GDK would load the system's GL stack, on this machine a software
+// renderer of tens of megabytes).
+TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStack)
+{
+    StartToMainWindow();
+    std::ifstream maps("/proc/" + std::to_string(m_pid) + "/maps");
+    std::set<std::string> gl;
+    for (std::string line; std::getline(maps, line);) {
+        const std::string name = line.substr(line.rfind('/') + 1);
+        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium"})
+            if (line.find('/') != std::string::npos && name.find(part) != std::string::npos)
+                gl.insert(name);
+    }
+    EXPECT_TRUE(gl.empty()) << "mapped: " << ::testing::PrintToString(gl);
 }
 
 TEST_F(Startup, TrayIconMenuOpensOnARightClickAndEndsTheProgram)

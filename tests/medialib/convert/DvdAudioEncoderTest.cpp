@@ -10,6 +10,7 @@
 #include "platform/win/WinErrors.h"
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
+#include "support/FailingSync.h"
 #include "support/FileSizeLimit.h"
 #include "support/FreshProcess.h"
 #include "support/MappedLibraries.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -537,6 +539,99 @@ TEST_F(DvdAudioEncoderTest, FailuresReachTheErrorCallbackWithAClearCode)
         EXPECT_EQ(c.hr, log.errors[0].hr) << std::hex << log.errors[0].hr;
         EXPECT_STREQ(c.message, log.errors[0].message);
         EXPECT_STREQ(c.output.c_str(), log.errors[0].outputFile);
+    }
+}
+
+// Records the files synced through the sync hook, by path, and how long the
+// run's last file was at each sync.
+class RecordingSync {
+public:
+    explicit RecordingSync(std::string lastFile) : m_before(SetSyncCall(&Record))
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_lastFile = std::move(lastFile);
+        s_synced.clear();
+        s_lastFileSizes.clear();
+    }
+    ~RecordingSync() { SetSyncCall(m_before); }
+    RecordingSync(const RecordingSync&) = delete;
+    RecordingSync& operator=(const RecordingSync&) = delete;
+
+    static std::vector<std::string> Synced()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_synced;
+    }
+    static std::vector<std::uintmax_t> LastFileSizes()
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        return s_lastFileSizes;
+    }
+
+private:
+    static int Record(int fd)
+    {
+        std::error_code ec;
+        std::string path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).string();
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_synced.push_back(path);
+        s_lastFileSizes.push_back(std::filesystem::file_size(s_lastFile, ec));
+        return ::fsync(fd);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::string s_lastFile;
+    static inline std::vector<std::string> s_synced;
+    static inline std::vector<std::uintmax_t> s_lastFileSizes;
+    SyncCall m_before;
+};
+
+// A run waits for the disk once, at its end, not between its tracks: every
+// file is synced exactly once, and only after the last one was finished.
+TEST_F(DvdAudioEncoderTest, ARunSyncsEachOfItsFilesOnceAtItsEnd)
+{
+    std::vector<DvdAudioTask> tasks;
+    std::vector<std::string> files;
+    for (int track : {1, 2, 3}) {
+        files.push_back(dir.file("s" + std::to_string(track) + ".wav"));
+        tasks.push_back(Task(files.back(), kOutputFormatWav, 0, 2, 44100));
+        tasks.back().AddSegment(CdTrack(track - 1, 1.0));
+    }
+    RecordingSync recording(files.back());
+    ASSERT_EQ(0, Convert(tasks)) << ErrorsText();
+    std::vector<std::string> synced;
+    std::vector<std::uintmax_t> lastSizes;
+    const std::vector<std::string> all = RecordingSync::Synced();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (all[i].rfind(dir.path() + "/", 0) == 0) {
+            synced.push_back(all[i]);
+            lastSizes.push_back(RecordingSync::LastFileSizes()[i]);
+        }
+    }
+    EXPECT_EQ(files, synced);
+    const std::uintmax_t whole = std::filesystem::file_size(files.back());
+    for (std::uintmax_t size : lastSizes)
+        EXPECT_EQ(whole, size) << "a file was synced before the run's last file was finished";
+}
+
+// A disk that cannot keep the files fails each task's file with its own
+// report; the files are still there, and the run goes on to its end.
+TEST_F(DvdAudioEncoderTest, AFileTheDiskCannotKeepIsReportedAtTheRunsEnd)
+{
+    std::vector<DvdAudioTask> tasks;
+    for (int track : {1, 2}) {
+        tasks.push_back(Task(dir.file("k" + std::to_string(track) + ".wav"), kOutputFormatWav, 0, 2, 44100));
+        tasks.back().AddSegment(CdTrack(track - 1, 1.0));
+    }
+    FailingSync failing;
+    ASSERT_EQ(0, Convert(tasks));
+    ASSERT_EQ(2u, log.errors.size()) << ErrorsText();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(FAILED(log.errors[i].hr)) << std::hex << log.errors[i].hr;
+        EXPECT_STREQ("Can't finish output file...", log.errors[i].message);
+        EXPECT_EQ(i, log.errors[i].taskIndex);
+        EXPECT_STREQ(tasks[i].outputFile.c_str(), log.errors[i].outputFile);
+        EXPECT_FALSE(PcmOf(tasks[i].outputFile).empty());
     }
 }
 

@@ -15,8 +15,9 @@
 
 namespace {
 
-// Opens the file, writes that many frames of silence and finishes it.
-HRESULT WriteFrames(const std::string& path, std::size_t frames)
+// Opens the file, writes that many frames of silence and finishes it
+// (synced unless sync is false).
+HRESULT WriteFrames(const std::string& path, std::size_t frames, bool sync = true)
 {
     WaveFileWriter writer;
     HRESULT hr = writer.Open(path, MakePcmMediaType(2, 44100, 16), MediaTags());
@@ -24,7 +25,7 @@ HRESULT WriteFrames(const std::string& path, std::size_t frames)
         return hr;
     const std::vector<BYTE> silence(frames * 4);
     hr = writer.Write(silence.data(), silence.size(), -1);
-    HRESULT finished = writer.Finish();
+    HRESULT finished = writer.Finish(sync);
     return FAILED(hr) ? hr : finished;
 }
 
@@ -67,6 +68,20 @@ TEST(AudioFileWriterTest, AFileTakesItsNameAtTheFinish)
     ASSERT_EQ(writer.Write(silence.data(), silence.size(), -1), S_OK);
     EXPECT_FALSE(std::filesystem::exists(path));
     ASSERT_EQ(writer.Finish(), S_OK);
+    EXPECT_EQ(CommandOutput("soxi -s '" + path + "'"), "44100\n");
+}
+
+// A run of several files syncs them itself at its end: a finish told not to
+// sync only closes the file, which is whole all the same.
+TEST(AudioFileWriterTest, AFinishWithoutSyncLeavesTheDiskAlone)
+{
+    TempDir dir;
+    const std::string path = dir.file("later.wav");
+    {
+        FailingSync failing;
+        ASSERT_EQ(WriteFrames(path, 44100, false), S_OK);
+        EXPECT_EQ(FailingSync::Attempts(), 0);
+    }
     EXPECT_EQ(CommandOutput("soxi -s '" + path + "'"), "44100\n");
 }
 

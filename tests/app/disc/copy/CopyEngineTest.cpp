@@ -208,6 +208,16 @@ TEST_F(CopyEngineTest, DeviceNamesAndCapabilitiesComeFromTheDiscDeviceLayer) {
     EXPECT_NE(engine.Call().SupportedWritingMode(writer) & 0x02, 0);
 }
 
+// A read without a window (a program with no window toolkit) maps none: the
+// operate window's toolkit comes only into a process that has it already.
+TEST_F(CopyEngineTest, AReadWithoutAWindowMapsNoWindowToolkit) {
+    const std::string image = dir.file("headless.xmd");
+    const auto read = discfixtures::Run(Quote(HEADLESS_READ_PATH) + " " + Quote(MXPARSER_PATH) + " " + Quote(image));
+    EXPECT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "");
+    EXPECT_GT(std::filesystem::file_size(image), 0u);
+}
+
 TEST(CopyEngineModuleLoad, AModuleThatLacksAFunctionIsNotUsed) {
     CopyEngineModule engine;
     EXPECT_FALSE(engine.Load("/nonexistent/mxparser.so"));
