@@ -18,8 +18,19 @@
 #include "vrx/VrxMessageBox.h"
 
 #include <filesystem>
+#include <sys/statvfs.h>
 
 namespace {
+
+constexpr UINT kDiskFullText = 2491;
+
+// Whether the file system of the file's folder has no room left.
+bool NoRoomBeside(const std::string& path)
+{
+    struct statvfs fs;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ::statvfs(folder.c_str(), &fs) == 0 && std::uint64_t(fs.f_bavail) * fs.f_frsize < 64 * 1024;
+}
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kFolderValue = "CaptureDefaultDestinationDir";
@@ -99,6 +110,11 @@ SYSTEMTIME CCaptureForm::Now() const
 int CCaptureForm::Ask(UINT stringId, UINT type)
 {
     return AfxMessageBox(stringId, type);
+}
+
+int CCaptureForm::Tell(const std::string& text, UINT type)
+{
+    return AfxMessageBox(text, type);
 }
 
 void CCaptureForm::OnInitialUpdate()
@@ -417,14 +433,17 @@ bool CCaptureForm::WriteWaitingSamples()
     return written;
 }
 
-// A write that fails (a full disk) ends the recording as Stop does; what
-// was written stays.
+// A write that fails ends the recording as Stop does; what was written
+// stays. A full disk is said as such, naming the file.
 void CCaptureForm::OnRecordSamples()
 {
-    if (!WriteWaitingSamples()) {
-        Stop();
+    if (WriteWaitingSamples())
+        return;
+    Stop();
+    if (NoRoomBeside(m_outputPath))
+        Tell(FormatInsert(LoadStringResource(kDiskFullText), {m_outputPath}), MB_OK | MB_ICONERROR);
+    else
         Ask(2341, MB_OK | MB_ICONERROR);
-    }
 }
 
 void CCaptureForm::OnDisplaySamples()
@@ -532,7 +551,9 @@ void RegisterCaptureFormResources()
         {2052, "Comenzar"},
         {2053, "Parar"},
         {2275, "El fichero ya existe.\nreemplazar el fichero?"},
-        {2341, "’El fichero podría no estar accesible"},
+        {2341, "El fichero podría no estar accesible"},
+        {kDiskFullText, "No queda espacio en el disco para %1: la grabación se ha detenido y se conserva lo "
+                        "grabado hasta ahora."},
         {2361, "Nuevo fichero"},
         {2365, "Fichero Wav (*.wav)"},
         {2366, "Fichero MP3 (*.mp3)"},

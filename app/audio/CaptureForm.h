@@ -55,6 +55,8 @@ protected:
     virtual SYSTEMTIME Now() const;
     // Message boxes (tests answer them).
     virtual int Ask(UINT stringId, UINT type);
+    // A box of a text made for the case (one that names a file).
+    virtual int Tell(const std::string& text, UINT type);
 
 private:
     void FillVisualisationTypes();

@@ -21,7 +21,7 @@ const bool kStrings = (RegisterStringTable({
            "Desea volver a realizar el test de la unidad?"},
     {2117, "Por favor, insertar un disco vacío en la unidad:"},
     {2124, "¡Error! ¡La unidad no esta preparada!"},
-    {2341, "’El fichero podría no estar accesible"},
+    {2341, "El fichero podría no estar accesible"},
 }), true);
 
 // An existing companion must open for writing as it is (never created here).

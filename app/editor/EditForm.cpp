@@ -93,7 +93,7 @@ void RegisterEditFormResources()
         {2224, "Ficheros Dialogic ADPCM"},
         {2225, "Ficheros RAW"},
         {kString_Samples, "Samples"},
-        {kString_NotAccessible, "’El fichero podría no estar accesible"},
+        {kString_NotAccessible, "El fichero podría no estar accesible"},
         {kString_NoCodec, "¡No hay un codec de audio que soporte esta operación!"},
         {kString_BadFormat,
          "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},

@@ -977,22 +977,25 @@ void CConvertDvdForm2::OpenLog()
     CloseLog();
     CVRXFileTool::CreateFolder(KeptFolder());
     m_log = std::fopen((KeptFolder() + "/log.txt").c_str(), "wb");
+    m_logLost = m_log == nullptr;
+    m_logLines.clear();
 }
 
 void CConvertDvdForm2::CloseLog()
 {
-    if (m_log)
-        std::fclose(m_log);
+    if (m_log && std::fclose(m_log) != 0)
+        m_logLost = true;
     m_log = nullptr;
 }
 
 void CConvertDvdForm2::WriteLog(const std::string& line)
 {
+    m_logLines.push_back(line);
     if (!m_log)
         return;
     const std::string text = line + "\r\n";
-    std::fwrite(text.data(), 1, text.size(), m_log);
-    std::fflush(m_log);
+    if (std::fwrite(text.data(), 1, text.size(), m_log) != text.size() || std::fflush(m_log) != 0)
+        m_logLost = true;
 }
 
 void CConvertDvdForm2::OnRunStarted()
@@ -1039,13 +1042,28 @@ void CConvertDvdForm2::OnRunEnded(int result)
     SetRunning(false);
     if (result == 0 && m_errorCount == 0)
         m_progress.SetPos(100);
-    if (m_errorCount > 0 && !m_skipErrorMessages) {
+    if (m_errorCount > 0 && !m_skipErrorMessages && m_logLost) {
+        Ask(LogLostText(), MB_OK | MB_ICONERROR);
+    } else if (m_errorCount > 0 && !m_skipErrorMessages) {
         if (Ask(Format(LoadStringResource(148), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !run->abandoned)
             ShellOpen(KeptFolder() + "/log.txt");
     } else if (m_errorCount == 0) {
         Ask(LoadStringResource(2419), MB_OK | MB_ICONINFORMATION);
     }
+}
+
+// The errors a log that could not be written would have held, the first
+// ones in full.
+std::string CConvertDvdForm2::LogLostText() const
+{
+    constexpr std::size_t kShown = 5;
+    std::string text = Format(LoadStringResource(kLogLostText), m_errorCount, (KeptFolder() + "/log.txt").c_str());
+    for (std::size_t i = 0; i < m_logLines.size() && i < kShown; ++i)
+        text += "\n" + m_logLines[i];
+    if (m_logLines.size() > kShown)
+        text += "\n…";
+    return text;
 }
 
 void CConvertDvdForm2::OnClockTimer()

@@ -34,6 +34,9 @@
 
 class CCheckBoxGroupCustom;
 
+// The end box of a run whose log the disk did not take.
+constexpr UINT kLogLostText = 2490;
+
 class CConvertDvdForm2 : public CRivoFormView, public DeviceChangeObserver {
 public:
     enum : UINT {
@@ -152,6 +155,7 @@ private:
     void OpenLog();
     void CloseLog();
     void WriteLog(const std::string& line);
+    std::string LogLostText() const;
     void OnRunStarted();
     void OnProgress(const DvdAudioProgress& progress);
     int OnError(const DvdAudioError& error);
@@ -203,6 +207,10 @@ private:
     int64_t m_estimatedTotal = 0;
     int m_errorCount = 0;
     std::FILE* m_log = nullptr;
+    // The lines of the run's log; when the log could not keep them (a full
+    // disk), the end box shows them instead of offering the log.
+    std::vector<std::string> m_logLines;
+    bool m_logLost = false;
     std::vector<std::string> m_usedNames;
     std::vector<std::string> m_skippedLines;
     // The ticked items a start leaves out, each with its reason.

@@ -26,6 +26,8 @@ void RegisterRipFormResources()
         {141, "Descripción del fichero de salida"},
         {147, "Error creando fichero %s. Razón: 0x%x (%s)"},
         {148, "%d error(es) ocurrieron. ¿Desea ver el fichero log?"},
+        {kLogLostText, "%d error(es) ocurrieron. No se pudo escribir el fichero log %s (¿disco lleno?); "
+                       "esto es lo que guardaría:"},
         {150, "Un error ocurrió mientras se procesaba el fichero %s. Razón: 0x%x (%s).¿Desea continuar?"},
         {2411, "MP3 (variable)"},
         {2412, "OGG"},

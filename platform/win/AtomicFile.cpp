@@ -57,6 +57,26 @@ std::string RandomSuffix()
     return suffix;
 }
 
+// Calls each with the folder's descriptor and the name of every temporary
+// file of the target; each returns false to stop.
+template <typename Each>
+void ForEachTemporary(const std::string& target, Each each)
+{
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + kTempMark;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0 &&
+            !each(::dirfd(dir), name))
+            break;
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 CAtomicFile::~CAtomicFile()
@@ -67,6 +87,11 @@ CAtomicFile::~CAtomicFile()
 HRESULT CAtomicFile::Open(const std::string& target)
 {
     Discard();
+    return Create(target);
+}
+
+HRESULT CAtomicFile::Create(const std::string& target)
+{
     if (target.empty() || target.back() == '/')
         return E_INVALIDARG;
     m_target = target;
@@ -92,6 +117,17 @@ HRESULT CAtomicFile::Open(const std::string& target)
     return S_OK;
 }
 
+HRESULT CAtomicFile::OpenNoted(const std::string& target)
+{
+    Discard();
+    // Noted first: a note without its temporary file is harmless.
+    m_note.Note(target);
+    const HRESULT hr = Create(target);
+    if (FAILED(hr))
+        m_note.Drop();
+    return hr;
+}
+
 bool CAtomicFile::Write(const void* data, size_t size)
 {
     return WriteAll(m_fd, data, size);
@@ -110,8 +146,24 @@ HRESULT CAtomicFile::Commit(bool replace)
     if (FAILED(hr) || !replace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_note.Drop();
     if (SUCCEEDED(hr))
         hr = SyncResult(g_syncFolder.load()(FolderOf(m_target).c_str()));
+    return hr;
+}
+
+HRESULT CAtomicFile::CommitUnsynced()
+{
+    if (m_fd < 0)
+        return E_UNEXPECTED;
+    HRESULT hr = ::close(m_fd) == 0 ? S_OK : HResultFromErrno(errno);
+    m_fd = -1;
+    if (SUCCEEDED(hr) && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
+        hr = HResultFromErrno(errno);
+    if (FAILED(hr))
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    m_note.Drop();
     return hr;
 }
 
@@ -123,6 +175,7 @@ void CAtomicFile::Discard()
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_note.Drop();
 }
 
 bool CAtomicFile::Place(const std::string& written, const std::string& target)
@@ -144,16 +197,15 @@ CAtomicFile::PlacingCalls CAtomicFile::SystemPlacingCalls()
 
 void CAtomicFile::RemoveLeftovers(const std::string& target)
 {
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    std::string prefix = target.substr(slash == std::string::npos ? 0 : slash + 1) + kTempMark;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0)
-            ::unlinkat(::dirfd(dir), name.c_str(), 0);
-    }
-    ::closedir(dir);
+    ForEachTemporary(target, [](int folder, const std::string& name) {
+        ::unlinkat(folder, name.c_str(), 0);
+        return true;
+    });
+}
+
+bool CAtomicFile::HasTemporary(const std::string& target)
+{
+    bool found = false;
+    ForEachTemporary(target, [&found](int, const std::string&) { return !(found = true); });
+    return found;
 }

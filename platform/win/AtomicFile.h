@@ -4,6 +4,7 @@
 // Commit the target stays as it was and the temporary file is removed.
 #pragma once
 
+#include "platform/win/UnfinishedFiles.h"
 #include "platform/win/WinTypes.h"
 
 #include <string>
@@ -25,6 +26,10 @@ public:
 
     // Creates the temporary file; S_OK or the errno as an HRESULT.
     HRESULT Open(const std::string& target);
+    // As Open, and the target noted as unfinished (CUnfinishedFile) until
+    // Commit or Discard: a start after a run killed midway removes the
+    // temporary file. For the results of long jobs.
+    HRESULT OpenNoted(const std::string& target);
     int Descriptor() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& TempPath() const { return m_temp; }
@@ -34,6 +39,9 @@ public:
     // Flushes, closes and renames onto the target. With replace false an
     // existing target is kept and the result is the "file exists" error.
     HRESULT Commit(bool replace = true);
+    // As Commit, without syncing the file or its folder: for a job that
+    // syncs the disk once at its end.
+    HRESULT CommitUnsynced();
     // Drops the temporary file; the target is untouched.
     void Discard();
 
@@ -41,6 +49,9 @@ public:
     // left behind. Call only under a lock that every writer of the target
     // holds while it writes, so no live temporary file is taken.
     static void RemoveLeftovers(const std::string& target);
+    // Whether a temporary file of the target is there: a writer has the
+    // name in hand, or a killed one left it.
+    static bool HasTemporary(const std::string& target);
 
     // Puts a file written whole beside the target in its place, as Commit
     // does: synced, renamed onto the target, its folder synced. False with
@@ -52,7 +63,10 @@ public:
     static PlacingCalls SystemPlacingCalls();
 
 private:
+    HRESULT Create(const std::string& target);
+
     int m_fd = -1;
     std::string m_target;
     std::string m_temp;
+    CUnfinishedFile m_note;
 };

@@ -30,6 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -110,6 +114,12 @@ struct ClockedForm : CCaptureForm {
         asked.push_back(id);
         return answer;
     }
+    int Tell(const std::string& text, UINT) override
+    {
+        told.push_back(text);
+        return IDOK;
+    }
+    static inline std::vector<std::string> told;
 };
 SYSTEMTIME ClockedForm::clock = At(9, 0, 0);
 int ClockedForm::answer = IDYES;
@@ -346,6 +356,33 @@ TEST_F(CaptureFormTest, AFailingWriteStopsTheRecording)
     EXPECT_EQ(ClockedForm::asked, (std::vector<UINT>{2275, 2341})) << "replaced, then the write fails";
     EXPECT_FALSE(form->IsRecording());
     EXPECT_EQ(form->GetDlgItemText(F::IDC_START), "Comenzar");
+}
+
+// A disk that fills up (a small file system of its own) stops the
+// recording with a box that says the disk is full and names the file,
+// which keeps what was recorded.
+TEST_F(CaptureFormTest, AFullDiskStopsTheRecordingAndSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system is mounted by root only";
+    const std::string disk = dir.file("lleno");
+    std::filesystem::create_directory(disk);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+    FakeBackend::devices = {Device("Card", {{"Line"}})};
+    ClockedForm::told.clear();
+    start();
+    chooseEntry(item(F::IDC_FORMAT), 0);
+    const std::string file = disk + "/grabación.wav";
+    setOutput(file);
+    clickOn(item(F::IDC_START));
+    const bool told = waitFor([&] { return !ClockedForm::told.empty(); }, 20000);
+    const bool kept = std::filesystem::exists(file) && std::filesystem::file_size(file) > 0;
+    ::umount2(disk.c_str(), MNT_DETACH);
+    ASSERT_TRUE(told) << "no word of the full disk";
+    EXPECT_EQ(ClockedForm::told.front(), "No queda espacio en el disco para " + file +
+                                             ": la grabación se ha detenido y se conserva lo grabado hasta ahora.");
+    EXPECT_FALSE(form->IsRecording());
+    EXPECT_TRUE(kept) << "what was recorded is not kept";
 }
 
 // The arrows beside the visualisation move the bars' range, a step a click.

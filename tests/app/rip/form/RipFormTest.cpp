@@ -36,6 +36,10 @@
 #include "vrx/gui/BoxAnswerer.h"
 #include "vrx/gui/GuiActions.h"
 
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <discid/discid.h>
 #include <gtest/gtest.h>
 
@@ -88,6 +92,8 @@ struct QuietApp : CAurivoApp {
 class RecordingForm : public F {
 public:
     static inline bool engineOn = true;
+    // When set, each box is answered so without showing.
+    static inline int answer = 0;
     std::vector<std::string> asked;
     // The start button's text and the progress when each box came.
     std::vector<std::string> buttonWhenAsked;
@@ -99,7 +105,7 @@ protected:
         asked.push_back(text);
         buttonWhenAsked.push_back(GetDlgItemText(IDC_START));
         progressWhenAsked.push_back(int(GetDlgItem(IDC_PROGRESS)->SendMessage(PBM_GETPOS)));
-        return F::Ask(text, type);
+        return answer ? answer : F::Ask(text, type);
     }
     HRESULT StartEngine() override { return engineOn ? F::StartEngine() : S_OK; }
 };
@@ -149,6 +155,7 @@ protected:
         RegisterSettingsForms();
         RegisterRipForm();
         RecordingForm::engineOn = true;
+        RecordingForm::answer = 0;
         RegisterTaskForm(TASK_RIPPER, [] { return std::make_unique<RecordingForm>(); });
         WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(server.Port())).c_str());
         WriteProfileString("Settings", "Dvd2DstPath", out.path().c_str());
@@ -477,6 +484,32 @@ TEST_F(RipFormTest, RipsTickedTracksWithTheirTags)
     EXPECT_EQ(text(F::IDC_QUALITY_TEXT).rfind("Calidad Alta: ", 0), 0u) << text(F::IDC_QUALITY_TEXT);
     chooseFormat("MP3");
     EXPECT_EQ(text(F::IDC_QUALITY_TEXT), "Calidad radio: 96 kBit; 32 kHz; Stereo");
+}
+
+// A disk that fills up midway, answered "No" to go on: the cut track keeps
+// no name, and as the log found no room either, the end box says so and
+// shows what the log would hold in place of offering it.
+TEST_F(RipFormTest, AFullDiskKeepsNoCutTrackAndShowsWhatTheLogCouldNotKeep)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system is mounted by root only";
+    ASSERT_EQ(::mount("tmpfs", out.path().c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    loadNamedImage();
+    chooseFormat("WAV");
+    RecordingForm::answer = IDNO;
+    clickOn(item(F::IDC_START));
+    const bool ended = waitFor([&] { return form->asked.size() >= 2 && !form->IsRunning(); }, 90000);
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out.path()))
+        if (entry.is_regular_file() && entry.path().filename() != "log.txt")
+            kept.push_back(entry.path().string());
+    ::umount2(out.path().c_str(), MNT_DETACH);
+    ASSERT_TRUE(ended) << "the run did not end with its boxes";
+    EXPECT_EQ(kept, std::vector<std::string>{}) << "a cut track stands under its name";
+    EXPECT_EQ(form->asked.front().find("Un error ocurrió"), 0u) << form->asked.front();
+    const std::string& end = form->asked.back();
+    EXPECT_NE(end.find("No se pudo escribir el fichero log " + out.path() + "/log.txt"), std::string::npos) << end;
+    EXPECT_NE(end.find("\nError creando fichero "), std::string::npos) << "the error is not shown: " << end;
 }
 
 TEST_F(RipFormTest, RipsADvdTitle)
