@@ -11,5 +11,8 @@ std::size_t ModalDialogDepth();
 // Ends every modal dialog that began above that depth with IDCANCEL, the
 // innermost first.
 void CancelModalDialogsAbove(std::size_t depth);
+// Ends the toolkit's own modal dialogs that run now (the file and folder
+// choosers) as cancelled.
+void CancelToolkitDialogs();
 
 } // namespace ui
