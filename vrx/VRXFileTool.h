@@ -9,6 +9,7 @@
 #include "platform/win/WinTypes.h"
 #include "vrx/VRXDownload.h"
 
+#include <functional>
 #include <string>
 
 class CVRXFileTool {
@@ -76,8 +77,10 @@ public:
     // Writes the whole text to the descriptor with CR LF line ends.
     static void WriteText(int fd, const char* text);
 
-    // Fetches an http, https or ftp URL into the target; see VRXDownload.h.
-    static BOOL DownloadFile(const std::string& url, const std::string& target);
+    // Fetches an http, https or ftp URL into the target, as long as
+    // keepGoing (when given) says so; see VRXDownload.h.
+    static BOOL DownloadFile(const std::string& url, const std::string& target,
+                             const std::function<bool()>& keepGoing = {});
 };
 
 bool PathExists(const std::string& path);

@@ -59,14 +59,15 @@ void RemoveFile(const std::string& path)
         std::remove(path.c_str());
 }
 
-// Downloads a remote playlist into a temporary file: its path, or empty
-// when nothing could be fetched (no temporary file is left then).
-std::string DownloadPlaylist(const std::string& source, SourceKind kind)
+// Downloads a remote playlist into a temporary file while keepGoing says
+// so: its path, or empty when nothing could be fetched (no temporary file
+// is left then).
+std::string DownloadPlaylist(const std::string& source, SourceKind kind, const std::function<bool()>& keepGoing)
 {
     std::string target = CVRXFileTool::GetUniqueTempFileName(ExtensionOf(kind));
     if (kind == SourceKind::Pls) {
         std::string packed = CVRXFileTool::GetUniqueTempFileName("gz");
-        bool fetched = !packed.empty() && CVRXFileTool::DownloadFile(source + ".gz", packed);
+        bool fetched = !packed.empty() && CVRXFileTool::DownloadFile(source + ".gz", packed, keepGoing);
         if (fetched) {
             bool unpacked = GunzipFile(packed, target) == GUNZIP_OK;
             RemoveFile(packed);
@@ -75,8 +76,12 @@ std::string DownloadPlaylist(const std::string& source, SourceKind kind)
             return unpacked ? target : std::string();
         }
         RemoveFile(packed);
+        if (keepGoing && !keepGoing()) {
+            RemoveFile(target);
+            return {};
+        }
     }
-    if (target.empty() || !CVRXFileTool::DownloadFile(source, target)) {
+    if (target.empty() || !CVRXFileTool::DownloadFile(source, target, keepGoing)) {
         RemoveFile(target);
         return {};
     }
@@ -151,7 +156,8 @@ int ImportAsx(CStationList& list, const std::vector<std::string>& lines, Station
 
 } // namespace
 
-int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out)
+int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out,
+                        const std::function<bool()>& keepGoing)
 {
     bool update = GetProfileInt("Settings", "UpdateAttributes", 0) != 0;
     StationRecord* ignored = nullptr;
@@ -163,7 +169,7 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     std::string path = source;
     bool temporary = IsRemote(source);
     if (temporary) {
-        path = DownloadPlaylist(source, kind);
+        path = DownloadPlaylist(source, kind, keepGoing);
         if (path.empty())
             return 0;
     }

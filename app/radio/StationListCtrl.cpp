@@ -210,7 +210,7 @@ void CStationListCtrl::FillRow(int row, const StationRecord& station)
         SetCellTextAndColors(row, c, texts[c].c_str(), static_cast<COLORREF>(-1), back);
 }
 
-HRESULT CStationListCtrl::AddUrl(const std::string& text)
+HRESULT CStationListCtrl::AddUrl(const std::string& text, const std::function<bool()>& keepGoing)
 {
     const std::string url = Trimmed(CleanStationUrl(text));
     if (!StartsWithNoCase(url, "http") && !StartsWithNoCase(url, "ftp")) {
@@ -218,7 +218,7 @@ HRESULT CStationListCtrl::AddUrl(const std::string& text)
         return 1;
     }
     if (EndsWithNoCase(url, ".pls") || EndsWithNoCase(url, ".m3u"))
-        return ImportFile(url);
+        return ImportFile(url, keepGoing);
     if (StationRecord* known = m_list->FindStationByUrl(url)) {
         known->favorites |= m_filter;
         m_list->SetModified();
@@ -236,12 +236,12 @@ HRESULT CStationListCtrl::AddUrl(const std::string& text)
     return 0;
 }
 
-HRESULT CStationListCtrl::ImportFile(const std::string& source)
+HRESULT CStationListCtrl::ImportFile(const std::string& source, const std::function<bool()>& keepGoing)
 {
     CVRXWaitCursor wait;
     StationRecord* known = nullptr;
     const int before = m_list->GetCount();
-    const int added = ImportStationSource(*m_list, source, m_filter, &known);
+    const int added = ImportStationSource(*m_list, source, m_filter, &known, keepGoing);
     if (added > 0)
         m_list->SetModified();
     Filter(m_filter);
