@@ -2,6 +2,7 @@
 
 #include "platform/win/Profile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -51,7 +52,10 @@ void ProgramTest::TearDown()
 void ProgramTest::Shot()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_shot = Screen::Shot(std::string("e2e-") + info->test_suite_name() + "-" + info->name() + ".png");
+    // A parameterised test's names hold slashes.
+    std::string name = std::string("e2e-") + info->test_suite_name() + "-" + info->name() + ".png";
+    std::replace(name.begin(), name.end(), '/', '-');
+    m_shot = Screen::Shot(name);
 }
 
 void ProgramTest::Start(const std::vector<std::string>& args)
