@@ -556,10 +556,12 @@ void CVRXWinAppBase::RequestClose()
     EndModalDialogs();
 }
 
+// A chooser of the toolkit's is the innermost dialog where it runs; the
+// program's own dialogs end after it, at the next idle round.
 void CVRXWinAppBase::EndModalDialogs()
 {
-    ui::CancelModalDialogsAbove(0);
-    ui::CancelToolkitDialogs();
+    if (!ui::CancelToolkitDialog())
+        ui::CancelModalDialogsAbove(0);
 }
 
 // The main window is closed from the application's own loop once the
