@@ -103,9 +103,9 @@ public:
                           m_main.y + m_main.height - 158});
     }
 
+    // The main window's pane opens a dialog.
     void OpenPaneDialog(Task task, bool (*fits)(const ProgramWindow&))
     {
-        ReachMainWindow();
         if (task >= Task::Update)
             ScrollPaneToEnd(m_main);
         OpenDialog(fits, task >= Task::Update ? TaskPointScrolledToEnd(m_main, task) : TaskPoint(m_main, task));
@@ -275,12 +275,17 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
 // States with a window whose close button a user can press.
 const State kStates[] = {
     {"NothingOpen", [](Ending& t) { t.ReachMainWindow(); }},
-    {"AboutBox", [](Ending& t) { t.OpenPaneDialog(Task::About, IsAboutBox); }},
+    {"AboutBox",
+     [](Ending& t) {
+         t.ReachMainWindow();
+         t.OpenPaneDialog(Task::About, IsAboutBox);
+     }},
     {"OnlineSearch",
      [](Ending& t) {
          const std::string page = t.m_dir.file("directory.html");
          std::ofstream(page) << "<html><body></body></html>";
          WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + page).c_str());
+         t.ReachMainWindow();
          t.OpenPaneDialog(Task::OnlineSearch, IsOnlineSearch);
      }},
     {"AddStationDialog", [](Ending& t) { t.OpenRadioDialog(kAddStationTool, IsAddStationDialog); }},
