@@ -12,6 +12,7 @@
 #include "platform/win/StringTable.h"
 #include "platform/win/Sync.h"
 #include "platform/win/Thread.h"
+#include "platform/win/UnfinishedFiles.h"
 #include "vrx/UxTheme.h"
 #include "vrx/VRXGlobalSharedMem.h"
 #include "vrx/VRXFileTool.h"
@@ -251,6 +252,9 @@ BOOL CVRXWinAppBase::InitApplication()
     // A first start that only asks the running instance to close.
     if (IsClose(arg1))
         return FALSE;
+    // What the jobs of a run that was killed left half-written goes.
+    if (firstStart)
+        CUnfinishedFile::RemoveLeftovers();
     if (!FixProfileRoot())
         return FALSE;
     if (firstStart)

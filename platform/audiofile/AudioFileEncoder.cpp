@@ -25,10 +25,20 @@ bool AudioFileEncoder::CanEncode(const FileFormat& format)
     return AudioStreamEncoder::CanEncode(format);
 }
 
-long AudioFileEncoder::Create(const std::string& path, const FileFormat& format, const AudioTags& tags)
+long AudioFileEncoder::Create(const std::string& target, const FileFormat& format, const AudioTags& tags)
 {
     if (!ValidFormat(format))
         return kAudioFileNoCodec;
+    if (FAILED(m_file.Open(target)))
+        return kAudioFileCannotOpen;
+    const long error = CreateAt(m_file.Path(), format, tags);
+    if (error != kAudioFileOk)
+        m_file.Discard();
+    return error;
+}
+
+long AudioFileEncoder::CreateAt(const std::string& path, const FileFormat& format, const AudioTags& tags)
+{
     switch (format.container) {
     case Container::Ogg: {
         const long error = m_ogg.Open(path, format, VorbisComments(tags));
@@ -62,11 +72,19 @@ long AudioFileEncoder::Write(const int16_t* samples, std::size_t count)
 
 long AudioFileEncoder::Close()
 {
+    long error = kAudioFileOk;
     if (m_oggOpen) {
         m_oggOpen = false;
-        return m_ogg.Close();
+        error = m_ogg.Close();
+    } else {
+        error = m_stream.Close();
     }
-    return m_stream.Close();
+    // What was written takes the name also when the close failed (a full
+    // disk): a recording keeps what it holds, and the converter removes a
+    // file it failed.
+    if (m_file.IsOpen() && FAILED(m_file.Commit()) && error == kAudioFileOk)
+        error = kAudioFileWriteFailed;
+    return error;
 }
 
 } // namespace audiofile

@@ -1,13 +1,16 @@
 // Writing: interleaved 16-bit samples in the transfer format, encoded and
 // muxed by libavcodec and libavformat (AudioStreamEncoder); Ogg Vorbis
 // through the libvorbisenc session and libogg (OggVorbisWriter). The tags
-// go in as each format keeps them (AudioTags.h).
+// go in as each format keeps them (AudioTags.h). The file is written
+// under a temporary name beside it and takes its name on Close, so a run
+// killed midway never leaves a cut file under the name.
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
 #include "platform/audiofile/AudioStreamEncoder.h"
 #include "platform/audiofile/AudioTags.h"
 #include "platform/audiofile/OggVorbisWriter.h"
+#include "platform/win/ResultFile.h"
 
 #include <cstdint>
 #include <string>
@@ -27,14 +30,18 @@ public:
     long Create(const std::string& path, const FileFormat& format, const AudioTags& tags);
     long SetTransferFormat(int rate, int channels);
     long Write(const int16_t* samples, std::size_t count);
-    // Writes the encoder's last frames and the trailer; an error code.
+    // Writes the encoder's last frames and the trailer and gives the file
+    // its name; an error code.
     long Close();
     bool IsOpen() const { return m_stream.IsOpen() || m_oggOpen; }
 
 private:
+    long CreateAt(const std::string& path, const FileFormat& format, const AudioTags& tags);
+
     AudioStreamEncoder m_stream;
     OggVorbisWriter m_ogg;
     bool m_oggOpen = false;
+    CResultFile m_file;
 };
 
 } // namespace audiofile

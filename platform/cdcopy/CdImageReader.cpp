@@ -116,7 +116,7 @@ bool Read(const std::string& source, const std::string& image, const Progress& p
         cdio_paranoia_seek(d.paranoia, int32_t(first), SEEK_SET);
     }
     CAtomicFile file;
-    if (FAILED(file.Open(image))) { error = image + ": " + std::strerror(errno); return false; }
+    if (FAILED(file.OpenNoted(image))) { error = image + ": " + std::strerror(errno); return false; }
     std::vector<uint8_t> batch(kBatch * kSectorBytes);
     for (uint32_t done = 0; done < toc.sectors;) {
         if (cancel) { error = "cancelled"; return false; }

@@ -2,6 +2,7 @@
 
 #include "platform/win/AtomicFile.h"
 #include "platform/win/ErrorText.h"
+#include "platform/win/ResultFile.h"
 
 #include "platform/discdevice/AudioDecoder.h"
 
@@ -89,11 +90,15 @@ private:
     int m_writeError = 0;
 };
 
+FILE* OpenResult(CResultFile& file, const std::string& bin) {
+    return SUCCEEDED(file.Open(bin)) ? std::fopen(file.Path().c_str(), "wb") : nullptr;
+}
+
 int SaveCue(const std::string& cue, const std::string& bin, const std::vector<CueTrack>& toc,
             const CdTextEntry& discText, DravixResult& r) {
     CAtomicFile file;
     std::string text = CueText(BaseName(bin), toc, discText);
-    if (FAILED(file.Open(cue)) || !file.Write(text.data(), text.size())) return r.FailErrno(cue);
+    if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size())) return r.FailErrno(cue);
     if (HRESULT hr = file.Commit(); FAILED(hr)) return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
     return EN_SUCCESS;
 }
@@ -164,7 +169,10 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         if (!AudioDecoder::EstimateSize(t.path, bytes, error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
         total += int64_t(bytes) + int64_t(t.pregapSectors) * kSectorBytes;
     }
-    File f(std::fopen(bin.c_str(), toc.empty() ? "wb" : "r+b"));
+    const bool appending = !toc.empty();
+    // The bin of a new disc takes its name only once it is whole.
+    CResultFile fresh;
+    File f(appending ? std::fopen(bin.c_str(), "r+b") : OpenResult(fresh, bin));
     if (!f) return r.FailErrno(bin);
     if (std::fseek(f.get(), long(EndOf(toc)) * long(kSectorBytes), SEEK_SET) != 0) return r.FailErrno(bin);
     BinSink sink(f.get(), events, aborted, total);
@@ -182,8 +190,10 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         track.sectors = sink.EndTrack();
         toc.push_back(track);
     }
-    if (std::fflush(f.get()) != 0 || ftruncate(fileno(f.get()), off_t(EndOf(toc)) * kSectorBytes) != 0)
+    if (std::fflush(f.get()) != 0 || ftruncate(fileno(f.get()), off_t(EndOf(toc)) * kSectorBytes) != 0 ||
+        std::fclose(f.release()) != 0)
         return r.FailErrno(bin);
+    if (!appending && FAILED(fresh.Commit())) return r.FailErrno(bin);
     sink.Finish();
     return SaveCue(cue, bin, toc, discText, r);
 }
@@ -197,7 +207,8 @@ int Copy(const std::string& source, const std::string& bin, const std::string& c
     for (const CueTrack& t : toc)
         if (t.data) return r.Fail(EN_NOT_IMPLEMENTED, source + ": data tracks in a cue image are not copied");
     Cdio cd = OpenImage(source);
-    File f(std::fopen(bin.c_str(), "wb"));
+    CResultFile fresh;
+    File f(OpenResult(fresh, bin));
     if (!cd || !f) return r.FailErrno(bin);
     uint32_t first = toc.front().index0, end = EndOf(toc);
     BinSink sink(f.get(), events, aborted, int64_t(end - first) * kSectorBytes);
@@ -209,7 +220,7 @@ int Copy(const std::string& source, const std::string& bin, const std::string& c
         if (!sink.Put(block.data(), size_t(n) * kSectorBytes)) return Stopped(sink, bin, "stopped", r);
         lsn += n;
     }
-    if (std::fclose(f.release()) != 0) return r.FailErrno(bin);
+    if (std::fclose(f.release()) != 0 || FAILED(fresh.Commit())) return r.FailErrno(bin);
     for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
     sink.Finish();
     return SaveCue(cue, bin, toc, discText, r);

@@ -2,6 +2,7 @@
 
 #include "platform/discdevice/BurnWriter.h"
 #include "platform/discdevice/IsoTree.h"
+#include "platform/win/UnfinishedFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +154,9 @@ int ImageDrive::BurnData(burn_source* source, DravixResult& r) {
     burn_source_free(source);
     BurnWriter writer(info->drive, m_events, aborted);
     writer.underrunProof = m_underrunProof;
+    // Until the write ends, a start after a killed run blanks the disc.
+    CUnfinishedFile unfinished;
+    unfinished.NoteImage(m_spec.name);
     int en = writer.Write(disc, r);
     FreeBurnDisc(disc);
     burn_drive_release(info->drive, 0);

@@ -27,14 +27,19 @@ HRESULT AudioFileWriter::Open(const std::string& path, const AM_MEDIA_TYPE& mt, 
 {
     if (m_file)
         return S_FALSE;
-    m_file = std::fopen(path.c_str(), "w+b");
-    if (!m_file)
-        return HRESULT_FROM_WIN32(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+    m_file = SUCCEEDED(m_result.Open(path)) ? std::fopen(m_result.Path().c_str(), "w+b") : nullptr;
+    if (!m_file) {
+        const int error = errno;
+        m_result.Discard();
+        return HRESULT_FROM_WIN32(error == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+    }
     m_written = 0;
+    m_failure = S_OK;
     HRESULT hr = Begin(mt, tags);
     if (FAILED(hr)) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_result.Discard();
     }
     return hr;
 }
@@ -49,17 +54,24 @@ HRESULT AudioFileWriter::Finish()
     if (!m_file)
         return S_FALSE;
     // The file is on the disk before it counts as written.
-    HRESULT hr = Complete();
+    HRESULT hr = FAILED(m_failure) ? m_failure : Complete();
     if (!SyncAndClose(m_file) && SUCCEEDED(hr))
         hr = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     m_file = nullptr;
+    if (SUCCEEDED(hr))
+        hr = m_result.Commit();
+    m_result.Discard();
     return hr;
 }
 
 HRESULT AudioFileWriter::Put(const void* data, std::size_t size)
 {
-    if (size && std::fwrite(data, 1, size, m_file) != size)
-        return errno ? HResultFromErrno(errno) : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    if (size && std::fwrite(data, 1, size, m_file) != size) {
+        const HRESULT hr = errno ? HResultFromErrno(errno) : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+        if (SUCCEEDED(m_failure))
+            m_failure = hr;
+        return hr;
+    }
     m_written = std::max<LONGLONG>(m_written, std::ftell(m_file));
     return S_OK;
 }

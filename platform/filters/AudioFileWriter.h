@@ -1,10 +1,14 @@
 // One container of the audio writer: it opens the output file at the first
 // data (or at the finish of a file that got none), writes what the writer's
-// input pin receives, and completes the file at Finish. A file cut short is
-// still a valid file of what was written.
+// input pin receives, and completes the file at Finish. The file is written
+// under a temporary name beside it and takes its name at Finish: a file
+// whose write failed (a full disk) or that was never finished (the program
+// was killed) never stands under it. A file cut short by a stop is still a
+// valid file of what was written.
 #pragma once
 
 #include "platform/dshow/DShowTypes.h"
+#include "platform/win/ResultFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -35,7 +39,8 @@ public:
     virtual HRESULT Write(const BYTE* data, std::size_t size, LONGLONG granule) = 0;
     // The end of one graph run; continued is true in segment mode.
     virtual HRESULT EndOfStream(bool continued);
-    // Completes and closes the file.
+    // Completes and closes the file, which then takes its name unless a
+    // write failed.
     HRESULT Finish();
     bool IsOpen() const { return m_file != nullptr; }
     LONGLONG BytesWritten() const { return m_written; }
@@ -54,6 +59,8 @@ protected:
 
 private:
     LONGLONG m_written = 0;
+    CResultFile m_result;
+    HRESULT m_failure = S_OK; // the first write the disk refused
 };
 
 // The container of the output-format GUID; none for another GUID.

@@ -12,6 +12,8 @@
 #include "platform/filters/OggFileWriter.h"
 #include "platform/filters/WaveFileWriter.h"
 #include "platform/filters/WmaFileWriter.h"
+#include "platform/win/ErrorText.h"
+#include "platform/win/ResultFile.h"
 #include "platform/win/WideText.h"
 #include "platform/win/WinErrors.h"
 
@@ -36,15 +38,16 @@ std::unique_ptr<AudioFileWriter> MakeAudioFileWriter(const GUID& format)
 
 namespace {
 
-// Whether the file can be written, without changing one that is there;
-// *created when the probe made it.
-HRESULT ProbeFile(const std::string& path, bool* created)
+// Whether the file can be written, without changing one that is there and
+// without leaving one under the name.
+HRESULT ProbeFile(const std::string& path)
 {
-    *created = ::access(path.c_str(), F_OK) != 0;
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file)
-        return HRESULT_FROM_WIN32(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-    std::fclose(file);
+    CResultFile probe;
+    const HRESULT hr = probe.Open(path);
+    if (FAILED(hr))
+        return HRESULT_FROM_WIN32(hr == HResultFromErrno(ENOENT) || hr == HResultFromErrno(ENOTDIR)
+                                      ? ERROR_PATH_NOT_FOUND
+                                      : ERROR_ACCESS_DENIED);
     return S_OK;
 }
 
@@ -87,9 +90,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_file && m_file->IsOpen())
             return VFW_E_WRONG_STATE;
-        if (m_probeMade && path != m_path)
-            std::remove(m_path.c_str());
-        HRESULT hr = ProbeFile(path, &m_probeMade);
+        HRESULT hr = ProbeFile(path);
         m_path = SUCCEEDED(hr) ? path : std::string();
         return hr;
     }
@@ -156,11 +157,8 @@ public:
         if (!m_file || m_finished)
             return S_FALSE;
         m_finished = true;
-        if (!m_file->IsOpen() && !GetPin(0)->IsConnected()) {
-            if (m_probeMade) // nothing came: no empty file is left behind
-                std::remove(m_path.c_str());
-            return S_FALSE;
-        }
+        if (!m_file->IsOpen() && !GetPin(0)->IsConnected())
+            return S_FALSE; // nothing came: no file is made
         HRESULT hr = m_file->IsOpen() ? S_OK : OpenLocked();
         HRESULT finished = m_file->Finish();
         return FAILED(hr) ? hr : finished;
@@ -270,7 +268,6 @@ private:
     std::string m_path;
     MediaTags m_tags;
     bool m_finished = false;
-    bool m_probeMade = false; // the file at m_path was made by SetFileName's probe
     bool m_segmentMode = false;
     LONG m_rate = 0, m_channels = 0, m_bitRate = 128000;
 };

@@ -67,6 +67,11 @@ CAtomicFile::~CAtomicFile()
 HRESULT CAtomicFile::Open(const std::string& target)
 {
     Discard();
+    return Create(target);
+}
+
+HRESULT CAtomicFile::Create(const std::string& target)
+{
     if (target.empty() || target.back() == '/')
         return E_INVALIDARG;
     m_target = target;
@@ -92,6 +97,17 @@ HRESULT CAtomicFile::Open(const std::string& target)
     return S_OK;
 }
 
+HRESULT CAtomicFile::OpenNoted(const std::string& target)
+{
+    Discard();
+    // Noted first: a note without its temporary file is harmless.
+    m_note.Note(target);
+    const HRESULT hr = Create(target);
+    if (FAILED(hr))
+        m_note.Drop();
+    return hr;
+}
+
 bool CAtomicFile::Write(const void* data, size_t size)
 {
     return WriteAll(m_fd, data, size);
@@ -112,6 +128,7 @@ HRESULT CAtomicFile::Commit(bool replace)
     if (FAILED(hr) || !replace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_note.Drop();
     if (SUCCEEDED(hr))
         hr = SyncResult(g_syncFolder.load()(FolderOf(m_target).c_str()));
     return hr;
@@ -125,6 +142,7 @@ void CAtomicFile::Discard()
     if (!m_temp.empty())
         ::unlink(m_temp.c_str());
     m_temp.clear();
+    m_note.Drop();
 }
 
 bool CAtomicFile::Place(const std::string& written, const std::string& target)

@@ -4,6 +4,7 @@
 // Commit the target stays as it was and the temporary file is removed.
 #pragma once
 
+#include "platform/win/UnfinishedFiles.h"
 #include "platform/win/WinTypes.h"
 
 #include <string>
@@ -25,6 +26,10 @@ public:
 
     // Creates the temporary file; S_OK or the errno as an HRESULT.
     HRESULT Open(const std::string& target);
+    // As Open, and the target noted as unfinished (CUnfinishedFile) until
+    // Commit or Discard: a start after a run killed midway removes the
+    // temporary file. For the results of long jobs.
+    HRESULT OpenNoted(const std::string& target);
     int Descriptor() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& TempPath() const { return m_temp; }
@@ -52,7 +57,10 @@ public:
     static PlacingCalls SystemPlacingCalls();
 
 private:
+    HRESULT Create(const std::string& target);
+
     int m_fd = -1;
     std::string m_target;
     std::string m_temp;
+    CUnfinishedFile m_note;
 };

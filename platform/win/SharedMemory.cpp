@@ -61,6 +61,17 @@ Found OpenObject(const std::string& shmName, std::size_t size, int& fd)
     return static_cast<std::size_t>(st.st_size) == size ? Found::Usable : Found::Stale;
 }
 
+// Whether the object of the name is one of this user's.
+bool IsOurs(const std::string& shmName)
+{
+    const int fd = ::shm_open(shmName.c_str(), O_RDONLY, 0);
+    struct stat st;
+    const bool ours = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::getuid();
+    if (fd >= 0)
+        ::close(fd);
+    return ours;
+}
+
 int OpenLockFile(const std::string& name, const char* extension, int operation)
 {
     std::string path = RuntimeObjectPath(name, extension);
@@ -82,12 +93,27 @@ HRESULT CSharedMemoryObject::Open(const std::string& name, std::size_t size, boo
     // lock file shared, so the last one to close finds it free.
     m_initFd = OpenLockFile(name, ".shm.init", LOCK_EX);
     m_lockFd = m_initFd < 0 ? -1 : OpenLockFile(name, ".shm.lock", LOCK_SH);
+    if (m_lockFd >= 0)
+        RemoveLeftover();
     HRESULT hr = m_lockFd < 0 ? E_FAIL : OpenLocked(name, size, existed);
     if (m_initFd >= 0)
         ::flock(m_initFd, LOCK_UN);
     if (FAILED(hr))
         CloseLocks();
     return hr;
+}
+
+// With no other user holding the lock file, an object it names was left
+// by a user that was killed: it goes, and this user makes the block anew.
+// Converting the lock may drop it, so the shared lock is taken again.
+void CSharedMemoryObject::RemoveLeftover()
+{
+    if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
+        const std::string shmName = ReadShmName(m_lockFd);
+        if (!shmName.empty() && IsOurs(shmName))
+            ::shm_unlink(shmName.c_str());
+    }
+    ::flock(m_lockFd, LOCK_SH);
 }
 
 HRESULT CSharedMemoryObject::OpenLocked(const std::string& name, std::size_t size, bool& existed)

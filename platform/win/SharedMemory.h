@@ -3,7 +3,8 @@
 // The object's name is chosen by its first user and kept in the lock file
 // in the private runtime folder, so the block and the lock that decides
 // who removes it always belong to the same folder, and an object someone
-// else made under a name is never used.
+// else made under a name is never used. A block whose users were all
+// killed is removed by the next first user.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -32,6 +33,7 @@ public:
 
 private:
     HRESULT OpenLocked(const std::string& name, std::size_t size, bool& existed);
+    void RemoveLeftover();
     void CloseLocks();
 
     std::string m_shmName;

@@ -3,8 +3,7 @@
 // broken file among them; the results read back by ffprobe, id3v2 and
 // vorbiscomment. The sources are made by ffmpeg and sox.
 #include "e2e/support/BrowseForFiles.h"
-#include "e2e/support/ProgramTest.h"
-#include "e2e/support/TaskPane.h"
+#include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
 
@@ -17,8 +16,6 @@
 namespace e2e {
 
 namespace {
-
-constexpr UINT kTaskConvert = 4;
 
 struct Source {
     const char* name;
@@ -133,43 +130,9 @@ protected:
         ProgramWindow main = StartToMainWindow();
         if (!main.id)
             return main;
-        EXPECT_TRUE(OpenTaskForm(main, Task::Convert, kTaskConvert, StartButtonPoint(main)))
+        EXPECT_TRUE(OpenTaskForm(main, Task::Convert, kTaskConvert, ConvertStartButton(main)))
             << "the form is not on show";
         return main;
-    }
-
-    // Beside the text of the start button at the form's bottom right.
-    static Point StartButtonPoint(const ProgramWindow& main)
-    {
-        return {main.x + main.width - 111, main.y + main.height - 26};
-    }
-
-    // "Añadir ficheros" from the list's context menu; the dialog on show.
-    std::optional<ProgramWindow> OpenBrowseDialog(const ProgramWindow& main)
-    {
-        // A click the list missed while the form came up is given again.
-        bool menu = false;
-        for (int tries = 0; tries < 4 && !menu; ++tries) {
-            Screen::Click(main.x + 500, main.y + 150, 3);
-            menu = WaitForWindow(IsMenu, 5000).has_value();
-        }
-        if (!menu)
-            return std::nullopt;
-        Screen::Keys({"Down", "Return"});
-        return WaitForWindow(IsBrowseForFilesDialog);
-    }
-
-    // The form's lower part keeps its distance from the window's bottom.
-    static void ClickFromBottom(const ProgramWindow& main, int x, int fromBottom)
-    {
-        Screen::Click(x, main.y + main.height - fromBottom);
-    }
-
-    void TypeDestination(const ProgramWindow& main)
-    {
-        ClickFromBottom(main, main.x + 460, 252);
-        Screen::Keys({"ctrl+a"});
-        Screen::Type(m_destination);
     }
 
     void PickFormat(const ProgramWindow& main, const Format& format)
@@ -192,7 +155,8 @@ protected:
     // Starts the run; the box at its end, which names the broken file.
     std::optional<ProgramWindow> RunToTheEnd(const ProgramWindow& main)
     {
-        ClickFromBottom(main, main.x + main.width - 71, 26);
+        const Point start = ConvertStartButton(main);
+        Screen::Click(start.x + 40, start.y);
         return WaitForWindow(IsFinishedBox);
     }
 
@@ -218,11 +182,8 @@ TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused
 {
     const ProgramWindow main = OpenConverter();
     ASSERT_NE(main.id, 0u);
-    std::optional<ProgramWindow> dialog = OpenBrowseDialog(main);
-    ASSERT_TRUE(dialog) << "no browse-for-files dialog";
-    CollectFilesOfSubfolder(*dialog, "fuentes");
-    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));
-    TypeDestination(main);
+    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "fuentes")) << "no browse-for-files dialog";
+    TypeConvertDestination(main, m_destination);
 
     bool shown = false;
     for (const Format& format : kFormats) {
@@ -262,7 +223,7 @@ TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused
     EXPECT_TRUE(WaitUntil([&] {
         for (const ProgramWindow& w : Screen::Windows())
             if (w.id == main.id && w.width == Desktop::kWidth) {
-                const Point button = StartButtonPoint(w); // where the form has laid it out for the new size
+                const Point button = ConvertStartButton(w); // where the form has laid it out for the new size
                 return IsWarmColour(Screen::Pixel(button.x, button.y));
             }
         return false;
@@ -274,11 +235,8 @@ TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
 {
     ProgramWindow main = OpenConverter();
     ASSERT_NE(main.id, 0u);
-    std::optional<ProgramWindow> dialog = OpenBrowseDialog(main);
-    ASSERT_TRUE(dialog);
-    CollectFilesOfSubfolder(*dialog, "fuentes");
-    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));
-    TypeDestination(main);
+    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "fuentes"));
+    TypeConvertDestination(main, m_destination);
     PickFormat(main, kFormats[4]);
     std::optional<ProgramWindow> box = RunToTheEnd(main);
     ASSERT_TRUE(box);
@@ -291,7 +249,7 @@ TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
     // where they went, and the format is MP3 at 192 kbit/s as at every start.
     main = OpenConverter();
     ASSERT_NE(main.id, 0u);
-    dialog = OpenBrowseDialog(main);
+    std::optional<ProgramWindow> dialog = OpenConvertBrowseDialog(main);
     ASSERT_TRUE(dialog);
     CollectShownFiles(*dialog);
     ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));

@@ -1,8 +1,7 @@
 // The disc tasks on an image drive (a CD-RW writer whose disc is a file),
 // driven through the task pane and the form's button; the disc is read
 // back by xorriso.
-#include "e2e/support/ProgramTest.h"
-#include "e2e/support/TaskPane.h"
+#include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
 
@@ -18,7 +17,6 @@ namespace e2e {
 
 namespace {
 
-constexpr UINT kTaskCopy = 3, kTaskBurn = 6, kTaskErase = 10;
 // The height of trayer's panel at the bottom of the screen.
 constexpr int kNotificationArea = 48;
 
@@ -38,11 +36,6 @@ bool IsEraseProgress(const ProgramWindow& w)
 bool IsWhollyOnScreen(const ProgramWindow& w)
 {
     return w.x >= 0 && w.y >= 0 && w.x + w.width <= Desktop::kWidth && w.y + w.height <= Desktop::kHeight;
-}
-
-bool IsBrowseDialog(const ProgramWindow& w)
-{
-    return w.name.rfind("Selecciona ", 0) == 0;
 }
 
 bool IsDataBurnProgress(const ProgramWindow& w)
@@ -132,40 +125,8 @@ protected:
     ProgramWindow OpenTask(Task task, UINT id)
     {
         const ProgramWindow main = StartToMainWindow();
-        EXPECT_TRUE(OpenTaskForm(main, task, id, BottomRightButton(main))) << "the form is not up";
+        EXPECT_TRUE(OpenTaskForm(main, task, id, DiscFormButton(main))) << "the form is not up";
         return main;
-    }
-    // "Inicio" of the burn form, "Borrar" of the erase form: at the bottom
-    // right, clicked once it shows its warm face (the form is up and a
-    // drive is there).
-    static void ClickBottomRightButton(const ProgramWindow& main)
-    {
-        ASSERT_TRUE(WaitForBottomRightButton(main)) << "the button is not there or not enabled";
-        Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
-    }
-    static bool WaitForBottomRightButton(const ProgramWindow& main)
-    {
-        return WaitForWarmButton(BottomRightButton(main));
-    }
-    static Point BottomRightButton(const ProgramWindow& main)
-    {
-        return {main.x + main.width - 106, main.y + main.height - 25}; // beside its text
-    }
-    // Adds what the home folder holds to the burn form's list as a user
-    // does: the list's menu, its "Añadir ficheros", every row of the
-    // dialog's folder list, "Aceptar".
-    void AddEverythingOfTheHomeFolder(const ProgramWindow& main)
-    {
-        Screen::Click(main.x + main.width - 250, main.y + 260, 3); // inside the list
-        ASSERT_TRUE(WaitForWindow(IsMenu)) << "no menu of the list";
-        Screen::Keys({"Down", "Return"});
-        std::optional<ProgramWindow> dialog = WaitForWindow(IsBrowseDialog);
-        ASSERT_TRUE(dialog) << "no dialog to add files";
-        Screen::Activate(dialog->id);
-        Screen::Keys({"Tab", "ctrl+a"});
-        Screen::Shot("e2e-Disc-add-dialog.png");
-        Screen::Keys({"Tab", "Tab", "space"}); // past the lower list to "Aceptar"
-        EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseDialog); }, 20000));
     }
 };
 
@@ -184,7 +145,7 @@ TEST_F(Disc, EraseEmptiesTheRewritableDisc)
     ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
 
     const ProgramWindow main = OpenTask(Task::Erase, kTaskErase);
-    ClickBottomRightButton(main);
+    ClickDiscFormButton(main);
     std::optional<ProgramWindow> progress = WaitForWindow(IsEraseProgress);
     ASSERT_TRUE(progress) << "no progress of the erase";
     EXPECT_TRUE(IsWhollyOnScreen(*progress)) << progress->x << "," << progress->y << " " << progress->width << "x"
@@ -236,7 +197,7 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     Screen::Click(main.x + main.width - 126, main.y + main.height - 65);
     Screen::Keys({"ctrl+a", "c", "o", "p", "i", "a", "space", "2", "0", "2", "6"});
     Shot();
-    ClickBottomRightButton(main);
+    ClickDiscFormButton(main);
     ASSERT_TRUE(WaitForWindow(IsDataBurnProgress)) << "no progress of the burn";
     ASSERT_TRUE(WaitUntil([&] { return MediaStatus(disc).rfind("is written", 0) == 0; })) << MediaStatus(disc);
 
@@ -261,10 +222,10 @@ TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
     ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
 
     const ProgramWindow main = OpenTask(Task::Burn, kTaskBurn);
-    Screen::Click(main.x + 300, main.y + 101); // "Crear Audio CD", at the form's top left
+    ChooseAudioBurn(main);
     AddEverythingOfTheHomeFolder(main);
     Shot();
-    ClickBottomRightButton(main);
+    ClickDiscFormButton(main);
     ASSERT_TRUE(WaitForWindow(IsAudioBurnProgress)) << "no progress of the burn";
     const std::string cue = m_dir.file("disc.cue");
     ASSERT_TRUE(WaitUntil([&] { return !CdText(cue).empty(); })) << "no audio disc written";
@@ -299,7 +260,7 @@ TEST_F(Disc, CdCopyWritesTheSameTracksAndCdTextOntoTheWriter)
 
     const ProgramWindow main = OpenTask(Task::CopyCd, kTaskCopy);
     Shot();
-    ClickBottomRightButton(main); // "Inicio"
+    ClickDiscFormButton(main); // "Inicio"
     ASSERT_TRUE(WaitForWindow(IsCopyWindow)) << "no window of the copy";
     const std::string copy = m_dir.file("copy.cue");
     ASSERT_TRUE(WaitUntil([&] { return !CdText(copy).empty(); })) << "no copy written";
@@ -337,7 +298,7 @@ TEST_F(Disc, DiscFormsAtTheScreensSize)
                                       std::tuple{Task::CopyCd, kTaskCopy, "copy"},
                                       std::tuple{Task::Erase, kTaskErase, "erase"}}) {
         // The form's button shows at the bottom right once the form is laid out.
-        EXPECT_TRUE(OpenTaskForm(large, task, taskId, BottomRightButton(large))) << name;
+        EXPECT_TRUE(OpenTaskForm(large, task, taskId, DiscFormButton(large))) << name;
         Screen::Shot(std::string("e2e-Disc-form-") + name + "-large.png");
     }
 }

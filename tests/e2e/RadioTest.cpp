@@ -3,8 +3,7 @@
 // 127.0.0.1 (the tags read back by ffprobe and id3v2), a playlist handed to
 // the running program adds its station and plays it, and a restart keeps
 // the station list.
-#include "e2e/support/ProgramTest.h"
-#include "e2e/support/TaskPane.h"
+#include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
 #include "support/RadioServer.h"
@@ -20,23 +19,8 @@ namespace e2e {
 namespace {
 
 constexpr const char* kTitle = "Melodara Audio Studio";
-constexpr UINT kTaskRadio = 0;
 // A 128 kbit/s stream writes this many bytes a second.
 constexpr std::uintmax_t kBytesPerSecond = 16000;
-
-// The radio form's tool bar lies at a fixed place from the main window's
-// left and bottom edges; its buttons are 23 pixels wide, its separators 8.
-enum class Tool { Play, Record, StopRecording, AddUrl };
-
-Point ToolPoint(const ProgramWindow& main, Tool tool)
-{
-    struct Place {
-        int buttons, separators; // before the button
-    };
-    const Place places[] = {{0, 0}, {4, 1}, {5, 1}, {7, 2}};
-    const Place place = places[static_cast<int>(tool)];
-    return Point{main.x + 221 + 23 * place.buttons + 8 * place.separators + 11, main.y + main.height - 158};
-}
 
 // The middle of the first row of the station list, in its name column.
 Point FirstRowPoint(const ProgramWindow& main)
@@ -44,21 +28,10 @@ Point FirstRowPoint(const ProgramWindow& main)
     return Point{main.x + 366, main.y + 281};
 }
 
-void Press(const ProgramWindow& main, Tool tool)
-{
-    const Point p = ToolPoint(main, tool);
-    Screen::Click(p.x, p.y);
-}
-
 // The main window, whatever title it shows.
 bool IsAnyMainWindow(const ProgramWindow& w)
 {
     return w.name.rfind(kTitle, 0) == 0 && w.width >= 800 && w.height >= 600;
-}
-
-bool IsAddStationDialog(const ProgramWindow& w)
-{
-    return w.name == "Añadir emisora";
 }
 
 std::uintmax_t SizeOf(const std::string& path)
@@ -100,34 +73,10 @@ protected:
         return WaitForWindow(+[](const ProgramWindow& w) { return IsAnyMainWindow(w) && w.name == m_playing; });
     }
 
-    // The dialog to add a station, active; none when it did not come.
-    std::optional<ProgramWindow> OpenAddStationDialog(const ProgramWindow& main)
-    {
-        // The form takes clicks once it has shown: pressed until the dialog comes.
-        std::optional<ProgramWindow> dialog;
-        WaitUntil([&] {
-            Press(main, Tool::AddUrl);
-            dialog = WaitForWindow(IsAddStationDialog, 3000);
-            return dialog.has_value();
-        });
-        if (dialog)
-            Screen::Activate(dialog->id);
-        return dialog;
-    }
-
-    void AddStation(const ProgramWindow& main, const std::string& url)
-    {
-        ASSERT_TRUE(OpenAddStationDialog(main)) << "no dialog to add a station";
-        RunCommand({"xdotool", "type", "--delay", "20", url});
-        // "Aceptar" follows the address.
-        Screen::Keys({"Tab", "Return"});
-        ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsAddStationDialog); }, 20000));
-    }
-
     // Stops the recording and answers the question whether to with "Sí".
     void StopRecording(const ProgramWindow& main)
     {
-        Press(main, Tool::StopRecording);
+        PressRadioTool(main, RadioTool::StopRecording);
         std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
         ASSERT_TRUE(question) << "no question before the recording stops";
         Screen::Activate(question->id);
@@ -164,9 +113,9 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
 
     // Added by its address, played and recorded split by title.
     AddStation(*main, m_server.Url("/live.mp3"));
-    Press(*main, Tool::Play);
+    PressRadioTool(*main, RadioTool::Play);
     ASSERT_TRUE(WaitForPlaying("Primer Artista - Canción Uno")) << "the station does not play; " << Errors();
-    Press(*main, Tool::Record);
+    PressRadioTool(*main, RadioTool::Record);
     const std::string music = m_dir.file("home") + "/Mi Música";
     const std::string first = music + "/Primer Artista/Canción Uno.mp3";
     const std::string second = music + "/Segundo Artista/Título Dos.mp3";

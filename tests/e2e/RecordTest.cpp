@@ -2,8 +2,7 @@
 // another program while the recording form records the sink's monitor,
 // started and stopped by the form's button; the file is read back by
 // ffprobe and sox.
-#include "e2e/support/ProgramTest.h"
-#include "e2e/support/TaskPane.h"
+#include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
 
@@ -16,7 +15,6 @@ namespace e2e {
 
 namespace {
 
-constexpr UINT kTaskCapture = 1;
 constexpr double kToneSeconds = 4;
 
 class Record : public ProgramTest {};
@@ -66,19 +64,20 @@ TEST_F(Record, TheFormRecordsWhatPlaysUntilTheUserStopsIt)
 
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    ASSERT_TRUE(OpenTaskForm(main, Task::Capture, kTaskCapture, {main.x + main.width - 115, main.y + main.height - 25}))
+    ASSERT_TRUE(OpenTaskForm(main, Task::Capture, kTaskCapture, CaptureFormButton(main)))
         << "the form is not up";
 
     // "Comenzar", at the bottom right of the form, starts the recording into
     // the folder's new file; the same button, then "Parar", stops it.
-    const int buttonX = main.x + main.width - 40, buttonY = main.y + main.height - 22;
+    const Point button = RecordButton(main);
     const std::string file = folder + "/Nuevo fichero.mp3";
-    Screen::Click(buttonX, buttonY);
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); })) << "the recording did not start";
+    Screen::Click(button.x, button.y);
+    // The recording is written beside its name until it is stopped.
+    ASSERT_TRUE(WaitUntil([&] { return !FilesBelow(folder).empty(); })) << "the recording did not start";
     const CommandResult played = RunCommand({"paplay", "--device=ci_sink", tone});
     EXPECT_EQ(played.exitCode, 0) << played.errors;
     Shot();
-    Screen::Click(buttonX, buttonY);
+    Screen::Click(button.x, button.y);
 
     // Closed, the file reads back whole: an MP3 at least as long as the tone.
     EXPECT_TRUE(WaitUntil([&] { return Seconds(file) >= kToneSeconds; })) << Seconds(file) << " s";

@@ -5,8 +5,7 @@
 // files are read back by cd-paranoia, soxi, ffprobe, id3v2 and
 // vorbiscomment; a DVD title's audio by ffprobe.
 #include "app/rip/CddbTestServer.h"
-#include "e2e/support/ProgramTest.h"
-#include "e2e/support/TaskPane.h"
+#include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
 
@@ -17,7 +16,6 @@ namespace e2e {
 
 namespace {
 
-constexpr UINT kTaskRipper = 12;
 // The CD fixture: two tracks of a minute each.
 constexpr int kTracks = 2;
 constexpr int kTrackSeconds = 60;
@@ -73,33 +71,13 @@ bool IsBox(const ProgramWindow& w)
     return w.name == "Melodara Audio Studio" && w.type == "DIALOG" && w.height < 400;
 }
 
-// Where the form's controls are on the screen: the form fills the main
-// window's area right of the task pane (205 pixels); its template is 290 by
-// 260 dialog units, which the test desktop's font makes 8 by 17 pixels per
-// 4 by 8 units. The format list keeps its distance to the form's bottom
-// (template 80,134, 76 wide, a closed list 13 high).
-constexpr int kPaneWidth = 205;
-constexpr int kFormHeight = 260;
-int UnitsX(int units)
-{
-    return units * 8 / 4;
-}
+// The test desktop's font makes 8 pixels of 4 dialog units.
 int UnitsY(int units)
 {
     return units * 17 / 8;
 }
-Point FormatList(const ProgramWindow& main)
-{
-    return {main.x + kPaneWidth + UnitsX(80 + 76 / 2), main.y + main.height - UnitsY(kFormHeight - 134 - 13 / 2)};
-}
 
-bool IsListPopup(const ProgramWindow& w)
-{
-    return w.type == "COMBO" || w.type == "POPUP_MENU" || w.type == "DROPDOWN_MENU";
-}
-
-// The formats in the list's order, as the program stores the choice.
-enum Format { kMp3 = 0, kOgg = 2, kWav = 6 };
+constexpr RipFormat kMp3 = kRipMp3, kOgg = kRipOgg, kWav = kRipWav;
 
 class Rip : public ProgramTest {
 protected:
@@ -125,32 +103,8 @@ protected:
             ADD_FAILURE() << "no main window; " << Errors();
             return {};
         }
-        const Point ripper = TaskPoint(*main, Task::Ripper);
-        Screen::Click(ripper.x, ripper.y);
-        EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRipper; }));
-        // The form keeps the source it loaded.
-        EXPECT_TRUE(WaitUntil([] { return !GetProfileString("Settings", "Dvd2SrcPath", "").empty(); }))
-            << "the disc did not load";
+        OpenRipper(*main);
         return *main;
-    }
-
-    // Opens the format list and moves to the format with the arrow keys.
-    void ChooseFormat(const ProgramWindow& main, Format from, Format to)
-    {
-        const Point list = FormatList(main);
-        Screen::Click(list.x, list.y);
-        std::vector<std::string> keys(std::size_t(std::abs(to - from)), to > from ? "Down" : "Up");
-        keys.push_back("Return");
-        // The list's menu takes keys once it is on show.
-        if (!WaitForWindow(IsListPopup, 10000)) {
-            std::string shown;
-            for (const ProgramWindow& w : Screen::Windows())
-                shown += " '" + w.name + "' " + w.type + " " + std::to_string(w.width) + "x" + std::to_string(w.height);
-            FAIL() << "the format list did not open:" << shown;
-        }
-        Screen::Keys(keys);
-        EXPECT_TRUE(WaitUntil([&] { return GetProfileInt("Settings", "DvdComboSel", 99) == UINT(to); }))
-            << "the chosen format is " << GetProfileInt("Settings", "DvdComboSel", 99);
     }
 
     // Starts the run with the start button's letter ("&Convertir") and
@@ -158,8 +112,7 @@ protected:
     // as the run writes.
     void RipAndConfirm(const ProgramWindow& main, const std::string& shot = std::string())
     {
-        Screen::Activate(main.id);
-        Screen::Keys({"alt+c"});
+        StartRipRun(main);
         if (!shot.empty() && WaitUntil([&] { return !Find(".ogg").empty(); }))
             Screen::Shot(shot);
         std::optional<ProgramWindow> done = WaitForWindow(IsBox, 120000);
@@ -223,7 +176,7 @@ TEST_F(Rip, CdToWavMp3AndOggNamedByTheServerAndTheFormatKeptForTheNextStart)
     const char* const titles[] = {"Eins", "Zwei"};
 
     // WAV as it comes: the disc's samples, at 44.1 kHz, 16 bits, stereo.
-    ChooseFormat(main, kMp3, kWav);
+    ChooseRipFormat(main, kMp3, kWav);
     Shot();
     RipAndConfirm(main);
     for (int t = 0; t < kTracks; ++t) {
@@ -239,7 +192,7 @@ TEST_F(Rip, CdToWavMp3AndOggNamedByTheServerAndTheFormatKeptForTheNextStart)
         EXPECT_EQ(CommandText({"soxi", "-c", file}), "2\n");
     }
 
-    ChooseFormat(main, kWav, kMp3);
+    ChooseRipFormat(main, kWav, kMp3);
     RipAndConfirm(main);
     for (int t = 0; t < kTracks; ++t) {
         const std::string file = Find("/Tone Band/Tone Album/0" + std::to_string(t + 1) + "-" + titles[t] + ".mp3");
@@ -250,7 +203,7 @@ TEST_F(Rip, CdToWavMp3AndOggNamedByTheServerAndTheFormatKeptForTheNextStart)
                    titles[t], t + 1);
     }
 
-    ChooseFormat(main, kMp3, kOgg);
+    ChooseRipFormat(main, kMp3, kOgg);
     RipAndConfirm(main, "e2e-Rip-running.png");
     const std::string album = Find("/Tone Band/Tone Album");
     for (int t = 0; t < kTracks; ++t) {

@@ -52,8 +52,8 @@ void ProgramTest::TearDown()
 void ProgramTest::Shot()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A parameterised test's names hold slashes.
     std::string name = std::string("e2e-") + info->test_suite_name() + "-" + info->name() + ".png";
+    // A parameterised test's names hold slashes.
     std::replace(name.begin(), name.end(), '/', '-');
     m_shot = Screen::Shot(name);
 }

@@ -41,15 +41,16 @@ protected:
     // A profile as a start before this one leaves it: no question about
     // updates holds up the start.
     void NotFirstStart();
-    // Waits for a window on show that fits; none when it did not come.
-    std::optional<ProgramWindow> WaitForWindow(bool (*fits)(const ProgramWindow&), int timeoutMs = kWaitMs);
-    // Whether a window that fits is on show now.
-    static bool IsOnScreen(bool (*fits)(const ProgramWindow&));
     // Answers the update question of a first start with "No" by keys.
     void AnswerNo(const ProgramWindow& box);
     // Starts with a profile of an earlier start and waits for the main window.
     ProgramWindow StartToMainWindow();
 
+public:
+    // Waits for a window on show that fits; none when it did not come.
+    static std::optional<ProgramWindow> WaitForWindow(bool (*fits)(const ProgramWindow&), int timeoutMs = kWaitMs);
+    // Whether a window that fits is on show now.
+    static bool IsOnScreen(bool (*fits)(const ProgramWindow&));
     // Windows by what a user sees.
     static bool IsMainWindow(const ProgramWindow& w);
     static bool IsQuestionBox(const ProgramWindow& w);
@@ -59,6 +60,7 @@ protected:
     static bool IsTrayIcon(const ProgramWindow& w);
     static bool IsMenu(const ProgramWindow& w);
 
+protected:
     TempDir m_dir;
     pid_t m_pid = -1;
     int m_starts = 0;

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -651,6 +653,30 @@ TEST_F(AudioFileTest, ACloseWhoseSyncFailsFailsTheFile)
         EXPECT_NE(file->Close(), S_OK);
         EXPECT_EQ(LastError(), kAudioFileWriteFailed);
         EXPECT_EQ(FailingSync::Attempts(), 1);
+    }
+}
+
+// While it is written, a file stands beside its name under a temporary one
+// (a run killed then leaves no cut file under the name); the close gives
+// it the name and leaves nothing else.
+TEST_F(AudioFileTest, AFileTakesItsNameOnlyOnceClosedWhole)
+{
+    const WriteCase cases[] = {
+        {".wav", SetWav, 44100, 2, 0, "pcm_s16le", 0},
+        {".mp3", SetMp3, 44100, 2, 128, "mp3", 0},
+        {".ogg", SetOgg, 44100, 2, 128, "vorbis", 0},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const std::string path = dir.file(std::string("escrito") + c.ext);
+        ASSERT_EQ(c.set(file.Get(), c.rate, c.channels, c.kbits), S_OK);
+        ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+        WriteSine(c.rate, c.channels, 1.5);
+        EXPECT_FALSE(std::filesystem::exists(path)) << "the file stands under its name before it is whole";
+        ASSERT_EQ(file->Close(), S_OK);
+        EXPECT_NEAR(double(PeerFrames(path, c.channels)), 66150, 1200); // an MP3 frame of slack
+        std::filesystem::remove(path);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     }
 }
 

@@ -5,10 +5,12 @@
 #include "platform/filters/WaveFileWriter.h"
 #include "support/CommandOutput.h"
 #include "support/FailingSync.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -45,6 +47,27 @@ TEST(AudioFileWriterTest, TheDiskRefusingTheFileFailsTheFinish)
     // No room: a large write fails at once, a small one still buffered at the finish.
     EXPECT_TRUE(FAILED(WriteFrames("/dev/full", 44100)));
     EXPECT_TRUE(FAILED(WriteFrames("/dev/full", 10)));
+    // A disk that fills up midway: the cut file is not kept under the name.
+    {
+        FileSizeLimit limit(100000);
+        EXPECT_TRUE(FAILED(WriteFrames(dir.file("lleno.wav"), 44100)));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "a file the disk refused stayed";
+}
+
+// Until it is finished the file stands beside its name, under a temporary
+// one: a run killed midway leaves no cut file under the name.
+TEST(AudioFileWriterTest, AFileTakesItsNameAtTheFinish)
+{
+    TempDir dir;
+    const std::string path = dir.file("pista.wav");
+    WaveFileWriter writer;
+    ASSERT_EQ(writer.Open(path, MakePcmMediaType(2, 44100, 16), MediaTags()), S_OK);
+    const std::vector<BYTE> silence(44100 * 4);
+    ASSERT_EQ(writer.Write(silence.data(), silence.size(), -1), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_EQ(writer.Finish(), S_OK);
+    EXPECT_EQ(CommandOutput("soxi -s '" + path + "'"), "44100\n");
 }
 
 } // namespace

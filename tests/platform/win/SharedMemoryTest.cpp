@@ -110,3 +110,31 @@ TEST(SharedMemory, BlockBelongsToItsRuntimeFolder)
     EXPECT_TRUE(existed);
     EXPECT_EQ(static_cast<char*>(again.Data())[0], 'r');
 }
+
+// A block whose only user was killed (its lock released, its object left
+// under the name the lock file holds) is made anew by the next start and
+// goes with that start's end; while a user lives, a second one shares it.
+TEST(SharedMemory, BlockOfAKilledUserIsMadeAnewAndRemovedAtTheEnd)
+{
+    RuntimeFolder runtime;
+    const std::string planted = PlantObject(static_cast<off_t>(kSize), false);
+    {
+        const int fd = ::shm_open(planted.c_str(), O_RDWR, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "k", 1, 0), 1);
+        ::close(fd);
+    }
+    {
+        CSharedMemoryObject next;
+        bool existed = true;
+        ASSERT_EQ(next.Open(BlockName(), kSize, existed), S_OK);
+        EXPECT_FALSE(existed) << "the killed user's block was taken as a running one's";
+        EXPECT_EQ(static_cast<char*>(next.Data())[0], '\0');
+        CSharedMemoryObject second;
+        ASSERT_EQ(second.Open(BlockName(), kSize, existed), S_OK);
+        EXPECT_TRUE(existed);
+        EXPECT_EQ(second.ObjectName(), next.ObjectName());
+    }
+    EXPECT_EQ(ObjectSize(planted), -1) << "the block outlived its last user";
+    ::shm_unlink(planted.c_str());
+}

@@ -1,0 +1,26 @@
+// Where a job writes a result of its own (a converted or ripped track, a
+// disc image): under a temporary name beside the target, noted as
+// unfinished, that becomes the target's only when the result is whole. A
+// target that is no regular file (a device such as /dev/null) is written
+// itself.
+#pragma once
+
+#include "platform/win/AtomicFile.h"
+
+#include <string>
+
+class CResultFile {
+public:
+    // Makes the file to write (Path); S_OK or the errno as an HRESULT.
+    HRESULT Open(const std::string& target);
+    const std::string& Path() const { return m_path; }
+    bool IsOpen() const { return !m_path.empty(); }
+    // The written file, closed by its writer, takes the target's name.
+    HRESULT Commit();
+    // The written file goes; the target stays as it was.
+    void Discard();
+
+private:
+    CAtomicFile m_file;
+    std::string m_path;
+};
