@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -136,6 +137,16 @@ private:
     bool m_bMegabyteScale = false;
     // Cleared at destruction: work the worker queued for a dialog that is gone is dropped.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The worker's latest overall progress, shown by one call on the UI
+    // thread at a time: a worker that reports faster than the window draws
+    // would otherwise fill the UI thread's queue and hold up its input.
+    struct LatestProgress {
+        std::mutex lock;
+        bool posted = false;
+        double taskPercent = 0, totalPercent = 0;
+        CVRXTime remaining;
+    };
+    std::shared_ptr<LatestProgress> m_latestProgress = std::make_shared<LatestProgress>();
 };
 
 // Every existing task progress dialog (UI thread only).
