@@ -1,11 +1,12 @@
-// Ending the program in every state a user can reach, in each of the ways a
-// user ends it: SIGTERM, "melodara close" from another start, and the
+// Ending the program in every state a user can reach (nothing open, each
+// box and dialog open, moments of the start, each long job), in each of the
+// ways a user ends it: SIGTERM, "melodara close" from another start, and the
 // windows' close buttons (the innermost window first, as a user closes a box
 // before its owner). Each case checks that the program ends at once and
 // without a crash, leaves no window behind, has saved what a close saves,
-// and that the next start comes up.
-#include "e2e/support/ProgramTest.h"
-#include "e2e/support/TaskPane.h"
+// and that the next start comes up; a job that must not be cut refuses at
+// once instead.
+#include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sys/wait.h>
 #include <tuple>
 
@@ -22,8 +24,6 @@ namespace e2e {
 namespace {
 
 enum class Way { Signal, Close, CloseButton };
-
-constexpr unsigned kTaskRadio = 0;
 
 const char* WayName(Way way)
 {
@@ -44,29 +44,20 @@ bool HasEnded(pid_t pid)
 
 bool IsAboutBox(const ProgramWindow& w) { return w.name == "Acerca de"; }
 bool IsOnlineSearch(const ProgramWindow& w) { return w.name == "Búsqueda Online"; }
-bool IsAddStationDialog(const ProgramWindow& w) { return w.name == "Añadir emisora"; }
 bool IsGenreDialog(const ProgramWindow& w)
 {
     return w.name == "Actualización de la lista de reproducción por Internet";
 }
 
-// The radio form's tool bar button that opens a dialog, by its place on
-// the bar: buttons are 23 pixels wide, separators 8.
-struct RadioTool {
-    int buttons, separators; // before the button
-};
-constexpr RadioTool kAddStationTool{7, 2};
-constexpr RadioTool kGenreDownloadTool{12, 3};
-
-class Ending;
+class ProgramEnding;
 
 struct State {
     const char* name;
     // Brings the program there; a fatal failure when it could not.
-    void (*reach)(Ending&);
+    void (*reach)(ProgramEnding&);
 };
 
-class Ending : public ProgramTest, public ::testing::WithParamInterface<std::tuple<State, Way>> {
+class ProgramEnding : public JobTest {
 public:
     using ProgramTest::Errors;
     using ProgramTest::IsOnScreen;
@@ -85,10 +76,11 @@ public:
 
     // Opens a dialog by a click and waits for it; the click is given again
     // while the form has not yet taken it.
-    void OpenDialog(bool (*fits)(const ProgramWindow&), Point at)
+    template <typename Press>
+    void OpenDialog(bool (*fits)(const ProgramWindow&), Press press)
     {
         ASSERT_TRUE(WaitUntil([&] {
-            Screen::Click(at.x, at.y);
+            press();
             return WaitForWindow(fits, 3000).has_value();
         })) << "the dialog did not open";
     }
@@ -99,8 +91,7 @@ public:
         const Point radio = TaskPoint(m_main, Task::Radio);
         Screen::Click(radio.x, radio.y);
         ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
-        OpenDialog(fits, {m_main.x + 221 + 23 * tool.buttons + 8 * tool.separators + 11,
-                          m_main.y + m_main.height - 158});
+        OpenDialog(fits, [&] { PressRadioTool(m_main, tool); });
     }
 
     // The main window's pane opens a dialog.
@@ -108,7 +99,8 @@ public:
     {
         if (task >= Task::Update)
             ScrollPaneToEnd(m_main);
-        OpenDialog(fits, task >= Task::Update ? TaskPointScrolledToEnd(m_main, task) : TaskPoint(m_main, task));
+        const Point at = task >= Task::Update ? TaskPointScrolledToEnd(m_main, task) : TaskPoint(m_main, task);
+        OpenDialog(fits, [&] { Screen::Click(at.x, at.y); });
     }
 
     // The genre download from a playlist folder that refuses every
@@ -116,7 +108,7 @@ public:
     void ReachGenreResultBox()
     {
         SetMachineValue("PlaylistURL", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/genres/");
-        OpenRadioDialog(kGenreDownloadTool, IsGenreDialog);
+        OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog);
         const std::optional<ProgramWindow> dialog = WaitForWindow(IsGenreDialog);
         ASSERT_TRUE(dialog);
         Screen::Activate(dialog->id);
@@ -168,15 +160,27 @@ public:
 
 protected:
     void End(Way way);
+    // A way of asking that only starts the close (a signal, the main
+    // window's close button): what the program does then is up to it.
+    void AskToClose(Way way);
     void CloseEveryWindowByItsButton();
+    // The process ended by itself, left no window, saved what a close
+    // saves and lets the next start come up.
+    void ExpectEndedCleanly(bool mainFrameMade);
     void ExpectSavedAsACloseSaves(bool mainFrameMade);
     void ExpectTheNextStartComesUp();
     void SetMachineValue(const char* name, const std::string& value);
-
-    ProgramWindow m_main;
 };
 
-void Ending::SetMachineValue(const char* name, const std::string& value)
+class Ending : public ProgramEnding, public ::testing::WithParamInterface<std::tuple<State, Way>> {};
+
+class EndingDuringAJob : public ProgramEnding, public ::testing::WithParamInterface<std::tuple<Job, Way>> {
+protected:
+    void ExpectRefusal(Way way);
+    void AnswerTheRecordingQuestion(Way way);
+};
+
+void ProgramEnding::SetMachineValue(const char* name, const std::string& value)
 {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt Media\\Melodara Audio Studio\\Settings", 0,
@@ -188,11 +192,11 @@ void Ending::SetMachineValue(const char* name, const std::string& value)
     RegCloseKey(key);
 }
 
-void Ending::End(Way way)
+void ProgramEnding::End(Way way)
 {
     switch (way) {
     case Way::Signal:
-        ASSERT_EQ(::kill(m_pid, SIGTERM), 0);
+        AskToClose(way);
         break;
     case Way::Close: {
         const CommandResult close = StartAgain({"close"});
@@ -205,9 +209,30 @@ void Ending::End(Way way)
     }
 }
 
+void ProgramEnding::AskToClose(Way way)
+{
+    if (way == Way::Signal) {
+        ASSERT_EQ(::kill(m_pid, SIGTERM), 0);
+        return;
+    }
+    // The main window names what the radio plays: it is the one found at the start.
+    ASSERT_NE(m_main.id, 0u);
+    Screen::Activate(m_main.id);
+    Screen::Keys({"alt+F4"});
+}
+
+void ProgramEnding::ExpectEndedCleanly(bool mainFrameMade)
+{
+    ASSERT_EQ(WaitExit(), 0) << Errors();
+    EXPECT_EQ(Errors().find("unhandled exception"), std::string::npos) << Errors();
+    EXPECT_TRUE(WaitUntil([] { return Screen::Windows().empty(); }, 20000)) << "a window stayed behind; " << Errors();
+    ExpectSavedAsACloseSaves(mainFrameMade || MainFrameIsBeingMade());
+    ExpectTheNextStartComesUp();
+}
+
 // The close button of the window on top (a box before its owner) by the
 // window manager's key for it, until the program has ended.
-void Ending::CloseEveryWindowByItsButton()
+void ProgramEnding::CloseEveryWindowByItsButton()
 {
     EXPECT_TRUE(WaitUntil([&] {
         std::optional<ProgramWindow> top;
@@ -231,7 +256,7 @@ void Ending::CloseEveryWindowByItsButton()
     })) << "the program did not end by its close buttons";
 }
 
-void Ending::ExpectSavedAsACloseSaves(bool mainFrameMade)
+void ProgramEnding::ExpectSavedAsACloseSaves(bool mainFrameMade)
 {
     const std::string settings = Settings();
     // Written at the orderly end of every start: the remembered answers.
@@ -248,7 +273,7 @@ void Ending::ExpectSavedAsACloseSaves(bool mainFrameMade)
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
-void Ending::ExpectTheNextStartComesUp()
+void ProgramEnding::ExpectTheNextStartComesUp()
 {
     Start();
     EXPECT_TRUE(WaitForWindow(+[](const ProgramWindow& w) { return IsMainWindow(w) || IsQuestionBox(w); }))
@@ -265,33 +290,104 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
     const bool mainFrameMade = MainFrameIsBeingMade() || IsOnScreen(IsMainWindow);
     Shot();
     End(way);
-    ASSERT_EQ(WaitExit(), 0) << Errors();
-    EXPECT_EQ(Errors().find("unhandled exception"), std::string::npos) << Errors();
-    EXPECT_TRUE(WaitUntil([] { return Screen::Windows().empty(); }, 20000)) << "a window stayed behind; " << Errors();
-    ExpectSavedAsACloseSaves(mainFrameMade || MainFrameIsBeingMade());
-    ExpectTheNextStartComesUp();
+    ExpectEndedCleanly(mainFrameMade);
+}
+
+// A job that must not be cut (a burn, an erase, the converter) refuses
+// the close at once and says why (message 2111); the run is then ended
+// here, as what a killed run leaves is another test's matter.
+void EndingDuringAJob::ExpectRefusal(Way way)
+{
+    if (way == Way::Close) {
+        const CommandResult close = StartAgain({"close"});
+        EXPECT_EQ(close.exitCode, 1);
+        EXPECT_NE(close.errors.find("refused"), std::string::npos) << close.errors;
+    } else {
+        AskToClose(way);
+    }
+    EXPECT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the job that holds up the close";
+    Shot();
+    EXPECT_FALSE(HasEnded(m_pid)) << "the program ended during its job";
+    ::kill(m_pid, SIGKILL);
+    WaitExit();
+}
+
+// While the radio records, the close asks first. "No" keeps the program,
+// and the start that asked hears so once the user has answered; "Sí" ends it.
+void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
+{
+    const auto answer = [this](bool yes) {
+        const std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+        ASSERT_TRUE(question) << "no question before the recording is cut";
+        if (yes) {
+            Screen::Activate(question->id);
+            Screen::Keys({"Return"}); // "Sí" has the focus
+        } else {
+            AnswerNo(*question);
+        }
+    };
+    if (way != Way::Close) {
+        AskToClose(way);
+        answer(true);
+        return;
+    }
+    std::future<CommandResult> refused = std::async(std::launch::async, [this] { return StartAgain({"close"}); });
+    answer(false);
+    const CommandResult no = refused.get();
+    EXPECT_EQ(no.exitCode, 1);
+    EXPECT_NE(no.errors.find("refused"), std::string::npos) << no.errors;
+    std::future<CommandResult> closed = std::async(std::launch::async, [this] { return StartAgain({"close"}); });
+    answer(true);
+    EXPECT_EQ(closed.get().exitCode, 0);
+}
+
+TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
+{
+    const auto& [job, way] = GetParam();
+    if (!StartJob(job).started)
+        return;
+    Shot();
+    switch (job) {
+    case Job::Conversion:
+    case Job::AudioBurn:
+    case Job::DataBurn:
+    case Job::Erase:
+        ExpectRefusal(way);
+        return;
+    case Job::RadioRecording:
+        AnswerTheRecordingQuestion(way);
+        break;
+    default:
+        // A rip, a recording, a CD copy and the genre download end with the program.
+        if (way == Way::CloseButton)
+            AskToClose(way); // the main window's, beside the job's window
+        else
+            End(way);
+        break;
+    }
+    ExpectEndedCleanly(true);
 }
 
 // States with a window whose close button a user can press.
 const State kStates[] = {
-    {"NothingOpen", [](Ending& t) { t.ReachMainWindow(); }},
+    {"NothingOpen", [](ProgramEnding& t) { t.ReachMainWindow(); }},
     {"AboutBox",
-     [](Ending& t) {
+     [](ProgramEnding& t) {
          t.ReachMainWindow();
          t.OpenPaneDialog(Task::About, IsAboutBox);
      }},
     {"OnlineSearch",
-     [](Ending& t) {
+     [](ProgramEnding& t) {
          const std::string page = t.m_dir.file("directory.html");
          std::ofstream(page) << "<html><body></body></html>";
          WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + page).c_str());
          t.ReachMainWindow();
          t.OpenPaneDialog(Task::OnlineSearch, IsOnlineSearch);
      }},
-    {"AddStationDialog", [](Ending& t) { t.OpenRadioDialog(kAddStationTool, IsAddStationDialog); }},
-    {"GenreDownloadDialog", [](Ending& t) { t.OpenRadioDialog(kGenreDownloadTool, IsGenreDialog); }},
-    {"GenreDownloadResultBox", [](Ending& t) { t.ReachGenreResultBox(); }},
-    {"EveryFormOpenedOnce", [](Ending& t) { t.ReachEveryFormOpenedOnce(); }},
+    {"AddStationDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::AddUrl, IsAddStationDialog); }},
+    {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }},
+    {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
+    {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
 };
 
 // States where no window's close button ends anything: moments of a
@@ -299,25 +395,25 @@ const State kStates[] = {
 // answers end.
 const State kStatesWithoutCloseButton[] = {
     {"FirstStartQuestion",
-     [](Ending& t) {
+     [](ProgramEnding& t) {
          t.Start();
-         ASSERT_TRUE(t.WaitForWindow(Ending::IsQuestionBox)) << t.Errors();
+         ASSERT_TRUE(t.WaitForWindow(ProgramEnding::IsQuestionBox)) << t.Errors();
      }},
     {"StartListening",
-     [](Ending& t) {
+     [](ProgramEnding& t) {
          t.NotFirstStart();
          t.Start();
          const std::string socket = t.m_dir.file("runtime") + "/melodara/melodara is running.sock";
          ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); })) << t.Errors();
      }},
     {"StartSplash",
-     [](Ending& t) {
+     [](ProgramEnding& t) {
          t.NotFirstStart();
          t.Start();
-         ASSERT_TRUE(WaitUntil([] { return Ending::IsOnScreen(Ending::IsSplash); })) << t.Errors();
+         ASSERT_TRUE(WaitUntil([] { return ProgramEnding::IsOnScreen(ProgramEnding::IsSplash); })) << t.Errors();
      }},
     {"StartLoadingStations",
-     [](Ending& t) {
+     [](ProgramEnding& t) {
          t.NotFirstStart();
          t.WriteLongStationList();
          t.Start();
@@ -339,6 +435,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStates),
                                             ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
                          CaseName);
+const Job kJobs[] = {Job::Rip,       Job::Conversion, Job::Recording, Job::RadioRecording, Job::AudioBurn,
+                     Job::DataBurn, Job::Copy,       Job::Erase,     Job::GenreDownload};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
+                         ::testing::Combine(::testing::ValuesIn(kJobs),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         [](const ::testing::TestParamInfo<std::tuple<Job, Way>>& info) {
+                             return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
+                         });
 INSTANTIATE_TEST_SUITE_P(NoCloseButton, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStatesWithoutCloseButton),
                                             ::testing::Values(Way::Signal, Way::Close)),
