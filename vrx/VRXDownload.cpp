@@ -111,10 +111,7 @@ HRESULT VRXDownload(const std::string& url, const std::string& target, const VRX
     return file.Commit();
 }
 
-BOOL CVRXFileTool::DownloadFile(const std::string& url, const std::string& target,
-                                const std::function<bool()>& keepGoing)
+BOOL CVRXFileTool::DownloadFile(const std::string& url, const std::string& target)
 {
-    VRXDownloadOptions options;
-    options.keepGoing = keepGoing;
-    return SUCCEEDED(VRXDownload(url, target, options));
+    return SUCCEEDED(VRXDownload(url, target));
 }

@@ -9,7 +9,6 @@
 #include "platform/win/WinTypes.h"
 #include "vrx/VRXDownload.h"
 
-#include <functional>
 #include <string>
 
 class CVRXFileTool {
@@ -20,6 +19,8 @@ public:
     // folder splits as a folder with an empty name.
     static std::string GetPathParts(const std::string& path, int mask);
 
+    // The size of a regular file (through links) from its status alone;
+    // 0 for anything else.
     static ULONGLONG GetFileSize(const std::string& path);
     static std::string FormatSize(ULONGLONG size, BOOL scaled);
     static std::string GetFileSizeText(const std::string& path, BOOL scaled);
@@ -77,10 +78,8 @@ public:
     // Writes the whole text to the descriptor with CR LF line ends.
     static void WriteText(int fd, const char* text);
 
-    // Fetches an http, https or ftp URL into the target, as long as
-    // keepGoing (when given) says so; see VRXDownload.h.
-    static BOOL DownloadFile(const std::string& url, const std::string& target,
-                             const std::function<bool()>& keepGoing = {});
+    // Fetches an http, https or ftp URL into the target; see VRXDownload.h.
+    static BOOL DownloadFile(const std::string& url, const std::string& target);
 };
 
 bool PathExists(const std::string& path);

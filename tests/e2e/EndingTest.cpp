@@ -358,8 +358,10 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         AnswerTheRecordingQuestion(way);
         break;
     default:
-        // A rip, a recording, a CD copy and the genre download end with the program.
-        if (way == Way::CloseButton)
+        // A rip, a recording, a CD copy and the genre download end with the
+        // program. The genre download holds the other windows while it runs:
+        // its windows are closed first.
+        if (way == Way::CloseButton && job != Job::GenreDownload)
             AskToClose(way); // the main window's, beside the job's window
         else
             End(way);
@@ -426,17 +428,18 @@ void PrintTo(const State& state, std::ostream* out)
     *out << state.name;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& info)
+[[maybe_unused]] std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& info)
 {
     return std::string(std::get<0>(info.param).name) + "_" + WayName(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Ending,
-                         ::testing::Combine(::testing::ValuesIn(kStates),
-                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
-                         CaseName);
-const Job kJobs[] = {Job::Rip,       Job::Conversion, Job::Recording, Job::RadioRecording, Job::AudioBurn,
-                     Job::DataBurn, Job::Copy,       Job::Erase,     Job::GenreDownload};
+#ifdef MELODARA_ENDING_SOUND_JOBS
+// The jobs that record sound, in a program of their own: its tests hold the
+// sound server's lock.
+const Job kJobs[] = {Job::Recording, Job::RadioRecording};
+#else
+const Job kJobs[] = {Job::Rip, Job::Conversion, Job::AudioBurn, Job::DataBurn, Job::Copy, Job::Erase, Job::GenreDownload};
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
                          ::testing::Combine(::testing::ValuesIn(kJobs),
@@ -444,10 +447,18 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
                          [](const ::testing::TestParamInfo<std::tuple<Job, Way>>& info) {
                              return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
                          });
+#ifdef MELODARA_ENDING_SOUND_JOBS
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Ending);
+#else
+INSTANTIATE_TEST_SUITE_P(Windows, Ending,
+                         ::testing::Combine(::testing::ValuesIn(kStates),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(NoCloseButton, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStatesWithoutCloseButton),
                                             ::testing::Values(Way::Signal, Way::Close)),
                          CaseName);
+#endif
 
 } // namespace
 
