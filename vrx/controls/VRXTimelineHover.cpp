@@ -3,6 +3,7 @@
 #include "vrx/controls/VRXTimeline.h"
 
 #include "platform/win/StringTable.h"
+#include "vrx/VRXVisualManager.h"
 #include "vrx/controls/VRXTimelineMath.h"
 #include "vrx/controls/VRXTimelineResources.h"
 

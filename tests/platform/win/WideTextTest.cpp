@@ -42,6 +42,9 @@ TEST(WideText, BytesThatAreNoUtf8SurviveTheRoundTrip)
         EXPECT_EQ(ValidUtf8(c.narrow), c.shown) << c.narrow;
     }
     EXPECT_EQ(ValidUtf8("Canción"), "Canción");
+    // Text from outside that is no UTF-8 is still told apart and read as Latin-1.
+    EXPECT_EQ(Utf8OrLatin1("Canci\xF3n"), "Canción");
+    EXPECT_EQ(Utf8OrLatin1("Canción"), "Canción");
 }
 
 TEST(WideText, OtherLoneSurrogatesBecomeReplacementCharacters)
