@@ -134,6 +134,9 @@ void CAurivoApp::DecideUpdateCheck()
         WriteProfileInt("", "HideUpdate", 1);
         return;
     }
+    // A close asked for before the question: the start ends unasked.
+    if (IsCloseRequested())
+        return;
     if (GetProfileInt("Settings", "FirstTimeRun", 1) != 0) {
         WriteProfileInt("Settings", "FirstTimeRun", 0);
         if (AskUser(2339, MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -200,9 +203,6 @@ BOOL CAurivoApp::InitInstance()
         return FALSE;
     ActivateMainWindow();
     theTrace.Trace(1, "CAurivoApp::InitInstance(): main window shown\n");
-    // A close that came while the window was being made had none to go to.
-    if (IsCloseRequested())
-        m_pMainFrame->PostMessage(WM_CLOSE);
     if (m_CmdInfo.m_nShellCommand == CCommandLineInfoEx::FileOpen && !m_CmdInfo.m_strFileName.empty())
         OpenRadioFile(m_CmdInfo.m_strFileName);
     CloseSplash();

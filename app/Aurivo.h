@@ -29,6 +29,8 @@ public:
     int ExitInstance() override;
     BOOL OnIdle(LONG count) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A burn or erase job or the converter runs: a close is refused (2111).
+    BOOL RefusesToClose() const override { return m_bDiscJobBusy || m_bConvertBusy; }
     void OpenForwardedFile(const std::string& path) override;
     IVRXDriveList* GetDriveList() override;
 

@@ -43,26 +43,35 @@ void CInternetDlg::Answer(UINT stringId)
         Tell(stringId, MB_OK | (stringId == IDS_UPDATE_NONE ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
+void CInternetDlg::Run()
+{
+    if (DoModal() == IDOK)
+        TellAnswer();
+}
+
 void CInternetDlg::RunCheck()
 {
     // Drawn before the download holds the user-interface thread.
     ::SetForegroundWindow(m_hWnd);
     UpdateWindow();
     PumpWaitingMessages(m_hWnd, 100);
+    m_fetched = DownloadUpdateText(UpdateFileUrl(), m_updateText);
+    EndDialog(IDOK);
+}
 
+void CInternetDlg::TellAnswer()
+{
+    if (!m_fetched) {
+        Answer(IDS_UPDATE_NO_CONNECTION);
+        return;
+    }
     const CAurivoApp* app = GetAurivoApp();
     const std::string version = app ? app->m_strVersionNo : std::string();
-    std::string text;
-    if (!DownloadUpdateText(UpdateFileUrl(), text)) {
-        Answer(IDS_UPDATE_NO_CONNECTION);
-    } else {
-        const UpdateAnswer answer = ReadUpdateText(text, UpdateSection(), version);
-        if (answer.message != IDS_UPDATE_AVAILABLE)
-            Answer(answer.message);
-        else if (Tell(IDS_UPDATE_AVAILABLE, MB_OKCANCEL | MB_ICONQUESTION) == IDOK && IsWebPage(answer.page))
-            ShellOpen(answer.page);
-    }
-    PostMessage(WM_CLOSE, 0, 0);
+    const UpdateAnswer answer = ReadUpdateText(m_updateText, UpdateSection(), version);
+    if (answer.message != IDS_UPDATE_AVAILABLE)
+        Answer(answer.message);
+    else if (Tell(IDS_UPDATE_AVAILABLE, MB_OKCANCEL | MB_ICONQUESTION) == IDOK && IsWebPage(answer.page))
+        ShellOpen(answer.page);
 }
 
 void RegisterInternetDlgResources()
@@ -88,5 +97,5 @@ void RunUpdateCheck(bool quiet)
     CAurivoApp* app = GetAurivoApp();
     CInternetDlg dialog(app ? app->m_pMainWnd : nullptr);
     dialog.m_bQuiet = quiet ? TRUE : FALSE;
-    dialog.DoModal();
+    dialog.Run();
 }

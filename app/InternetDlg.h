@@ -1,7 +1,8 @@
-// The small dialog that runs the update check: it shows itself, fetches the
-// update text from the update server, tells the user what it says and
-// offers the download page of a newer version. Quiet (the check at start):
-// only the question about a newer version is shown.
+// The small dialog that runs the update check: it shows itself and fetches
+// the update text from the update server; once it has gone, the user is
+// told what the text says and offered the download page of a newer
+// version. Quiet (the check at start): only the question about a newer
+// version is shown.
 #pragma once
 
 #include "vrx/VRXResizeableDialog.h"
@@ -16,6 +17,10 @@ public:
 
     explicit CInternetDlg(CWnd* parent = nullptr);
 
+    // The check, modally, then its answer; nothing is told when the check
+    // was cancelled.
+    void Run();
+
     BOOL OnInitDialog() override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -27,7 +32,11 @@ protected:
 
 private:
     void RunCheck();
+    void TellAnswer();
     void Answer(UINT stringId);
+
+    bool m_fetched = false;
+    std::string m_updateText;
 };
 
 // The dialog's template and texts.

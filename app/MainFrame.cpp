@@ -206,7 +206,7 @@ void CMainFrame::ShowTrayMenu()
 void CMainFrame::OnClose()
 {
     CAurivoApp* app = GetAurivoApp();
-    if (app && (app->m_bDiscJobBusy || app->m_bConvertBusy)) {
+    if (app && app->RefusesToClose()) {
         // A start that asked for the close learns before the box waits.
         app->RefuseClose();
         AskUser(LoadStringResource(2111), MB_OK, 2111);

@@ -76,7 +76,7 @@ BOOL CUpdateForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     if (message == WM_COMMAND && LOWORD(static_cast<DWORD>(wParam)) == IDC_UPDATE_NOW &&
         HIWORD(static_cast<DWORD>(wParam)) == BN_CLICKED) {
         CInternetDlg check(this);
-        check.DoModal();
+        check.Run();
         *result = 0;
         return TRUE;
     }

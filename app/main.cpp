@@ -11,26 +11,12 @@
 
 CAurivoApp theApp;
 
-namespace {
-
-// SIGTERM and Ctrl-C close the program as "close" from a second start does;
-// before the main window exists the request waits for it.
-bool CloseMainWindow()
-{
-    HWND main = theApp.m_pMainWnd ? theApp.m_pMainWnd->GetSafeHwnd() : nullptr;
-    if (!main)
-        return false;
-    ::PostMessage(main, WM_CLOSE, 0, 0);
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (PrintInformationOption(argc, argv))
         return 0;
-    ui::OnTerminationSignal(CloseMainWindow);
+    // SIGTERM and Ctrl-C close the program as "close" from a second start does.
+    ui::OnTerminationSignal([] { theApp.RequestClose(); });
     RegisterSettingsForms();
     InstallVisualisationWindow();
     RegisterRadioForm();

@@ -39,6 +39,11 @@ bool AllowedScheme(const std::string& url)
     return false;
 }
 
+int AskKeepGoing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return (*static_cast<const std::function<bool()>*>(user))() ? 0 : 1;
+}
+
 void InitCurl()
 {
     static std::once_flag once;
@@ -64,6 +69,11 @@ CURLcode Perform(CURL* curl, const std::string& url, Sink& sink, const VRXDownlo
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "Melodara");
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    if (options.keepGoing) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AskKeepGoing);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options.keepGoing);
+    }
     return curl_easy_perform(curl);
 }
 
@@ -89,6 +99,10 @@ HRESULT VRXDownload(const std::string& url, const std::string& target, const VRX
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        theTrace.Trace(1, "CVRXFileTool::DownloadFile(%s): ended before it was done\n", url.c_str());
+        return E_ABORT;
+    }
     if (rc != CURLE_OK || status >= 400 || sink.failed) {
         theTrace.Trace(0xFFFFFFFF, "CVRXFileTool::DownloadFile(%s) failed: %s (status %ld)\n", url.c_str(),
                        curl_easy_strerror(rc), status);

@@ -8,6 +8,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <functional>
 #include <string>
 
 // The most a download (or what is unpacked from one) may write.
@@ -19,9 +20,14 @@ struct VRXDownloadOptions {
     long stallSeconds = 30;          // fails when less than 1 byte/s arrives this long
     ULONGLONG maxBytes = kVRXDownloadMaxBytes;
     long maxRedirects = 10;
+    // Asked at least once a second while the transfer runs, on the thread
+    // that downloads (the UI thread may let its input through there);
+    // false ends the transfer.
+    std::function<bool()> keepGoing;
 };
 
 // S_OK, or E_INVALIDARG (bad URL or scheme), E_FAIL (transfer, status,
-// time-out, size cap) or the file error of the target's folder.
+// time-out, size cap), E_ABORT (ended by keepGoing) or the file error of
+// the target's folder.
 HRESULT VRXDownload(const std::string& url, const std::string& target,
                     const VRXDownloadOptions& options = VRXDownloadOptions());

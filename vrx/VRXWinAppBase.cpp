@@ -504,6 +504,25 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
             RequestClose();
             continue;
         }
+        m_pendingOpens.push_back(std::move(request));
+    }
+    OpenPendingFiles();
+}
+
+bool CVRXWinAppBase::IsAtRest() const
+{
+    return ui::IsInMainLoopAtRest() && ui::ModalDialogDepth() == 0;
+}
+
+// Files are opened only where nothing modal runs: not behind a box, not
+// into a window that is still being made. A program that is closing opens
+// none.
+void CVRXWinAppBase::OpenPendingFiles()
+{
+    while (!m_pendingOpens.empty() && !m_bCloseRequested && IsAtRest()) {
+        CSingleInstanceChannel::Request request = std::move(m_pendingOpens.front());
+        m_pendingOpens.pop_front();
+        const std::string arg1 = request.args.size() > 1 ? request.args[1] : std::string();
         if (!arg1.empty())
             OpenForwardedFile(arg1);
         request.Answer(true);
@@ -513,6 +532,7 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
 void CVRXWinAppBase::RefuseClose()
 {
     m_bCloseRequested = FALSE;
+    m_bClosePending = FALSE;
     for (CSingleInstanceChannel::Request& request : m_closeRequests)
         request.Answer(false);
     m_closeRequests.clear();
@@ -525,6 +545,9 @@ void CVRXWinAppBase::AnswerHandOversAtExit()
     for (CSingleInstanceChannel::Request& request : m_closeRequests)
         request.Answer(true);
     m_closeRequests.clear();
+    for (CSingleInstanceChannel::Request& request : m_pendingOpens)
+        request.Answer(false);
+    m_pendingOpens.clear();
     CSingleInstanceChannel::Request request;
     while (m_channel.Take(request))
         request.Answer(request.args.size() > 1 && IsClose(request.args[1]));
@@ -533,9 +556,43 @@ void CVRXWinAppBase::AnswerHandOversAtExit()
 void CVRXWinAppBase::RequestClose()
 {
     m_bCloseRequested = TRUE;
-    ui::CancelModalDialogsAbove(0);
-    if (HWND main = HandleOf(m_pMainWnd))
-        ::PostMessage(main, WM_CLOSE, 0, 0);
+    m_bClosePending = TRUE;
+    EndModalDialogs();
+}
+
+// A chooser of the toolkit's is the innermost dialog where it runs; the
+// program's own dialogs end after it, at the next idle round.
+void CVRXWinAppBase::EndModalDialogs()
+{
+    if (!ui::CancelToolkitDialog())
+        ui::CancelModalDialogsAbove(0);
+}
+
+// The main window is closed from the application's own loop once the
+// boxes have ended and the start is over: code that opened a box or pumps
+// messages still uses the windows it runs in. A box opened meanwhile ends
+// as well. A program that refuses to close says so wherever it is. True
+// while the close still waits.
+BOOL CVRXWinAppBase::DeliverPendingClose()
+{
+    if (!m_bClosePending)
+        return FALSE;
+    HWND main = HandleOf(m_pMainWnd);
+    if (!main || !(IsAtRest() || RefusesToClose())) {
+        EndModalDialogs();
+        return TRUE;
+    }
+    m_bClosePending = FALSE;
+    ::SendMessage(main, WM_CLOSE, 0, 0);
+    return FALSE;
+}
+
+BOOL CVRXWinAppBase::OnIdle(LONG count)
+{
+    const BOOL closeWaits = DeliverPendingClose();
+    if (!s_bInActivation)
+        OpenPendingFiles();
+    return CWinApp::OnIdle(count) || closeWaits;
 }
 
 int CVRXWinAppBase::ExitInstance()

@@ -15,6 +15,7 @@
 #include "vrx/VRXDriveList.h"
 #include "vrx/VRXTaskManager.h"
 
+#include <deque>
 #include <memory>
 
 #include <string>
@@ -29,6 +30,9 @@ public:
 
     BOOL InitApplication() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Closes the main window when a close waits and opens the files handed
+    // over, once nothing modal runs.
+    BOOL OnIdle(LONG count) override;
     int ExitInstance() override;
 
     // Opens a file handed over by a second start.
@@ -59,14 +63,18 @@ public:
     void StartSplash();
     void ShowSplash();
     void CloseSplash();
-    // Another start asked this one to close: the boxes open now end as
-    // cancelled and the main window closes; a start still under way ends
-    // where it looks at IsCloseRequested.
+    // Another start or a termination signal asked this one to close: the
+    // boxes open now end as cancelled and the main window closes once the
+    // program is back in its own loop; a start still under way ends where
+    // it looks at IsCloseRequested, or closes the main window once it is up.
     void RequestClose();
     // The main window refused to close: the starts that asked for it learn
     // so, and the request is over.
     void RefuseClose();
     BOOL IsCloseRequested() const { return m_bCloseRequested; }
+    // A job runs that must not be cut: the main window refuses to close,
+    // and does so at once, also from inside the job's own loop.
+    virtual BOOL RefusesToClose() const { return FALSE; }
     CSplashWnd* GetSplash() const { return m_pSplash.get(); }
 
     void ParseCommandLineArgs();
@@ -113,6 +121,9 @@ protected:
     void OnActivationMessage(BOOL raise);
     // The clock of the once-per-second raise rule.
     virtual DWORD GetActivationTick() const { return GetTickCount(); }
+    // Whether the UI thread is in the application's loop with nothing modal
+    // running: the main window may close and handed-over files may open.
+    virtual bool IsAtRest() const;
 
 private:
     // The UI thread's COM apartment; failure tells the user and ends the start.
@@ -122,6 +133,9 @@ private:
     BOOL HandOverToRunningInstance();
     std::vector<std::string> ArgumentsForHandOver() const;
     void AnswerHandOversAtExit();
+    void OpenPendingFiles();
+    void EndModalDialogs();
+    BOOL DeliverPendingClose();
     // A start's arguments wait in the channel: act on them as on the
     // activation message.
     void OnHandOverArrived();
@@ -141,9 +155,11 @@ private:
     std::unique_ptr<CSplashWnd> m_pSplash;
     BOOL m_bSplashAllowed = FALSE;
     BOOL m_bCloseRequested = FALSE;
+    BOOL m_bClosePending = FALSE; // the main window is still to be closed
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;
     std::vector<CSingleInstanceChannel::Request> m_closeRequests; // not yet answered
+    std::deque<CSingleInstanceChannel::Request> m_pendingOpens;   // files still to open
 };
 
 CVRXWinAppBase* GetVRXApp();

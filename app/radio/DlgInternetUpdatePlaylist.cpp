@@ -19,6 +19,12 @@ constexpr const char* kDefaultFolder = "https://playlists.varnholt-media.example
 constexpr const char* kFailedText = "No se han podido descargar de «%1» las listas de estos géneros:\n%2\n"
                                     "Compruebe la conexión a Internet y vuelva a intentarlo.";
 
+bool ProgramClosing()
+{
+    const CAurivoApp* app = GetAurivoApp();
+    return app && app->IsCloseRequested();
+}
+
 } // namespace
 
 const std::array<Genre, kGenreCount>& Genres()
@@ -134,20 +140,25 @@ void CDlgInternetUpdatePlaylist::Download()
     }
     CVrxAnalysingFiles progress(top);
     progress.m_nTotal = ticked;
+    // The user's cancel, and a close of the program, end the transfer under way.
+    const auto keepGoing = [&progress] { return progress.Poll() && !ProgramClosing(); };
     std::string failed;
-    for (int row = 0; row < kGenreCount && !progress.IsClosed(); ++row) {
+    for (int row = 0; row < kGenreCount && keepGoing(); ++row) {
         if (m_list.GetCellCheck(row, 1) != 1)
             continue;
         const Genre& genre = Genres()[static_cast<std::size_t>(row)];
         const std::string url = folder + genre.file;
         progress.Step(url);
-        if (m_stations.AddUrl(url) != S_OK)
+        const bool added = keepGoing() && m_stations.AddUrl(url, keepGoing) == S_OK;
+        if (!keepGoing())
+            break;
+        if (!added)
             failed += (failed.empty() ? "" : ", ") + LoadStringResource(genre.textId);
         if (afterGenre)
             afterGenre(progress, row);
     }
     progress.Finish(false);
-    if (!failed.empty())
+    if (!failed.empty() && !ProgramClosing())
         showMessage(FormatInsert(kFailedText, {folder, failed}));
 }
 

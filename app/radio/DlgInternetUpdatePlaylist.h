@@ -1,8 +1,9 @@
 // The dialog "Actualización de la lista de reproducción por Internet"
 // (template 148): one row per genre with a tick; the download fetches the
 // playlist of every ticked genre from the playlist folder into the station
-// list, showing each URL in the progress window, which can cancel between
-// genres. The ticks are kept in "Settings".
+// list, showing each URL in the progress window, whose cancel (or a close
+// of the program) also ends the transfer under way. The ticks are kept in
+// "Settings".
 #pragma once
 
 #include "platform/ui/ToolTipCtrl.h"

@@ -65,21 +65,23 @@ void RemoveFile(const std::string& path)
 // downloaded, unpacked or read.
 constexpr ULONGLONG kPlaylistMaxBytes = 8ULL << 20;
 
-bool Fetch(const std::string& url, const std::string& target)
+bool Fetch(const std::string& url, const std::string& target, const std::function<bool()>& keepGoing)
 {
     VRXDownloadOptions options;
     options.maxBytes = kPlaylistMaxBytes;
+    options.keepGoing = keepGoing;
     return !target.empty() && SUCCEEDED(VRXDownload(url, target, options));
 }
 
-// Downloads a remote playlist into a temporary file: its path, or empty
-// when nothing could be fetched (no temporary file is left then).
-std::string DownloadPlaylist(const std::string& source, SourceKind kind)
+// Downloads a remote playlist into a temporary file while keepGoing says
+// so: its path, or empty when nothing could be fetched (no temporary file
+// is left then).
+std::string DownloadPlaylist(const std::string& source, SourceKind kind, const std::function<bool()>& keepGoing)
 {
     std::string target = CVRXFileTool::GetUniqueTempFileName(ExtensionOf(kind));
     if (kind == SourceKind::Pls) {
         std::string packed = CVRXFileTool::GetUniqueTempFileName("gz");
-        if (Fetch(source + ".gz", packed)) {
+        if (Fetch(source + ".gz", packed, keepGoing)) {
             bool unpacked = GunzipFile(packed, target, kPlaylistMaxBytes) == GUNZIP_OK;
             RemoveFile(packed);
             if (!unpacked)
@@ -87,8 +89,12 @@ std::string DownloadPlaylist(const std::string& source, SourceKind kind)
             return unpacked ? target : std::string();
         }
         RemoveFile(packed);
+        if (keepGoing && !keepGoing()) {
+            RemoveFile(target);
+            return {};
+        }
     }
-    if (!Fetch(source, target)) {
+    if (!Fetch(source, target, keepGoing)) {
         RemoveFile(target);
         return {};
     }
@@ -174,7 +180,7 @@ void ImportAsx(CStationList& list, const std::vector<std::string>& lines, Statio
 } // namespace
 
 int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out,
-                        int* leftOut)
+                        int* leftOut, const std::function<bool()>& keepGoing)
 {
     bool update = GetProfileInt("Settings", "UpdateAttributes", 0) != 0;
     StationRecord* ignored = nullptr;
@@ -185,7 +191,7 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     std::string path = source;
     bool temporary = kind != SourceKind::Other && IsRemote(source);
     if (temporary)
-        path = DownloadPlaylist(source, kind);
+        path = DownloadPlaylist(source, kind, keepGoing);
     bool readable = kind != SourceKind::Other && !path.empty() && CVRXFileTool::GetFileSize(path) <= kPlaylistMaxBytes;
     if (readable && kind == SourceKind::Pls) {
         ImportPls(list, path, favorites, update, out, counts);

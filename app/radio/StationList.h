@@ -5,6 +5,7 @@
 #include "app/radio/PlsFile.h"
 #include "app/radio/StationRecord.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,9 +70,10 @@ private:
 
 // Imports a ".pls", ".m3u" or ".asx" file, or an http or ftp URL of one,
 // into the list (new stations at the end, in the source's order); a ".pls"
-// URL is tried with ".gz" first; a playlist larger than 8 MB, on the disk,
-// downloaded or unpacked, is not read. Gives the number of stations added;
-// *out is the known station the source named last, or null; *leftOut the
-// number of entries that name no address (IsStationAddress).
+// URL is tried with ".gz" first, its download ended once keepGoing (when
+// given) says so; a playlist larger than 8 MB, on the disk, downloaded or
+// unpacked, is not read. Gives the number of stations added; *out is the
+// known station the source named last, or null; *leftOut the number of
+// entries that name no address (IsStationAddress).
 int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out,
-                        int* leftOut = nullptr);
+                        int* leftOut = nullptr, const std::function<bool()>& keepGoing = {});

@@ -213,7 +213,7 @@ void CStationListCtrl::FillRow(int row, const StationRecord& station)
         SetCellTextAndColors(row, c, texts[c].c_str(), static_cast<COLORREF>(-1), back);
 }
 
-HRESULT CStationListCtrl::AddUrl(const std::string& text)
+HRESULT CStationListCtrl::AddUrl(const std::string& text, const std::function<bool()>& keepGoing)
 {
     const std::string url = Trimmed(CleanStationUrl(text));
     if (!StartsWithNoCase(url, "http") && !StartsWithNoCase(url, "ftp")) {
@@ -221,7 +221,7 @@ HRESULT CStationListCtrl::AddUrl(const std::string& text)
         return 1;
     }
     if (EndsWithNoCase(url, ".pls") || EndsWithNoCase(url, ".m3u"))
-        return ImportFile(url);
+        return ImportFile(url, keepGoing);
     if (StationRecord* known = m_list->FindStationByUrl(url)) {
         known->favorites |= m_filter;
         m_list->SetModified();
@@ -239,13 +239,13 @@ HRESULT CStationListCtrl::AddUrl(const std::string& text)
     return 0;
 }
 
-HRESULT CStationListCtrl::ImportFile(const std::string& source)
+HRESULT CStationListCtrl::ImportFile(const std::string& source, const std::function<bool()>& keepGoing)
 {
     CVRXWaitCursor wait;
     StationRecord* known = nullptr;
     const int before = m_list->GetCount();
     int leftOut = 0;
-    const int added = ImportStationSource(*m_list, source, m_filter, &known, &leftOut);
+    const int added = ImportStationSource(*m_list, source, m_filter, &known, &leftOut, keepGoing);
     if (leftOut > 0)
         showNotice(FormatInsert(kLeftOutText, {std::to_string(leftOut)}));
     if (added > 0)

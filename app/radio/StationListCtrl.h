@@ -50,12 +50,13 @@ public:
 
     // 1 for a text that is no http or ftp URL (message 2297); a playlist URL
     // is imported; E_FAIL when the station exists (it joins the filtered
-    // group and is selected); 0 for a new station, selected.
-    HRESULT AddUrl(const std::string& text);
+    // group and is selected); 0 for a new station, selected. A playlist's
+    // download ends once keepGoing (when given) says so.
+    HRESULT AddUrl(const std::string& text, const std::function<bool()>& keepGoing = {});
     // Imports a playlist file or URL into the filtered group, telling the
     // user how many entries were left out as no addresses; 0 when a
     // station was selected afterwards, else E_FAIL.
-    HRESULT ImportFile(const std::string& source);
+    HRESULT ImportFile(const std::string& source, const std::function<bool()>& keepGoing = {});
     // A station file of every row (of the selected rows), favourites 0; the
     // group names of a file already there stay.
     HRESULT ExportAll(const std::string& path);

@@ -26,6 +26,8 @@ constexpr int kPumpBudgetMs = 50;
 
 CWinApp* g_app = nullptr;
 int g_exitCode = 0;
+// How many of the program's pumps of the toolkit run now, one in another.
+int g_yieldDepth = 0;
 
 // Windows virtual-key codes of the keys the program looks at.
 WPARAM VirtualKey(int wxKey)
@@ -262,11 +264,21 @@ void YieldToToolkit(int budgetMs)
         return;
     // The toolkit's own yield runs until nothing waits, which never comes
     // while painting a window takes longer than the timer that redraws it.
+    struct Depth {
+        Depth() { ++g_yieldDepth; }
+        ~Depth() { --g_yieldDepth; }
+    } depth;
     wxStopWatch watch;
     while (gtk_events_pending() && watch.Time() < budgetMs)
         gtk_main_iteration_do(FALSE);
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+bool IsInMainLoopAtRest()
+{
+    const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    return wxTheApp && active && active == wxTheApp->GetMainLoop() && !active->IsYielding() && g_yieldDepth == 0;
 }
 
 bool PumpToolkit()

@@ -63,4 +63,10 @@ bool PumpToolkit();
 // coming). The toolkit's display must be open.
 void YieldToToolkit(int budgetMs);
 
+// Whether the UI thread is in the application's own loop and nowhere
+// deeper: the start is over, and no modal dialog's loop and no pump of
+// the program's (YieldToToolkit) runs now. Only there may the main
+// window go, since nothing on the stack still uses it.
+bool IsInMainLoopAtRest();
+
 } // namespace ui

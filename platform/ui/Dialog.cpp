@@ -129,6 +129,10 @@ INT_PTR CDialog::DoModal()
     leave();
     m_modal = false;
     DestroyWindow();
+    // The dialog this one ran in was ended meanwhile: its loop is the
+    // innermost again, so it can end now.
+    if (!modalDialogs().empty() && modalDialogs().back().ended && modalDialogs().back().looping)
+        modalDialogs().back().dialog->EndDialog(IDCANCEL);
     return ended ? IDCANCEL : ran ? m_result : -1;
 }
 
@@ -142,14 +146,17 @@ std::size_t ModalDialogDepth()
 void CancelModalDialogsAbove(std::size_t depth)
 {
     // A dialog whose loop has not begun yet ends as soon as it would begin.
-    std::vector<CDialog*> looping;
+    // Only the innermost loop can be left now (the toolkit quits the
+    // innermost one whichever is asked): each outer dialog ends once the
+    // one inside it has returned.
+    CDialog* innermost = nullptr;
     for (std::size_t i = modalDialogs().size(); i > depth; --i) {
         modalDialogs()[i - 1].ended = true;
-        if (modalDialogs()[i - 1].looping)
-            looping.push_back(modalDialogs()[i - 1].dialog);
+        if (modalDialogs()[i - 1].looping && !innermost)
+            innermost = modalDialogs()[i - 1].dialog;
     }
-    for (CDialog* dialog : looping)
-        dialog->EndDialog(IDCANCEL);
+    if (innermost)
+        innermost->EndDialog(IDCANCEL);
 }
 
 } // namespace ui

@@ -9,7 +9,10 @@ namespace ui {
 // How many modal dialogs run now.
 std::size_t ModalDialogDepth();
 // Ends every modal dialog that began above that depth with IDCANCEL, the
-// innermost first.
+// innermost first: each outer one once the one inside it has returned.
 void CancelModalDialogsAbove(std::size_t depth);
+// Ends the toolkit's own modal dialog that runs now (a file or folder
+// chooser, which opens none inside it) as cancelled; false when none runs.
+bool CancelToolkitDialog();
 
 } // namespace ui

@@ -6,27 +6,16 @@
 
 namespace {
 
-constexpr guint kRetryMs = 100;
-
-std::function<bool()>& Handler()
+std::function<void()>& Handler()
 {
-    static std::function<bool()> handler;
+    static std::function<void()> handler;
     return handler;
-}
-
-guint g_retry = 0;
-
-gboolean Retry(gpointer)
-{
-    if (!Handler() || Handler()())
-        g_retry = 0;
-    return g_retry != 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
 }
 
 gboolean OnSignal(gpointer)
 {
-    if (Handler() && !Handler()() && g_retry == 0)
-        g_retry = g_timeout_add(kRetryMs, Retry, nullptr);
+    if (Handler())
+        Handler()();
     return G_SOURCE_CONTINUE;
 }
 
@@ -34,7 +23,7 @@ gboolean OnSignal(gpointer)
 
 namespace ui {
 
-void OnTerminationSignal(std::function<bool()> handler)
+void OnTerminationSignal(std::function<void()> handler)
 {
     static bool installed = false;
     Handler() = std::move(handler);

@@ -8,8 +8,7 @@ namespace ui {
 // From now on each SIGTERM or SIGINT runs the handler on the UI thread, from
 // the toolkit's loop (also inside a modal loop). The signal handler itself
 // only wakes the loop (GLib's own: it writes to a wake-up descriptor).
-// A handler that returns false cannot act yet (no main window): it is asked
-// again every 100 ms until it returns true. A later call replaces the handler.
-void OnTerminationSignal(std::function<bool()> handler);
+// A later call replaces the handler.
+void OnTerminationSignal(std::function<void()> handler);
 
 } // namespace ui

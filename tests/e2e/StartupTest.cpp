@@ -1,11 +1,13 @@
 // Starting and ending the program as a user does: the first start with
 // empty settings and its question, the splash, a restart that keeps what
-// the user chose, the tray icon's menu, and "close" sent by another start
-// at every point of a start.
+// the user chose, the tray icon's menu, "close" sent by another start at
+// every point of a start, the first start's update check answered with no
+// window behind, and a file handed over while a box is open.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
 #include "platform/win/Profile.h"
+#include "support/ClosedPort.h"
 
 #include <X11/Xlib.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -164,6 +167,52 @@ TEST_F(Startup, CloseAtAnyPointOfAStartEndsIt)
         // Nothing of it is left on the screen.
         EXPECT_TRUE(WaitUntil([] { return Screen::Windows().empty(); }, 20000));
     }
+}
+
+TEST_F(Startup, TheUpdateCheckAsFirstStartsAnswerLeavesNoWindowBehind)
+{
+    // An update server that refuses the connection at once.
+    WriteProfileString("Settings", "UpdateServer", ("http://127.0.0.1:" + std::to_string(ClosedPort())).c_str());
+    Start();
+    std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(question) << Errors();
+    // "Sí": check now.
+    Screen::Activate(question->id);
+    Screen::Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const ProgramWindow& w : Screen::Windows())
+            if (IsQuestionBox(w) && w.id != question->id)
+                return true;
+        return false;
+    })) << "no answer of the check; " << Errors();
+    Shot();
+    EXPECT_FALSE(IsOnScreen(+[](const ProgramWindow& w) { return w.name == "Conexión de Internet"; }))
+        << "the check's window stayed behind its answer";
+}
+
+TEST_F(Startup, AFileHandedOverWhileABoxIsOpenOpensOnceTheBoxIsClosed)
+{
+    const std::string playlist = m_dir.file("home/uno.pls");
+    std::ofstream(playlist) << "[playlist]\nnumberofentries=1\nFile1=http://127.0.0.1:9/uno\nTitle1=Uno\n";
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    const Point convert = TaskPoint(main, Task::Convert);
+    Screen::Click(convert.x, convert.y);
+    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
+    ScrollPaneToEnd(main);
+    const Point about = TaskPointScrolledToEnd(main, Task::About);
+    Screen::Click(about.x, about.y);
+    ASSERT_TRUE(WaitForWindow(+[](const ProgramWindow& w) { return w.name == "Acerca de"; }));
+
+    std::future<CommandResult> handedOver = std::async(std::launch::async, [&] { return StartAgain({playlist}); });
+    // The radio form, which takes the file, does not come up behind the box.
+    EXPECT_FALSE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 0; }, 3000))
+        << "the file was opened behind the box";
+    Screen::Keys({"Escape"});
+    EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 0; }))
+        << "the file was not opened once the box closed";
+    const CommandResult result = handedOver.get();
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
 
 // An X server that is full refuses every new connection, as a loaded one

@@ -32,7 +32,9 @@ public:
         opened.push_back(path);
     }
     DWORD GetActivationTick() const override { return tick; }
+    bool IsAtRest() const override { return atRest; }
     int raised = 0;
+    bool atRest = true;
     std::vector<std::string> opened;
     DWORD tick = 0;
 };
@@ -124,6 +126,40 @@ TEST(WinAppBase, AStartThatAsksForACloseLearnsWhetherTheProgramClosed)
     app.ExitInstance();
     ASSERT_TRUE(answered(closed));
     EXPECT_EQ(closed.get(), Outcome::Acted);
+}
+
+TEST(WinAppBase, AFileHandedOverWhileSomethingModalRunsOpensOnceItEnds)
+{
+    ListeningApp listening;
+    RecordingApp& app = listening.app;
+    using Outcome = CSingleInstanceChannel::Outcome;
+    app.atRest = false; // a box is open
+    std::future<Outcome> opened = std::async(std::launch::async, [] {
+        return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
+                                                   {"melodara", "a.pls"}, 5000, 5000);
+    });
+    ASSERT_TRUE(ui::WaitForPending(5000));
+    ui::DispatchPending();
+    app.OnIdle(0);
+    EXPECT_TRUE(app.opened.empty());
+    EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+
+    app.atRest = true; // the box is closed
+    app.OnIdle(0);
+    EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
+    EXPECT_EQ(opened.get(), Outcome::Acted);
+
+    // One still waiting when the program ends was not opened.
+    app.atRest = false;
+    std::future<Outcome> late = std::async(std::launch::async, [] {
+        return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
+                                                   {"melodara", "b.pls"}, 5000, 5000);
+    });
+    ASSERT_TRUE(ui::WaitForPending(5000));
+    ui::DispatchPending();
+    app.ExitInstance();
+    EXPECT_EQ(late.get(), Outcome::Refused);
+    EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
 }
 
 TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 std::vector<CVRXTaskProgressDialog*> theTaskProgressDialogs;
 
@@ -285,7 +286,27 @@ void CVRXTaskProgressDialog::OnTaskFailed(int, HRESULT)
 
 void CVRXTaskProgressDialog::OnOverallProgress(double taskPercent, double totalPercent, CVRXTime remaining)
 {
-    OnUiThread([=, this] { ShowOverallProgress(taskPercent, totalPercent, remaining); });
+    LatestProgress& latest = *m_latestProgress;
+    {
+        std::lock_guard<std::mutex> hold(latest.lock);
+        latest.taskPercent = taskPercent;
+        latest.totalPercent = totalPercent;
+        latest.remaining = remaining;
+        if (std::exchange(latest.posted, true))
+            return;
+    }
+    OnUiThread([this, shared = m_latestProgress] {
+        double task = 0, total = 0;
+        CVRXTime left;
+        {
+            std::lock_guard<std::mutex> hold(shared->lock);
+            task = shared->taskPercent;
+            total = shared->totalPercent;
+            left = shared->remaining;
+            shared->posted = false;
+        }
+        ShowOverallProgress(task, total, left);
+    });
 }
 
 void CVRXTaskProgressDialog::OnWriteProgress(int64_t done, int64_t)

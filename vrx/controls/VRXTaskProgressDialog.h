@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +138,16 @@ private:
     bool m_bMegabyteScale = false;
     // Closed at destruction: work the worker queued for a dialog that is gone is dropped.
     Subscription m_uiCalls;
+    // The worker's latest overall progress, shown by one call on the UI
+    // thread at a time: a worker that reports faster than the window draws
+    // would otherwise fill the UI thread's queue and hold up its input.
+    struct LatestProgress {
+        std::mutex lock;
+        bool posted = false;
+        double taskPercent = 0, totalPercent = 0;
+        CVRXTime remaining;
+    };
+    std::shared_ptr<LatestProgress> m_latestProgress = std::make_shared<LatestProgress>();
 };
 
 // Every existing task progress dialog (UI thread only).

@@ -43,8 +43,16 @@ void CVrxAnalysingFiles::Step(const std::string& itemText)
     m_strItem = itemText;
     m_bar.SetPos(++m_nSteps);
     m_item.SetLabelText(m_strItem);
-    ui::OtherWindowsDisabled others(m_hWnd);
-    PumpWaitingMessages(m_hWnd, -1);
+    Poll();
+}
+
+bool CVrxAnalysingFiles::Poll()
+{
+    if (IsWindow() && !m_bClosed) {
+        ui::OtherWindowsDisabled others(m_hWnd);
+        PumpWaitingMessages(m_hWnd, -1);
+    }
+    return !m_bClosed;
 }
 
 void CVrxAnalysingFiles::Finish(bool showResults)

@@ -28,6 +28,9 @@ public:
     ~CVrxAnalysingFiles() override;
 
     void Step(const std::string& itemText);
+    // Lets the window's own input through once more, as a step does
+    // (for a long item); false once the user has cancelled.
+    bool Poll();
     // Shows the result view when asked and results exist; else ends the
     // window and marks it closed.
     void Finish(bool showResults);

@@ -455,7 +455,7 @@ TEST_F(SettingsForms, UpdateCheckAgainstTheServer)
         app.m_strVersionNo = c.version;
         RecordingCheck check;
         check.m_bQuiet = c.quiet;
-        check.DoModal();
+        check.Run();
         EXPECT_EQ(check.told, c.told) << c.base << " " << c.file.substr(0, 60) << " quiet " << c.quiet;
         opened += c.opened.size();
         std::vector<std::string> all = recorder.opened(opened, c.opened.empty() ? 300 : 3000);

@@ -2,6 +2,7 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "app/radio/StationListCtrl.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "support/PlaylistServer.h"
 #include "vrx/VRXImages.h"
@@ -12,7 +13,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -150,6 +154,36 @@ TEST_F(GenreDownloadTest, FetchesTickedGenresPreferringGzipAndSkippingBrokenOnes
     EXPECT_EQ(messages[0], "No se han podido descargar de «" + server->Url("genres/") + "» las listas de estos géneros:\n" +
                                failed[0] + ", " + failed[1] + ", " + failed[2] + ", " + failed[3] +
                                "\nCompruebe la conexión a Internet y vuelva a intentarlo.");
+}
+
+TEST_F(GenreDownloadTest, CancelDuringATransferEndsItAndFetchesNoMore)
+{
+    for (int row = 0; row < 3; ++row)
+        WriteWholeFile(Genre(row), Pls("genre" + std::to_string(row)));
+    // The second genre's server stalls after its first byte.
+    WriteWholeFile(Genre(1) + ".gz.stall", "");
+    Open();
+    Tick({0, 1, 2});
+    const std::string stalled = "/genres/" + std::string(Genres()[1].file) + ".gz stalled";
+    CVrxAnalysingFiles* progress = nullptr;
+    dialog->afterGenre = [&](CVrxAnalysingFiles& shown, int) { progress = &shown; };
+    // The user presses Cancel while the transfer waits for the server.
+    std::thread user([&] {
+        const auto asked = [&] {
+            const std::vector<std::string> requests = server->Requests();
+            return std::find(requests.begin(), requests.end(), stalled) != requests.end();
+        };
+        for (int i = 0; i < 600 && !asked(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ui::Post([&] { clickOn(progress->Button().m_hWnd); });
+    });
+    dialog->Download();
+    user.join();
+    EXPECT_EQ(Titles(), std::vector<std::string>{"genre0 radio"});
+    for (const std::string& request : server->Requests())
+        EXPECT_EQ(request.find(Genres()[2].file), std::string::npos) << "fetched after the cancel: " << request;
+    EXPECT_TRUE(messages.empty()) << "a cancelled genre is no failure";
+    EXPECT_TRUE(env.TempIsEmpty()) << "the transfer left its temporary files";
 }
 
 TEST_F(GenreDownloadTest, CancelDuringTheFourthGenreStopsAfterIt)

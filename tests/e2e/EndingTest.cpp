@@ -1,0 +1,465 @@
+// Ending the program in every state a user can reach (nothing open, each
+// box and dialog open, moments of the start, each long job), in each of the
+// ways a user ends it: SIGTERM, "melodara close" from another start, and the
+// windows' close buttons (the innermost window first, as a user closes a box
+// before its owner). Each case checks that the program ends at once and
+// without a crash, leaves no window behind, has saved what a close saves,
+// and that the next start comes up; a job that must not be cut refuses at
+// once instead.
+#include "e2e/support/Jobs.h"
+
+#include "platform/win/Profile.h"
+#include "platform/win/Registry.h"
+#include "support/ClosedPort.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sys/wait.h>
+#include <tuple>
+
+namespace e2e {
+
+namespace {
+
+enum class Way { Signal, Close, CloseButton };
+
+const char* WayName(Way way)
+{
+    switch (way) {
+    case Way::Signal: return "Sigterm";
+    case Way::Close: return "CloseCommand";
+    default: return "CloseButton";
+    }
+}
+
+// Whether the process has ended; its status is left for WaitExit.
+bool HasEnded(pid_t pid)
+{
+    siginfo_t info{};
+    return pid <= 0 || (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                        info.si_pid == pid);
+}
+
+bool IsAboutBox(const ProgramWindow& w) { return w.name == "Acerca de"; }
+bool IsOnlineSearch(const ProgramWindow& w) { return w.name == "Búsqueda Online"; }
+bool IsGenreDialog(const ProgramWindow& w)
+{
+    return w.name == "Actualización de la lista de reproducción por Internet";
+}
+
+class ProgramEnding;
+
+struct State {
+    const char* name;
+    // Brings the program there; a fatal failure when it could not.
+    void (*reach)(ProgramEnding&);
+};
+
+class ProgramEnding : public JobTest {
+public:
+    using ProgramTest::Errors;
+    using ProgramTest::IsOnScreen;
+    using ProgramTest::IsQuestionBox;
+    using ProgramTest::IsSplash;
+    using ProgramTest::m_dir;
+    using ProgramTest::NotFirstStart;
+    using ProgramTest::Start;
+    using ProgramTest::WaitForWindow;
+
+    void ReachMainWindow()
+    {
+        m_main = StartToMainWindow();
+        ASSERT_NE(m_main.id, 0u);
+    }
+
+    // Opens a dialog by a click and waits for it; the click is given again
+    // while the form has not yet taken it.
+    template <typename Press>
+    void OpenDialog(bool (*fits)(const ProgramWindow&), Press press)
+    {
+        ASSERT_TRUE(WaitUntil([&] {
+            press();
+            return WaitForWindow(fits, 3000).has_value();
+        })) << "the dialog did not open";
+    }
+
+    void OpenRadioDialog(RadioTool tool, bool (*fits)(const ProgramWindow&))
+    {
+        ReachMainWindow();
+        const Point radio = TaskPoint(m_main, Task::Radio);
+        Screen::Click(radio.x, radio.y);
+        ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+        OpenDialog(fits, [&] { PressRadioTool(m_main, tool); });
+    }
+
+    // The main window's pane opens a dialog.
+    void OpenPaneDialog(Task task, bool (*fits)(const ProgramWindow&))
+    {
+        if (task >= Task::Update)
+            ScrollPaneToEnd(m_main);
+        const Point at = task >= Task::Update ? TaskPointScrolledToEnd(m_main, task) : TaskPoint(m_main, task);
+        OpenDialog(fits, [&] { Screen::Click(at.x, at.y); });
+    }
+
+    // The genre download from a playlist folder that refuses every
+    // connection: the box that names the genres not fetched.
+    void ReachGenreResultBox()
+    {
+        SetMachineValue("PlaylistURL", "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/genres/");
+        OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog);
+        const std::optional<ProgramWindow> dialog = WaitForWindow(IsGenreDialog);
+        ASSERT_TRUE(dialog);
+        Screen::Activate(dialog->id);
+        // "Descarga" is the default button.
+        Screen::Keys({"Return"});
+        ASSERT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the genres not fetched";
+    }
+
+    // Every task's form shown once, the about box closed again.
+    void ReachEveryFormOpenedOnce()
+    {
+        ReachMainWindow();
+        const struct {
+            Task task;
+            unsigned storedAs;
+        } forms[] = {{Task::Radio, 0}, {Task::Ripper, 12}, {Task::Capture, 1}, {Task::Edit, 2},
+                     {Task::Convert, 4}, {Task::Burn, 6}, {Task::CopyCd, 3}, {Task::Erase, 10},
+                     {Task::General, 13}, {Task::View, 14}, {Task::Update, 16}};
+        for (const auto& form : forms) {
+            if (form.task == Task::Update)
+                ScrollPaneToEnd(m_main);
+            const Point row = form.task == Task::Update ? TaskPointScrolledToEnd(m_main, form.task)
+                                                        : TaskPoint(m_main, form.task);
+            Screen::Click(row.x, row.y);
+            ASSERT_TRUE(WaitUntil([&] { return GetProfileInt("", "LastProjectType", 20) == form.storedAs; }))
+                << "form " << form.storedAs << " did not show";
+        }
+        OpenPaneDialog(Task::About, IsAboutBox);
+        Screen::Keys({"Escape"});
+        ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsAboutBox); }, 20000));
+    }
+
+    // A station list long enough that a start is still loading it for a
+    // while after the main window began to be made.
+    void WriteLongStationList()
+    {
+        const std::string folder = m_dir.file("data") + "/melodara";
+        std::filesystem::create_directories(folder);
+        std::ofstream list(folder + "/Station.pls");
+        constexpr int kStations = 20000;
+        list << "[playlist]\n";
+        for (int i = 1; i <= kStations; ++i)
+            list << "File" << i << "=http://127.0.0.1:9/station" << i << "\nTitle" << i << "=Emisora " << i << "\n";
+        list << "NumberOfEntries=" << kStations << "\nVersion=2\n";
+    }
+
+    bool MainFrameIsBeingMade() const { return Settings().find("\"LastProjectType\"") != std::string::npos; }
+    std::string Settings() const { return ReadWholeFile(m_dir.file("config/melodara/user.reg")); }
+
+protected:
+    void End(Way way);
+    // A way of asking that only starts the close (a signal, the main
+    // window's close button): what the program does then is up to it.
+    void AskToClose(Way way);
+    void CloseEveryWindowByItsButton();
+    // The process ended by itself, left no window, saved what a close
+    // saves and lets the next start come up.
+    void ExpectEndedCleanly(bool mainFrameMade);
+    void ExpectSavedAsACloseSaves(bool mainFrameMade);
+    void ExpectTheNextStartComesUp();
+    void SetMachineValue(const char* name, const std::string& value);
+};
+
+class Ending : public ProgramEnding, public ::testing::WithParamInterface<std::tuple<State, Way>> {};
+
+class EndingDuringAJob : public ProgramEnding, public ::testing::WithParamInterface<std::tuple<Job, Way>> {
+protected:
+    void ExpectRefusal(Way way);
+    void AnswerTheRecordingQuestion(Way way);
+};
+
+void ProgramEnding::SetMachineValue(const char* name, const std::string& value)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt Media\\Melodara Audio Studio\\Settings", 0,
+                             nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>(value.size() + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+void ProgramEnding::End(Way way)
+{
+    switch (way) {
+    case Way::Signal:
+        AskToClose(way);
+        break;
+    case Way::Close: {
+        const CommandResult close = StartAgain({"close"});
+        EXPECT_EQ(close.exitCode, 0) << close.errors;
+        break;
+    }
+    case Way::CloseButton:
+        CloseEveryWindowByItsButton();
+        break;
+    }
+}
+
+void ProgramEnding::AskToClose(Way way)
+{
+    if (way == Way::Signal) {
+        ASSERT_EQ(::kill(m_pid, SIGTERM), 0);
+        return;
+    }
+    // The main window names what the radio plays: it is the one found at the start.
+    ASSERT_NE(m_main.id, 0u);
+    Screen::Activate(m_main.id);
+    Screen::Keys({"alt+F4"});
+}
+
+void ProgramEnding::ExpectEndedCleanly(bool mainFrameMade)
+{
+    ASSERT_EQ(WaitExit(), 0) << Errors();
+    EXPECT_EQ(Errors().find("unhandled exception"), std::string::npos) << Errors();
+    EXPECT_TRUE(WaitUntil([] { return Screen::Windows().empty(); }, 20000)) << "a window stayed behind; " << Errors();
+    ExpectSavedAsACloseSaves(mainFrameMade || MainFrameIsBeingMade());
+    ExpectTheNextStartComesUp();
+}
+
+// The close button of the window on top (a box before its owner) by the
+// window manager's key for it, until the program has ended.
+void ProgramEnding::CloseEveryWindowByItsButton()
+{
+    EXPECT_TRUE(WaitUntil([&] {
+        std::optional<ProgramWindow> top;
+        for (const ProgramWindow& w : Screen::Windows())
+            if (!IsTrayIcon(w) && !IsSplash(w) && (!top || IsMainWindow(*top)))
+                top = w;
+        if (top) {
+            Screen::Activate(top->id);
+            Screen::Keys({"alt+F4"});
+            const unsigned long closed = top->id;
+            WaitUntil([&] {
+                if (HasEnded(m_pid))
+                    return true;
+                for (const ProgramWindow& w : Screen::Windows())
+                    if (w.id == closed)
+                        return false;
+                return true;
+            }, 5000);
+        }
+        return HasEnded(m_pid);
+    })) << "the program did not end by its close buttons";
+}
+
+void ProgramEnding::ExpectSavedAsACloseSaves(bool mainFrameMade)
+{
+    const std::string settings = Settings();
+    // Written at the orderly end of every start: the remembered answers.
+    EXPECT_NE(settings.find("\"2459\"=dword:"), std::string::npos) << settings;
+    if (!mainFrameMade)
+        return;
+    EXPECT_NE(settings.find("PosMainFrame"), std::string::npos) << "the window's place was not saved";
+    const std::string folder = m_dir.file("data") + "/melodara";
+    for (const char* file : {"Station.pls", "Filter.wrf"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + file)) << file << " was not saved";
+    // A save cut short leaves its temporary file beside the file.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+void ProgramEnding::ExpectTheNextStartComesUp()
+{
+    Start();
+    EXPECT_TRUE(WaitForWindow(+[](const ProgramWindow& w) { return IsMainWindow(w) || IsQuestionBox(w); }))
+        << Errors();
+    EXPECT_FALSE(HasEnded(m_pid)) << "the next start handed over to a program that had not ended; " << Errors();
+}
+
+TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
+{
+    const auto& [state, way] = GetParam();
+    state.reach(*this);
+    if (HasFatalFailure())
+        return;
+    const bool mainFrameMade = MainFrameIsBeingMade() || IsOnScreen(IsMainWindow);
+    Shot();
+    End(way);
+    ExpectEndedCleanly(mainFrameMade);
+}
+
+// A job that must not be cut (a burn, an erase, the converter) refuses
+// the close at once and says why (message 2111); the run is then ended
+// here, as what a killed run leaves is another test's matter.
+void EndingDuringAJob::ExpectRefusal(Way way)
+{
+    if (way == Way::Close) {
+        const CommandResult close = StartAgain({"close"});
+        EXPECT_EQ(close.exitCode, 1);
+        EXPECT_NE(close.errors.find("refused"), std::string::npos) << close.errors;
+    } else {
+        AskToClose(way);
+    }
+    EXPECT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the job that holds up the close";
+    Shot();
+    EXPECT_FALSE(HasEnded(m_pid)) << "the program ended during its job";
+    ::kill(m_pid, SIGKILL);
+    WaitExit();
+}
+
+// While the radio records, the close asks first. "No" keeps the program,
+// and the start that asked hears so once the user has answered; "Sí" ends it.
+void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
+{
+    const auto answer = [this](bool yes) {
+        const std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+        ASSERT_TRUE(question) << "no question before the recording is cut";
+        if (yes) {
+            Screen::Activate(question->id);
+            Screen::Keys({"Return"}); // "Sí" has the focus
+        } else {
+            AnswerNo(*question);
+        }
+    };
+    if (way != Way::Close) {
+        AskToClose(way);
+        answer(true);
+        return;
+    }
+    std::future<CommandResult> refused = std::async(std::launch::async, [this] { return StartAgain({"close"}); });
+    answer(false);
+    const CommandResult no = refused.get();
+    EXPECT_EQ(no.exitCode, 1);
+    EXPECT_NE(no.errors.find("refused"), std::string::npos) << no.errors;
+    std::future<CommandResult> closed = std::async(std::launch::async, [this] { return StartAgain({"close"}); });
+    answer(true);
+    EXPECT_EQ(closed.get().exitCode, 0);
+}
+
+TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
+{
+    const auto& [job, way] = GetParam();
+    if (!StartJob(job).started)
+        return;
+    Shot();
+    switch (job) {
+    case Job::Conversion:
+    case Job::AudioBurn:
+    case Job::DataBurn:
+    case Job::Erase:
+        ExpectRefusal(way);
+        return;
+    case Job::RadioRecording:
+        AnswerTheRecordingQuestion(way);
+        break;
+    default:
+        // A rip, a recording, a CD copy and the genre download end with the
+        // program. The genre download holds the other windows while it runs:
+        // its windows are closed first.
+        if (way == Way::CloseButton && job != Job::GenreDownload)
+            AskToClose(way); // the main window's, beside the job's window
+        else
+            End(way);
+        break;
+    }
+    ExpectEndedCleanly(true);
+}
+
+// States with a window whose close button a user can press.
+const State kStates[] = {
+    {"NothingOpen", [](ProgramEnding& t) { t.ReachMainWindow(); }},
+    {"AboutBox",
+     [](ProgramEnding& t) {
+         t.ReachMainWindow();
+         t.OpenPaneDialog(Task::About, IsAboutBox);
+     }},
+    {"OnlineSearch",
+     [](ProgramEnding& t) {
+         const std::string page = t.m_dir.file("directory.html");
+         std::ofstream(page) << "<html><body></body></html>";
+         WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + page).c_str());
+         t.ReachMainWindow();
+         t.OpenPaneDialog(Task::OnlineSearch, IsOnlineSearch);
+     }},
+    {"AddStationDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::AddUrl, IsAddStationDialog); }},
+    {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }},
+    {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
+    {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
+};
+
+// States where no window's close button ends anything: moments of a
+// start, before any window takes input, and a question that only its
+// answers end.
+const State kStatesWithoutCloseButton[] = {
+    {"FirstStartQuestion",
+     [](ProgramEnding& t) {
+         t.Start();
+         ASSERT_TRUE(t.WaitForWindow(ProgramEnding::IsQuestionBox)) << t.Errors();
+     }},
+    {"StartListening",
+     [](ProgramEnding& t) {
+         t.NotFirstStart();
+         t.Start();
+         const std::string socket = t.m_dir.file("runtime") + "/melodara/melodara is running.sock";
+         ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(socket); })) << t.Errors();
+     }},
+    {"StartSplash",
+     [](ProgramEnding& t) {
+         t.NotFirstStart();
+         t.Start();
+         ASSERT_TRUE(WaitUntil([] { return ProgramEnding::IsOnScreen(ProgramEnding::IsSplash); })) << t.Errors();
+     }},
+    {"StartLoadingStations",
+     [](ProgramEnding& t) {
+         t.NotFirstStart();
+         t.WriteLongStationList();
+         t.Start();
+         ASSERT_TRUE(WaitUntil([&] { return t.MainFrameIsBeingMade(); })) << t.Errors();
+     }},
+};
+
+void PrintTo(const State& state, std::ostream* out)
+{
+    *out << state.name;
+}
+
+[[maybe_unused]] std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + WayName(std::get<1>(info.param));
+}
+
+#ifdef MELODARA_ENDING_SOUND_JOBS
+// The jobs that record sound, in a program of their own: its tests hold the
+// sound server's lock.
+const Job kJobs[] = {Job::Recording, Job::RadioRecording};
+#else
+const Job kJobs[] = {Job::Rip, Job::Conversion, Job::AudioBurn, Job::DataBurn, Job::Copy, Job::Erase, Job::GenreDownload};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
+                         ::testing::Combine(::testing::ValuesIn(kJobs),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         [](const ::testing::TestParamInfo<std::tuple<Job, Way>>& info) {
+                             return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
+                         });
+#ifdef MELODARA_ENDING_SOUND_JOBS
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Ending);
+#else
+INSTANTIATE_TEST_SUITE_P(Windows, Ending,
+                         ::testing::Combine(::testing::ValuesIn(kStates),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(NoCloseButton, Ending,
+                         ::testing::Combine(::testing::ValuesIn(kStatesWithoutCloseButton),
+                                            ::testing::Values(Way::Signal, Way::Close)),
+                         CaseName);
+#endif
+
+} // namespace
+
+} // namespace e2e
