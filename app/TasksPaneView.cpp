@@ -166,7 +166,7 @@ int CTasksPaneView::AddTask(int group, int task)
     TaskPaneEntry entry{LoadStringResource(info->caption), task, info->caption, -1, task, -1};
     if (info->hasForm && m_pSplitter) {
         SetTaskBeingCreated(task);
-        theTrace.Trace(1, "adding view %d ", task);
+        theTrace.Trace(1, "adding view %d\n", task);
         entry.viewIndex = m_pSplitter->AddView(1, [task](CWnd* parent, UINT id, const RECT& rect) {
             std::unique_ptr<CRivoFormView> form = MakeTaskForm(task);
             if (!form || !form->Create(parent, id))
@@ -174,7 +174,7 @@ int CTasksPaneView::AddTask(int group, int task)
             form->MoveWindow(rect);
             return std::unique_ptr<CWnd>(std::move(form));
         });
-        theTrace.Trace(1, "done\n");
+        theTrace.Trace(1, "adding view %d done\n", task);
         SetTaskBeingCreated(-1);
     }
     it->entries.push_back(entry);

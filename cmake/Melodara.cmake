@@ -2,12 +2,35 @@
 
 set(MELODARA_WARNINGS -Wall -Wextra)
 
+# melodara_headers(TARGET SCOPE): the target sees the headers of the
+# folder it is declared in as "<folder>/<name>.h", through a folder of links
+# in the build tree that holds those headers and nothing else. A library
+# thus reaches only its own headers and those of the libraries it links: an
+# include that reaches up a layer finds no file.
+function(melodara_headers target scope)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(MAKE_C_IDENTIFIER "${folder}" id)
+  set(root ${CMAKE_BINARY_DIR}/headers/${id})
+  get_property(staged GLOBAL PROPERTY MELODARA_HEADERS_${id})
+  if(NOT staged)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(REMOVE_RECURSE ${root})
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(header IN LISTS headers)
+      get_filename_component(file ${header} NAME)
+      file(CREATE_LINK ${header} ${root}/${folder}/${file} SYMBOLIC)
+    endforeach()
+    set_property(GLOBAL PROPERTY MELODARA_HEADERS_${id} TRUE)
+  endif()
+  target_include_directories(${target} ${scope} ${root})
+endfunction()
+
 # melodara_library(NAME SOURCES... [DEPS targets...] [PKG pkg-config modules...])
 function(melodara_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  melodara_headers(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   foreach(pkg IN LISTS ARG_PKG)
     string(MAKE_C_IDENTIFIER "${pkg}" id)
@@ -38,7 +61,7 @@ endfunction()
 # beside the tests and the benchmarks, which every program is built with.
 function(melodara_lazy_module name)
   melodara_module(${name} OUTPUT_DIR ${CMAKE_BINARY_DIR}/app ${ARGN})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  melodara_headers(${name} PRIVATE)
   foreach(folder tests bench)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${folder}
@@ -71,7 +94,6 @@ function(melodara_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

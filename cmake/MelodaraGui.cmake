@@ -3,6 +3,15 @@
 # on an X server of its own (tests/support/own_display.sh), so that its input
 # and focus meet no other test's. SERIAL: the tests run alone.
 find_package(X11 REQUIRED)
+# One precompiled toolkit header for every window test, built as the test
+# programs are (position-independent executables, the compiler's default).
+if(NOT TARGET melodara_gui_pch)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/gui_pch.cpp CONTENT "")
+  add_library(melodara_gui_pch OBJECT ${CMAKE_BINARY_DIR}/gui_pch.cpp)
+  target_compile_options(melodara_gui_pch PRIVATE ${MELODARA_WARNINGS})
+  set_target_properties(melodara_gui_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_precompile_headers(melodara_gui_pch PRIVATE <wx/wx.h>)
+endif()
 function(melodara_gui_test name)
   cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;DEPS" ${ARGN})
   set(serial)
@@ -12,8 +21,7 @@ function(melodara_gui_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest X11::X11)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_precompile_headers(${name} PRIVATE <wx/wx.h>)
+  target_precompile_headers(${name} REUSE_FROM melodara_gui_pch)
   # GoogleTest's discovery runs every test through the target's emulator.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tests/support/own_display.sh)

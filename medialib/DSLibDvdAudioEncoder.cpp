@@ -9,6 +9,7 @@
 #include "platform/dshow/DShowGuids.h"
 #include "platform/filters/DiscSourceInterfaces.h"
 #include "platform/win/ErrorText.h"
+#include "platform/win/Utf8Text.h"
 #include "platform/win/WideText.h"
 
 #include <cstring>
@@ -22,7 +23,8 @@ constexpr char kStartFailed[] = "Can't start convertion...";
 constexpr char kStopFailed[] = "Can't stop convertion...";
 constexpr char kSetUpFailed[] = "Can't set up output...";
 constexpr char kFinishFailed[] = "Can't finish output file...";
-constexpr std::size_t kTagNameChars = 20, kTagValueChars = 160;
+// Room for the longest name and for a value of the most characters in UTF-8.
+constexpr std::size_t kTagNameChars = 20, kTagValueBytes = 4 * CDSLibDvdAudioEncoder::kTagValueCharacters + 1;
 
 std::mutex g_lameNameMutex;
 std::string g_lameLibrary = "libmp3lame.so.0";
@@ -409,9 +411,9 @@ HRESULT CDSLibDvdAudioEncoder::SetUpOutput(DvdAudioTask& task)
     int count = 0;
     task.tags.GetCount(&count);
     for (int i = 0; SUCCEEDED(hr) && tagSink && i < count; ++i) {
-        char name[kTagNameChars], value[kTagValueChars];
+        char name[kTagNameChars], value[kTagValueBytes];
         if (SUCCEEDED(task.tags.GetComment(i, name, sizeof(name), value, sizeof(value))))
-            tagSink->SetTag(name, value);
+            tagSink->SetTag(name, CutUtf8Characters(value, kTagValueCharacters).c_str());
     }
     if (SUCCEEDED(hr) && settings)
         hr = ApplyEncoderSettings(task, settings.Get());

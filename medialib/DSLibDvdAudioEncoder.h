@@ -29,6 +29,8 @@ public:
     static constexpr int kStateNeverRun = -1;
     static constexpr int kStateRunning = 13;
     static constexpr int kStateFinished = 11;
+    // A tag's value reaches the output file cut to this many characters.
+    static constexpr int kTagValueCharacters = 159;
 
     CDSLibDvdAudioEncoder();
     // A run still going is stopped (abort, join) before anything is released.

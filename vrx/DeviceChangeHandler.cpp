@@ -43,13 +43,9 @@ CVRXDeviceChangeHandler::~CVRXDeviceChangeHandler() {
 }
 
 BOOL CVRXDeviceChangeHandler::Create() {
+    m_delivery = Subscription();
     m_monitor = std::make_unique<UdevDeviceMonitor>();
-    bool started = m_monitor->Start([this](const DeviceChangeEvent& e) {
-        ui::Post([this, e] {
-            DeviceChangeEvent copy = e;
-            OnDeviceChange(copy.event, reinterpret_cast<LPARAM>(&copy.volume));
-        });
-    });
+    bool started = m_monitor->Start([this](const DeviceChangeEvent& e) { Deliver(e); });
     if (!started) theTrace.Trace(1, "CVRXDeviceChangeHandler::Create(): no udev monitor, device changes are not followed\n");
     return TRUE;
 }
@@ -57,6 +53,16 @@ BOOL CVRXDeviceChangeHandler::Create() {
 void CVRXDeviceChangeHandler::Destroy() {
     if (m_monitor) m_monitor->Stop();
     m_monitor.reset();
+    m_delivery.Cancel();
+}
+
+void CVRXDeviceChangeHandler::Deliver(const DeviceChangeEvent& event) {
+    ui::Post([this, delivery = m_delivery.MakeToken(), event] {
+        delivery.Run([&] {
+            DeviceChangeEvent copy = event;
+            OnDeviceChange(copy.event, reinterpret_cast<LPARAM>(&copy.volume));
+        });
+    });
 }
 
 HRESULT CVRXDeviceChangeHandler::AddObserver(DeviceChangeObserver* observer) {

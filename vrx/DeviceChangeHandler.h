@@ -7,6 +7,7 @@
 #include "vrx/UdevDeviceMonitor.h"
 
 #include "platform/ui/Messages.h"
+#include "platform/win/Subscription.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     // The WM_DEVICECHANGE handler: event and a pointer to the broadcast header.
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
 
+    // The monitor's sink (any thread): hands the event to OnDeviceChange on
+    // the UI thread, unless the handler was destroyed or stopped meanwhile.
+    void Deliver(const DeviceChangeEvent& event);
+
     // Whether a task progress dialog exists; set by the dialogs' owner.
     void SetProgressDialogsExist(std::function<bool()> exist) { m_dialogsExist = std::move(exist); }
 
@@ -42,4 +47,6 @@ private:
     bool m_bBusy = false;
     std::function<bool()> m_dialogsExist;
     std::unique_ptr<UdevDeviceMonitor> m_monitor;
+    // Closes when the handler stops following the drives or goes.
+    Subscription m_delivery;
 };

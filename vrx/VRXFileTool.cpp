@@ -227,14 +227,9 @@ std::string CVRXFileTool::GetPathParts(const std::string& path, int mask)
 
 ULONGLONG CVRXFileTool::GetFileSize(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
+    // Never opened: opening a FIFO waits for a writer that may never come.
     struct stat st;
-    // A folder opens here, but it is no file to read: no size.
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ::close(fd);
-    return ok ? static_cast<ULONGLONG>(st.st_size) : 0;
+    return StatPath(path, st) && S_ISREG(st.st_mode) ? static_cast<ULONGLONG>(st.st_size) : 0;
 }
 
 std::string CVRXFileTool::FormatSize(ULONGLONG size, BOOL scaled)

@@ -19,6 +19,8 @@ public:
     // folder splits as a folder with an empty name.
     static std::string GetPathParts(const std::string& path, int mask);
 
+    // The size of a regular file (through links) from its status alone;
+    // 0 for anything else.
     static ULONGLONG GetFileSize(const std::string& path);
     static std::string FormatSize(ULONGLONG size, BOOL scaled);
     static std::string GetFileSizeText(const std::string& path, BOOL scaled);

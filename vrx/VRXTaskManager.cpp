@@ -165,7 +165,7 @@ void ReportingObject::AppendToLog(const ReportEntry& entry)
     m_log.push_back(entry);
 }
 
-void ReportingObject::Report(const std::string& text, int kind)
+void ReportingObject::Report(const std::string& text, ReportKind kind)
 {
     ReportEntry entry{kind, CVRXTime("Now"), text};
     Notify([&entry](ReportingObject& o) {
@@ -174,7 +174,7 @@ void ReportingObject::Report(const std::string& text, int kind)
     });
 }
 
-void ReportingObject::ReportId(UINT id, int kind)
+void ReportingObject::ReportId(UINT id, ReportKind kind)
 {
     Report(LoadModuleString(id), kind);
 }
@@ -404,7 +404,7 @@ int TaskManager::WaitForCompletion(DWORD milliseconds)
     }
 }
 
-void TaskManager::ReportTaskText(UINT id, const Task* task, int kind)
+void TaskManager::ReportTaskText(UINT id, const Task* task, ReportKind kind)
 {
     std::string name = task->m_strName.empty() ? LoadModuleString(30233) : task->m_strName;
     Report(FormatText(LoadModuleString(id), {name}), kind);

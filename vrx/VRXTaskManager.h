@@ -61,8 +61,8 @@ public:
 
     // E_INVALIDARG when the listener is already there (or null).
     HRESULT AddListener(ReportingObject* listener);
-    void Report(const std::string& text, int kind);
-    void ReportId(UINT id, int kind);
+    void Report(const std::string& text, ReportKind kind);
+    void ReportId(UINT id, ReportKind kind);
     void ReportProgress(double percent, double subPercent);
     void ReportEstimatedStep(int seconds);
     void ReportEstimatedStepEnd();
@@ -199,7 +199,7 @@ private:
     void RunProcedure(const std::shared_ptr<WorkerDone>& done, const std::shared_ptr<RunControl>& control);
     // False when the run must stop after this task.
     bool RunOne(Task* task, int number, WorkerDone& done);
-    void ReportTaskText(UINT id, const Task* task, int kind);
+    void ReportTaskText(UINT id, const Task* task, ReportKind kind);
     static double TaskDonePercent(const Task& task, double percent);
     void Abandon();
 

@@ -174,7 +174,9 @@ std::string CVRXTrace::FormatLines(const char* text) const
         size_t lf = stamped.find('\n', start);
         out += lead;
         if (lf == std::string::npos) {
+            // Each record ends its line: the next never joins it.
             out.append(stamped, start, std::string::npos);
+            out += '\n';
             return out;
         }
         out.append(stamped, start, lf - start + 1);

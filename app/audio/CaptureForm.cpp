@@ -315,7 +315,11 @@ void CCaptureForm::Stop()
         const int selected = ComboSelection(this, IDC_SOURCE);
         if (selected >= 0)
             SelectSource(static_cast<DWORD>(GetDlgItem(IDC_SOURCE)->SendMessage(CB_GETITEMDATA, selected)));
-        EnableItem(this, IDC_START, false);
+        // The slot has been used: the schedule is off, and the form is as
+        // it was before the slot was set.
+        m_schedule.m_mode = CScheduleData::Off;
+        m_schedule.Save();
+        m_scheduledRun = false;
     }
     m_kind = kNone;
     SetDlgItemText(IDC_START, LoadStringResource(2052).c_str());

@@ -517,10 +517,14 @@ void CConvertForm::OnFilesDropped()
     // The entries never change under a run.
     if (GetAurivoApp() && GetAurivoApp()->m_bConvertBusy)
         return;
+    const std::vector<std::string> files = DroppedAudioFiles(m_filterText, m_dropTarget->m_Names);
+    if (files.empty()) {
+        Ask(IDS_NO_AUDIO_IN_FOLDER, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     CVRXWaitCursor wait;
-    for (const std::string& path : m_dropTarget->m_Names)
-        if (!std::filesystem::is_directory(path))
-            AddFile(path);
+    for (const std::string& path : files)
+        AddFile(path);
     FillList();
 }
 
@@ -627,6 +631,10 @@ void CConvertForm::Run()
     CAurivoApp* app = GetAurivoApp();
     if (app && app->m_bConvertBusy) {
         m_cancel = true;
+        return;
+    }
+    if (m_entries.empty()) {
+        Ask(IDS_NOTHING_TO_CONVERT, MB_OK | MB_ICONINFORMATION);
         return;
     }
     ReadControls();
@@ -914,6 +922,8 @@ void RegisterConvertFormResources()
         {2467, "no se puede crear el fichero de destino"},
         {2468, "no se pudo escribir el fichero de destino (¿disco lleno?)"},
         {2469, "no hay un codec de audio para el formato elegido"},
+        {CConvertForm::IDS_NO_AUDIO_IN_FOLDER, "La carpeta soltada no contiene ficheros de audio que se puedan convertir."},
+        {CConvertForm::IDS_NOTHING_TO_CONVERT, "No hay ficheros en la lista. Añada los ficheros de audio que desea convertir."},
         {2461, "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
     });
     using F = CConvertForm;

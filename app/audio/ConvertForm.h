@@ -39,6 +39,8 @@ public:
         ID_ADD_FILES = 32813, ID_REMOVE_FILES = 32814, ID_MOVE_UP = 32815, ID_MOVE_DOWN = 32816,
         WM_FILES_DROPPED = WM_USER + 5,
     };
+    // What a drop without audio files and a start without files say.
+    enum : UINT { IDS_NO_AUDIO_IN_FOLDER = 2478, IDS_NOTHING_TO_CONVERT = 2479 };
     // The list's images.
     enum : int { kImageWaiting = 0, kImageConverted = 1, kImageFailed = 2 };
 

@@ -54,6 +54,25 @@ bool AcceptsDroppedFile(const std::string& filterText, const std::string& path)
     return !extension.empty() && Lower(filterText).find(extension) != std::string::npos;
 }
 
+std::vector<std::string> DroppedAudioFiles(const std::string& filterText, const std::vector<std::string>& dropped)
+{
+    std::vector<std::string> files;
+    for (const std::string& path : dropped) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error)) {
+            files.push_back(path);
+            continue;
+        }
+        std::vector<std::string> inside;
+        for (const auto& entry : std::filesystem::directory_iterator(path, error))
+            if (entry.is_regular_file(error) && AcceptsDroppedFile(filterText, entry.path().string()))
+                inside.push_back(entry.path().string());
+        std::sort(inside.begin(), inside.end());
+        files.insert(files.end(), inside.begin(), inside.end());
+    }
+    return files;
+}
+
 std::string ConvertDestination(const std::string& source, const std::string& folder, bool saveInSource, int format)
 {
     std::string destination = source;

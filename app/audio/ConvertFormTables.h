@@ -30,6 +30,9 @@ constexpr unsigned kConvertFilterString = 2038;
 // Whether a dropped file is taken: its lower-case extension, dot included,
 // is not empty and occurs in the lower-case filter text.
 bool AcceptsDroppedFile(const std::string& filterText, const std::string& path);
+// The files a drop adds, in drop order: a file as it came (the drop target
+// has filtered it), a folder's own files that the filter takes, by name.
+std::vector<std::string> DroppedAudioFiles(const std::string& filterText, const std::vector<std::string>& dropped);
 // The result's path for a source: in the destination folder unless
 // saveInSource, with the format's extension, numbered "(n)" so that no
 // existing file (the source included) is overwritten. Empty when no free

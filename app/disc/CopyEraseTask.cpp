@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kFatal = 3;
 constexpr auto kPoll = std::chrono::milliseconds(100);
 
 } // namespace
@@ -36,9 +35,9 @@ HRESULT CopyEraseTask::Run()
         m_eraseFailed = true;
         // "El disco no se puede borrar.", without its request for another disc.
         const std::string cannot = LoadStringResource(30100);
-        Report(cannot.substr(0, cannot.find('\n')), kFatal);
+        Report(cannot.substr(0, cannot.find('\n')), VRX::ReportWarning);
         if (!m_device.eraseError.empty())
-            Report(m_device.eraseError, kFatal);
+            Report(m_device.eraseError, VRX::ReportWarning);
         return E_FAIL;
     }
     switch (WaitUntilReady(m_grabber, m_wait, [this] { return IsCancelled() != FALSE; })) {
@@ -47,7 +46,7 @@ HRESULT CopyEraseTask::Run()
     case DriveWait::Cancelled:
         return VRX::TASK_STATE_CANCELLED;
     default:
-        Report(LoadStringResource(2124), kFatal);
+        Report(LoadStringResource(2124), VRX::ReportWarning);
         return E_FAIL;
     }
 }

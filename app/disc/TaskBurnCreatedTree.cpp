@@ -12,7 +12,6 @@
 namespace {
 
 constexpr HRESULT kCancelled = VRX::TASK_STATE_CANCELLED;
-constexpr int kInfo = 1, kStepFailed = 2, kFatal = 3;
 constexpr DWORD kAnySpeed = 0xFFFF;
 constexpr UINT kMbOkCancel = 0x1;
 constexpr uint32_t kSectorsPerSecond = 75;
@@ -111,17 +110,17 @@ int TaskBurnCreatedTree::Ask(const std::string& text, UINT type) {
     return Dravix::AskOnUiThread([box, text, type] { return box(nullptr, text, type); }, &GetAbortContext());
 }
 
-void TaskBurnCreatedTree::ReportError(Dravix::BurnerGrabberEx& grabber, int kind) {
+void TaskBurnCreatedTree::ReportError(Dravix::BurnerGrabberEx& grabber, VRX::ReportKind kind) {
     Report(grabber.FormatErrorLine(), kind);
 }
 
 HRESULT TaskBurnCreatedTree::Fail(UINT id) {
-    ReportId(id, kFatal);
+    ReportId(id, VRX::ReportWarning);
     return E_FAIL;
 }
 
 HRESULT TaskBurnCreatedTree::Fail(const std::string& line) {
-    Report(line, kFatal);
+    Report(line, VRX::ReportWarning);
     return E_FAIL;
 }
 
@@ -139,7 +138,7 @@ void TaskBurnCreatedTree::ReportDisc(Dravix::BurnerGrabberEx& grabber, int media
     grabber.Inquiry(vendor, product, revision);
     char tail[64];
     std::snprintf(tail, sizeof tail, " (%d-", mediaType);
-    Report(DriveLine(vendor, product, revision) + tail + ProductVersion() + ")", kInfo);
+    Report(DriveLine(vendor, product, revision) + tail + ProductVersion() + ")", VRX::ReportInformation);
 }
 
 HRESULT TaskBurnCreatedTree::Run() {
@@ -151,7 +150,7 @@ HRESULT TaskBurnCreatedTree::Run() {
     ReportDisc(grabber, mediaType);
     Dravix::FileTree tree(this, &GetAbortContext());
     tree.TakeHandle(m_fileTree);
-    if (tree.GetHandle() && tree.GetDepth() > kMaxTreeDepth) ReportId(30068, kStepFailed);
+    if (tree.GetHandle() && tree.GetDepth() > kMaxTreeDepth) ReportId(30068, VRX::ReportErrorKind);
     HRESULT hr = WaitForDisc(grabber);
     if (hr == S_OK) hr = EnsureBlankDisc(grabber, mediaType);
     if (hr != S_OK) return hr;
@@ -170,7 +169,7 @@ HRESULT TaskBurnCreatedTree::Run() {
 }
 
 HRESULT TaskBurnCreatedTree::WaitForDisc(Dravix::BurnerGrabberEx& grabber) {
-    ReportId(30034, kInfo);
+    ReportId(30034, VRX::ReportInformation);
     while (!grabber.TestUnitReady()) {
         std::string vendor, product, revision;
         grabber.Inquiry(vendor, product, revision);
@@ -190,7 +189,7 @@ HRESULT TaskBurnCreatedTree::EnsureBlankDisc(Dravix::BurnerGrabberEx& grabber, i
     DWORD read = 0, maxRead = 0, write = 0, maxWrite = 0;
     grabber.GetSpeeds(read, maxRead, write, maxWrite);
     ReportEstimatedStep(EraseEstimate(mediaType, !m_bQuickErase, maxWrite));
-    Report(FormatId(30039, {LoadStringResource(m_bQuickErase ? 30008 : 30009)}), kInfo);
+    Report(FormatId(30039, {LoadStringResource(m_bQuickErase ? 30008 : 30009)}), VRX::ReportInformation);
     HRESULT hr = grabber.EnsureBlankDisc(false, true, nullptr, m_bQuickErase, m_bEraseOnly);
     ReportEstimatedStepEnd();
     return hr;
@@ -198,8 +197,8 @@ HRESULT TaskBurnCreatedTree::EnsureBlankDisc(Dravix::BurnerGrabberEx& grabber, i
 
 HRESULT TaskBurnCreatedTree::EjectDisc(Dravix::BurnerGrabberEx& grabber) {
     if (m_bEjectWhenDone) {
-        ReportId(30040, kInfo);
-        if (!grabber.Eject()) ReportError(grabber, kStepFailed);
+        ReportId(30040, VRX::ReportInformation);
+        if (!grabber.Eject()) ReportError(grabber, VRX::ReportErrorKind);
     }
     return StepCheck(grabber);
 }
@@ -209,18 +208,18 @@ HRESULT TaskBurnCreatedTree::SetUpDrive(Dravix::BurnerGrabberEx& grabber) {
     HRESULT hr = StepCheck(grabber);
     if (hr == S_OK) hr = SetUpUnderrunProtection(grabber, enabled, supported);
     if (hr == S_OK) hr = SetUpSpeed(grabber);
-    if (hr == S_OK) Report(FormatId(30048, {YesNo(enabled), YesNo(supported)}), kInfo);
+    if (hr == S_OK) Report(FormatId(30048, {YesNo(enabled), YesNo(supported)}), VRX::ReportInformation);
     return hr;
 }
 
 HRESULT TaskBurnCreatedTree::SetUpUnderrunProtection(Dravix::BurnerGrabberEx& grabber, BYTE& enabled, BYTE& supported) {
-    if (!grabber.GetBufferUnderrunProtection(enabled, supported)) ReportError(grabber, kStepFailed);
+    if (!grabber.GetBufferUnderrunProtection(enabled, supported)) ReportError(grabber, VRX::ReportErrorKind);
     HRESULT hr = StepCheck(grabber);
     if (hr != S_OK || !supported) return hr;
-    if (!grabber.SetBufferUnderrunProtection(m_bBufferUnderrunProtection)) ReportError(grabber, kStepFailed);
+    if (!grabber.SetBufferUnderrunProtection(m_bBufferUnderrunProtection)) ReportError(grabber, VRX::ReportErrorKind);
     hr = StepCheck(grabber);
     if (hr != S_OK) return hr;
-    if (!grabber.GetBufferUnderrunProtection(enabled, supported)) ReportError(grabber, kStepFailed);
+    if (!grabber.GetBufferUnderrunProtection(enabled, supported)) ReportError(grabber, VRX::ReportErrorKind);
     return StepCheck(grabber);
 }
 
@@ -229,22 +228,22 @@ HRESULT TaskBurnCreatedTree::SetUpSpeed(Dravix::BurnerGrabberEx& grabber) {
     DWORD speed = DWORD(m_nWriteSpeed);
     if (!grabber.SetWriteSpeed(speed) && !grabber.SetSpeeds(kAnySpeed, DWORD(m_nWriteSpeed)) &&
         !grabber.SetSpeeds(kAnySpeed, kAnySpeed))
-        ReportError(grabber, kStepFailed);
+        ReportError(grabber, VRX::ReportErrorKind);
     return StepCheck(grabber);
 }
 
 HRESULT TaskBurnCreatedTree::SendOPC(Dravix::BurnerGrabberEx& grabber) {
     bool sent = grabber.SendOPC();
     HRESULT hr = StepCheck(grabber);
-    if (hr == S_OK) ReportId(sent ? 30235 : 30236, sent ? kInfo : kStepFailed);
+    if (hr == S_OK) ReportId(sent ? 30235 : 30236, sent ? VRX::ReportInformation : VRX::ReportErrorKind);
     return hr;
 }
 
 HRESULT TaskBurnCreatedTree::Write(Dravix::BurnerGrabberEx& grabber, Dravix::FileTree& tree) {
-    ReportId(30050, kInfo);
+    ReportId(30050, VRX::ReportInformation);
     BYTE modes[4] = {};
     if (!grabber.GetWriteModes(modes[TrackAtOnce], modes[SessionAtOnce], modes[DiscAtOncePQ], modes[DiscAtOnceRawPW]))
-        ReportError(grabber, kStepFailed);
+        ReportError(grabber, VRX::ReportErrorKind);
     HRESULT hr = StepCheck(grabber);
     if (hr != S_OK) return hr;
     const int mediaType = grabber.GetMediaType();
@@ -279,7 +278,7 @@ HRESULT TaskBurnCreatedTree::WriteAudio(Dravix::BurnerGrabberEx& grabber, Dravix
         for (const std::string& path : paths)
             if (list.AddTrack(path, false, false) < 0)
                 return Fail(FormatId(30060, {path}) + " " + Dravix::ErrorNumberText(EN_RANGE));
-        Report(LoadStringResource(30237) + (raw ? " (RawPW)" : " (PQ)"), kInfo);
+        Report(LoadStringResource(30237) + (raw ? " (RawPW)" : " (PQ)"), VRX::ReportInformation);
         bool written = raw ? grabber.BurnTracksDiscAtOnceRawPW(list, 0, 0, 0, 0, 1, 5)
                            : grabber.BurnTracksDiscAtOncePQ(list, 0, 0, 0, 0, 1, 5);
         return WriteDone(grabber, written, false);
@@ -289,10 +288,10 @@ HRESULT TaskBurnCreatedTree::WriteAudio(Dravix::BurnerGrabberEx& grabber, Dravix
         for (size_t i = 0; i < paths.size(); ++i)
             if (layout.AddTrack(paths[i], i == 0 ? 0 : uint32_t(m_nPregapSeconds) * kSectorsPerSecond) < 0)
                 return Fail(FormatId(30060, {paths[i]}) + " " + Dravix::ErrorNumberText(EN_RANGE));
-        ReportId(30102, kInfo);
+        ReportId(30102, VRX::ReportInformation);
         return WriteDone(grabber, grabber.BurnTracksSessionAtOnce(layout.GetData(), 0, 0, 0, 1, 5), false);
     }
-    ReportId(30103, kInfo);
+    ReportId(30103, VRX::ReportInformation);
     return WriteTrackAtOnce(grabber, paths);
 }
 
@@ -308,14 +307,14 @@ HRESULT TaskBurnCreatedTree::WriteTrackAtOnce(Dravix::BurnerGrabberEx& grabber, 
 HRESULT TaskBurnCreatedTree::WriteData(Dravix::BurnerGrabberEx& grabber, Dravix::FileTree& tree, const BYTE modes[4],
                                        int mediaType) {
     if (mediaType <= 3 && modes[DiscAtOnceRawPW]) {
-        Report(LoadStringResource(30237) + " (RawPW)", kInfo);
+        Report(LoadStringResource(30237) + " (RawPW)", VRX::ReportInformation);
         return WriteDone(grabber, grabber.BurnTreeDiscAtOnceRawPW(tree, 1, 0, 0, 1, 5), false);
     }
     if (mediaType <= 3 && modes[DiscAtOncePQ]) {
-        Report(LoadStringResource(30237) + " (PQ)", kInfo);
+        Report(LoadStringResource(30237) + " (PQ)", VRX::ReportInformation);
         return WriteDone(grabber, grabber.BurnTreeDiscAtOncePQ(tree, 1, 0, 0, 1, 5), false);
     }
-    ReportId(30103, kInfo);
+    ReportId(30103, VRX::ReportInformation);
     return WriteDone(grabber, grabber.BurnTreeTrackAtOnce(tree, 1, 0, 0, 1, 5), true);
 }
 
@@ -323,12 +322,12 @@ HRESULT TaskBurnCreatedTree::WriteData(Dravix::BurnerGrabberEx& grabber, Dravix:
 // with the session left open and the disc in the drive.
 HRESULT TaskBurnCreatedTree::WriteDone(Dravix::BurnerGrabberEx& grabber, bool written, bool closeSession) {
     if (!written) {
-        ReportError(grabber, kFatal);
+        ReportError(grabber, VRX::ReportWarning);
         return IsCancelled() ? kCancelled : E_FAIL;
     }
     HRESULT hr = StepCheck(grabber);
     if (hr != S_OK || !closeSession) return hr;
-    ReportId(30051, kInfo);
+    ReportId(30051, VRX::ReportInformation);
     grabber.CloseSession();
     return StepCheck(grabber);
 }

@@ -62,7 +62,7 @@ private:
     // The source paths of the tree's items, in the tree's order; false with
     // a failure line when one cannot be read whole.
     bool CollectTracks(Dravix::FileTree& tree, std::vector<std::string>& paths);
-    void ReportError(Dravix::BurnerGrabberEx& grabber, int kind);
+    void ReportError(Dravix::BurnerGrabberEx& grabber, VRX::ReportKind kind);
     void ReportDisc(Dravix::BurnerGrabberEx& grabber, int mediaType);
     int Ask(const std::string& text, UINT type);
 

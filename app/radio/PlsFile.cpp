@@ -3,6 +3,7 @@
 #include "app/radio/StationText.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTextLines.h"
 #include "vrx/VRXTrace.h"
@@ -228,6 +229,8 @@ std::string CPlsFile::Text() const
 HRESULT CPlsFile::Write() const
 {
     std::string text = Text();
+    if (FileHolds(m_path, text.data(), text.size()))
+        return S_OK;
     CAtomicFile file;
     if (FAILED(file.Open(m_path)) || !file.Write(text.data(), text.size()) || FAILED(file.Commit()))
         return ReportError(theTrace, ".\\StationList.cpp", 419, E_FAIL);

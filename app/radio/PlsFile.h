@@ -52,7 +52,8 @@ public:
 
     // The file's text, CR LF line ends.
     std::string Text() const;
-    // Replaces the file with Text(); a failed write keeps the old file.
+    // Replaces the file with Text() unless it holds that already; a failed
+    // write keeps the old file.
     HRESULT Write() const;
 
 private:

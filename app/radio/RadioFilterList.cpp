@@ -3,6 +3,7 @@
 #include "app/radio/StationRadio.h"
 #include "app/radio/StationText.h"
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 #include "vrx/VRXDataFolder.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
@@ -157,6 +158,8 @@ bool RadioFilterList::Decode(const std::vector<BYTE>& bytes, std::vector<RadioFi
 HRESULT RadioFilterList::Save() const
 {
     std::vector<BYTE> bytes = Encode(m_entries, m_enabled);
+    if (FileHolds(m_path, bytes.data(), bytes.size()))
+        return S_OK;
     CAtomicFile file;
     HRESULT hr = file.Open(m_path);
     if (SUCCEEDED(hr) && !file.Write(bytes.data(), bytes.size()))

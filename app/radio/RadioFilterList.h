@@ -42,7 +42,8 @@ public:
     std::string GetDescription() const;
     // Hands the filter to the radio object (nothing without one).
     void Apply(IStationRadio* radio) const;
-    // Replaces the file; a failed write keeps the old one.
+    // Replaces the file unless it holds this list already; a failed write
+    // keeps the old one.
     HRESULT Save() const;
 
     // The file's bytes, and their reading: false when they break off.

@@ -1,10 +1,12 @@
 // Imports playlists into the station list: ".pls", ".m3u" and ".asx" files,
-// and http or ftp URLs of them, which are downloaded first.
+// and http or ftp URLs of them, which are downloaded first. Entries that
+// name no address are left out and counted.
 #include "app/radio/StationList.h"
 
 #include "app/radio/StationText.h"
 
 #include "platform/win/Profile.h"
+#include "vrx/VRXDownload.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTextLines.h"
 #include "vrx/VRXTime.h"
@@ -59,6 +61,17 @@ void RemoveFile(const std::string& path)
         std::remove(path.c_str());
 }
 
+// A playlist names stations: none has a reason to be larger than this,
+// downloaded, unpacked or read.
+constexpr ULONGLONG kPlaylistMaxBytes = 8ULL << 20;
+
+bool Fetch(const std::string& url, const std::string& target)
+{
+    VRXDownloadOptions options;
+    options.maxBytes = kPlaylistMaxBytes;
+    return !target.empty() && SUCCEEDED(VRXDownload(url, target, options));
+}
+
 // Downloads a remote playlist into a temporary file: its path, or empty
 // when nothing could be fetched (no temporary file is left then).
 std::string DownloadPlaylist(const std::string& source, SourceKind kind)
@@ -66,9 +79,8 @@ std::string DownloadPlaylist(const std::string& source, SourceKind kind)
     std::string target = CVRXFileTool::GetUniqueTempFileName(ExtensionOf(kind));
     if (kind == SourceKind::Pls) {
         std::string packed = CVRXFileTool::GetUniqueTempFileName("gz");
-        bool fetched = !packed.empty() && CVRXFileTool::DownloadFile(source + ".gz", packed);
-        if (fetched) {
-            bool unpacked = GunzipFile(packed, target) == GUNZIP_OK;
+        if (Fetch(source + ".gz", packed)) {
+            bool unpacked = GunzipFile(packed, target, kPlaylistMaxBytes) == GUNZIP_OK;
             RemoveFile(packed);
             if (!unpacked)
                 RemoveFile(target);
@@ -76,58 +88,68 @@ std::string DownloadPlaylist(const std::string& source, SourceKind kind)
         }
         RemoveFile(packed);
     }
-    if (target.empty() || !CVRXFileTool::DownloadFile(source, target)) {
+    if (!Fetch(source, target)) {
         RemoveFile(target);
         return {};
     }
     return target;
 }
 
+struct ImportCounts {
+    int added = 0;
+    // Entries whose text is no address.
+    int leftOut = 0;
+};
+
 // Adds the station, or merges it into the known station of its URL, which
-// becomes the out station. 1 for a new station.
-int AddOrMerge(CStationList& list, const StationValues& values, bool update, StationRecord** out)
+// becomes the out station; an entry that names no address is left out.
+void Take(CStationList& list, const StationValues& values, bool update, StationRecord** out, ImportCounts& counts)
 {
+    if (!IsStationAddress(values.url)) {
+        ++counts.leftOut;
+        return;
+    }
     StationRecord* known = list.FindStationByUrl(values.url);
     list.AddStation(values, true, update);
     if (known)
         *out = known;
-    return known ? 0 : 1;
+    counts.added += known ? 0 : 1;
 }
 
-int ImportPls(CStationList& list, const std::string& path, DWORD favorites, bool update, StationRecord** out)
+void ImportPls(CStationList& list, const std::string& path, DWORD favorites, bool update, StationRecord** out,
+               ImportCounts& counts)
 {
     CPlsFile file(path);
-    int added = 0;
     for (int i = 0; i < file.GetEntryCount(); ++i) {
         StationValues values = StationValuesFromEntry(file, i);
         values.favorites = favorites;
-        added += AddOrMerge(list, values, update, out);
+        Take(list, values, update, out, counts);
     }
-    PumpWaitingMessages(nullptr, -1);
-    return added;
 }
 
-int ImportM3u(CStationList& list, const std::vector<std::string>& lines, StationRecord** out)
+// Every line but blanks and "#" comments is an entry: the address in it
+// starts at "http://" and ends at a blank, "," or ";".
+void ImportM3u(CStationList& list, const std::vector<std::string>& lines, StationRecord** out, ImportCounts& counts)
 {
-    int added = 0;
     for (const std::string& line : lines) {
-        size_t start = Upper(line).find("HTTP://");
-        if (start == std::string::npos)
+        const size_t first = line.find_first_not_of(" \t\r\n");
+        if (first == std::string::npos || line[first] == '#')
             continue;
+        size_t start = Upper(line).find("HTTP://");
         StationValues values;
-        values.url = CleanStationUrl(line.substr(start, line.find_first_of("; ,", start) - start));
-        added += AddOrMerge(list, values, false, out);
+        if (start != std::string::npos)
+            values.url = CleanStationUrl(line.substr(start, line.find_first_of("; ,", start) - start));
+        Take(list, values, false, out, counts);
     }
-    PumpWaitingMessages(nullptr, -1);
-    return added;
 }
 
-int ImportAsx(CStationList& list, const std::vector<std::string>& lines, StationRecord** out)
+void ImportAsx(CStationList& list, const std::vector<std::string>& lines, StationRecord** out, ImportCounts& counts)
 {
     StationValues values;
     values.type = "wm";
     values.splitSize = 2000;
     values.splitMode = 1;
+    bool referred = false;
     for (const std::string& line : lines) {
         std::string upper = Upper(line);
         if (size_t ref = upper.find("<REF HREF"); ref != std::string::npos) {
@@ -138,45 +160,49 @@ int ImportAsx(CStationList& list, const std::vector<std::string>& lines, Station
             size_t end = rest.find('"');
             if (end != std::string::npos)
                 values.url = CleanStationUrl(DecodeXmlEntities(rest.substr(0, end)));
+            referred = true;
         } else if (size_t title = upper.find("<TITLE>"); title != std::string::npos) {
             size_t end = upper.find("</TITLE>", title + 7);
             if (end != std::string::npos)
                 values.title = CleanStationText(DecodeXmlEntities(line.substr(title + 7, end - title - 7)));
         }
     }
-    int added = values.url.empty() ? 0 : AddOrMerge(list, values, false, out);
-    PumpWaitingMessages(nullptr, -1);
-    return added;
+    if (referred)
+        Take(list, values, false, out, counts);
 }
 
 } // namespace
 
-int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out)
+int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out,
+                        int* leftOut)
 {
     bool update = GetProfileInt("Settings", "UpdateAttributes", 0) != 0;
     StationRecord* ignored = nullptr;
     out = out ? out : &ignored;
     *out = nullptr;
+    ImportCounts counts;
     SourceKind kind = KindOf(source);
-    if (kind == SourceKind::Other)
-        return 0;
     std::string path = source;
-    bool temporary = IsRemote(source);
-    if (temporary) {
+    bool temporary = kind != SourceKind::Other && IsRemote(source);
+    if (temporary)
         path = DownloadPlaylist(source, kind);
-        if (path.empty())
-            return 0;
-    }
-    int added = 0;
-    if (kind == SourceKind::Pls) {
-        added = ImportPls(list, path, favorites, update, out);
-    } else {
+    bool readable = kind != SourceKind::Other && !path.empty() && CVRXFileTool::GetFileSize(path) <= kPlaylistMaxBytes;
+    if (readable && kind == SourceKind::Pls) {
+        ImportPls(list, path, favorites, update, out, counts);
+    } else if (readable) {
         std::vector<std::string> lines;
         ReadTextLines(path, lines);
         LinesAsUtf8(lines);
-        added = kind == SourceKind::M3u ? ImportM3u(list, lines, out) : ImportAsx(list, lines, out);
+        if (kind == SourceKind::M3u)
+            ImportM3u(list, lines, out, counts);
+        else
+            ImportAsx(list, lines, out, counts);
     }
+    if (readable)
+        PumpWaitingMessages(nullptr, -1);
     if (temporary)
         RemoveFile(path);
-    return added;
+    if (leftOut)
+        *leftOut = counts.leftOut;
+    return counts.added;
 }

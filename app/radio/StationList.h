@@ -69,6 +69,9 @@ private:
 
 // Imports a ".pls", ".m3u" or ".asx" file, or an http or ftp URL of one,
 // into the list (new stations at the end, in the source's order); a ".pls"
-// URL is tried with ".gz" first. Gives the number of stations added; *out
-// is the known station the source named last, or null.
-int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out);
+// URL is tried with ".gz" first; a playlist larger than 8 MB, on the disk,
+// downloaded or unpacked, is not read. Gives the number of stations added;
+// *out is the known station the source named last, or null; *leftOut the
+// number of entries that name no address (IsStationAddress).
+int ImportStationSource(CStationList& list, const std::string& source, DWORD favorites, StationRecord** out,
+                        int* leftOut = nullptr);

@@ -37,6 +37,8 @@ constexpr const char* kSaveFailedText =
     "Compruebe que queda espacio en el disco y que se puede escribir en la carpeta, y pulse Reintentar.\n"
     "Con Cancelar se pierden los cambios de esta sesión.";
 
+constexpr const char* kLeftOutText = "Entradas de la lista que no son direcciones válidas y no se han añadido: %1";
+
 bool StartsWithNoCase(const std::string& text, const char* start)
 {
     return ::strncasecmp(text.c_str(), start, std::char_traits<char>::length(start)) == 0;
@@ -85,6 +87,7 @@ void RegisterStationListResources()
 
 CStationListCtrl::CStationListCtrl()
     : showError([](UINT id) { AfxMessageBox(id, MB_OK | MB_ICONERROR); }),
+      showNotice([](const std::string& text) { AfxMessageBox(text, MB_OK | MB_ICONINFORMATION); }),
       askRetrySave([](const std::string& path) {
           return AfxMessageBox(FormatInsert(kSaveFailedText, {path}), MB_RETRYCANCEL | MB_ICONERROR) == IDRETRY;
       })
@@ -241,7 +244,10 @@ HRESULT CStationListCtrl::ImportFile(const std::string& source)
     CVRXWaitCursor wait;
     StationRecord* known = nullptr;
     const int before = m_list->GetCount();
-    const int added = ImportStationSource(*m_list, source, m_filter, &known);
+    int leftOut = 0;
+    const int added = ImportStationSource(*m_list, source, m_filter, &known, &leftOut);
+    if (leftOut > 0)
+        showNotice(FormatInsert(kLeftOutText, {std::to_string(leftOut)}));
     if (added > 0)
         m_list->SetModified();
     Filter(m_filter);
@@ -456,6 +462,20 @@ void CStationListCtrl::ShowContextMenu(LPARAM at)
         menu.TrackPopupMenu(0, p.x, p.y, parent->m_hWnd);
 }
 
+// A right press selects the row under it, as a left one does, unless the
+// row is selected already: the menu that follows then acts on the rows the
+// user sees selected.
+void CStationListCtrl::SelectRowUnder(POINT p)
+{
+    SetFocus();
+    const int row = RowAt(p);
+    if (row < 0 || IsRowSelected(row))
+        return;
+    SelectRow(row, FALSE);
+    if (onClick)
+        onClick();
+}
+
 bool CStationListCtrl::OnHeaderPress(POINT p)
 {
     for (int c = 0; c < GetColumns(); ++c) {
@@ -475,6 +495,8 @@ BOOL CStationListCtrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
         *result = 0;
         return TRUE;
     }
+    if (message == WM_RBUTTONDOWN)
+        SelectRowUnder(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     if (message == WM_CONTEXTMENU) {
         ShowContextMenu(lParam);
         *result = 0;

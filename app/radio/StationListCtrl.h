@@ -52,7 +52,8 @@ public:
     // is imported; E_FAIL when the station exists (it joins the filtered
     // group and is selected); 0 for a new station, selected.
     HRESULT AddUrl(const std::string& text);
-    // Imports a playlist file or URL into the filtered group; 0 when a
+    // Imports a playlist file or URL into the filtered group, telling the
+    // user how many entries were left out as no addresses; 0 when a
     // station was selected afterwards, else E_FAIL.
     HRESULT ImportFile(const std::string& source);
     // A station file of every row (of the selected rows), favourites 0; the
@@ -103,6 +104,8 @@ public:
 
     // Shows a string-table message with the error icon (a message box).
     std::function<void(UINT)> showError;
+    // Tells the user something worth knowing (a message box).
+    std::function<void(const std::string& text)> showNotice;
     // Tells the user that the station file could not be written when the
     // list goes; true asks for another try (a message box).
     std::function<bool(const std::string& path)> askRetrySave;
@@ -118,6 +121,7 @@ private:
     HRESULT Export(const std::string& path, const std::vector<int>& rows);
     HRESULT SelectRowOf(int row);
     void ShowContextMenu(LPARAM at);
+    void SelectRowUnder(POINT p);
     bool OnHeaderPress(POINT p);
     void OnFilesDropped(const CVRXFileDropTarget& target);
     // The last save, tried again as long as the user asks.

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
-#include <unordered_map>
 
 std::atomic<LONG> StationPlayer::s_bandwidthSum{0};
 std::atomic<LONG> StationPlayer::s_bandwidthLimit{1000};
@@ -69,48 +67,19 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The players that exist, by address, with their generations: an event
-// posted by a player reaches only that player, never a later one that
-// took its address.
-struct LivePlayers {
-    std::mutex mutex;
-    std::unordered_map<const StationPlayer*, std::uint64_t> generations;
-    std::uint64_t last = 0;
-};
-
-LivePlayers& Live()
-{
-    static LivePlayers live;
-    return live;
-}
-
-std::uint64_t Register(const StationPlayer* player)
-{
-    LivePlayers& live = Live();
-    std::lock_guard<std::mutex> lock(live.mutex);
-    return live.generations[player] = ++live.last;
-}
-
-void Unregister(const StationPlayer* player)
-{
-    LivePlayers& live = Live();
-    std::lock_guard<std::mutex> lock(live.mutex);
-    live.generations.erase(player);
-}
-
 } // namespace
 
 StationPlayer::StationPlayer(StationRecord* station)
     : m_url(station->url), m_title(station->title), m_type(station->type), m_bitrate(station->bitrate),
       m_genre(station->genre), m_blackList(station->blackList), m_offset(station->offset),
       m_overlap(station->overlap), m_splitSize(station->splitSize), m_splitMode(station->splitMode),
-      m_station(station), m_generation(Register(this)), m_titleFormat(station->titleFormat)
+      m_station(station), m_titleFormat(station->titleFormat)
 {
 }
 
 StationPlayer::~StationPlayer()
 {
-    Unregister(this);
+    m_uiCalls.Cancel();
     if (m_station->player == this)
         m_station->player = nullptr;
     ReleaseRadio();
@@ -394,14 +363,6 @@ void StationPlayer::SetStatusText(const std::string& text)
         m_station->statusText = text;
 }
 
-bool StationPlayer::IsAlive(const StationPlayer* player, std::uint64_t generation)
-{
-    LivePlayers& live = Live();
-    std::lock_guard<std::mutex> lock(live.mutex);
-    auto it = live.generations.find(player);
-    return it != live.generations.end() && it->second == generation;
-}
-
 LONG StationPlayer::OnStreamInfo(StreamInfoRecord* record, void* context)
 {
     if (!record || !context)
@@ -428,12 +389,13 @@ LONG StationPlayer::OnStreamEvent(StreamInfoRecord* record)
         return result;
     auto* copy = new StreamInfoRecord(*record);
     copy->event = event;
-    ui::Post([window, copy, player = this, generation = m_generation] {
+    ui::Post([window, copy, player = this, calls = m_uiCalls.MakeToken()] {
         // The receiver owns the copy once it has the message.
-        if (::IsWindow(window) && IsAlive(player, generation))
+        const bool sent = ::IsWindow(window) && calls.Run([&] {
             ::SendMessage(window, WM_RADIO_STREAM_INFO, reinterpret_cast<WPARAM>(copy),
                           reinterpret_cast<LPARAM>(player));
-        else
+        });
+        if (!sent)
             delete copy;
     });
     return result;

@@ -7,6 +7,7 @@
 
 #include "app/radio/StationRadio.h"
 #include "platform/ui/Messages.h"
+#include "platform/win/Subscription.h"
 
 #include <atomic>
 #include <chrono>
@@ -85,7 +86,8 @@ public:
     // Set by the form's stream-event handling.
     bool m_connected = false;
     std::chrono::system_clock::time_point m_connectTime{};
-    LONG m_reconnectBudget = 0;
+    // The automatic reconnections left; -1 before the first connection.
+    LONG m_reconnectBudget = -1;
 
 private:
     HRESULT ConfigureRadio(IStationPlayerOwner* owner);
@@ -94,12 +96,11 @@ private:
     std::string DefaultFileName() const;
     void TakeOffBitrate();
     LONG OnStreamEvent(StreamInfoRecord* record);
-    // True while the player of this generation lives at that address.
-    static bool IsAlive(const StationPlayer* player, std::uint64_t generation);
 
     StationRecord* m_station;
-    // Tells this player from a later one at the same address.
-    const std::uint64_t m_generation;
+    // Closed when the player goes: a stream event the radio's thread posted
+    // for it reaches no later player at the same address.
+    Subscription m_uiCalls;
     bool m_playing = false;
     bool m_recording = false;
     bool m_timed = false;

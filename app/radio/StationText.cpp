@@ -1,8 +1,10 @@
 #include "app/radio/StationText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -91,6 +93,48 @@ char32_t CharacterReference(const std::string& name)
     return static_cast<char32_t>(value);
 }
 
+int HexValue(char c)
+{
+    const char* digits = "0123456789abcdef";
+    const char* at = c ? std::strchr(digits, std::tolower(static_cast<unsigned char>(c))) : nullptr;
+    return at ? static_cast<int>(at - digits) : -1;
+}
+
+// The byte "%HH" at url[i] stands for, -1 when none does.
+int EncodedByte(const std::string& url, std::size_t i)
+{
+    if (url[i] != '%' || i + 2 >= url.size() || HexValue(url[i + 1]) < 0 || HexValue(url[i + 2]) < 0)
+        return -1;
+    return HexValue(url[i + 1]) * 16 + HexValue(url[i + 2]);
+}
+
+bool HoldsControl(const std::string& url)
+{
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const int byte = EncodedByte(url, i);
+        const bool c1 = byte == 0xC2 && i + 3 < url.size() && EncodedByte(url, i + 3) >= 0x80 &&
+                        EncodedByte(url, i + 3) <= 0x9F;
+        if (ControlLength(url, i) || (byte >= 0 && byte < 0x20) || byte == 0x7F || c1)
+            return true;
+    }
+    return false;
+}
+
+// "scheme://" and a host, which may follow user details and come before a
+// port.
+bool HasSchemeAndHost(const std::string& url)
+{
+    const std::size_t mark = url.find("://");
+    if (mark == std::string::npos || mark == 0 || !std::isalpha(static_cast<unsigned char>(url[0])) ||
+        url.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.") < mark)
+        return false;
+    const std::size_t start = mark + 3;
+    std::string authority = url.substr(start, url.find_first_of("/?#", start) - start);
+    authority.erase(0, authority.rfind('@') + 1);
+    const std::string host = authority.substr(0, authority[0] == '[' ? authority.find(']') + 1 : authority.find(':'));
+    return !host.empty() && host.find('%') == std::string::npos;
+}
+
 } // namespace
 
 std::string TextAsUtf8(const std::string& text)
@@ -150,6 +194,11 @@ std::string CleanStationUrl(const std::string& text)
         }
     }
     return out;
+}
+
+bool IsStationAddress(const std::string& url)
+{
+    return !HoldsControl(url) && HasSchemeAndHost(url);
 }
 
 std::string DecodeXmlEntities(const std::string& text)

@@ -17,6 +17,10 @@ std::string CleanStationText(const std::string& text);
 // An address: UTF-8, without blanks and control characters at its ends;
 // control characters and blanks inside are percent-encoded.
 std::string CleanStationUrl(const std::string& text);
+// An address a station can play, as CleanStationUrl gives it: a scheme and
+// a host ("http://host...") and no control character, raw or
+// percent-encoded.
+bool IsStationAddress(const std::string& url);
 // XML character references and the five predefined entities decoded; an
 // unknown or malformed reference stays as it stands.
 std::string DecodeXmlEntities(const std::string& text);

@@ -1,5 +1,6 @@
 #include "app/rip/CheckBoxPropCustom.h"
 
+#include "app/rip/EditPropCustom.h"
 #include "app/rip/PropCheckBox.h"
 #include "app/rip/PropertyMessages.h"
 
@@ -26,4 +27,11 @@ void CCheckBoxPropCustom::OnClickName(POINT point)
 BOOL CCheckBoxPropCustom::OnDblClick(POINT /*point*/)
 {
     return TRUE;
+}
+
+BOOL CCheckBoxPropCustom::OnEdit(const POINT* point)
+{
+    BOOL started = CBCGProp::OnEdit(point);
+    CEditPropCustom::LimitEdit(m_pWndInPlace, m_maxLength);
+    return started;
 }

@@ -2,6 +2,7 @@
 // its name cell, drawn only while the item is enabled. A press on the box
 // of an enabled item toggles it; every press on the name is sent to the
 // owner (WM_RIP_PROPERTY, kRipItemNameClicked). A double click does nothing.
+// Its value (the track's title tag) may be given a length limit.
 #pragma once
 
 #include "app/rip/PropTimes.h"
@@ -17,6 +18,10 @@ public:
     // The owner reads and writes it directly, then redraws the item.
     BYTE m_bChecked;
 
+    // The most characters the in-place edit of the value takes (0: any number).
+    void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
+    BOOL OnEdit(const POINT* point) override;
+
     void OnDrawName(HDC hdc, RECT rect) override;
     void OnClickName(POINT point) override;
     BOOL OnDblClick(POINT point) override;
@@ -27,4 +32,5 @@ public:
 private:
     CWnd* m_owner;
     RECT m_rectCheck{};
+    int m_maxLength = 0;
 };

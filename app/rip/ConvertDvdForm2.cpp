@@ -18,6 +18,7 @@
 #include "platform/win/ShellOpen.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/Utf8Text.h"
 #include "platform/win/WinErrors.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTime.h"
@@ -169,8 +170,8 @@ CConvertDvdForm2::CConvertDvdForm2()
     m_hidePreview = GetProfileInt(kSection, "HidePreview", 0) != 0;
     // The disc's CDDB names arrive after the load: the tree shows them then.
     m_sources.SetNamedHandler([this] {
-        if (!m_running && m_sources.GetCount() > 0)
-            BuildTree(*m_sources.GetAt(0));
+        if (m_sources.GetCount() > 0)
+            FillNames(*m_sources.GetAt(0));
         Invalidate();
     });
     m_engine.SetStartCallback(&StartCallback, this);
@@ -184,10 +185,8 @@ CConvertDvdForm2::CConvertDvdForm2()
 CConvertDvdForm2::~CConvertDvdForm2()
 {
     m_sources.StopLookUp();
-    if (m_run)
-        m_run->abandoned = true;
     m_running = false;
-    m_engine.Stop();
+    StopEngine();
     CloseLog();
     if (CAurivoApp* app = GetAurivoApp())
         app->m_DeviceChangeHandler.RemoveObserver(this);
@@ -479,18 +478,20 @@ void CConvertDvdForm2::LoadSource()
         return;
     }
     if (FAILED(hr)) {
-        if (m_tree)
-            m_tree->RemoveAll();
-        m_hasSource = false;
-        Invalidate();
+        ClearTree();
         Ask(LoadStringResource(IDS_RIP_CANNOT_LOAD), MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (m_sources.GetCount() == 0) {
+        // The list has said why; the tree of the source before goes, so
+        // that nothing is ripped against a source that did not load.
+        ClearTree();
         return;
     }
     WriteProfileString(kSection, "Dvd2SrcPath", m_sourceText.c_str());
     m_segmentSourcePath = RipSegmentSourcePath(m_sourceText);
     ReadDiscLabel();
-    if (m_sources.GetCount() > 0)
-        BuildTree(*m_sources.GetAt(0));
+    BuildTree(*m_sources.GetAt(0));
     Invalidate();
     m_preview.OpenFile(m_sourceText);
     m_preview.SetTitleText("", true);
@@ -526,9 +527,11 @@ void CConvertDvdForm2::BuildTree(const CConvertInfoOld& source)
     m_shownKind = source.sourceKind;
     m_shownPath = source.sourcePath;
     m_hasSource = true;
+    m_shownTexts.clear();
     std::size_t longest = 0;
     for (std::size_t t = 0; t < source.titles.size(); ++t) {
-        m_tree->AddProperty(MakeTitleGroup(source, t), FALSE);
+        m_shownTexts.push_back(TextsOf(source, t));
+        m_tree->AddProperty(MakeTitleGroup(source, t, m_shownTexts.back()), FALSE);
         if (source.titles[t].duration > source.titles[longest].duration)
             longest = t;
     }
@@ -545,10 +548,71 @@ void CConvertDvdForm2::BuildTree(const CConvertInfoOld& source)
     ShowDriveNotice();
 }
 
-CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& source, std::size_t t)
+void CConvertDvdForm2::ClearTree()
+{
+    if (m_tree)
+        m_tree->RemoveAll();
+    m_shownTexts.clear();
+    m_hasSource = false;
+    m_preview.Stop();
+    ShowDriveNotice();
+    Invalidate();
+}
+
+int CConvertDvdForm2::TagLimit() const
+{
+    const int most = CDSLibDvdAudioEncoder::kTagValueCharacters;
+    return m_tagLimit > 0 && m_tagLimit < most ? m_tagLimit : most;
+}
+
+// What the items of a title show: texts longer than a tag holds are cut as
+// the file would cut them.
+CConvertDvdForm2::ShownTexts CConvertDvdForm2::TextsOf(const CConvertInfoOld& source, std::size_t t) const
+{
+    const std::string label = m_discLabel.empty() ? std::string("DVDAUDIO") : m_discLabel;
+    const bool named = source.named != 0;
+    auto tag = [&](const std::string& text) { return CutUtf8Characters(text, std::size_t(TagLimit())); };
+    ShownTexts texts;
+    texts.tags[kTitleTag] = tag(label);
+    texts.tags[kArtistTag] = named ? tag(source.artist) : std::string();
+    texts.tags[kAlbumTag] = named ? tag(source.album) : std::string();
+    texts.tags[kYearTag] = std::to_string(named ? source.year : CurrentYear());
+    texts.tags[kCommentTag] = named ? tag(source.comment) : std::string();
+    for (const ConvertChapterInfo& chapter : source.titles[t].chapters)
+        texts.chapters.push_back(tag(chapter.name.empty() ? label : chapter.name));
+    return texts;
+}
+
+void CConvertDvdForm2::FillNames(const CConvertInfoOld& source)
+{
+    if (!m_tree || source.sourcePath != m_shownPath)
+        return;
+    auto fill = [](CBCGProp* item, std::string& shown, const std::string& fresh) {
+        if (item && item->GetValue() == shown) {
+            item->SetValue(fresh);
+            shown = fresh;
+        }
+    };
+    for (std::size_t t = 0; t < m_shownTexts.size() && t < source.titles.size(); ++t) {
+        CBCGProp* group = m_tree->GetProperty(static_cast<int>(t));
+        CBCGProp* description = group ? group->GetSubItem(kDescriptionGroup) : nullptr;
+        CBCGProp* chapters = group ? ChapterGroupOf(*group) : nullptr;
+        if (!description || !chapters)
+            continue;
+        ShownTexts& shown = m_shownTexts[t];
+        const ShownTexts fresh = TextsOf(source, t);
+        for (int i = 0; i < 5; ++i)
+            fill(description->GetSubItem(i), shown.tags[i], fresh.tags[i]);
+        for (std::size_t c = 0; c < shown.chapters.size() && c < fresh.chapters.size(); ++c)
+            fill(chapters->GetSubItem(static_cast<int>(c)), shown.chapters[c], fresh.chapters[c]);
+    }
+    m_tree->Invalidate();
+}
+
+CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& source, std::size_t t,
+                                                       const ShownTexts& texts)
 {
     const ConvertTitleInfo& title = source.titles[t];
-    const std::string label = m_discLabel.empty() ? std::string("DVDAUDIO") : m_discLabel;
     auto* group = new CCheckBoxGroupCustom(Format(LoadStringResource(2445), int(t + 1), Duration(title.duration).c_str()),
                                            t, FALSE, this);
     group->SetTimes(title.start, title.end);
@@ -580,26 +644,21 @@ CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& so
 
     auto* description = new CBCGProp(LoadStringResource(141), 0, FALSE);
     description->Expand(FALSE);
-    const bool named = source.named != 0;
-    auto* titleTag = new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kTitleTag]), label);
-    titleTag->Enable(FALSE);
-    titleTag->AllowEdit(FALSE);
-    description->AddSubItem(titleTag);
-    description->AddSubItem(
-        new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kArtistTag]), named ? source.artist : ""));
-    description->AddSubItem(
-        new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kAlbumTag]), named ? source.album : ""));
-    description->AddSubItem(new CBCGProp(LoadStringResource(kTagNameIds[kYearTag]),
-                                         std::to_string(named ? source.year : CurrentYear()), "", 0, "DDDD", "____"));
-    description->AddSubItem(
-        new CEditPropCustom(m_tagLimit, LoadStringResource(kTagNameIds[kCommentTag]), named ? source.comment : ""));
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = LoadStringResource(kTagNameIds[i]);
+        description->AddSubItem(i == kYearTag ? new CBCGProp(name, texts.tags[i], "", 0, "DDDD", "____")
+                                              : new CEditPropCustom(TagLimit(), name, texts.tags[i]));
+    }
+    description->GetSubItem(kTitleTag)->Enable(FALSE);
+    description->GetSubItem(kTitleTag)->AllowEdit(FALSE);
     group->AddSubItem(description);
 
     auto* chapters = new CBCGProp(LoadStringResource(2443), 0, FALSE);
     for (std::size_t c = 0; c < title.chapters.size(); ++c) {
         const ConvertChapterInfo& chapter = title.chapters[c];
         auto* item = new CCheckBoxPropCustom(Format(" %02d.  (%s)", int(c + 1), Duration(chapter.end - chapter.start).c_str()),
-                                             chapter.name.empty() ? label : chapter.name, FALSE, this);
+                                             texts.chapters[c], FALSE, this);
+        item->SetMaxLength(TagLimit());
         item->SetData(c);
         item->SetTimes(chapter.start, chapter.end);
         chapters->AddSubItem(item);
@@ -740,7 +799,7 @@ void CConvertDvdForm2::StartRun()
     WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
     m_runDestination = m_destination;
     m_preview.Stop();
-    m_engine.Stop();
+    StopEngine();
     m_engine.ClearTasks();
     m_usedNames.clear();
     m_skippedLines.clear();
@@ -867,10 +926,18 @@ void CConvertDvdForm2::TellLeftOut(int taskCount)
 void CConvertDvdForm2::Stop()
 {
     m_running = false;
+    StopEngine();
+    SetRunning(false);
+}
+
+// The engine's callbacks wait on this thread for the form unless their run
+// is abandoned, and its stop joins the worker: the run is abandoned first,
+// and the engine is stopped nowhere else.
+void CConvertDvdForm2::StopEngine()
+{
     if (m_run)
         m_run->abandoned = true;
     m_engine.Stop();
-    SetRunning(false);
 }
 
 void CConvertDvdForm2::SetRunning(bool running)

@@ -102,7 +102,15 @@ protected:
 
 private:
     struct TitleValues;
+    // The tag and chapter texts a title group was given, so that names
+    // arriving later fill only what the user has not changed.
+    struct ShownTexts {
+        std::string tags[5];
+        std::vector<std::string> chapters;
+    };
 
+    // Stops the engine's run, abandoned first.
+    void StopEngine();
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();
@@ -117,7 +125,15 @@ private:
     bool OnCommand(UINT id, UINT code);
     void OnDestinationChanged();
     void OnDriveChosen();
-    CCheckBoxGroupCustom* MakeTitleGroup(const CConvertInfoOld& source, std::size_t title);
+    CCheckBoxGroupCustom* MakeTitleGroup(const CConvertInfoOld& source, std::size_t title, const ShownTexts& texts);
+    ShownTexts TextsOf(const CConvertInfoOld& source, std::size_t title) const;
+    // The most characters of a tag: the setting's limit, and never more
+    // than the engine writes.
+    int TagLimit() const;
+    // The source's names, arrived after the tree was shown, into the items
+    // that still hold what they were given; ticks stay.
+    void FillNames(const CConvertInfoOld& source);
+    void ClearTree();
     void ReadDiscLabel();
     void OnTreeMessage(WPARAM code, CBCGProp* item);
     void OnValueChanged(CBCGProp* item);
@@ -170,6 +186,7 @@ private:
     // The kind and path of the description the tree shows.
     GUID m_shownKind = {};
     std::string m_shownPath;
+    std::vector<ShownTexts> m_shownTexts;
     bool m_hasSource = false;
     int m_tagLimit = 0;
     int m_patternIndex = 0;

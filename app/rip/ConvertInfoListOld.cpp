@@ -124,7 +124,8 @@ void CConvertInfoListOld::StartLookUp(const std::string& path)
 
 // A server's entry that does not parse and a server that took too long are
 // said: the disc then stays without names. Other failures say nothing. A
-// chapter the disc names itself keeps that name.
+// disc the server names takes all its names from there: a chapter keeps the
+// name the disc gives it only where the server's entry has no title.
 void CConvertInfoListOld::OnLookedUp(const CddbLookupResult& result)
 {
     m_lookup.reset();
@@ -142,7 +143,7 @@ void CConvertInfoListOld::OnLookedUp(const CddbLookupResult& result)
     source.comment = result.entry.genre;
     for (ConvertTitleInfo& title : source.titles)
         for (std::size_t c = 0; c < title.chapters.size() && c < result.trackNames.size(); ++c)
-            if (title.chapters[c].name.empty())
+            if (!result.trackNames[c].empty())
                 title.chapters[c].name = result.trackNames[c];
     if (m_named)
         m_named();

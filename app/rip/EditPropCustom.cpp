@@ -3,7 +3,12 @@
 BOOL CEditPropCustom::OnEdit(const POINT* point)
 {
     BOOL started = CBCGProp::OnEdit(point);
-    if (m_maxLength != 0 && m_pWndInPlace)
-        m_pWndInPlace->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(m_maxLength));
+    LimitEdit(m_pWndInPlace, m_maxLength);
     return started;
+}
+
+void CEditPropCustom::LimitEdit(CWnd* edit, int maxLength)
+{
+    if (maxLength != 0 && edit)
+        edit->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(maxLength));
 }

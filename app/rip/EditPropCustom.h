@@ -13,6 +13,8 @@ public:
     }
 
     BOOL OnEdit(const POINT* point) override;
+    // Limits an item's in-place edit to the length (0: any length).
+    static void LimitEdit(CWnd* edit, int maxLength);
 
 private:
     int m_maxLength;

@@ -57,7 +57,7 @@ CDSGMediaPlayer::CDSGMediaPlayer()
 
 CDSGMediaPlayer::~CDSGMediaPlayer()
 {
-    *m_alive = false;
+    m_uiCalls.Cancel();
     if (m_hWnd)
         KillTimer(kPositionTimer);
     if (IDSGPlayer* player = ActivePlayer(); player && m_volume != 1 && player->AudioRenderer())
@@ -455,10 +455,7 @@ void CDSGMediaPlayer::OnSegmentChanged(int index)
 {
     if (m_playState == Playing)
         Raise(MediaPlayerEvent::Started, index);
-    ui::Post([this, alive = m_alive] {
-        if (*alive)
-            Redraw();
-    });
+    ui::Post([this, calls = m_uiCalls.MakeToken()] { calls.Run([this] { Redraw(); }); });
 }
 
 void CDSGMediaPlayer::StartTimer()

@@ -16,6 +16,7 @@
 #include "platform/ui/Brush.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Wnd.h"
+#include "platform/win/Subscription.h"
 #include "vrx/GdiPlusDoubleBuffering.h"
 #include "vrx/VRXFontTool.h"
 
@@ -185,6 +186,6 @@ private:
     int m_openedDiscItem = -1;
     int m_audioStream = -1;
     Gdiplus::Rect m_appliedPicture{0, 0, 0, 0};
-    // Cleared when the control goes: work posted from a worker checks it.
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    // Closed when the control goes: work posted from a worker goes through it.
+    Subscription m_uiCalls;
 };

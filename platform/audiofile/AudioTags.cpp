@@ -1,5 +1,6 @@
 #include "platform/audiofile/AudioTags.h"
 
+#include "platform/win/Utf8Text.h"
 #include "platform/win/WideText.h"
 
 extern "C" {
@@ -65,7 +66,7 @@ std::vector<unsigned char> EncodedText(const std::string& text)
         return out;
     }
     out = {1, 0xFF, 0xFE};
-    for (char16_t unit : ToWideText(text))
+    for (char16_t unit : ToWideText(ValidUtf8(text)))
         out.push_back(static_cast<unsigned char>(unit & 0xFF)), out.push_back(static_cast<unsigned char>(unit >> 8));
     return out;
 }

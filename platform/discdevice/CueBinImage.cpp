@@ -190,17 +190,12 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
     return SaveCue(cue, bin, toc, discText, r);
 }
 
-int Copy(const std::string& source, const std::string& bin, const std::string& cue,
-         const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
-    std::vector<CueTrack> toc;
-    std::string error;
-    CdTextEntry discText;
-    if (!ReadToc(source, toc, error, &discText)) return r.Fail(EN_NOT_FOUND, error);
-    for (const CueTrack& t : toc)
-        if (t.data) return r.Fail(EN_NOT_IMPLEMENTED, source + ": data tracks in a cue image are not copied");
-    Cdio cd = OpenImage(source);
-    File f(std::fopen(bin.c_str(), "wb"));
-    if (!cd || !f) return r.FailErrno(bin);
+namespace {
+
+// The copy's sectors into the opened bin, then its cue sheet.
+int CopyTracks(const std::string& source, const Cdio& cd, File& f, std::vector<CueTrack>& toc,
+               const CdTextEntry& discText, const std::string& bin, const std::string& cue,
+               const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
     uint32_t first = toc.front().index0, end = EndOf(toc);
     BinSink sink(f.get(), events, aborted, int64_t(end - first) * kSectorBytes);
     std::vector<uint8_t> block(kSectorBytes * 16);
@@ -215,6 +210,29 @@ int Copy(const std::string& source, const std::string& bin, const std::string& c
     for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
     sink.Finish();
     return SaveCue(cue, bin, toc, discText, r);
+}
+
+}  // namespace
+
+// A copy that fails or is aborted leaves no part of its image.
+int Copy(const std::string& source, const std::string& bin, const std::string& cue,
+         const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
+    std::vector<CueTrack> toc;
+    std::string error;
+    CdTextEntry discText;
+    if (!ReadToc(source, toc, error, &discText)) return r.Fail(EN_NOT_FOUND, error);
+    for (const CueTrack& t : toc)
+        if (t.data) return r.Fail(EN_NOT_IMPLEMENTED, source + ": data tracks in a cue image are not copied");
+    Cdio cd = OpenImage(source);
+    if (!cd) return r.Fail(EN_NOT_FOUND, source + ": not a disc image libcdio can open");
+    File f(std::fopen(bin.c_str(), "wb"));
+    if (!f) return r.FailErrno(bin);
+    const int en = CopyTracks(source, cd, f, toc, discText, bin, cue, events, aborted, r);
+    if (en != EN_SUCCESS) {
+        f.reset();
+        unlink(bin.c_str());
+    }
+    return en;
 }
 
 }  // namespace CueBinImage

@@ -42,6 +42,31 @@ struct Reader {
     }
 };
 
+// More chunks than any real header holds: past them the walk stops.
+constexpr int kMaxChunks = 1024;
+
+bool IsChunkId(const BYTE* id)
+{
+    return std::all_of(id, id + 4, [](BYTE c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// Walks the chunks after a file's 12-byte form header, handing visit each
+// chunk's id, body position and size until it answers false. The walk
+// ends at the file's end, at bytes that are no chunk id (audio after a
+// data chunk whose size was never filled in), after a chunk that reaches
+// the end of the file, or after kMaxChunks.
+template <typename Visit> void WalkChunks(const Reader& r, bool bigEndian, Visit visit)
+{
+    BYTE chunk[8];
+    LONGLONG position = 12;
+    for (int n = 0; n < kMaxChunks && r.Read(position, 8, chunk) && IsChunkId(chunk); ++n) {
+        LONGLONG size = bigEndian ? Be32(chunk + 4) : Le32(chunk + 4), body = position + 8;
+        if (!visit(chunk, body, size) || body + size >= r.size)
+            return;
+        position = body + size + (size & 1);
+    }
+}
+
 HRESULT SetPcmType(WaveLayout* layout, WORD tag, WORD channels, DWORD rate, WORD bits)
 {
     if (!channels || !rate || !bits || bits > 32)
@@ -76,29 +101,28 @@ HRESULT ParseWave(const Reader& r, WaveLayout* layout)
         return VFW_E_INVALID_FILE_FORMAT;
     std::vector<BYTE> format;
     DWORD factSamples = 0;
-    LONGLONG position = 12;
-    BYTE chunk[8];
-    while (r.Read(position, 8, chunk)) {
-        LONGLONG size = Le32(chunk + 4), body = position + 8;
-        if (!std::memcmp(chunk, "fmt ", 4)) {
-            if (size < 16 || size > 4096)
-                return VFW_E_INVALID_FILE_FORMAT;
-            format.resize(std::max<LONGLONG>(size, sizeof(WAVEFORMATEX)));
-            if (!r.Read(body, LONG(size), format.data()))
-                return VFW_E_INVALID_FILE_FORMAT;
-        } else if (!std::memcmp(chunk, "fact", 4) && size >= 4) {
+    bool damaged = false;
+    WalkChunks(r, false, [&](const BYTE* id, LONGLONG body, LONGLONG size) {
+        if (!std::memcmp(id, "fmt ", 4)) {
+            damaged = size < 16 || size > 4096;
+            format.resize(damaged ? 0 : std::max<LONGLONG>(size, sizeof(WAVEFORMATEX)));
+            damaged = damaged || !r.Read(body, LONG(size), format.data());
+            return !damaged;
+        }
+        if (!std::memcmp(id, "fact", 4) && size >= 4) {
             BYTE count[4];
             if (r.Read(body, 4, count))
                 factSamples = Le32(count);
-        } else if (!std::memcmp(chunk, "data", 4)) {
-            if (format.empty())
-                return VFW_E_INVALID_FILE_FORMAT;
-            SetData(layout, r, body, size);
-            break;
+        } else if (!std::memcmp(id, "data", 4)) {
+            // A size never filled in: the data runs to the file's end.
+            damaged = format.empty();
+            if (!damaged)
+                SetData(layout, r, body, size == 0xFFFFFFFF ? r.size - body : size);
+            return false;
         }
-        position = body + size + (size & 1);
-    }
-    if (format.empty() || layout->dataStart == 0)
+        return true;
+    });
+    if (damaged || format.empty() || layout->dataStart == 0)
         return VFW_E_INVALID_FILE_FORMAT;
     auto* wf = reinterpret_cast<WAVEFORMATEX*>(format.data());
     ULONG extra = format.size() > sizeof(WAVEFORMATEX) ? std::min<ULONG>(wf->cbSize, format.size() - sizeof(WAVEFORMATEX)) : 0;
@@ -155,33 +179,31 @@ HRESULT ParseAiff(const Reader& r, WaveLayout* layout)
     if (!r.Read(0, 12, header))
         return VFW_E_INVALID_FILE_FORMAT;
     bool aifc = !std::memcmp(header + 8, "AIFC", 4), littleEndian = false, haveFormat = false, haveData = false;
-    LONGLONG position = 12;
-    BYTE chunk[8];
     WORD channels = 0, bits = 0;
     DWORD rate = 0;
-    while (r.Read(position, 8, chunk)) {
-        LONGLONG size = Be32(chunk + 4), body = position + 8;
-        if (!std::memcmp(chunk, "COMM", 4)) {
+    bool damaged = false;
+    WalkChunks(r, true, [&](const BYTE* id, LONGLONG body, LONGLONG size) {
+        if (!std::memcmp(id, "COMM", 4)) {
             BYTE comm[22] = {};
             if (size < 18 || !r.Read(body, aifc ? 22 : 18, comm))
-                return VFW_E_INVALID_FILE_FORMAT;
+                return !(damaged = true);
             channels = Be16(comm);
             bits = Be16(comm + 6);
             rate = ExtendedRate(comm + 8);
-            if (aifc && std::memcmp(comm + 18, "NONE", 4) && !(littleEndian = !std::memcmp(comm + 18, "sowt", 4)))
-                return VFW_E_INVALID_FILE_FORMAT; // compressed AIFF-C
+            // compressed AIFF-C
+            damaged = aifc && std::memcmp(comm + 18, "NONE", 4) && !(littleEndian = !std::memcmp(comm + 18, "sowt", 4));
             haveFormat = true;
-        } else if (!std::memcmp(chunk, "SSND", 4)) {
+        } else if (!std::memcmp(id, "SSND", 4)) {
             BYTE ssnd[8];
             if (size < 8 || !r.Read(body, 8, ssnd))
-                return VFW_E_INVALID_FILE_FORMAT;
+                return !(damaged = true);
             LONGLONG start = body + 8 + Be32(ssnd);
             SetData(layout, r, start, size - 8 - Be32(ssnd));
             haveData = true;
         }
-        position = body + size + (size & 1);
-    }
-    if (!haveFormat || !haveData)
+        return !damaged;
+    });
+    if (damaged || !haveFormat || !haveData)
         return VFW_E_INVALID_FILE_FORMAT;
     LONGLONG start = layout->dataStart, length = layout->dataLength;
     HRESULT hr = SetPcmType(layout, WAVE_FORMAT_PCM, channels, rate, WORD((bits + 7) / 8 * 8));
@@ -222,16 +244,13 @@ void ReadInfoTexts(const std::vector<BYTE>& list, ContentTexts* texts)
 ContentTexts ReadRiffInfo(const Reader& r)
 {
     ContentTexts texts;
-    BYTE chunk[12];
-    for (LONGLONG position = 12; r.Read(position, 12, chunk);) {
-        LONGLONG size = Le32(chunk + 4);
-        if (!std::memcmp(chunk, "LIST", 4) && !std::memcmp(chunk + 8, "INFO", 4) && size >= 4 && size <= kMaxInfoList) {
-            std::vector<BYTE> list(static_cast<std::size_t>(size));
-            if (r.Read(position + 8, LONG(size), list.data()))
-                ReadInfoTexts(list, &texts);
-        }
-        position += 8 + size + (size & 1);
-    }
+    WalkChunks(r, false, [&](const BYTE* id, LONGLONG body, LONGLONG size) {
+        const bool info = !std::memcmp(id, "LIST", 4) && size >= 4 && size <= kMaxInfoList;
+        std::vector<BYTE> list(info ? static_cast<std::size_t>(size) : 0);
+        if (!list.empty() && r.Read(body, LONG(size), list.data()) && !std::memcmp(list.data(), "INFO", 4))
+            ReadInfoTexts(list, &texts);
+        return true;
+    });
     return texts;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/filters/CdAudioDisc.h"
 
 #include "platform/dshow/DShowErrors.h"
+#include "platform/win/ScopeGuard.h"
 #include "platform/win/WinErrors.h"
 
 #include <cdio/cdio.h>
@@ -107,37 +108,33 @@ HRESULT CCdAudioDisc::OpenSource(const std::string& source, bool image)
     if (!m_cdio)
         return image && !DataFilesPresent(source) ? HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
                                                   : VFW_E_INVALID_FILE_FORMAT;
+    // A failure closes what was opened and drops the tracks read so far.
+    ScopeGuard closeOnFailure([this] { Close(); });
     m_drive = cdio_cddap_identify_cdio(m_cdio, CDDA_MESSAGE_FORGETIT, nullptr);
-    if (!m_drive || cdio_cddap_open(m_drive) != 0) {
-        Close();
+    if (!m_drive || cdio_cddap_open(m_drive) != 0)
         return VFW_E_INVALID_FILE_FORMAT;
-    }
     long leadout = cdio_get_track_lsn(m_cdio, CDIO_CDROM_LEADOUT_TRACK);
     const cdtext_t* text = cdio_get_cdtext(m_cdio);
     for (track_t t = 1; t <= cdio_cddap_tracks(m_drive); ++t) {
         if (!cdio_cddap_track_audiop(m_drive, t))
             continue;
         Track track{t, cdio_cddap_track_firstsector(m_drive, t), cdio_cddap_track_lastsector(m_drive, t), {}};
-        if (track.last < track.first || track.last >= leadout) {
-            Close();
+        if (track.last < track.first || track.last >= leadout)
             return HRESULT_FROM_WIN32(ERROR_HANDLE_EOF);
-        }
         const char* title = text ? cdtext_get_const(text, CDTEXT_FIELD_TITLE, t) : nullptr;
         track.title = title ? title : "";
         m_tracks.push_back(std::move(track));
     }
-    if (m_tracks.empty()) {
-        Close();
+    if (m_tracks.empty())
         return VFW_E_INVALID_FILE_FORMAT;
+    // An image has nothing to verify: its sectors are read straight.
+    if (!image) {
+        m_paranoia = cdio_paranoia_init(m_drive);
+        if (!m_paranoia)
+            return E_OUTOFMEMORY;
+        cdio_paranoia_modeset(m_paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
     }
-    if (image)
-        return S_OK; // an image has nothing to verify: its sectors are read straight
-    m_paranoia = cdio_paranoia_init(m_drive);
-    if (!m_paranoia) {
-        Close();
-        return E_OUTOFMEMORY;
-    }
-    cdio_paranoia_modeset(m_paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+    closeOnFailure.Dismiss();
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/filters/Mp3FileWriter.h"
 
+#include "platform/win/Utf8Text.h"
 #include "platform/win/WideText.h"
 
 #include <cstring>
@@ -23,7 +24,7 @@ void AppendUtf16(std::vector<BYTE>& out, const std::string& text, bool terminate
 {
     out.push_back(0xFF);
     out.push_back(0xFE);
-    for (WCHAR c : ToWideText(text)) {
+    for (WCHAR c : ToWideText(ValidUtf8(text))) {
         out.push_back(BYTE(c & 0xFF));
         out.push_back(BYTE(c >> 8));
     }

@@ -57,7 +57,7 @@ std::string CleanClientName(const std::string& name)
 
 struct CRadioConnection::Transfer {
     IRadioStreamSink* sink = nullptr;
-    std::atomic<bool>* stop = nullptr;
+    const std::atomic<bool>* stop = nullptr;
     const std::atomic<std::size_t>* batch = nullptr;
     std::size_t appliedBatch = 0;
     std::vector<curl_socket_t> sockets; // the connection sockets open now
@@ -195,41 +195,61 @@ void CRadioConnection::Start(const std::string& url, const std::string& clientNa
     std::lock_guard<std::mutex> lock(m_control);
     JoinLocked();
     InitCurlOnce();
-    m_sink = sink;
-    m_stop = false;
-    m_batch = 0;
-    m_thread = std::thread([this, url, clientName, timeouts] { Run(url, clientName, timeouts); });
+    m_shared = std::make_shared<Shared>();
+    m_thread = std::thread(&CRadioConnection::Run, this, m_shared, sink, url, clientName, timeouts);
+}
+
+CRadioConnection::~CRadioConnection()
+{
+    if (!IsCurrentThread()) {
+        Stop();
+        return;
+    }
+    m_shared->released = true;
+    m_shared->stop = true;
+    m_thread.detach();
 }
 
 void CRadioConnection::Stop()
 {
-    m_stop = true;
-    if (IsCurrentThread())
+    // On its own thread the transfer (which only Start replaces, after a
+    // join) is asked to end; elsewhere it is joined.
+    if (IsCurrentThread()) {
+        m_shared->stop = true;
         return;
+    }
     std::lock_guard<std::mutex> lock(m_control);
     JoinLocked();
 }
 
 void CRadioConnection::JoinLocked()
 {
-    m_stop = true;
+    m_shared->stop = true;
     if (m_thread.joinable())
         m_thread.join();
 }
 
-void CRadioConnection::Run(std::string url, std::string clientName, RadioConnectionTimeouts timeouts)
+// Touches the connection through its shared part alone: the connection may
+// be released by the sink on this thread.
+void CRadioConnection::Run(const CRadioConnection* self, std::shared_ptr<Shared> shared, IRadioStreamSink* sink,
+                           std::string url, std::string clientName, RadioConnectionTimeouts timeouts)
 {
-    t_runningConnection = this;
+    t_runningConnection = self;
     Transfer transfer;
-    transfer.sink = m_sink;
-    transfer.stop = &m_stop;
-    m_sink->OnConnecting();
+    transfer.sink = sink;
+    transfer.stop = &shared->stop;
+    const auto end = [&](long event) {
+        if (!shared->released)
+            sink->OnEnd(event);
+        t_runningConnection = nullptr;
+    };
+    sink->OnConnecting();
     CURL* curl = curl_easy_init();
     if (!curl) {
-        m_sink->OnEnd(radioevent::ConnectionBroken);
+        end(radioevent::ConnectionBroken);
         return;
     }
-    transfer.batch = &m_batch;
+    transfer.batch = &shared->batch;
     curl_slist* headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
     curl_slist* icyStatus = curl_slist_append(nullptr, "ICY 200 OK"); // SHOUTcast's status line
     std::string agent = CleanClientName(clientName);
@@ -262,5 +282,5 @@ void CRadioConnection::Run(std::string url, std::string clientName, RadioConnect
     curl_slist_free_all(headers);
     curl_slist_free_all(icyStatus);
     curl_easy_cleanup(curl);
-    m_sink->OnEnd(transfer.Outcome(code));
+    end(transfer.Outcome(code));
 }

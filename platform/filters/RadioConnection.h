@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,7 +35,10 @@ struct RadioConnectionTimeouts {
 class CRadioConnection {
 public:
     CRadioConnection() = default;
-    ~CRadioConnection() { Stop(); }
+    // Stops and joins; released on its own thread (by its sink, say from the
+    // end event), it lets the thread end by itself, which then calls the
+    // sink no more and touches nothing of the connection.
+    ~CRadioConnection();
     CRadioConnection(const CRadioConnection&) = delete;
     CRadioConnection& operator=(const CRadioConnection&) = delete;
 
@@ -48,17 +52,23 @@ public:
     // reads of at least this many bytes (the socket's low-water mark), so a
     // stream of small packets wakes the thread a few times a second instead
     // of once per packet. 0 (the start of each connection): as they come.
-    void SetReadBatch(std::size_t bytes) { m_batch = bytes; }
+    void SetReadBatch(std::size_t bytes) { m_shared->batch = bytes; }
 
 private:
     struct Transfer;
+    // What a connection's thread shares with the connection; each start
+    // makes new, and the thread keeps its own to its end.
+    struct Shared {
+        std::atomic<bool> stop{false};
+        std::atomic<bool> released{false};
+        std::atomic<std::size_t> batch{0};
+    };
     void JoinLocked();
-    void Run(std::string url, std::string clientName, RadioConnectionTimeouts timeouts);
+    static void Run(const CRadioConnection* self, std::shared_ptr<Shared> shared, IRadioStreamSink* sink,
+                    std::string url, std::string clientName, RadioConnectionTimeouts timeouts);
 
-    IRadioStreamSink* m_sink = nullptr;
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::size_t> m_batch{0};
-    std::mutex m_control; // guards m_thread and m_sink
+    std::mutex m_control; // guards m_thread and m_shared
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::thread m_thread;
 };
 

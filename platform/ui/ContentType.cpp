@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 namespace ui {
 
@@ -21,6 +22,15 @@ std::string ContentTypeOf(const std::string& path, bool isFolder)
 {
     if (isFolder)
         return "inode/directory";
+    // A FIFO, socket or device is told by its status, never by its name.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        if (S_ISFIFO(st.st_mode))
+            return "inode/fifo";
+        if (S_ISSOCK(st.st_mode))
+            return "inode/socket";
+        return S_ISBLK(st.st_mode) ? "inode/blockdevice" : "inode/chardevice";
+    }
     gboolean uncertain = FALSE;
     return take(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
 }

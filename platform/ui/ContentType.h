@@ -9,8 +9,9 @@
 
 namespace ui {
 
-// "inode/directory" for a folder, else the type guessed from the name
-// ("application/octet-stream" when nothing fits).
+// "inode/directory" for a folder, the inode type of a FIFO, socket or
+// device (from its status), else the type guessed from the name
+// ("application/octet-stream" when nothing fits). Nothing is opened.
 std::string ContentTypeOf(const std::string& path, bool isFolder);
 // The type's name in the user's language ("WAV audio"); empty when the
 // type has none.

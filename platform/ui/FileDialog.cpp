@@ -1,6 +1,7 @@
 #include "platform/ui/FileDialog.h"
 
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -39,7 +40,7 @@ wxString wildcardOf(const std::string& filter)
         std::string joined;
         for (const std::string& p : patterns)
             joined += (joined.empty() ? "" : ";") + p;
-        wildcard += (wildcard.empty() ? "" : "|") + wxString::FromUTF8(text) + "|" + wxString::FromUTF8(joined);
+        wildcard += (wildcard.empty() ? "" : "|") + WxText(text) + "|" + WxText(joined);
     }
     return wildcard.empty() ? wxString("*") : wildcard;
 }
@@ -130,10 +131,10 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& result)
     if (!wxTheApp)
         return false;
     size_t slash = request.path.rfind('/');
-    wxString folder = slash == std::string::npos ? wxString() : wxString::FromUTF8(request.path.substr(0, slash + 1));
-    wxString name = wxString::FromUTF8(slash == std::string::npos ? request.path : request.path.substr(slash + 1));
+    wxString folder = slash == std::string::npos ? wxString() : WxText(request.path.substr(0, slash + 1));
+    wxString name = WxText(slash == std::string::npos ? request.path : request.path.substr(slash + 1));
     long style = request.mustExist ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : wxFD_SAVE;
-    wxFileDialog dialog(WxWidgetOf(request.owner), wxString::FromUTF8(request.title), folder, name,
+    wxFileDialog dialog(WxWidgetOf(request.owner), WxText(request.title), folder, name,
                         wildcardOf(request.filter), style);
     Driver driver(dialog, request);
     dialog.CallAfter([&driver] {

@@ -3,6 +3,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WxFolderTree.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -83,13 +84,13 @@ private:
 };
 
 FolderBrowserDialog::FolderBrowserDialog(wxWindow* parent, const BROWSEINFO& info, const std::string& root)
-    : wxDialog(parent, wxID_ANY, wxString::FromUTF8("Buscar carpeta"), wxDefaultPosition, wxSize(380, 440),
+    : wxDialog(parent, wxID_ANY, WxText("Buscar carpeta"), wxDefaultPosition, wxSize(380, 440),
                wxDEFAULT_DIALOG_STYLE | ((info.ulFlags & BIF_NEWDIALOGSTYLE) ? wxRESIZE_BORDER : 0)),
       m_info(info)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (info.lpszTitle && *info.lpszTitle)
-        sizer->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(info.lpszTitle)), 0, wxEXPAND | wxALL, 8);
+        sizer->Add(new wxStaticText(this, wxID_ANY, WxText(info.lpszTitle)), 0, wxEXPAND | wxALL, 8);
     if (info.ulFlags & BIF_STATUSTEXT) {
         m_status = new wxStaticText(this, wxID_ANY, "");
         sizer->Add(m_status, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
@@ -106,7 +107,7 @@ FolderBrowserDialog::FolderBrowserDialog(wxWindow* parent, const BROWSEINFO& inf
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent& e) {
         ITEMIDLIST item{m_tree->PathOf(e.GetItem())};
         if (m_edit)
-            m_edit->ChangeValue(wxString::FromUTF8(item.path));
+            m_edit->ChangeValue(WxText(item.path));
         notify(BFFM_SELCHANGED, reinterpret_cast<LPARAM>(&item));
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -145,7 +146,7 @@ LRESULT FolderBrowserDialog::proxyProc(HWND hwnd, UINT message, WPARAM wParam, L
         return wParam && lParam && self->Select(reinterpret_cast<const char*>(lParam));
     case BFFM_SETSTATUSTEXTA:
         if (self->m_status && lParam)
-            self->m_status->SetLabel(wxString::FromUTF8(reinterpret_cast<const char*>(lParam)));
+            self->m_status->SetLabel(WxText(reinterpret_cast<const char*>(lParam)));
         return 0;
     }
     return DefWindowProc(hwnd, message, wParam, lParam);
@@ -155,7 +156,7 @@ bool FolderBrowserDialog::TypeFolder(const std::string& text)
 {
     if (!m_edit)
         return false;
-    m_edit->ChangeValue(wxString::FromUTF8(text));
+    m_edit->ChangeValue(WxText(text));
     return true;
 }
 

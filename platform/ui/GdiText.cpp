@@ -3,6 +3,7 @@
 #include "platform/ui/Brush.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/dc.h>
 #include <wx/font.h>
@@ -88,7 +89,7 @@ void EndWithEllipsis(wxDC& dc, Line& line, int width)
 {
     if (Width(dc, line.text) <= width)
         return;
-    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    const wxString ellipsis = WxText("\u2026");
     while (!line.text.empty() && Width(dc, line.text + ellipsis) > width)
         line.text.RemoveLast();
     if (line.underline >= static_cast<int>(line.text.length()))
@@ -98,7 +99,7 @@ void EndWithEllipsis(wxDC& dc, Line& line, int width)
 
 std::vector<Line> Layout(wxDC& dc, const std::string& text, int width, UINT format)
 {
-    wxString all = wxString::FromUTF8(text);
+    wxString all = WxText(text);
     all.Replace("\r", "");
     if (format & DT_EXPANDTABS)
         all.Replace("\t", "        ");
@@ -208,7 +209,7 @@ BOOL GetTextExtentPoint32(HDC hdc, const std::string& text, SIZE* size)
     wxDC* dc = Prepared(hdc);
     if (!dc || !size)
         return FALSE;
-    wxSize s = dc->GetTextExtent(wxString::FromUTF8(text));
+    wxSize s = dc->GetTextExtent(WxText(text));
     *size = SIZE{s.x, text.empty() ? dc->GetCharHeight() : s.y};
     return TRUE;
 }
@@ -225,6 +226,6 @@ BOOL TextOut(HDC hdc, int x, int y, const std::string& text, UINT align)
         dc->GetTextExtent("Ag", &w, &h, &descent);
         top -= h - descent;
     }
-    dc->DrawText(wxString::FromUTF8(text), x - hdc->offset.x, top);
+    dc->DrawText(WxText(text), x - hdc->offset.x, top);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/PopupMenuLook.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/menu.h>
 #include <wx/window.h>
@@ -125,7 +126,7 @@ UINT CPopupMenu::Track(UINT flags, const POINT* at, HWND owner)
             continue;
         }
         int wxId = static_cast<int>(i + 1);
-        wxString text = wxString::FromUTF8(item.text);
+        wxString text = WxText(item.text);
         if (item.checked)
             menu.AppendCheckItem(wxId, text)->Check(true);
         else

@@ -2,6 +2,7 @@
 
 #include "platform/ui/PopupMenuLook.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/gdicmn.h>
 #include <wx/menu.h>
@@ -17,7 +18,7 @@ UINT TrackPopupMenuItems(HWND owner, const std::vector<std::string>& items, POIN
         if (items[i].empty())
             menu.AppendSeparator();
         else
-            menu.Append(static_cast<int>(i + 1), wxString::FromUTF8(items[i]));
+            menu.Append(static_cast<int>(i + 1), WxText(items[i]));
     }
     ApplyPopupMenuLook(menu);
     int chosen = widget->GetPopupMenuSelectionFromUser(menu, widget->ScreenToClient(wxPoint(screen.x, screen.y)));

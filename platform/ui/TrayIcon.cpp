@@ -1,7 +1,8 @@
 #include "platform/ui/TrayIcon.h"
 
 #include "platform/ui/Window.h"
-#include "platform/ui/WindowIcon.h"
+#include "platform/ui/WxIcon.h"
+#include "platform/ui/WxText.h"
 
 #include <wx/settings.h>
 #include <wx/taskbar.h>
@@ -63,7 +64,7 @@ std::map<IconKey, Shown>& icons()
 
 wxString tipOf(const NOTIFYICONDATA& data)
 {
-    return wxString::FromUTF8(data.szTip, ::strnlen(data.szTip, sizeof(data.szTip)));
+    return WxText(std::string(data.szTip, ::strnlen(data.szTip, sizeof(data.szTip))));
 }
 
 // Shows the picture and tip the data names, keeping what it leaves out.

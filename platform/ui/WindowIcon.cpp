@@ -2,6 +2,7 @@
 
 #include "platform/ui/Resources.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxIcon.h"
 
 #include <wx/image.h>
 #include <wx/mstream.h>

@@ -3,11 +3,6 @@
 
 #include "platform/ui/Messages.h"
 
-#include <wx/icon.h>
-
-// The registered PNG image as an icon; not IsOk() when there is none.
-wxIcon IconFromResource(UINT id);
-
 // Gives a top-level window the icon of the registered image; FALSE when the
 // window is not top-level or the image is missing.
 BOOL SetWindowIcon(HWND hwnd, UINT id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/WxWidgetOf.h"
 
 #include <wx/dc.h>
 
@@ -33,14 +34,8 @@ inline wxColour WxColour(COLORREF c)
     return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-class wxWindow;
 class wxImage;
 struct ImagePixels;
 // An ARGB picture as an image with alpha; an invalid image for a bad size.
 wxImage WxImageOf(const ImagePixels& pixels);
 
-// The widget that shows the window, or null.
-wxWindow* WxWidgetOf(HWND hwnd);
-// The program's window that a widget (or its nearest parent with one)
-// shows, or null.
-HWND WindowOfWidget(wxWindow* widget);

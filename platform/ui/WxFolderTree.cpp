@@ -1,6 +1,7 @@
 #include "platform/ui/WxFolderTree.h"
 
 #include "platform/ui/FolderBrowser.h"
+#include "platform/ui/WxText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -41,7 +42,7 @@ private:
 WxFolderTree::WxFolderTree(wxWindow* parent, const std::string& root, const wxPoint& pos, const wxSize& size)
     : wxTreeCtrl(parent, wxID_ANY, pos, size, wxTR_DEFAULT_STYLE | wxTR_SINGLE), m_root(root)
 {
-    wxTreeItemId top = AddRoot(wxString::FromUTF8(root), -1, -1, new FolderData(root));
+    wxTreeItemId top = AddRoot(WxText(root), -1, -1, new FolderData(root));
     SetItemHasChildren(top, true);
     Bind(wxEVT_TREE_ITEM_EXPANDING, [this](wxTreeEvent& e) {
         Fill(e.GetItem());
@@ -66,7 +67,7 @@ void WxFolderTree::Fill(const wxTreeItemId& item)
     std::string folder = PathOf(item);
     std::vector<std::string> names = subfolders(folder);
     for (const std::string& name : names) {
-        wxTreeItemId child = AppendItem(item, wxString::FromUTF8(name), -1, -1, new FolderData(ChildPath(folder, name)));
+        wxTreeItemId child = AppendItem(item, WxText(name), -1, -1, new FolderData(ChildPath(folder, name)));
         SetItemHasChildren(child, true); // known once it is opened
     }
     if (names.empty())

@@ -19,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/WxControlColors.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxText.h"
 #include "platform/win/Sync.h"
 
 #include <wx/checkbox.h>
@@ -203,7 +204,7 @@ public:
         m_widget->Enable(enable);
         repaintUnder(m_hwnd);
     }
-    void SetText(const std::string& text) override { m_widget->SetLabel(wxString::FromUTF8(text)); }
+    void SetText(const std::string& text) override { m_widget->SetLabel(WxText(text)); }
     bool GetText(std::string&) const override { return false; }
     void Invalidate(const RECT* r, bool) override
     {
@@ -233,7 +234,7 @@ public:
             return;
         }
         wxToolTip::SetAutoPop(autoPopMs);
-        m_widget->SetToolTip(wxString::FromUTF8(text));
+        m_widget->SetToolTip(WxText(text));
     }
 
 protected:
@@ -629,7 +630,7 @@ public:
         t->Bind(wxEVT_TEXT, [hwnd](wxCommandEvent&) { notifyParent(hwnd, EN_CHANGE); });
         sendKeys(hwnd, t);
     }
-    void SetText(const std::string& text) override { m_control->ChangeValue(wxString::FromUTF8(text)); }
+    void SetText(const std::string& text) override { m_control->ChangeValue(WxText(text)); }
     bool GetText(std::string& text) const override
     {
         text = m_control->GetValue().utf8_string();
@@ -688,7 +689,7 @@ public:
     void SetText(const std::string& text) override
     {
         if constexpr (std::is_same_v<W, wxComboBox>)
-            this->m_control->ChangeValue(wxString::FromUTF8(text));
+            this->m_control->ChangeValue(WxText(text));
         else
             WxPeer::SetText(text);
     }
@@ -711,7 +712,7 @@ public:
         handled = true;
         bool combo = m_first == CB_ADDSTRING;
         if (message == (combo ? CB_ADDSTRING : LB_ADDSTRING))
-            return this->m_control->Append(wxString::FromUTF8(reinterpret_cast<const char*>(lParam)));
+            return this->m_control->Append(WxText(reinterpret_cast<const char*>(lParam)));
         if (message == (combo ? CB_RESETCONTENT : LB_RESETCONTENT)) {
             this->m_control->Clear();
             return 0;
@@ -742,7 +743,7 @@ private:
         if (message == CB_INSERTSTRING) {
             if (index > count)
                 return CB_ERR;
-            wxString text = wxString::FromUTF8(reinterpret_cast<const char*>(lParam));
+            wxString text = WxText(reinterpret_cast<const char*>(lParam));
             return index < 0 ? items.Append(text) : items.Insert(text, static_cast<unsigned>(index));
         }
         if (message == CB_DELETESTRING) {
@@ -859,7 +860,7 @@ public:
         case LVM_INSERTCOLUMNA: {
             auto* col = reinterpret_cast<const LVCOLUMNA*>(lParam);
             long column = m_control->InsertColumn(static_cast<long>(wParam),
-                                                  wxString::FromUTF8(col->pszText ? col->pszText : ""),
+                                                  WxText(col->pszText ? col->pszText : ""),
                                                   columnFormat(*col), col->cx);
             if (column >= 0 && (col->mask & LVCF_FMT) && (col->fmt & LVCFMT_PATH_ELLIPSIS))
                 m_paths.AddColumn(static_cast<int>(column));
@@ -922,7 +923,7 @@ public:
             m_control->SetBackgroundColour(WxColour(static_cast<COLORREF>(lParam)));
             return TRUE;
         case LVM_GETSTRINGWIDTHA:
-            return m_control->GetTextExtent(wxString::FromUTF8(reinterpret_cast<const char*>(lParam))).x;
+            return m_control->GetTextExtent(WxText(reinterpret_cast<const char*>(lParam))).x;
         case LVM_ENSUREVISIBLE:
             return ensureVisible(static_cast<long>(wParam));
         case LVM_GETTOPINDEX:
@@ -970,17 +971,17 @@ private:
     void setCellText(long row, int column, const std::string& text)
     {
         if (!m_paths.IsPathColumn(column)) {
-            m_control->SetItem(row, column, wxString::FromUTF8(text));
+            m_control->SetItem(row, column, WxText(text));
             return;
         }
         m_paths.SetText(static_cast<int>(row), column, text);
-        m_control->SetItem(row, column, wxString::FromUTF8(shownPath(row, column)));
+        m_control->SetItem(row, column, WxText(shownPath(row, column)));
     }
     std::string shownPath(long row, int column) const
     {
         // The toolkit draws a cell's text inside a margin of its own.
         constexpr int kTextMargin = 12;
-        auto measure = [this](const std::string& t) { return m_control->GetTextExtent(wxString::FromUTF8(t)).x; };
+        auto measure = [this](const std::string& t) { return m_control->GetTextExtent(WxText(t)).x; };
         return m_paths.Shown(static_cast<int>(row), column, m_control->GetColumnWidth(column) - kTextMargin, measure);
     }
     void showPathColumn(int column)
@@ -988,7 +989,7 @@ private:
         if (!m_paths.IsPathColumn(column))
             return;
         for (long row = 0; row < m_control->GetItemCount(); ++row)
-            m_control->SetItem(row, column, wxString::FromUTF8(shownPath(row, column)));
+            m_control->SetItem(row, column, WxText(shownPath(row, column)));
     }
     // The whole text of a cell shown shortened, else empty.
     std::string cutText(long row, int column) const
@@ -1031,7 +1032,7 @@ private:
             return;
         }
         wxToolTip::SetAutoPop(10000);
-        rows->SetToolTip(wxString::FromUTF8(tip));
+        rows->SetToolTip(WxText(tip));
     }
     static NMHDR header(HWND hwnd, UINT code) { return NMHDR{hwnd, static_cast<UINT_PTR>(GetDlgCtrlID(hwnd)), code}; }
     static void tellParent(HWND hwnd, NMHDR& info)
@@ -1128,7 +1129,7 @@ public:
             auto* item = reinterpret_cast<const TCITEMA*>(lParam);
             std::size_t at = std::min<std::size_t>(wParam, m_control->GetPageCount());
             const char* text = item && (item->mask & TCIF_TEXT) && item->pszText ? item->pszText : "";
-            if (!m_control->InsertPage(at, new wxStaticText(m_control, wxID_ANY, ""), wxString::FromUTF8(text)))
+            if (!m_control->InsertPage(at, new wxStaticText(m_control, wxID_ANY, ""), WxText(text)))
                 return -1;
             return static_cast<LRESULT>(at);
         }
@@ -1320,7 +1321,7 @@ std::unique_ptr<WindowPeer> makePeer(HWND hwnd)
     RECT r;
     GetWindowRect(hwnd, &r);
     DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
-    wxString text = wxString::FromUTF8(GetWindowTextString(hwnd));
+    wxString text = WxText(GetWindowTextString(hwnd));
     wxWindow* parent = parentWidget(hwnd);
     wxSize size(std::max<LONG>(RectWidth(r), 1), std::max<LONG>(RectHeight(r), 1));
     std::unique_ptr<WindowPeer> peer;

@@ -1,6 +1,6 @@
 #include "platform/webview/WebView.h"
 
-#include "platform/ui/WxDc.h"
+#include "platform/ui/WxWidgetOf.h"
 #include "platform/webview/WebViewModule.h"
 
 namespace ui {

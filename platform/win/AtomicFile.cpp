@@ -101,9 +101,7 @@ HRESULT CAtomicFile::Commit(bool replace)
 {
     if (m_fd < 0)
         return E_UNEXPECTED;
-    HRESULT hr = SyncResult(::fsync(m_fd));
-    if (::close(m_fd) != 0 && SUCCEEDED(hr))
-        hr = HResultFromErrno(errno);
+    HRESULT hr = SyncAndClose(m_fd) ? S_OK : HResultFromErrno(errno);
     m_fd = -1;
     if (SUCCEEDED(hr) && replace && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
         hr = HResultFromErrno(errno);

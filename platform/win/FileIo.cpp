@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,19 @@ bool ReadAll(int fd, std::string& data)
             return true;
         data.append(buf, static_cast<std::size_t>(n));
     }
+}
+
+bool FileHolds(const std::string& path, const void* data, std::size_t size)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    std::string held;
+    const bool same = ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) == size && ReadAll(fd, held) &&
+                      held.size() == size && (size == 0 || std::memcmp(held.data(), data, size) == 0);
+    ::close(fd);
+    return same;
 }
 
 int OpenRegularFile(const std::string& path, int flags, mode_t mode)

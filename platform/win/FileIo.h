@@ -19,6 +19,10 @@ bool ReadAll(int fd, std::string& data);
 // waited on: -1 with errno EINVAL.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
 
+// True when the regular file at the path holds exactly these bytes, so a
+// save of them can be left out; false when it differs or cannot be read.
+bool FileHolds(const std::string& path, const void* data, std::size_t size);
+
 // Puts what was written to the closed file at the path on the disk; a file
 // system that cannot sync counts as done. False with errno on failure.
 bool SyncFileAt(const std::string& path);

@@ -72,16 +72,27 @@ void AppendValue(std::string& out, const RegValue& value)
     out += '\n';
 }
 
-void AppendKey(std::string& out, const RegistryKey& key, const std::string& path, bool isRoot)
+// A key without values is written only when it has no sub-keys: the path
+// of any key below makes it again on reading. So each key's path appears
+// once, and a deep chain of keys costs its own length, not its square.
+// path is the key's own; it is extended and cut back for the sub-keys.
+void AppendKey(std::string& out, const RegistryKey& key, std::string& path, bool isRoot)
 {
-    if (!isRoot || !key.Values().empty()) {
-        out += '[' + path + "]\n";
+    if (!key.Values().empty() || (!isRoot && !key.HasSubKeys())) {
+        out += '[';
+        out += path;
+        out += "]\n";
         for (const RegValue& value : key.Values())
             AppendValue(out, value);
         out += '\n';
     }
-    for (const RegistryKey* sub : key.SubKeys())
-        AppendKey(out, *sub, path + '\\' + sub->Name(), false);
+    for (const RegistryKey* sub : key.SubKeys()) {
+        const size_t length = path.size();
+        path += '\\';
+        path += sub->Name();
+        AppendKey(out, *sub, path, false);
+        path.resize(length);
+    }
 }
 
 // ---- reading ----
@@ -343,7 +354,8 @@ private:
 std::string FormatRegFile(const RegistryKey& root, const std::string& rootName)
 {
     std::string out = std::string(kHeader) + "\n\n";
-    AppendKey(out, root, rootName, true);
+    std::string path = rootName;
+    AppendKey(out, root, path, true);
     return out;
 }
 

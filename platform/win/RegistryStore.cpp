@@ -86,6 +86,18 @@ bool MayReplace(const std::string& path)
     return (st.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
+// The file a save of path would replace (through links), or the reason a
+// save would be refused: a read-only file or a folder that takes no new file.
+LONG ReplaceableTarget(const std::string& path, std::string& target)
+{
+    target = path;
+    if (!FollowLinks(target))
+        return ERROR_REGISTRY_IO_FAILED;
+    if (!MayReplace(target) || ::access(FolderOf(target).c_str(), W_OK) != 0)
+        return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
+}
+
 void SyncFolder(const std::string& folder)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -221,6 +233,7 @@ void RegistryStore::Refresh()
 void RegistryStore::Load()
 {
     m_root = RegistryKey();
+    m_savedText.clear();
     m_loaded = true;
     m_loadError = ERROR_SUCCESS;
     m_id = FileId();
@@ -246,6 +259,8 @@ void RegistryStore::Load()
     }
     m_id = IdOf(st);
     RegParseError error = ParseRegFile(text, m_rootName, m_root);
+    if (error.line == 0)
+        m_savedText = FormatRegFile(m_root, m_rootName);
     if (error.line != 0) {
         m_loadError = ERROR_REGISTRY_CORRUPT;
         Report("registry file " + m_path + " is damaged at line " + std::to_string(error.line) + ": " +
@@ -273,20 +288,17 @@ LONG RegistryStore::EnsureFolder()
     }
 }
 
-LONG RegistryStore::Save()
+LONG RegistryStore::Save(const std::string& text)
 {
-    std::string target = m_path;
-    if (!FollowLinks(target))
-        return ERROR_REGISTRY_IO_FAILED;
-    if (!MayReplace(target))
-        return ERROR_ACCESS_DENIED;
+    std::string target;
+    if (LONG refused = ReplaceableTarget(m_path, target); refused != ERROR_SUCCESS)
+        return refused;
     // Under the tree's lock: any temporary file is one a killed save left.
     CAtomicFile::RemoveLeftovers(target);
     CAtomicFile file;
     HRESULT hr = file.Open(target);
     if (SUCCEEDED(hr) && ::fchmod(file.Descriptor(), m_access == Access::Private ? 0600 : 0644) != 0)
         hr = HResultFromErrno(errno);
-    std::string text = FormatRegFile(m_root, m_rootName);
     if (SUCCEEDED(hr) && !file.Write(text.data(), text.size()))
         hr = HResultFromErrno(errno);
     if (SUCCEEDED(hr))
@@ -313,7 +325,16 @@ template <typename Change> LONG RegistryStore::Write(Change change)
     result = change();
     if (result != ERROR_SUCCESS)
         return result;
-    result = Save();
+    // A change that leaves the tree as the file holds it is not written,
+    // but answers as a save would, so a write still probes the access.
+    std::string text = FormatRegFile(m_root, m_rootName);
+    if (m_id.exists && text == m_savedText) {
+        std::string target;
+        return ReplaceableTarget(m_path, target);
+    }
+    result = Save(text);
+    if (result == ERROR_SUCCESS)
+        m_savedText = std::move(text);
     // Still under the lock, no other writer can have replaced the file:
     // the tree in memory is the file's. After a failure the next operation
     // reads the file as it now is.

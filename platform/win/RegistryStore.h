@@ -4,7 +4,8 @@
 // modification and change time) with the one last read and reloads when
 // another process or store object replaced it. A write takes an flock lock
 // on "<file>.lock" beside the file, reloads under the lock, applies the
-// change and saves at once: a temporary file in the same folder, fsync,
+// change and, when the tree's text differs from the file's, saves at once:
+// a temporary file in the same folder, fsync,
 // rename over the file, fsync of the folder. Two writers therefore never
 // lose each other's values.
 //
@@ -90,7 +91,7 @@ private:
     void Refresh();
     void Load();
     void Report(const std::string& text);
-    LONG Save();
+    LONG Save(const std::string& text);
     LONG EnsureFolder();
     RegistryKey* FindKey(const std::string& path, LONG& error, LONG missing);
 
@@ -100,6 +101,8 @@ private:
     std::mutex m_mutex;
     RegistryKey m_root;
     FileId m_id;
+    // The text of the tree as the file holds it, once read or saved.
+    std::string m_savedText;
     bool m_loaded = false;
     LONG m_loadError = ERROR_SUCCESS;
     std::string m_lastReport;

@@ -2,10 +2,22 @@
 
 #include "platform/win/WideText.h"
 
+std::string ValidUtf8(const std::string& text)
+{
+    // The wide text keeps each bad byte as a lone low surrogate of its own.
+    WideString wide = ToWideText(text);
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        if (wide[i] >= 0xD800 && wide[i] < 0xDC00)
+            ++i; // a pair: the low half that follows belongs to it
+        else if (wide[i] >= 0xDC80 && wide[i] <= 0xDCFF)
+            wide[i] = 0xFFFD;
+    }
+    return ToNarrowText(wide);
+}
+
 std::string Utf8OrLatin1(const std::string& text)
 {
-    // Only valid UTF-8 comes back unchanged from the wide text.
-    if (ToNarrowText(ToWideText(text)) == text)
+    if (ValidUtf8(text) == text)
         return text;
     WideString wide;
     wide.reserve(text.size());
@@ -21,5 +33,14 @@ std::string CutUtf8(const std::string& text, std::size_t bytes)
     std::size_t end = bytes;
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
+    return text.substr(0, end);
+}
+
+std::string CutUtf8Characters(const std::string& text, std::size_t characters)
+{
+    std::size_t end = 0;
+    for (std::size_t count = 0; end < text.size(); ++end)
+        if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && count++ == characters)
+            break;
     return text.substr(0, end);
 }

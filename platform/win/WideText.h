@@ -9,7 +9,11 @@
 
 using WideString = std::basic_string<WCHAR>;
 
-// Invalid sequences become U+FFFD; a null pointer gives an empty text.
+// Each byte that begins no valid UTF-8 sequence (a file name may hold any)
+// becomes the lone surrogate U+DC80 to U+DCFF and comes back as that byte,
+// so every narrow text survives the round trip (ValidUtf8 of Utf8Text.h
+// gives the text to show). Any other lone surrogate becomes U+FFFD; a null
+// pointer gives an empty text.
 WideString ToWideText(const std::string& text);
 std::string ToNarrowText(const WCHAR* text);
 std::string ToNarrowText(const WideString& text);

@@ -270,6 +270,34 @@ TEST_F(Convert, EveryFormatAtTheChosenBitRateKeepsTheTagsAndABrokenFileIsRefused
     Shot();
 }
 
+// A file named on a Latin-1 system: its name is no UTF-8. It is converted
+// under the same bytes, and only the broken file is named in the box.
+TEST_F(Convert, AFileWhoseNameIsNoUtf8IsConverted)
+{
+    const std::string folder = m_dir.file("home/latin"), name = "Canci\xF3n";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", folder + "/" + name + ".wav", "synth", "2",
+                          "sine", "550"})
+                  .exitCode,
+              0);
+    std::filesystem::copy_file(m_sources + "/roto.mp3", folder + "/roto.mp3");
+    const ProgramWindow main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    std::optional<ProgramWindow> dialog = OpenBrowseDialog(main);
+    ASSERT_TRUE(dialog) << "no browse-for-files dialog";
+    CollectFilesOfSubfolder(*dialog, "latin");
+    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBrowseForFilesDialog); }, 20000));
+    TypeDestination(main);
+    PickFormat(main, kFormats[4]);
+    std::optional<ProgramWindow> box = RunToTheEnd(main);
+    ASSERT_TRUE(box) << "the run did not end with its box about the broken file";
+    Screen::Shot("e2e-Convert-latin1-name.png");
+    CloseBox(*box);
+    const std::string result = Result(name, ".wav");
+    ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
+    EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), 2.0, 0.15);
+}
+
 TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
 {
     ProgramWindow main = OpenConverter();

@@ -212,7 +212,8 @@ TEST_F(Disc, EraseEmptiesTheRewritableDisc)
 TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
 {
     // What the user burns: two files and a folder with a subfolder, in the
-    // home folder, where the add dialog opens.
+    // home folder, where the add dialog opens. The folder holds hidden files
+    // and a hidden folder, at its top and below: they are burned as well.
     std::string binary(300000, '\0');
     for (std::size_t i = 0; i < binary.size(); ++i)
         binary[i] = static_cast<char>((i * 7919) >> 3);
@@ -221,6 +222,9 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
         {"datos.bin", binary},
         {"Álbum/leeme.txt", "léeme\n"},
         {"Álbum/fotos/uno.raw", binary.substr(1000)},
+        {"Álbum/.oculto", "no se ve\n"},
+        {"Álbum/.borradores/b.txt", "borrador\n"},
+        {"Álbum/fotos/.miniatura.raw", binary.substr(0, 5000)},
     };
     const std::string home = m_dir.file("home");
     for (const auto& [path, bytes] : files) {
@@ -244,8 +248,10 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     // ISO 9660's characters.
     const std::string out = m_dir.file("out");
     ASSERT_EQ(RunCommand({"xorriso", "-osirrox", "on", "-indev", disc, "-extract", "/", out}).exitCode, 0);
-    EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"datos.bin", "notas.txt", "Álbum", "Álbum/fotos",
-                                                      "Álbum/fotos/uno.raw", "Álbum/leeme.txt"}));
+    EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"datos.bin", "notas.txt", "Álbum", "Álbum/.borradores",
+                                                      "Álbum/.borradores/b.txt", "Álbum/.oculto", "Álbum/fotos",
+                                                      "Álbum/fotos/.miniatura.raw", "Álbum/fotos/uno.raw",
+                                                      "Álbum/leeme.txt"}));
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(ReadWholeFile(out + "/" + path), bytes) << path;
     const std::string descriptor = CommandText({"isoinfo", "-d", "-i", disc});

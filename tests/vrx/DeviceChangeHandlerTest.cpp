@@ -1,6 +1,11 @@
 #include "vrx/DeviceChangeHandler.h"
 
+#include "platform/ui/UiDispatcher.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -89,6 +94,30 @@ TEST(DeviceChangeHandler, AnEventDuringDispatchIsDropped) {
     handler.AddObserver(&o);
     handler.OnDeviceChange(DBT_DEVNODES_CHANGED, 0);
     EXPECT_EQ(o.calls, (std::vector<std::string>{"raw7", "nodes"}));
+}
+
+// The monitor's thread queues each event for the UI thread. A disc
+// inserted while the program shuts down leaves an event queued for a
+// handler that is gone by the time the queue drains: it reaches no one.
+TEST(DeviceChangeHandler, AQueuedEventReachesObserversOnlyWhileTheHandlerLives) {
+    ui::SetUiThread();
+    ui::DispatchPending();
+    Observer o;
+    auto handler = std::make_unique<CVRXDeviceChangeHandler>();
+    handler->AddObserver(&o);
+    const DeviceChangeEvent arrival{DBT_DEVICEARRIVAL, MakeVolumeHeader("/dev/sr0", dbt::DBTF_MEDIA)};
+    auto deliverFromMonitor = [&] { std::thread([&] { handler->Deliver(arrival); }).join(); };
+
+    deliverFromMonitor();
+    EXPECT_TRUE(o.calls.empty()) << "delivered before the UI thread ran it";
+    EXPECT_EQ(ui::DispatchPending(), 1u);
+    const std::vector<std::string> delivered{"raw" + std::to_string(DBT_DEVICEARRIVAL), "media+/dev/sr0"};
+    EXPECT_EQ(o.calls, delivered);
+
+    deliverFromMonitor();
+    handler.reset();
+    EXPECT_EQ(ui::DispatchPending(), 1u);
+    EXPECT_EQ(o.calls, delivered);
 }
 
 TEST(UdevDeviceMonitor, TranslatesOpticalDriveEvents) {

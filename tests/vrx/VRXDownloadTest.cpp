@@ -1,6 +1,7 @@
 #include "vrx/VRXDownload.h"
 #include "vrx/VRXFileTool.h"
 
+#include "support/FailingCommit.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
@@ -59,6 +60,21 @@ TEST_F(VRXDownloadTest, RepliesDecideTheOutcome)
     }
 }
 
+// A whole reply that the disk cannot keep fails the download and leaves the
+// old file as it was.
+TEST_F(VRXDownloadTest, AReplyTheDiskCannotKeepLeavesTheOldFile)
+{
+    const std::string target = dir.file("target");
+    std::ofstream(target) << "old";
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        FailingCommit failing(step);
+        EXPECT_EQ(CVRXFileTool::DownloadFile(server.Url("/ok"), target), FALSE);
+        EXPECT_EQ(1, failing.Attempts());
+        EXPECT_TRUE(KeptWhole(target, "old"));
+    }
+}
+
 TEST_F(VRXDownloadTest, SlowReplyTimesOutWithoutPartialFile)
 {
     VRXDownloadOptions options;
@@ -107,6 +123,15 @@ TEST(VRXGunzip, RealGzipAndPlainData)
     std::ofstream(dir.file("keep"), std::ios::binary) << "old";
     EXPECT_EQ(GunzipFile(dir.file("cut.gz"), dir.file("keep")), GUNZIP_READ_FAILED);
     EXPECT_EQ(ReadWholeFile(dir.file("keep")), "old");
+
+    // A disk that cannot keep the result: a failure, and the old target survives.
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        FailingCommit failing(step);
+        EXPECT_EQ(GunzipFile(dir.file("list.pls.gz"), dir.file("keep")), GUNZIP_OPEN_FAILED);
+        EXPECT_EQ(1, failing.Attempts());
+        EXPECT_TRUE(KeptWhole(dir.file("keep"), "old"));
+    }
 
     EXPECT_EQ(GunzipFile(dir.file("missing.gz"), dir.file("x")), GUNZIP_OPEN_FAILED);
     EXPECT_EQ(GunzipFile(dir.file("list.pls.gz"), dir.file("no/dir/x")), GUNZIP_OPEN_FAILED);

@@ -4,7 +4,7 @@
 #include "platform/com/Unknown.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 #include "support/TempDir.h"
 #include "support/WaitUntil.h"
 
@@ -458,10 +458,11 @@ TEST(VRXTaskManager, SavesItsLog)
     EXPECT_FALSE(manager.SaveLog(""));
     EXPECT_FALSE(manager.SaveLog(dir.file("missing/run.log")));
     EXPECT_EQ(ReadWholeFile(path), text);
-    {
-        FailingRename failing;
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        FailingCommit failing(step);
         EXPECT_FALSE(manager.SaveLog(path));
-        EXPECT_EQ(1, FailingRename::Attempts());
+        EXPECT_EQ(1, failing.Attempts());
         EXPECT_TRUE(KeptWhole(path, text)) << "a failed save keeps the log before it";
     }
     unsetenv("LC_ALL");

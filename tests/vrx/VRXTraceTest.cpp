@@ -47,7 +47,7 @@ TEST(Trace, LineLayoutWithContinuation)
     ASSERT_TRUE(std::regex_search(out, m, kStamp));
     EXPECT_EQ(out.substr(0, 9), "audio  : ");
     EXPECT_EQ(m.position(0), 9);
-    EXPECT_EQ(out.substr(9 + m.length(0)), "a\naudio  : b");
+    EXPECT_EQ(out.substr(9 + m.length(0)), "a\naudio  : b\n") << "a record ends its line";
 
     CVRXTraceIndent indent;
     EXPECT_EQ(trace.FormatLines("x\n").substr(0, 10), "audio  :  ");
@@ -62,9 +62,12 @@ TEST(Trace, CategoryMaskAndFileLineEnds)
     trace.Trace(1, "framework %d\n", 7);
     trace.Trace(2, "activation\n");
     trace.Trace(0xFFFFFFFF, "error\n");
+    trace.Trace(1, "adding view %d ", 0);
+    trace.Trace(1, "done\n");
     trace.SetMode(CVRXTrace::ModeFile); // tracing off: nothing more
     trace.Trace(1, "hidden\n");
     std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("adding view 0 \r\n"), std::string::npos) << "two records, two lines";
     EXPECT_NE(text.find("framework 7\r\n"), std::string::npos);
     EXPECT_NE(text.find("error\r\n"), std::string::npos);
     EXPECT_EQ(text.find("activation"), std::string::npos);

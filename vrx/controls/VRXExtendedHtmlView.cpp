@@ -201,7 +201,7 @@ CVRXExtendedHtmlView::CVRXExtendedHtmlView(const char* optionName)
 
 CVRXExtendedHtmlView::~CVRXExtendedHtmlView()
 {
-    *m_alive = false;
+    m_alive.Cancel();
     DeletePrintFile();
     m_browser.reset();
     if (IsWindow())
@@ -259,7 +259,7 @@ void CVRXExtendedHtmlView::WaitForDocComplete()
     double start = QpcNow();
     if (!m_browser || m_browser->IsComplete())
         return;
-    std::shared_ptr<bool> alive = m_alive;
+    const Subscription::Token alive = m_alive.MakeToken();
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (QpcElapsedExceeds(start, m_nDocCompleteTimeout * 1000.0)) {
@@ -268,9 +268,11 @@ void CVRXExtendedHtmlView::WaitForDocComplete()
             break;
         }
         PumpWaitingMessages(nullptr, 200);
-        if (*alive && m_browser)
+        if (!alive.Open())
+            return;
+        if (m_browser)
             m_browser->RunPendingWork();
-        if (!*alive || !m_browser || m_browser->IsComplete())
+        if (!m_browser || m_browser->IsComplete())
             return;
     }
 }

@@ -15,6 +15,7 @@
 
 #include "platform/ui/Wnd.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Subscription.h"
 #include "platform/webview/WebView.h"
 
 #include <memory>
@@ -90,8 +91,8 @@ private:
     // The browser's dialog or print with the page setup its key holds;
     // what the user chose is written back to that key.
     void RunWithBrowserPageSetup(bool print);
-    // False once the view is gone: a wait that pumps messages looks at it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Closed once the view is gone: a wait that pumps messages looks at it.
+    Subscription m_alive;
 };
 
 // The HTML view as a control of a dialog, made over a placeholder item:

@@ -90,7 +90,7 @@ CVRXTaskProgressDialog::CVRXTaskProgressDialog(CWnd* owner, UINT templateId)
 
 CVRXTaskProgressDialog::~CVRXTaskProgressDialog()
 {
-    *m_alive = false;
+    m_uiCalls.Cancel();
     // The worker is asked to stop and waited for before anything it uses goes.
     Cancel();
     WaitForCompletion(10000);
@@ -121,10 +121,7 @@ void CVRXTaskProgressDialog::Leave(CVRXTaskProgressDialog* dialog)
 template <class Fn>
 void CVRXTaskProgressDialog::OnUiThread(Fn fn)
 {
-    ui::Post([alive = m_alive, fn = std::move(fn)] {
-        if (*alive)
-            fn();
-    });
+    ui::Post([calls = m_uiCalls.MakeToken(), fn = std::move(fn)] { calls.Run(fn); });
 }
 
 BOOL CVRXTaskProgressDialog::CreateModeless()

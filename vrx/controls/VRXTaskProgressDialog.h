@@ -8,6 +8,7 @@
 // the windows only through the UI dispatcher, in order.
 #pragma once
 
+#include "platform/win/Subscription.h"
 #include "vrx/VRXLabel.h"
 #include "vrx/VRXResizeableWnd.h"
 #include "vrx/VRXSkinButton.h"
@@ -134,8 +135,8 @@ private:
     double m_chartBound = 0;
     double m_peakSpeed = 0;
     bool m_bMegabyteScale = false;
-    // Cleared at destruction: work the worker queued for a dialog that is gone is dropped.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Closed at destruction: work the worker queued for a dialog that is gone is dropped.
+    Subscription m_uiCalls;
 };
 
 // Every existing task progress dialog (UI thread only).

@@ -4,6 +4,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menu.h"
 #include "vrx/VrxMessageBox.h"
+#include "vrx/controls/VRXTimelineMath.h"
 #include "vrx/controls/VRXTimelineResources.h"
 
 using namespace Gdiplus;
@@ -11,11 +12,6 @@ using namespace Gdiplus;
 namespace {
 
 constexpr UINT kFirstRepeatMs = 500;
-
-bool Contains(const Rect& r, POINT p)
-{
-    return p.x >= r.X && p.x < r.X + r.Width && p.y >= r.Y && p.y < r.Y + r.Height;
-}
 
 // The speed menu's commands in its order: factor and slower.
 struct SpeedItem {
@@ -32,7 +28,7 @@ int CVRXTimeline::HitButton(POINT point) const
     for (int i = 0; i < kButtonCount; ++i) {
         if ((i == 0 && m_bAudioOff) || (i == 1 && !m_bAudioOff))
             continue;
-        if (Contains(m_buttons[static_cast<std::size_t>(i)].rect, point))
+        if (RectContains(m_buttons[static_cast<std::size_t>(i)].rect, point))
             return i;
     }
     return -1;
@@ -192,7 +188,7 @@ void CVRXTimeline::OnContextMenu(POINT screen)
     SetFocus();
     POINT point = screen;
     ::ScreenToClient(m_hWnd, &point);
-    if (!Contains(m_rcRangeBand, point))
+    if (!RectContains(m_rcRangeBand, point))
         return;
     for (TimelineRange& r : m_ranges)
         if (HitRangePart(point, r) >= 0 && r.nId != m_nSelectedId)

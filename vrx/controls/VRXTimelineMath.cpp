@@ -55,3 +55,8 @@ Gdiplus::ARGB HighlightColour(Gdiplus::ARGB colour)
     return (colour & 0xFF000000) | (static_cast<Gdiplus::ARGB>(GetRValue(out)) << 16) |
            (static_cast<Gdiplus::ARGB>(GetGValue(out)) << 8) | GetBValue(out);
 }
+
+bool RectContains(const Gdiplus::Rect& r, POINT p)
+{
+    return p.x >= r.X && p.x < r.X + r.Width && p.y >= r.Y && p.y < r.Y + r.Height;
+}

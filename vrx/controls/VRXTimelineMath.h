@@ -17,5 +17,8 @@ CVRXTime ScaleXToTime(int pixel, CVRXTime start, CVRXTime end, int x, int width)
 // The nearest multiple of the step (a tie goes down); a step that is not
 // positive leaves the time as it is.
 CVRXTime AlignTimeToStep(CVRXTime time, CVRXTime step);
+// Whether the point lies inside the rectangle (its right and bottom edges
+// outside).
+bool RectContains(const Gdiplus::Rect& r, POINT p);
 // The colour lightened (luminance up to 200 of 240) or darkened (above).
 Gdiplus::ARGB HighlightColour(Gdiplus::ARGB colour);

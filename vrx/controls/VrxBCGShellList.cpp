@@ -104,8 +104,11 @@ BOOL CVrxBCGShellList::DisplayFolder(const std::string& folder)
 std::vector<std::string> CVrxBCGShellList::GetSelectedPaths() const
 {
     std::vector<std::string> paths;
+    // The names as listed, not the row texts: a name that is no UTF-8 shows
+    // with its bad bytes replaced.
     for (int row : GetSelectedRows())
-        paths.push_back(childPath(m_folder, GetItemText(row, kName)));
+        if (row >= 0 && row < static_cast<int>(m_items.size()))
+            paths.push_back(childPath(m_folder, m_items[static_cast<std::size_t>(row)].name));
     return paths;
 }
 

@@ -163,6 +163,8 @@ public:
 protected:
     XLISTCTRLDATA* Cell(int row, int column);
     const XLISTCTRLDATA* Cell(int row, int column) const;
+    // The row under a point of the client area, -1 when none.
+    int RowAt(POINT p) const;
 
 private:
     struct Column {
@@ -182,7 +184,6 @@ private:
     void UpdateHeaderCheck(int column);
     int RowHeight() const;
     int HeaderHeight() const;
-    int RowAt(POINT p) const;
     int ColumnAt(int x) const;
     // The column whose right divider lies under the point of the header.
     int DividerAt(POINT p) const;

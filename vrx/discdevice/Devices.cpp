@@ -20,6 +20,9 @@ Devices& theDevices() {
 
 namespace {
 
+// How long a batch that found a drive busy waits before it is tried again.
+constexpr std::chrono::milliseconds kBusyDriveRetry{100};
+
 // The list lock for a public call: a UI thread keeps its messages flowing
 // while the change thread holds the list, so a change never freezes a window.
 class PumpingLock {
@@ -155,8 +158,9 @@ bool Devices::FindAddressByDrive(const std::string& path, DeviceAddress& out) {
     return false;
 }
 
+// The holder keeps the grabber: the list is not held while it asks the
+// drive, which waits for a job running on it.
 int Devices::GetMediaType(const DeviceAddress& address) {
-    PumpingLock lock(GetLock());
     GrabberHolder holder;
     if (!GetGrabber(address, holder, nullptr, nullptr)) return 0;
     return holder->GetMediaType();
@@ -226,9 +230,15 @@ void Devices::ChangeThread(std::weak_ptr<Devices> list, std::shared_ptr<ChangeRu
             batch.swap(run->queue);
             ++run->busy;
         }
-        if (std::shared_ptr<Devices> devices = list.lock()) devices->ProcessBatch(batch);
+        bool handled = true;
+        if (std::shared_ptr<Devices> devices = list.lock()) handled = devices->ProcessBatch(batch);
         {
-            std::lock_guard<std::mutex> lock(run->lock);
+            std::unique_lock<std::mutex> lock(run->lock);
+            if (!handled) {
+                // Before the changes that came meanwhile, tried again once the drives may be free.
+                run->queue.insert(run->queue.begin(), batch.begin(), batch.end());
+                run->cond.wait_for(lock, kBusyDriveRetry, [&] { return run->stop; });
+            }
             --run->busy;
         }
         run->cond.notify_all();
@@ -250,10 +260,16 @@ void Devices::Requery(const std::string& drive) {
     }
 }
 
-void Devices::ProcessBatch(const std::vector<ChangeEntry>& batch) {
+bool Devices::ProcessBatch(const std::vector<ChangeEntry>& batch) {
     CAutoLock lock(GetLock());
-    std::vector<BurnerGrabberEx*> locked = m_cache;
-    for (BurnerGrabberEx* g : locked) g->Lock();
+    std::vector<BurnerGrabberEx*> locked;
+    for (BurnerGrabberEx* g : m_cache) {
+        if (!g->GetLock().TryLock()) {
+            for (BurnerGrabberEx* held : locked) held->Unlock();
+            return false;
+        }
+        locked.push_back(g);
+    }
     bool rescanned = false;
     for (const ChangeEntry& e : batch) {
         if (e.kind == MediaArrival || e.kind == MediaRemoval) {
@@ -268,6 +284,7 @@ void Devices::ProcessBatch(const std::vector<ChangeEntry>& batch) {
         }
     }
     for (BurnerGrabberEx* g : locked) g->Unlock();
+    return true;
 }
 
 }  // namespace Dravix

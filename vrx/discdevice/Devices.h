@@ -3,7 +3,9 @@
 // the change thread that re-queries or rescans on device changes.
 //
 // Lock order: the list lock (the drive list's own) before any grabber's
-// lock; the change queue's lock is never held with another.
+// lock, and never held while waiting on a grabber: a job holds its drive's
+// grabber for its whole length, and the list stays readable meanwhile. The
+// change queue's lock is never held with another.
 #pragma once
 
 #include "vrx/discdevice/BurnerGrabberEx.h"
@@ -76,7 +78,10 @@ private:
     Devices(CallbackObject* initialReceiver, AbortContext* recordContext);
     void Queue(int kind, const std::string& drive);
     static void ChangeThread(std::weak_ptr<Devices> list, std::shared_ptr<ChangeRun> run);
-    void ProcessBatch(const std::vector<ChangeEntry>& batch);
+    // Handles the batch with every cached grabber held, so no query meets a
+    // drive call. False at once, with the list as it was, when a grabber is
+    // busy (a job holds it for its whole length: a burn, a grab, an erase).
+    bool ProcessBatch(const std::vector<ChangeEntry>& batch);
     void Requery(const std::string& drive);
     BurnerGrabberEx* FindCached(const DeviceAddress& address, bool openOnly);
 

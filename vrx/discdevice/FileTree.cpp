@@ -165,30 +165,30 @@ void FileTree::OnTreeEvent(void* a, void* b) {
     if (m_pEventHook) m_pEventHook(a, b);
 }
 
-HRESULT FileTree::Fail(UINT id, int kind, int line, HRESULT hr) {
+HRESULT FileTree::Fail(UINT id, VRX::ReportKind kind, int line, HRESULT hr) {
     if (id) ReportId(id, kind);
     return ReportError(theTrace, ".\\DravixWrap.cpp", line, hr);
 }
 
 HRESULT FileTree::WriteIsoImage(const std::string& target, const std::string& volume, const std::string& text1,
                                 const std::string& text2) {
-    if (GetRoot().id == 0) ReportId(30058, 1);
-    if (target.empty()) return Fail(30058, 1, 2411, E_INVALIDARG);
+    if (GetRoot().id == 0) ReportId(30058, VRX::ReportInformation);
+    if (target.empty()) return Fail(30058, VRX::ReportInformation, 2411, E_INVALIDARG);
     if (target.size() < 4 || strcasecmp(target.c_str() + target.size() - 4, ".iso") != 0)
-        return Fail(30059, 1, 2417, E_INVALIDARG);
+        return Fail(30059, VRX::ReportInformation, 2417, E_INVALIDARG);
     int depth = GetDepth();
-    if (m_bDepthCheck && depth > 8) return Fail(30068, 2, 2426, E_FAIL);
-    if (!BuildImage(0, depth, 1, volume, text1, text2)) return Fail(30061, 1, 2436, E_FAIL);
+    if (m_bDepthCheck && depth > 8) return Fail(30068, VRX::ReportErrorKind, 2426, E_FAIL);
+    if (!BuildImage(0, depth, 1, volume, text1, text2)) return Fail(30061, VRX::ReportInformation, 2436, E_FAIL);
     ULONGLONG size = GetImageSize();
-    if (!ResetImageRead()) return Fail(30061, 1, 2455, E_FAIL);
+    if (!ResetImageRead()) return Fail(30061, VRX::ReportInformation, 2455, E_FAIL);
     // The image goes to a new temporary file beside the target that takes its
     // name when complete: a failed or cancelled write leaves the target as it was.
     CAtomicFile file;
     if (HRESULT hr = file.Open(target); FAILED(hr)) {
-        Report(WithPath(30060, target), 2);
+        Report(WithPath(30060, target), VRX::ReportErrorKind);
         return ReportError(theTrace, ".\\DravixWrap.cpp", 2465, hr);
     }
-    Report(WithPath(30028, target), 1);
+    Report(WithPath(30028, target), VRX::ReportInformation);
     HRESULT hr = CopyImage(file, size);
     if (hr != S_OK) return hr;
     hr = file.Commit();
@@ -197,7 +197,7 @@ HRESULT FileTree::WriteIsoImage(const std::string& target, const std::string& vo
 }
 
 HRESULT FileTree::SystemFailure(HRESULT hr) {
-    Report(LoadModuleString(30062) + " " + GetSystemErrorText(hr), 2);
+    Report(LoadModuleString(30062) + " " + GetSystemErrorText(hr), VRX::ReportErrorKind);
     return ReportError(theTrace, ".\\DravixWrap.cpp", 2526, hr);
 }
 
@@ -221,7 +221,7 @@ HRESULT FileTree::CopyImage(CAtomicFile& file, ULONGLONG size) {
         DWORD chunk = DWORD(std::min<ULONGLONG>(remaining, kChunk));
         if (!ReadImageData(chunk, buffer.data())) {
             if (m_pAbortContext && m_pAbortContext->IsCancelled()) return VRX::TASK_STATE_CANCELLED;
-            return Fail(30061, 1, 2508, E_FAIL);
+            return Fail(30061, VRX::ReportInformation, 2508, E_FAIL);
         }
         if (!file.Write(buffer.data(), chunk)) return SystemFailure(HResultFromErrno(errno));
         remaining -= chunk;

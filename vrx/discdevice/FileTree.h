@@ -59,7 +59,7 @@ public:
 private:
     template <typename F>
     bool Call(F call);
-    HRESULT Fail(UINT id, int kind, int line, HRESULT hr);
+    HRESULT Fail(UINT id, VRX::ReportKind kind, int line, HRESULT hr);
     HRESULT CopyImage(CAtomicFile& file, ULONGLONG size);
     // Reports the system's text of a failed write (message 30062) and traces it.
     HRESULT SystemFailure(HRESULT hr);

@@ -61,12 +61,15 @@ std::string MyMusic()
     return folder;
 }
 
-std::string TrimmedFolder(const std::string& text)
+// The folder recordings are saved in: the text without surrounding blanks,
+// or the music folder when that names no folder that exists.
+std::string SaveFolder(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
         return MyMusic();
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string folder = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return IsDirectory(folder) ? folder : MyMusic();
 }
 
 bool Down(int key)
@@ -103,7 +106,7 @@ CRadioForm::CRadioForm()
       m_controller(*this, *this, m_list), m_folderEdit(TRUE, 0)
 {
     m_settings->Read();
-    m_controller.musicFolder = TrimmedFolder(GetProfileString(kSection, "MusicFolder", MyMusic().c_str()));
+    m_controller.musicFolder = SaveFolder(GetProfileString(kSection, "MusicFolder", MyMusic().c_str()));
 }
 
 CRadioForm::~CRadioForm()
@@ -538,7 +541,7 @@ BOOL CRadioForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             if (code == EN_CHANGE)
                 WriteProfileString(kSection, "MusicFolder", GetDlgItemText(IDC_MUSIC_FOLDER).c_str());
             if (code == kEditLostFocus) {
-                m_controller.musicFolder = TrimmedFolder(GetDlgItemText(IDC_MUSIC_FOLDER));
+                m_controller.musicFolder = SaveFolder(GetDlgItemText(IDC_MUSIC_FOLDER));
                 SetDlgItemTextIfChanged(this, IDC_MUSIC_FOLDER, m_controller.musicFolder.c_str());
             }
             return CIRadioForm::OnWndMsg(message, wParam, lParam, result);

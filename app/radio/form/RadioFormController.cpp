@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -95,12 +96,15 @@ std::string SavingText(const StreamInfoRecord& record, UINT stringId)
 
 } // namespace
 
+// The stream's texts without control characters; a text of blanks alone
+// counts as none.
 std::string JoinTrackTexts(const StreamInfoRecord& record)
 {
     std::string joined;
     for (int i = 0; i < 3; ++i) {
-        const std::string part(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text));
-        if (!part.empty())
+        const std::string part = CleanStationText(
+            std::string(record.track[i].text, ::strnlen(record.track[i].text, sizeof record.track[i].text)));
+        if (part.find_first_not_of(" ") != std::string::npos)
             joined += (joined.empty() ? "" : " - ") + part;
     }
     return joined.empty() ? Text(kUnknown) : joined;
@@ -231,6 +235,8 @@ void CRadioFormController::Finish(StationPlayer* player)
     if (!Contains(m_finished, player))
         m_finished.push_back(player);
     m_list.RefreshRow(player, false);
+    // The state column shows the recording's end, not its last file.
+    m_list.RefreshStatus(player);
 }
 
 void CRadioFormController::ClearCloseQuestionWhenIdle()
@@ -545,7 +551,8 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
 {
     player->m_connected = true;
     player->m_connectTime = std::chrono::system_clock::now();
-    player->m_reconnectBudget = static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+    if (player->m_reconnectBudget < 0)
+        player->m_reconnectBudget = ReconnectCount();
     StationRecord* station = player->GetStation();
     const std::string name = CleanStationText(record.name);
     if (station->title.empty() && !name.empty()) {
@@ -559,8 +566,15 @@ void CRadioFormController::OnConnected(const StreamInfoRecord& record, StationPl
                                                std::to_string(record.sampleRate)});
 }
 
+LONG CRadioFormController::ReconnectCount()
+{
+    return static_cast<LONG>(GetProfileInt("Settings", "ReconnectCount", 10));
+}
+
 void CRadioFormController::OnLost(LONG code, StationPlayer* player)
 {
+    if (player->m_connected && std::chrono::system_clock::now() - player->m_connectTime >= kSteadyConnection)
+        player->m_reconnectBudget = ReconnectCount();
     const bool reconnect = (player->IsPlaying() || player->IsRecording()) && player->m_reconnectBudget > 0;
     if (reconnect) {
         --player->m_reconnectBudget;
@@ -569,6 +583,9 @@ void CRadioFormController::OnLost(LONG code, StationPlayer* player)
         const int id = PlayerId(player);
         m_reconnects[id] = resume;
         m_view.SetTimer(kTimerReconnect + static_cast<UINT>(id), kReconnectDelayMs);
+    } else {
+        // Given up: the next connection is the user's and starts afresh.
+        player->m_reconnectBudget = -1;
     }
     player->m_connected = false;
     SetStatus(player, code == radioevent::HostUnreachable && !reconnect ? kUnavailable : kDisconnectedText);
@@ -620,53 +637,34 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
     const LONG code = record->event;
     theTrace.Trace(kTraceEvents, " CallbackCode = '%d', StationInfo = '%p', ContentInfo = '%p'\n", code - 1224,
                    static_cast<void*>(player), static_cast<void*>(record.get()));
-    switch (code) {
-    case radioevent::Connecting:
-        SetStatus(player, kInitialising);
-        break;
-    case radioevent::MetaData:
-        theTrace.Trace(kTraceMeta, " MetaInfo from '%s' : '%s'\n", player->m_url.c_str(),
-                       std::string(record->meta.text, ::strnlen(record->meta.text, sizeof record->meta.text)).c_str());
-        TakeStreamFields(*record, player);
-        OnTitleEvent(*record, player, false);
-        break;
-    case radioevent::Connected:
-        OnConnected(*record, player);
-        break;
-    case radioevent::Disconnected:
-    case radioevent::HostUnreachable:
-        OnLost(code, player);
-        break;
-    case radioevent::Stopped:
+    if (code == radioevent::Stopped) {
         OnStopped(player);
         return;
-    case radioevent::NewTitle:
-        OnTitleEvent(*record, player, true);
-        break;
-    case radioevent::ClearTitle:
-        // As a title without texts: the display shows "Desconocido", not
-        // an empty line.
-        m_currentTitle = Text(kUnknown);
-        break;
-    case radioevent::RecordingInfo:
-        if (record->saving)
-            player->SetStatusText(SavingText(*record, kSaving));
-        if (player == GetCurrentPlayer())
-            m_view.EnableTitleButton(!player->IsRecording());
-        m_view.SetCloseQuestion(Text(kCloseQuestion));
-        break;
-    case radioevent::RecordingStopped:
-        OnRecordingStopped(*record, player);
-        break;
-    case radioevent::Saving:
-    case radioevent::Skipping:
-        if (player->IsRecording())
-            player->SetStatusText(SavingText(*record, code == radioevent::Skipping ? kSkipping : kSaving));
-        break;
-    case radioevent::TitleSaved:
-        if (record->recordValue1 && record->recordValue2 && m_titleArmed)
-            SetRecordingState(false);
-        break;
+    }
+    if (!OnConnectionEvent(*record, player) && !OnTitleStreamEvent(*record, player) &&
+        !OnRecordingEvent(*record, player))
+        OnFailureEvent(code, player);
+    AfterEvent(player);
+    if (code >= radioevent::FirstError && code <= radioevent::LastError) {
+        theTrace.Trace(kTraceEvents, " StationInfo = '%p'; Runnng Station = '%p'\n", static_cast<void*>(player),
+                       static_cast<void*>(GetCurrentPlayer()));
+        player->ReleaseRadio();
+    }
+}
+
+bool CRadioFormController::OnConnectionEvent(const StreamInfoRecord& record, StationPlayer* player)
+{
+    switch (record.event) {
+    case radioevent::Connecting:
+        SetStatus(player, kInitialising);
+        return true;
+    case radioevent::Connected:
+        OnConnected(record, player);
+        return true;
+    case radioevent::Disconnected:
+    case radioevent::HostUnreachable:
+        OnLost(record.event, player);
+        return true;
     case radioevent::ConnectionBroken:
         if (player->IsPlaying()) {
             m_view.EnableTitleButton(false);
@@ -674,42 +672,82 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
             m_view.SetRadioState(0);
         }
         SetStatus(player, kBroken);
-        break;
+        return true;
     case radioevent::ClosedByServer:
         if (player->IsPlaying() || player->IsRecording())
             SetStatus(player, kDisconnectedText);
-        break;
-    case radioevent::ConnectTimeout:
-        SetStatus(player, kTimeout);
-        break;
-    case radioevent::NotFound:
-    case radioevent::HttpError:
-        SetStatus(player, kUnavailable);
-        break;
-    case kBandwidth:
-        SetStatus(player, kBandwidthText);
-        break;
-    case radioevent::ServerFull:
-        if (scanMode)
-            theTrace.Trace(kTraceScan, ";%s; WM_DSLIB_ERROR_ICY_HEADER_SERVER_FULL\n", player->m_url.c_str());
-        SetStatus(player, kServerFullText);
-        break;
-    case radioevent::UnsupportedFormat:
-        SetStatus(player, kFormatText);
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CRadioFormController::OnTitleStreamEvent(const StreamInfoRecord& record, StationPlayer* player)
+{
+    switch (record.event) {
+    case radioevent::MetaData:
+        theTrace.Trace(kTraceMeta, " MetaInfo from '%s' : '%s'\n", player->m_url.c_str(),
+                       std::string(record.meta.text, ::strnlen(record.meta.text, sizeof record.meta.text)).c_str());
+        TakeStreamFields(record, player);
+        OnTitleEvent(record, player, false);
+        return true;
+    case radioevent::NewTitle:
+        OnTitleEvent(record, player, true);
+        return true;
+    case radioevent::ClearTitle:
+        // As a title without texts: the display shows "Desconocido", not
+        // an empty line.
+        m_currentTitle = Text(kUnknown);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CRadioFormController::OnRecordingEvent(const StreamInfoRecord& record, StationPlayer* player)
+{
+    switch (record.event) {
+    case radioevent::RecordingInfo:
+        if (record.saving)
+            player->SetStatusText(SavingText(record, kSaving));
+        if (player == GetCurrentPlayer())
+            m_view.EnableTitleButton(!player->IsRecording());
+        m_view.SetCloseQuestion(Text(kCloseQuestion));
+        return true;
+    case radioevent::RecordingStopped:
+        OnRecordingStopped(record, player);
+        return true;
+    case radioevent::Saving:
+    case radioevent::Skipping:
+        if (player->IsRecording())
+            player->SetStatusText(SavingText(record, record.event == radioevent::Skipping ? kSkipping : kSaving));
+        return true;
+    case radioevent::TitleSaved:
+        if (record.recordValue1 && record.recordValue2 && m_titleArmed)
+            SetRecordingState(false);
+        return true;
     case radioevent::CannotWrite:
         if (player->IsPlaying())
             SetRecordingState(false);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    AfterEvent(player);
-    if (code >= radioevent::FirstError && code <= radioevent::LastError) {
-        theTrace.Trace(kTraceEvents, " StationInfo = '%p'; Runnng Station = '%p'\n", static_cast<void*>(player),
-                       static_cast<void*>(GetCurrentPlayer()));
-        player->ReleaseRadio();
-    }
+}
+
+void CRadioFormController::OnFailureEvent(LONG code, StationPlayer* player)
+{
+    // The status each failure shows.
+    static const std::pair<LONG, UINT> kFailureTexts[] = {
+        {radioevent::ConnectTimeout, kTimeout},    {radioevent::NotFound, kUnavailable},
+        {radioevent::HttpError, kUnavailable},     {kBandwidth, kBandwidthText},
+        {radioevent::ServerFull, kServerFullText}, {radioevent::UnsupportedFormat, kFormatText},
+    };
+    if (code == radioevent::ServerFull && scanMode)
+        theTrace.Trace(kTraceScan, ";%s; WM_DSLIB_ERROR_ICY_HEADER_SERVER_FULL\n", player->m_url.c_str());
+    for (const auto& [failure, text] : kFailureTexts)
+        if (failure == code)
+            SetStatus(player, text);
 }
 
 void CRadioFormController::AfterEvent(StationPlayer* player)

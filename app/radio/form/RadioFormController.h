@@ -10,6 +10,7 @@
 #include "app/audio/ScheduleData.h"
 #include "app/radio/StationPlayerOwner.h"
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <string>
@@ -52,6 +53,9 @@ public:
     // Reconnection timers: this base plus the player's id.
     static constexpr UINT kTimerReconnect = 1000;
     static constexpr UINT kReconnectDelayMs = 5000;
+    // A connection that lasted this long carried real audio: its loss gives
+    // the reconnection budget back. One a server drops sooner spends it.
+    static constexpr std::chrono::seconds kSteadyConnection{30};
 
     CRadioFormController(IRadioFormView& view, IStationPlayerOwner& owner, CStationListCtrl& list);
     ~CRadioFormController();
@@ -116,9 +120,16 @@ private:
     void Reconnect(StationPlayer* player, bool resume);
     void ScanTick();
     void EndScan();
+    // The stream events by group; each says whether the event was its own.
+    bool OnConnectionEvent(const StreamInfoRecord& record, StationPlayer* player);
+    bool OnTitleStreamEvent(const StreamInfoRecord& record, StationPlayer* player);
+    bool OnRecordingEvent(const StreamInfoRecord& record, StationPlayer* player);
+    // A failure shows its status text.
+    void OnFailureEvent(LONG code, StationPlayer* player);
     void AfterEvent(StationPlayer* player);
     void OnTitleEvent(const StreamInfoRecord& record, StationPlayer* player, bool joinHistory);
     void OnConnected(const StreamInfoRecord& record, StationPlayer* player);
+    static LONG ReconnectCount();
     void OnLost(LONG code, StationPlayer* player);
     void OnStopped(StationPlayer* player);
     void OnRecordingStopped(const StreamInfoRecord& record, StationPlayer* player);

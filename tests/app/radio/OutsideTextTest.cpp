@@ -45,19 +45,44 @@ TEST(StationText, DecodesXmlReferences)
         EXPECT_EQ(DecodeXmlEntities(raw), decoded) << raw;
 }
 
+TEST(StationText, AnAddressHasASchemeAHostAndNoControl)
+{
+    const std::pair<std::string, bool> table[] = {
+        {"http://a.example/live", true},
+        {"HTTP://one.example:8000/live;x", true},
+        {"mms://user:pw@wm.example/first", true},
+        {"http://[::1]:8000/", true},
+        {"http://a.example/caf%C3%A9%20bar", true},
+        {CleanStationUrl("http://a.example/x\ty"), false},
+        {CleanStationUrl("http://a.example/x\0y"s), false},
+        {CleanStationUrl("http://a.example/\xC2\x85x"), false},
+        {"http://a.example/%7f", false},
+        {"a.example/live", false},
+        {"://a.example/", false},
+        {"1http://a.example/", false},
+        {"http://", false},
+        {"http://:8000/x", false},
+        {"http://user@/x", false},
+        {CleanStationUrl("http://a b/"), false},
+        {"", false},
+    };
+    for (const auto& [url, address] : table)
+        EXPECT_EQ(IsStationAddress(url), address) << url;
+}
+
 TEST(OutsideText, ImportedPlaylistsGiveCleanStations)
 {
     RadioTestEnv env;
     const std::string asx = env.File("entities.asx"), m3u = env.File("latin1.m3u"), pls = env.File("controls.pls");
     WriteWholeFile(asx, "<ASX version=\"3.0\">\r\n<Title>Rock &amp; Pop: \xAB" "Cl\xE1sicos\xBB</Title>\r\n"
                         "<Entry><Ref href=\"http://asx.example/live?a=1&amp;b=2\"/></Entry>\r\n</ASX>\r\n");
-    WriteWholeFile(m3u, "#EXTINF:-1,Se\xF1" "al\nhttp://m3u.example/se\xF1" "al\x01" "x\n");
+    WriteWholeFile(m3u, "#EXTINF:-1,Se\xF1" "al\nhttp://m3u.example/se\xF1" "al\n");
     WriteWholeFile(pls, "[playlist]\r\nnumberofentries=1\r\nFile1=  http://pls.example/live\r\n"
                         "Title1=Uno\0Dos\x02\r\nGenre1=Ac\xFAstico\r\n"s);
     CStationList list(env.File("Station.pls"));
     for (const std::string& source : {asx, m3u, pls})
         EXPECT_EQ(ImportStationSource(list, source, 0, nullptr), 1) << source;
-    EXPECT_EQ(StationTexts(list), (std::vector<std::string>{"http://asx.example/live?a=1&b=2", "http://m3u.example/señal%01x",
+    EXPECT_EQ(StationTexts(list), (std::vector<std::string>{"http://asx.example/live?a=1&b=2", "http://m3u.example/señal",
                                                     "http://pls.example/live"}));
     EXPECT_EQ(StationTexts(list, &StationValues::title), (std::vector<std::string>{"Rock & Pop: «Clásicos»", "", "UnoDos"}));
     EXPECT_EQ(list.GetStationAt(2)->genre, "Acústico");

@@ -2,7 +2,7 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "support/CommandOutput.h"
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 #include "support/Unprivileged.h"
 #include "vrx/VRXTrace.h"
 
@@ -241,7 +241,7 @@ TEST(StationFile, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
 }
 
 // The station list and the track filter are saved through the atomic
-// writer: a save whose last step fails leaves each file as it was.
+// writer: a save whose sync or rename fails leaves each file as it was.
 TEST(StationFile, SavesThatFailAtTheLastStepKeepTheFilesWhole)
 {
     RadioTestEnv env;
@@ -262,13 +262,57 @@ TEST(StationFile, SavesThatFailAtTheLastStepKeepTheFilesWhole)
              return list.Save();
          }},
     };
+    for (FailingCommit::Step step : FailingCommit::kSteps)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + FailingCommit::Name(step));
+            WriteWholeFile(c.path, "the old file");
+            FailingCommit failing(step);
+            EXPECT_TRUE(FAILED(c.save()));
+            EXPECT_GE(failing.Attempts(), 1);
+            EXPECT_TRUE(KeptWhole(c.path, "the old file"));
+        }
+}
+
+// A save that would write what the file holds leaves it alone: a list read
+// and saved again (the filter saves as it goes), then one changed.
+TEST(StationFile, SavesThatChangeNothingLeaveTheFilesAlone)
+{
+    RadioTestEnv env;
+    const std::string stations = env.File("Station.pls"), filter = env.File("Filter.wrf");
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void(bool change)> save;
+    } cases[] = {
+        {"station list", stations, [&](bool change) {
+             CStationList list(stations);
+             StationValues three = RadioOne();
+             three.url = "http://radio.example/three";
+             if (change)
+                 list.AddStation(three, true, false);
+             else if (list.GetCount() == 0)
+                 FillSmallList(list);
+             EXPECT_EQ(list.Save(), S_OK);
+         }},
+        {"track filter", filter, [&](bool change) {
+             RadioFilterList list(filter);
+             list.Replace({{0, change ? 0 : 1, "live"}}, true);
+         }},
+    };
+    auto inode = [](const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_ino;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteWholeFile(c.path, "the old file");
-        FailingRename failing;
-        EXPECT_TRUE(FAILED(c.save()));
-        EXPECT_GE(FailingRename::Attempts(), 1);
-        EXPECT_TRUE(KeptWhole(c.path, "the old file"));
+        c.save(false);
+        const ino_t written = inode(c.path);
+        ASSERT_NE(written, 0u);
+        c.save(false);
+        EXPECT_EQ(inode(c.path), written) << "rewritten without a change";
+        c.save(true);
+        EXPECT_NE(inode(c.path), written);
     }
 }
 

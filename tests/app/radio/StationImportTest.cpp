@@ -145,6 +145,40 @@ TEST_P(ImportSource, AKnownUrlIsMergedNotDuplicated)
     }
 }
 
+// Lines that are no addresses (a control inside, no scheme or host, binary
+// junk) are left out and counted; the others are still taken.
+TEST_P(ImportSource, EntriesThatAreNoAddressesAreLeftOutAndCounted)
+{
+    const std::string junk = "\x8B\x08\x00\xFF\xFE\x13\x9A\x01";
+    Serve("mixed.m3u", "#EXTM3U\n" + std::string("http://tab.example/a\tb\n") + "http://nul.example/a" +
+                           std::string(1, '\0') + "b\n" + junk + "\n" + "http://good.example/live\n");
+    Serve("mixed.pls", "[playlist]\r\nnumberofentries=4\r\nFile1=" + junk + "\r\nFile2=http://a.example/\x01x\r\n" +
+                           "File3=a.example/no-scheme\r\nFile4=http://good.example/pls\r\n");
+    Serve("bad.asx", "<ASX version=\"3.0\"><Entry><Ref href=\"http://\"/></Entry></ASX>\n");
+    CStationList list(m_env.File("Station.pls"));
+    const std::tuple<std::string, int, int> table[] = {
+        {"mixed.m3u", 1, 3}, {"mixed.pls", 1, 3}, {"bad.asx", 0, 1}};
+    for (const auto& [name, added, leftOut] : table) {
+        int counted = -1;
+        EXPECT_EQ(ImportStationSource(list, Source(name), 0, nullptr, &counted), added) << name;
+        EXPECT_EQ(counted, leftOut) << name;
+    }
+    EXPECT_EQ(StationTexts(list), (std::vector<std::string>{"http://good.example/live", "http://good.example/pls"}));
+}
+
+// However well it packs, a playlist past a few megabytes is not read: its
+// stations stay out and no large temporary file is written.
+TEST_P(ImportSource, APlaylistPastTheSizeCapIsNotRead)
+{
+    const std::string padded = PlsText({{"http://padded/1", "Padded"}}) + std::string(9 << 20, ';') + "\r\n";
+    Serve("padded.pls", padded);
+    WriteGzip(m_folder + "/padded.pls.gz", padded);
+    CStationList list(m_env.File("Station.pls"));
+    EXPECT_EQ(ImportStationSource(list, Source("padded.pls"), 0, nullptr), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(m_env.TempIsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sources, ImportSource, ::testing::Values("file", "http", "ftp"));
 
 TEST(StationImport, AnHttpErrorIsAFailedImport)

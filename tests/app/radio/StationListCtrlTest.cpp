@@ -40,6 +40,7 @@ protected:
         RegisterStationListResources();
         ASSERT_TRUE(list.Create(WS_VISIBLE, RECT{0, 0, 580, 280}, &parent, IDC_STATION_LIST));
         list.showError = [this](UINT id) { errors.push_back(id); };
+        list.showNotice = [this](const std::string& text) { notices.push_back(text); };
         list.LoadStations(env.File("Station.pls"), 0);
     }
     // Stations straight into the list, then shown through the filter.
@@ -61,6 +62,7 @@ protected:
     Parent parent;
     CStationListCtrl list;
     std::vector<UINT> errors;
+    std::vector<std::string> notices;
 };
 
 } // namespace
@@ -110,6 +112,18 @@ TEST_F(StationListCtrlTest, ImportSelectsTheLastStationOrTheKnownOne)
     EXPECT_EQ(list.ImportFile(env.File("known.m3u")), 0);
     EXPECT_EQ(list.GetStation()->url, "http://m3u.example/a");
     EXPECT_EQ(list.ImportFile(env.File("empty.m3u")), E_FAIL);
+}
+
+TEST_F(StationListCtrlTest, ImportTellsHowManyEntriesWereLeftOut)
+{
+    WriteWholeFile(env.File("good.m3u"), "http://m3u.example/a\n");
+    WriteWholeFile(env.File("mixed.m3u"), "http://m3u.example/b\tc\nnot an address\nhttp://m3u.example/d\n");
+    EXPECT_EQ(list.ImportFile(env.File("good.m3u")), 0);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(list.ImportFile(env.File("mixed.m3u")), 0);
+    EXPECT_EQ(notices, std::vector<std::string>{
+                           "Entradas de la lista que no son direcciones válidas y no se han añadido: 2"});
+    EXPECT_EQ(list.GetItemCount(), 2);
 }
 
 TEST_F(StationListCtrlTest, UrlOrderComparesNumbersByValue)

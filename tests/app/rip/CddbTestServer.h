@@ -1,13 +1,15 @@
 // A CDDB server of the tests' own on 127.0.0.1: each connection reads one
 // request and is answered with the next queued reply, piece by piece, with
 // a pause before each piece; connections are served side by side. A reply may then keep the connection open
-// until the client closes it, or send without end.
+// until the client closes it, or send without end, or hold its later pieces
+// until the test opens its gate.
 #pragma once
 
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -27,6 +29,10 @@ public:
         std::vector<Piece> pieces;
         bool holdOpen = false;
         bool endless = false;
+        // With a gate, the pieces after the first wait until it opens; the
+        // filler is sent meanwhile, every 200 ms, so the client keeps waiting.
+        std::shared_ptr<std::atomic<bool>> gate = nullptr;
+        std::string filler = {};
     };
 
     // A reply whose HTTP header and body arrive in one piece.
@@ -109,6 +115,11 @@ private:
             m_replies.pop_front();
         }
         for (const Piece& piece : reply.pieces) {
+            while (&piece != &reply.pieces.front() && reply.gate && !*reply.gate && !m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (::send(fd, reply.filler.data(), reply.filler.size(), MSG_NOSIGNAL) < 0)
+                    return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(piece.pauseMs));
             if (::send(fd, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) < 0)
                 return;

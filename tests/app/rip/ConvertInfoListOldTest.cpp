@@ -136,29 +136,43 @@ TEST_F(ConvertInfoListOldTest, LoadsAnAudioCdImageWithoutNames)
     EXPECT_TRUE(g_messages.empty());
 }
 
+// A disc the server names takes its track titles from the server, also
+// where the disc carries CD-Text of its own: one disc, one source of names.
+// A track the entry has no title for keeps the disc's name.
 TEST_F(ConvertInfoListOldTest, NamesAnAudioCdFromTheServer)
 {
-    std::string id = FreedbId(CdInfoStarts(DiscFile("plain.cue")));
-    m_server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
-    m_server.Queue(CddbTestServer::Whole(
-        "210 jazz " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n# Disc length: 12 seconds\r\n"
-        "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\nDYEAR=2003\r\n"
-        "DGENRE=Jazz\r\nTTITLE0=Eins\r\nTTITLE1=Zwei\r\nEXTT0=\r\nEXTT1=\r\n.\r\n"));
-    const CConvertInfoOld& source = Load(DiscFile("plain.cue"));
-    EXPECT_EQ(1, source.named);
-    EXPECT_EQ("Tone Band", source.artist);
-    EXPECT_EQ("Tone Album", source.album);
-    EXPECT_EQ(2003, source.year);
-    EXPECT_EQ("Jazz", source.comment);
-    ExpectTracksOf(source, DiscFile("plain.cue"));
-    ASSERT_EQ(3u, source.titles[0].chapters.size());
-    EXPECT_EQ("Eins", source.titles[0].chapters[0].name);
-    EXPECT_EQ("Zwei", source.titles[0].chapters[1].name);
-    EXPECT_EQ("", source.titles[0].chapters[2].name) << "no track title for the third track";
-    std::vector<std::string> requests = m_server.Requests();
-    ASSERT_EQ(2u, requests.size());
-    EXPECT_NE(std::string::npos, requests[0].find("cmd=cddb+query+" + id + "+3+150+525+750+12&")) << requests[0];
-    EXPECT_NE(std::string::npos, requests[1].find("cmd=cddb+read+jazz+" + id + "&"));
+    const struct {
+        const char* disc;
+        std::size_t thirdLength; // of the disc's own third name, as far as the test knows it
+        const char* thirdName;
+    } cases[] = {{"plain.cue", 1, ""}, {"disc.cue", 11, "Third Tone "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disc);
+        const std::vector<std::string> before = m_server.Requests();
+        std::string id = FreedbId(CdInfoStarts(DiscFile(c.disc)));
+        m_server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+        m_server.Queue(CddbTestServer::Whole(
+            "210 jazz " + id + "\r\n# xmcd\r\n# Track frame offsets:\r\n#  150\r\n# Disc length: 12 seconds\r\n"
+            "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\nDYEAR=2003\r\n"
+            "DGENRE=Jazz\r\nTTITLE0=Eins\r\nTTITLE1=Zwei\r\nEXTT0=\r\nEXTT1=\r\n.\r\n"));
+        const CConvertInfoOld& source = Load(DiscFile(c.disc));
+        EXPECT_EQ(1, source.named);
+        EXPECT_EQ("Tone Band", source.artist);
+        EXPECT_EQ("Tone Album", source.album);
+        EXPECT_EQ(2003, source.year);
+        EXPECT_EQ("Jazz", source.comment);
+        ExpectTracksOf(source, DiscFile(c.disc));
+        ASSERT_EQ(3u, source.titles[0].chapters.size());
+        EXPECT_EQ("Eins", source.titles[0].chapters[0].name);
+        EXPECT_EQ("Zwei", source.titles[0].chapters[1].name);
+        EXPECT_EQ(c.thirdName, source.titles[0].chapters[2].name.substr(0, c.thirdLength))
+            << "no track title for the third track";
+        std::vector<std::string> requests = m_server.Requests();
+        ASSERT_EQ(before.size() + 2, requests.size());
+        EXPECT_NE(std::string::npos, requests[before.size()].find("cmd=cddb+query+" + id + "+3+"));
+        EXPECT_NE(std::string::npos, requests[before.size() + 1].find("cmd=cddb+read+jazz+" + id + "&"));
+    }
+    EXPECT_NE(std::string::npos, m_server.Requests()[0].find("+3+150+525+750+12&")) << m_server.Requests()[0];
 }
 
 // An entry the parser refuses (here: no EXTT lines) is said once; the disc

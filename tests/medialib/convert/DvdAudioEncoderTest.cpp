@@ -8,8 +8,10 @@
 #include "platform/dshow/StockClasses.h"
 #include "platform/filters/WmaEncoderModule.h"
 #include "platform/win/WinErrors.h"
+#include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
 #include "support/FileSizeLimit.h"
+#include "support/FreshProcess.h"
 #include "support/MappedLibraries.h"
 #include "support/MediaFixtures.h"
 #include "support/TempDir.h"
@@ -282,12 +284,15 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
     EXPECT_NEAR(double(ours.size()) / 176400 + 0.05, duration, 0.06);
 }
 
-// FFmpeg comes with the first WMA file: a rip to WAV never maps it.
+// FFmpeg comes with the first WMA file: a rip to WAV never maps it. Earlier
+// tests of this program map FFmpeg, so it runs in a process of its own.
 TEST_F(DvdAudioEncoderTest, ARipToWavMapsNoFFmpegAndAWmaFileLoadsItsEncoderModule)
 {
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "built with a sanitizer, the unoptimised modules link FFmpeg and its libraries stay mapped";
 #endif
+    if (!InFreshProcess())
+        return;
     ASSERT_FALSE(IsMapped("libavcodec")) << "the test program itself links FFmpeg";
     DvdAudioTask wav = Task(dir.file("track.wav"), kOutputFormatWav, 0, 2, 44100);
     wav.AddSegment(CdTrack(0, 1.0));
@@ -303,6 +308,39 @@ TEST_F(DvdAudioEncoderTest, ARipToWavMapsNoFFmpegAndAWmaFileLoadsItsEncoderModul
     EXPECT_EQ("wmav2", Probe(dir.file("track.wma"))["codec_name"]);
     EXPECT_TRUE(IsMapped(wma::kWmaEncoderModule));
     EXPECT_TRUE(IsMapped("libavcodec"));
+}
+
+// Left and right keep their places through every encoder the engine builds
+// and through the transformer: the first track holds 440 Hz on the left and
+// 660 Hz on the right.
+TEST_F(DvdAudioEncoderTest, LeftAndRightKeepTheirPlacesThroughEveryEncoderAndTheTransformer)
+{
+    const double tones[2] = {440.0, 660.0};
+    const struct {
+        const char* name;
+        GUID guid;
+        LONG kbits;
+        LONG rate;
+    } outputs[] = {{"wav", kOutputFormatWav, 0, 44100},   {"mp3", kOutputFormatMp3, 192, 44100},
+                   {"ogg", kOutputFormatOgg, 160, 44100}, {"wma", kOutputFormatWma, 128, 44100},
+                   {"48k.wav", kOutputFormatWav, 0, 48000}};
+    for (const auto& output : outputs) {
+        SCOPED_TRACE(output.name);
+        const std::string file = dir.file(std::string("channels.") + output.name);
+        DvdAudioTask task = Task(file, output.guid, output.kbits, 2, output.rate);
+        task.AddSegment(CdTrack(0, 2.0));
+        log.ended = false;
+        ASSERT_EQ(0, Convert({task})) << ErrorsText();
+        const std::vector<int16_t> samples = PcmSamples(CommandOutput(
+            "ffmpeg -v error -i '" + file + "' -f s16le -acodec pcm_s16le -ac 2 - 2>/dev/null"));
+        ASSERT_GT(samples.size(), std::size_t(output.rate));
+        for (int channel = 0; channel < 2; ++channel) {
+            const double own = ChannelPower(samples, 2, channel, tones[channel], output.rate);
+            const double other = ChannelPower(samples, 2, channel, tones[1 - channel], output.rate);
+            EXPECT_GT(own, 100 * other) << "channel " << channel;
+            EXPECT_GT(own, 1e-3) << "channel " << channel << " holds its tone";
+        }
+    }
 }
 
 // The tasks of a run share the disc's source: each still gets its own track.

@@ -35,13 +35,38 @@ std::vector<std::string> FilesUnder(const std::string& folder)
     return files;
 }
 
+// A server of the test's own with a live tone, and a folder for what a
+// radio records.
+class LiveRadioTest : public RadioTest {
+protected:
+    void SetUp() override
+    {
+        RadioTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(server.Started());
+    }
+    // The mount plays a tone for a minute, longer than any test here.
+    void StartTone(const std::string& mount = "/live.mp3") { ASSERT_TRUE(LiveTone(server, mount, 60)); }
+    // A radio of the mount that records into the folder, files named
+    // "<artist> - <title>" unless told otherwise.
+    std::unique_ptr<CDSLibHttpRadio2> RecordingRadio(const TempDir& into, const char* names = "%1 - %2",
+                                                     const std::string& mount = "/live.mp3")
+    {
+        auto radio = MakeRadio(server.Url(mount));
+        EXPECT_EQ(S_OK, radio->SetPathForSaving(into.path().c_str(), names));
+        return radio;
+    }
+
+    RadioServer server;
+    TempDir folder;
+};
+
 } // namespace
 
-TEST_F(RadioTest, Mp3StreamReportsItselfItsTitlesAndPlaysMutably)
+TEST_F(LiveRadioTest, Mp3StreamReportsItselfItsTitlesAndPlaysMutably)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 40));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
     auto radio = MakeRadio(server.Url("/live.mp3"));
     EXPECT_EQ(S_OK, radio->Play()); // starts the worker
     ASSERT_TRUE(log.WaitFor(radioevent::Connected));
@@ -88,14 +113,10 @@ TEST_F(RadioTest, Mp3StreamReportsItselfItsTitlesAndPlaysMutably)
     EXPECT_EQ(1, log.Count(radioevent::Stopped));
 }
 
-TEST_F(RadioTest, RequestsWhileConnectingAreServedOnceReady)
+TEST_F(LiveRadioTest, RequestsWhileConnectingAreServedOnceReady)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 40));
-    TempDir folder;
-    auto radio = MakeRadio(server.Url("/live.mp3"));
-    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
+    auto radio = RecordingRadio(folder);
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Artist - Kept"));
     EXPECT_EQ(S_OK, radio->Play());
     EXPECT_EQ(S_FALSE, radio->Play());           // already queued
@@ -114,14 +135,10 @@ TEST_F(RadioTest, RequestsWhileConnectingAreServedOnceReady)
     EXPECT_GT(ProbeDuration(file.string()), 1.0);
 }
 
-TEST_F(RadioTest, TitleRecordingRequestedWhileConnectingKeepsOneTitle)
+TEST_F(LiveRadioTest, TitleRecordingRequestedWhileConnectingKeepsOneTitle)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 40));
-    TempDir folder;
-    auto radio = MakeRadio(server.Url("/live.mp3"));
-    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
+    auto radio = RecordingRadio(folder);
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Artist - Only"));
     EXPECT_EQ(S_OK, radio->StartRecording(1));
     ASSERT_TRUE(log.WaitFor(radioevent::RecordingInfo));
@@ -132,14 +149,10 @@ TEST_F(RadioTest, TitleRecordingRequestedWhileConnectingKeepsOneTitle)
     EXPECT_EQ(std::vector<std::string>{"Artist - Only.mp3"}, FilesUnder(folder.path()));
 }
 
-TEST_F(RadioTest, SplitsByTitleWithCleanNamesAndOverlap)
+TEST_F(LiveRadioTest, SplitsByTitleWithCleanNamesAndOverlap)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 60));
-    TempDir folder;
-    auto radio = MakeRadio(server.Url("/live.mp3"));
-    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1\\%2"));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
+    auto radio = RecordingRadio(folder, "%1\\%2");
     ASSERT_EQ(S_OK, radio->SetTrackSplitting(0, 0));
     ASSERT_EQ(S_OK, radio->SetPreceedingSucceedingTime(1, 1));
     ASSERT_EQ(S_OK, radio->AddTrackFilterEntry('2', "skip me", 1));
@@ -176,62 +189,54 @@ TEST_F(RadioTest, SplitsByTitleWithCleanNamesAndOverlap)
     EXPECT_GT(ProbeDuration(folder.path() + "/Band/Three.mp3"), 3.0);
 }
 
-TEST_F(RadioTest, SplitsBySizeAndByTime)
+TEST_F(LiveRadioTest, SplitsBySizeAndByTime)
 {
     // Files of about two seconds of a 128 kbit/s stream (16000 bytes a
     // second): the size is given in kilobytes.
     struct Case { long mode; long value; double bytes; } cases[] = {{2, 32, 32768.0}, {1, 2, 32000.0}};
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 60));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Cut - Split"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        TempDir folder;
-        auto radio = MakeRadio(server.Url("/live.mp3"));
-        ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+        TempDir caseFolder;
+        auto radio = RecordingRadio(caseFolder);
         ASSERT_EQ(S_OK, radio->SetTrackSplitting(c.mode, c.value));
         ASSERT_EQ(S_OK, radio->StartRecording(0));
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(folder.path() + "/Cut - Split (3).mp3"); }));
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(caseFolder.path() + "/Cut - Split (3).mp3"); }));
         ASSERT_EQ(S_OK, radio->StopRecording());
         for (const char* name : {"/Cut - Split.mp3", "/Cut - Split (2).mp3"}) {
-            EXPECT_NEAR(c.bytes, double(fs::file_size(folder.path() + name)), 420.0) << name;
-            EXPECT_NEAR(c.bytes / 16000.0, ProbeDuration(folder.path() + name), 0.1) << name;
+            EXPECT_NEAR(c.bytes, double(fs::file_size(caseFolder.path() + name)), 420.0) << name;
+            EXPECT_NEAR(c.bytes / 16000.0, ProbeDuration(caseFolder.path() + name), 0.1) << name;
         }
     }
 }
 
 // Size or time splitting without a limit never cuts: one file, however
 // long it grows and whatever titles the server sends meanwhile.
-TEST_F(RadioTest, SplittingWithoutALimitKeepsOneFile)
+TEST_F(LiveRadioTest, SplittingWithoutALimitKeepsOneFile)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 60));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Long - Show"));
     for (long mode : {2L, 1L}) {
         SCOPED_TRACE(mode);
-        TempDir folder;
-        auto radio = MakeRadio(server.Url("/live.mp3"));
-        ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+        TempDir caseFolder;
+        auto radio = RecordingRadio(caseFolder);
         ASSERT_EQ(S_OK, radio->SetTrackSplitting(mode, 0));
         ASSERT_EQ(E_INVALIDARG, radio->SetTrackSplitting(mode, -1));
         ASSERT_EQ(S_OK, radio->StartRecording(0));
-        const std::string file = folder.path() + "/Long - Show.mp3";
+        const std::string file = caseFolder.path() + "/Long - Show.mp3";
         ASSERT_TRUE(WaitUntil([&] { return fs::exists(file) && fs::file_size(file) >= 2 * 16000; }));
         ASSERT_TRUE(server.SetTitle("/live.mp3", "Next - Part"));
         ASSERT_TRUE(WaitUntil([&] { return fs::file_size(file) >= 4 * 16000; }));
         ASSERT_EQ(S_OK, radio->StopRecording());
-        EXPECT_EQ(std::vector<std::string>{"Long - Show.mp3"}, FilesUnder(folder.path()));
+        EXPECT_EQ(std::vector<std::string>{"Long - Show.mp3"}, FilesUnder(caseFolder.path()));
         EXPECT_GT(ProbeDuration(file), 3.5);
         ASSERT_TRUE(server.SetTitle("/live.mp3", "Long - Show"));
     }
 }
 
-TEST_F(RadioTest, FailuresReportTheirEvents)
+TEST_F(LiveRadioTest, FailuresReportTheirEvents)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
     {
         auto radio = MakeRadio(server.Url("/missing.mp3"));
         EXPECT_EQ(S_OK, radio->Play());
@@ -248,7 +253,7 @@ TEST_F(RadioTest, FailuresReportTheirEvents)
         EXPECT_EQ(S_OK, radio->Play());
         EXPECT_TRUE(log.WaitFor(radioevent::HostUnreachable));
     }
-    ASSERT_TRUE(LiveTone(server, "/one.mp3", 40));
+    ASSERT_NO_FATAL_FAILURE(StartTone("/one.mp3"));
     {
         auto first = MakeRadio(server.Url("/one.mp3"));
         EXPECT_EQ(S_OK, first->Play());
@@ -259,14 +264,10 @@ TEST_F(RadioTest, FailuresReportTheirEvents)
     }
 }
 
-TEST_F(RadioTest, ServerGoingAwayLeavesAValidPartialFile)
+TEST_F(LiveRadioTest, ServerGoingAwayLeavesAValidPartialFile)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.mp3", 40));
-    TempDir folder;
-    auto radio = MakeRadio(server.Url("/live.mp3"));
-    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+    ASSERT_NO_FATAL_FAILURE(StartTone());
+    auto radio = RecordingRadio(folder);
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Cut - Short"));
     ASSERT_EQ(S_OK, radio->StartRecording(0));
     ASSERT_TRUE(log.WaitFor(radioevent::RecordingInfo));
@@ -279,14 +280,10 @@ TEST_F(RadioTest, ServerGoingAwayLeavesAValidPartialFile)
     EXPECT_GT(ProbeDuration(file), 2.5);
 }
 
-TEST_F(RadioTest, OggStreamPlaysWithItsTitle)
+TEST_F(LiveRadioTest, OggStreamPlaysWithItsTitle)
 {
-    RadioServer server;
-    ASSERT_TRUE(server.Started());
-    ASSERT_TRUE(LiveTone(server, "/live.ogg", 40));
-    TempDir folder;
-    auto radio = MakeRadio(server.Url("/live.ogg"));
-    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1 - %2"));
+    ASSERT_NO_FATAL_FAILURE(StartTone("/live.ogg"));
+    auto radio = RecordingRadio(folder, "%1 - %2", "/live.ogg");
     EXPECT_EQ(S_OK, radio->Play());
     ASSERT_TRUE(log.WaitFor(radioevent::Connected));
     RadioEvent connected = log.Last(radioevent::Connected);

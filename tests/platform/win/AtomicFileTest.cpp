@@ -1,7 +1,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/ErrorText.h"
 
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -105,18 +105,21 @@ TEST(AtomicFile, SyncsTheFolderAfterTheRename)
     EXPECT_EQ((std::vector<std::string>{"rename settings.reg", "sync " + dir.path()}), g_placing);
 }
 
-TEST(AtomicFile, AFailedRenameKeepsTheTargetWholeAndLeavesNoTemporaryFile)
+TEST(AtomicFile, AFailedSyncOrRenameKeepsTheTargetWholeAndLeavesNoTemporaryFile)
 {
     TempDir dir;
     const std::string target = dir.file("list.pls");
     Replace(target);
-    FailingRename failing;
-    CAtomicFile file;
-    ASSERT_EQ(file.Open(target), S_OK);
-    ASSERT_TRUE(file.Write("other data", 10));
-    EXPECT_EQ(HResultFromErrno(EIO), file.Commit());
-    EXPECT_EQ(1, FailingRename::Attempts());
-    EXPECT_TRUE(KeptWhole(target, "data"));
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        FailingCommit failing(step);
+        CAtomicFile file;
+        ASSERT_EQ(file.Open(target), S_OK);
+        ASSERT_TRUE(file.Write("other data", 10));
+        EXPECT_EQ(HResultFromErrno(EIO), file.Commit());
+        EXPECT_EQ(1, failing.Attempts());
+        EXPECT_TRUE(KeptWhole(target, "data"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/win/RegFile.h"
 #include "platform/win/RegistryStore.h"
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 
 #include "support/TempDir.h"
 
@@ -354,6 +354,57 @@ TEST_F(StoreTest, KeyDepthIsCappedAndDeepTreesAreFreedFlat)
     root.reset();
 }
 
+// Each key's path is written once: a chain of long names as deep as allowed
+// makes a file about as long as its deepest path, not its square, and
+// every key of it, with or without values, comes back.
+TEST_F(StoreTest, DeepKeysAreWrittenInTheLengthOfTheirPaths)
+{
+    const std::string name(200, 'n');
+    std::string deepest, middle;
+    for (size_t level = 1; level <= kMaxRegKeyDepth; ++level) {
+        deepest += (level > 1 ? "\\" : "") + name;
+        if (level == kMaxRegKeyDepth / 2)
+            middle = deepest;
+    }
+    ASSERT_EQ(store.CreateKey(deepest, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(store.SetValue(middle, {"V", REG_DWORD, DwordToBytes(7)}), ERROR_SUCCESS);
+    ASSERT_EQ(store.CreateKey("Empty\\Leaf", nullptr), ERROR_SUCCESS);
+    EXPECT_LT(std::filesystem::file_size(path), 2 * deepest.size());
+    RegistryStore again = Reopen();
+    RegValue read;
+    EXPECT_EQ(again.QueryValue(middle, "V", read), ERROR_SUCCESS);
+    EXPECT_EQ(read.data, DwordToBytes(7));
+    EXPECT_EQ(again.OpenKey(deepest), ERROR_SUCCESS);
+    EXPECT_EQ(again.OpenKey("Empty\\Leaf"), ERROR_SUCCESS);
+}
+
+// A write that leaves the tree as it was does not touch the file.
+TEST_F(StoreTest, AWriteThatChangesNothingKeepsTheFile)
+{
+    ASSERT_EQ(store.CreateKey("K", nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(store.SetValue("K", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::function<LONG()> same[] = {
+        [&] { return store.SetValue("K", {"V", REG_DWORD, DwordToBytes(1)}); },
+        [&] { return store.CreateKey("K", nullptr); },
+        [&] { return Reopen().SetValue("K", {"V", REG_DWORD, DwordToBytes(1)}); },
+    };
+    for (const auto& write : same) {
+        ASSERT_EQ(write(), ERROR_SUCCESS);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+    }
+    ASSERT_EQ(store.SetValue("K", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
+    struct stat changed {};
+    ASSERT_EQ(::stat(path.c_str(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
+    RegValue read;
+    EXPECT_EQ(Reopen().QueryValue("K", "V", read), ERROR_SUCCESS);
+    EXPECT_EQ(read.data, DwordToBytes(2));
+}
+
 TEST_F(StoreTest, ReadOnlyFileIsRefusedNotReplaced)
 {
     ASSERT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
@@ -370,15 +421,18 @@ TEST_F(StoreTest, ReadOnlyFileIsRefusedNotReplaced)
 }
 
 // The settings (the schedules among them) are saved through the atomic
-// writer: a save whose last step fails leaves the file as it was.
+// writer: a save whose sync or rename fails leaves the file as it was.
 TEST_F(StoreTest, ASaveThatFailsAtTheLastStepKeepsTheFileWhole)
 {
     ASSERT_EQ(store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)}), ERROR_SUCCESS);
     const std::string before = ReadWholeFile(path);
-    FailingRename failing;
-    EXPECT_NE(store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
-    EXPECT_EQ(1, FailingRename::Attempts());
-    EXPECT_TRUE(KeptWhole(path, before));
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        FailingCommit failing(step);
+        EXPECT_NE(store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)}), ERROR_SUCCESS);
+        EXPECT_EQ(1, failing.Attempts());
+        EXPECT_TRUE(KeptWhole(path, before));
+    }
 }
 
 TEST_F(StoreTest, SymbolicLinkIsSavedThroughToItsTarget)

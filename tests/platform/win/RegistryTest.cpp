@@ -129,7 +129,8 @@ TEST(Registry, ClassesRootIsMachineSoftwareClasses)
     EXPECT_EQ(RegQueryValueEx(key, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
     EXPECT_STREQ(buf, "player %1");
     RegCloseKey(key);
-    EXPECT_NE(ReadWholeFile(env.MachineFile()).find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\AudioCD]"),
+    EXPECT_NE(ReadWholeFile(env.MachineFile())
+                  .find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\AudioCD\\shell\\play\\command]"),
               std::string::npos);
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\Classes\\AudioCD", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }

@@ -3,13 +3,18 @@
 #include "vrx/controls/VrxBrowsedFile.h"
 #include "vrx/controls/VrxShellFolder.h"
 #include "vrx/VRXFileTool.h"
+#include "platform/ui/ContentType.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,4 +83,30 @@ TEST(BrowsedFile, FolderRowShowsItsPathAndItsDirectFilesSize)
     CVrxBrowsedFile gone = CVrxBrowsedFile::FromPath(t.dir.file("gone.wav"));
     EXPECT_EQ(gone.size, 0u);
     EXPECT_EQ(gone.TimeText(), "");
+}
+
+// Anyone may leave a FIFO in a shared folder: its row is made from its
+// status, so no read waits for a writer that never comes.
+TEST(BrowsedFile, AFifoRowIsMadeWithoutOpeningIt)
+{
+    Tree t;
+    const std::string fifo = t.dir.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ListShellFolder(t.dir.path(), SHCONTF_NONFOLDERS, CVrxExtensionFilter(".wav")),
+              items({{"b.wav", false}, {"pipe.wav", false}}));
+    auto row = std::async(std::launch::async, [&] {
+        CVrxBrowsedFile file = CVrxBrowsedFile::FromPath(fifo);
+        return std::make_pair(file, ui::ContentTypeOf(fifo, file.isFolder));
+    });
+    if (row.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A writer lets the blocked open go on, so the test can end.
+        int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        FAIL() << "reading the FIFO's row waited for a writer";
+    }
+    auto [file, type] = row.get();
+    EXPECT_FALSE(file.isFolder);
+    EXPECT_EQ(file.size, 0u);
+    EXPECT_FALSE(file.TimeText().empty());
+    EXPECT_EQ(type, "inode/fifo");
 }

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+#include <vector>
 
 using namespace Dravix;
 using namespace discfixtures;
@@ -326,4 +329,71 @@ TEST_F(DevicesTest, AListLetGoDuringABatchLivesUntilTheBatchEnds) {
     EXPECT_FALSE(watch.expired());
     gate.open = true;
     EXPECT_TRUE(WaitUntil([&] { return watch.expired(); }));
+}
+
+namespace {
+
+// Reads the list on two threads, each many times and until stop: true when
+// both got the whole list every time, within the bound. Then release runs
+// (it frees what a read may still wait for) and the readers are joined.
+bool TwoThreadsReadTheWholeList(const std::atomic<bool>& stop, const std::function<void()>& release = [] {}) {
+    std::atomic<int> done{0}, partial{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t)
+        readers.emplace_back([&] {
+            for (int i = 0; i < 50 || !stop; ++i) {
+                std::vector<DeviceInfo> all;
+                theDevices().GetDevices(all, Devices::AllDrives);
+                DeviceInfo writer;
+                if (all.size() != 2 || FAILED(theDevices().FindDevice(kWriter, writer))) ++partial;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ++done;
+        });
+    const bool inTime = WaitUntil([&] { return done == 2; });
+    release();
+    for (std::thread& t : readers) t.join();
+    return inTime && partial == 0;
+}
+
+}  // namespace
+
+// A job holds its drive's grabber for its whole length (a burn: minutes). A
+// device change meanwhile waits for the job without holding the list, which
+// every thread can still read, and is handled once the job ends.
+TEST_F(DevicesTest, TheListStaysReadableWhileAJobHoldsItsDrive) {
+    GrabberHolder holder;
+    ASSERT_TRUE(theDevices().GetGrabber(kWriter, holder, nullptr, nullptr));
+    std::promise<void> jobEnd;
+    std::atomic<bool> jobRunning{false};
+    std::thread job([&, end = jobEnd.get_future()] {
+        CAutoLock call(holder->GetLock());
+        jobRunning = true;
+        end.wait();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return jobRunning.load(); }));
+    const int scans = theDevices().GetScanCount();
+    theDevices().OnMediaArrival(dir.file("out.bin"));
+    theDevices().OnDevNodesChanged();
+    const std::atomic<bool> stop{true};
+    ASSERT_TRUE(TwoThreadsReadTheWholeList(stop, [&] {
+        EXPECT_EQ(theDevices().GetScanCount(), scans) << "no drive is queried while a job runs on one";
+        jobEnd.set_value();
+        job.join();
+    })) << "a read of the list waited for the job";
+    theDevices().WaitForChanges();
+    EXPECT_EQ(theDevices().GetScanCount(), scans + 1);
+}
+
+// Two threads read the list while a third rescans it: every read sees the
+// whole list, never one a scan is filling.
+TEST_F(DevicesTest, ReadersSeeTheWholeListWhileAThirdThreadRescans) {
+    std::atomic<bool> stop{false};
+    std::thread scanner([&] {
+        for (int i = 0; i < 30; ++i) theDevices().Rescan();
+        stop = true;
+    });
+    const bool whole = TwoThreadsReadTheWholeList(stop);
+    scanner.join();
+    EXPECT_TRUE(whole);
 }

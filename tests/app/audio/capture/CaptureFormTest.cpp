@@ -297,11 +297,20 @@ TEST_F(CaptureFormTest, AScheduledRecordingRunsWhileAnotherTaskIsShown)
     EXPECT_TRUE(form->IsRecording());
     tickAt(At(10, 0, 30, 500));
     EXPECT_FALSE(form->IsRecording());
-    EXPECT_FALSE(::IsWindowEnabled(item(F::IDC_START)));
-    EXPECT_EQ(form->Schedule().m_mode, 2);
     EXPECT_TRUE(ClockedForm::asked.empty()) << "a scheduled start asks nothing";
     ASSERT_EQ(app.SwitchToTask(TASK_CAPTURE), S_OK);
     EXPECT_TRUE(waitFor([&] { return form->IsMonitoring(); })) << "shown again, it monitors again";
+
+    // The slot is over: the schedule is off, and "Comenzar" records again.
+    EXPECT_EQ(form->Schedule().m_mode, CScheduleData::Off);
+    EXPECT_EQ(CScheduleData(CScheduleData::Capture).m_mode, CScheduleData::Off) << "kept for the next start";
+    EXPECT_EQ(form->GetDlgItemText(F::IDC_SCHEDULE_TEXT), "Apagar");
+    ASSERT_TRUE(::IsWindowEnabled(item(F::IDC_START)));
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->IsRecording(); }));
+    EXPECT_EQ(form->GetKind(), F::kByHand);
+    tickAt(At(10, 0, 31));
+    EXPECT_TRUE(form->IsRecording()) << "no schedule stops it";
 }
 
 TEST_F(CaptureFormTest, AnExistingFileAnsweredNoOpensTheBrowser)

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <thread>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,10 @@ public:
     bool busyAtStop = false;
     // Whether the tool bar offered "Añadir ficheros" then (after an idle update).
     bool addEnabledAtStop = true;
+    // The controls that describe the run and were live then: the seven
+    // format and option buttons, the list, the destination, the five
+    // combos, the quality edit and its spin button.
+    std::vector<UINT> liveAtStop;
 
 private:
     void Check(F& form, int row)
@@ -86,6 +91,11 @@ private:
         busyAtStop = GetAurivoApp()->m_bConvertBusy != FALSE;
         UpdateToolBarsAtIdle();
         addEnabledAtStop = form.ToolBar().IsButtonEnabled(F::ID_ADD_FILES) != FALSE;
+        for (UINT id : {F::IDC_MP2, F::IDC_MP3, F::IDC_OGG, F::IDC_WAV, F::IDC_WMA, F::IDC_DELETE_SOURCES,
+                        F::IDC_SAVE_IN_SOURCE, F::IDC_LIST, F::IDC_DESTINATION, F::IDC_CHANNELS, F::IDC_RATE,
+                        F::IDC_BIT_RATE, F::IDC_MINIMUM, F::IDC_MAXIMUM, F::IDC_QUALITY, F::IDC_QUALITY_SPIN})
+            if (::IsWindowEnabled(form.GetDlgItem(static_cast<int>(id))->m_hWnd))
+                liveAtStop.push_back(id);
         clickOn(form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
     }
 
@@ -223,6 +233,31 @@ TEST_F(ConvertFormTest, FilesComeByTheDialogAndByADrop)
     EXPECT_EQ(images(), (std::vector<int>{F::kImageWaiting, F::kImageWaiting, F::kImageWaiting}));
 }
 
+// A dropped folder gives its own audio files, by name; a folder without
+// any is said, and the list stays as it was.
+TEST_F(ConvertFormTest, ADroppedFolderGivesItsAudioFiles)
+{
+    const std::string tone = source("tone.wav"), mp3 = source("a.mp3");
+    std::ofstream(in.file("notes.txt")) << "not audio";
+    std::filesystem::create_directory(in.file("inner"));
+    std::filesystem::copy_file(tone, in.file("inner/deeper.wav"));
+    form->DropTarget()->m_Names = {in.path()};
+    form->PostMessage(F::WM_FILES_DROPPED, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return form->Entries().size() == 2; }));
+    EXPECT_EQ(form->Entries()[0].path, mp3);
+    EXPECT_EQ(form->Entries()[1].path, tone);
+
+    const std::string empty = in.file("empty");
+    std::filesystem::create_directory(empty);
+    std::ofstream(empty + "/notes.txt") << "not audio";
+    BoxAnswerer told;
+    form->DropTarget()->m_Names = {empty};
+    form->PostMessage(F::WM_FILES_DROPPED, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }));
+    EXPECT_EQ(told.text, "La carpeta soltada no contiene ficheros de audio que se puedan convertir.");
+    EXPECT_EQ(form->Entries().size(), 2u);
+}
+
 TEST_F(ConvertFormTest, ConvertsIntoEachFormatAsShown)
 {
     drop({source("tone.wav")});
@@ -309,6 +344,7 @@ TEST_F(ConvertFormTest, StoppingMarksTheFileAndLeavesTheRest)
     EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_LIST)));
     EXPECT_TRUE(stopper.busyAtStop) << "the main window does not close during a run";
     EXPECT_FALSE(stopper.addEnabledAtStop) << "the tool bar is grey during a run";
+    EXPECT_EQ(stopper.liveAtStop, std::vector<UINT>{}) << "controls of the run were live during it";
     form->ToolBar().UpdateCommands();
     EXPECT_TRUE(form->ToolBar().IsButtonEnabled(F::ID_ADD_FILES)) << "and offers its commands again after it";
     EXPECT_FALSE(app.m_bConvertBusy);
@@ -394,7 +430,13 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
 
 TEST_F(ConvertFormTest, NothingToConvertOrNoEncoder)
 {
-    convert();
+    {
+        BoxAnswerer told;
+        clickOn(item(F::IDC_CONVERT));
+        ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }));
+        EXPECT_EQ(told.text, "No hay ficheros en la lista. Añada los ficheros de audio que desea convertir.");
+    }
+    EXPECT_EQ(form->GetDlgItemText(F::IDC_CONVERT), "&Convertir") << "no run started";
     EXPECT_TRUE(std::filesystem::is_empty(out.path())) << "an empty list converts nothing";
     EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_MP3)));
 

@@ -3,6 +3,7 @@
 #include "platform/cdcopy/XmfFile.h"
 #include "CopyDrives.h"
 #include "platform/discdevice/DiscFixtures.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,11 @@ TEST_F(CopyEngineTest, ACopyThroughTheImageRipsBackByteForByteWithTheSameTableOf
     CopyImageTrack tracks[4] = {};
     EXPECT_EQ(engine.Call().GetImageInfoList(image.c_str(), tracks, 4), 3);
     EXPECT_EQ(tracks[2].number, 3u);
+    // A list with room for fewer tracks gets as many as it holds, and the count.
+    CopyImageTrack two[3] = {};
+    EXPECT_EQ(engine.Call().GetImageInfoList(image.c_str(), two, 2), 3);
+    EXPECT_EQ(two[1].number, 2u);
+    EXPECT_EQ(two[2].number, 0u) << "written past the room given";
     EXPECT_TRUE(std::filesystem::exists(image));  // the image stays
 }
 
@@ -157,6 +163,19 @@ TEST_F(CopyEngineTest, AReadOrWriteThatRunsOutOfRoomFailsAndLeavesNothing) {
     writer = manager->list.devices[1];
     EXPECT_EQ(Procedure(1, image), 1);
     EXPECT_TRUE(full.Names().empty());
+}
+
+// Without a small file system to fill: the disk fills up midway through the
+// image, which fails the read and leaves no part of the image or its table.
+TEST_F(CopyEngineTest, AnImageReadThatFailsMidwayLeavesNoPartOfIt) {
+    const std::string out = dir.file("out");
+    std::filesystem::create_directory(out);
+    {
+        FileSizeLimit disk(2352 * 100);
+        EXPECT_EQ(Procedure(0, out + "/copy.xmd"), 1);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        ADD_FAILURE() << entry.path().filename() << " was left behind";
 }
 
 TEST_F(CopyEngineTest, AnImageWithoutItsTableOfContentsIsNotWritten) {
@@ -232,6 +251,14 @@ TEST(XmfFileFormat, RoundTripsAndRefusesDamagedTables) {
                             "XMF 1\nsectors 10\ntrack 2 0 0 5\n", "XMF 1\nsectors 10\ntrack 1 0 0 5\ntrack 2 3 4 1\n",
                             "XMF 1\nsectors 10\ntrack 1 0 0 5\ntitle 2 Fuera\n", "XMF 1\nsectors 10\ntrack 1 0 0 5\ntitle 1\n"})
         EXPECT_FALSE(XmfFile::Parse(bad, back, error)) << bad;
+    // A disc holds 99 tracks at most: a 100th is refused.
+    std::string most = "XMF 1\nsectors 1000\n";
+    for (int t = 1; t <= 99; ++t)
+        most += "track " + std::to_string(t) + " " + std::to_string(t * 10 - 10) + " " + std::to_string(t * 10 - 10) +
+                " 10\n";
+    EXPECT_TRUE(XmfFile::Parse(most, back, error)) << error;
+    EXPECT_EQ(back.tracks.size(), 99u);
+    EXPECT_FALSE(XmfFile::Parse(most + "track 100 990 990 10\n", back, error));
     EXPECT_EQ(XmfFile::CompanionOf("/Data/Disc.XMD"), "/Data/Disc.xmf");
     EXPECT_EQ(XmfFile::CompanionOf("/data/disc"), "/data/disc.xmf");
 }

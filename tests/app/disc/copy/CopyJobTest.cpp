@@ -3,6 +3,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/win/StringTable.h"
 #include "CopyDrives.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,16 @@ TEST_F(CopyJobTest, AWrittenRewritableDiscIsErasedOnRequestAndWritten) {
     EXPECT_EQ(Copy(dir.file("second.xmd")), CopyJob::Copied);
     EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2074)});
     EXPECT_EQ(Written(), ReadWholeFile(dir.file("second.xmd")));
+}
+
+// A read the engine counts as failed (the disk fills up under the image)
+// ends the copy as failed, with nothing written.
+TEST_F(CopyJobTest, AReadTheEngineCountsAsFailedEndsTheCopyAsFailed) {
+    {
+        FileSizeLimit disk(2352 * 100);
+        EXPECT_EQ(Copy(dir.file("a.xmd")), CopyJob::Failed);
+    }
+    EXPECT_TRUE(Written().empty());
 }
 
 TEST_F(CopyJobTest, AFailedEraseEndsTheCopyAsFailedAndSaysSo) {

@@ -40,6 +40,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using namespace discfixtures;
 
@@ -200,10 +201,34 @@ protected:
         clickRow(d.ShellList(), shellRow(d, name), false, true);
         EXPECT_TRUE(waitFor([&] { return d.Rows().size() == before + 1; })) << name;
     }
+    // The form's controls of a job, its start among them: a run disables
+    // every one until its dialog closes.
+    std::vector<HWND> jobControls() const
+    {
+        std::vector<HWND> controls;
+        if (burn()) {
+            for (UINT id : {B::IDC_DRIVE, B::IDC_SPEED, B::IDC_AUDIO, B::IDC_DATA, B::IDC_EJECT, B::IDC_START})
+                controls.push_back(item(id));
+            controls.push_back(burn()->ToolBar().m_hWnd);
+        } else if (erase()) {
+            for (UINT id : {E::IDC_DRIVE, E::IDC_QUICK, E::IDC_FULL, E::IDC_EJECT_AFTER, E::IDC_EJECT, E::IDC_ERASE})
+                controls.push_back(item(id));
+        }
+        return controls;
+    }
+    static std::vector<bool> enabledStates(const std::vector<HWND>& controls)
+    {
+        std::vector<bool> states;
+        for (HWND control : controls)
+            states.push_back(::IsWindowEnabled(control) != FALSE);
+        return states;
+    }
     // Runs the form's job to its end, takes the shot, closes the dialog.
     CVRXTaskProgressDialog::RunState runToEnd(UINT startId, CVRXTaskProgressDialog* (*dialogOf)(CWnd*),
                                               const char* shot = nullptr)
     {
+        const std::vector<HWND> controls = jobControls();
+        const std::vector<bool> before = enabledStates(controls);
         clickOn(item(startId));
         CVRXTaskProgressDialog* dialog = nullptr;
         EXPECT_TRUE(waitFor([&] { return (dialog = dialogOf(form())) != nullptr; }));
@@ -211,6 +236,7 @@ protected:
             return CVRXTaskProgressDialog::Running;
         EXPECT_TRUE(app.m_bDiscJobBusy);
         EXPECT_FALSE(enabled(startId));
+        EXPECT_EQ(enabledStates(controls), std::vector<bool>(controls.size(), false)) << "a job control is live";
         EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
         const CVRXTaskProgressDialog::RunState state = dialog->GetRunState();
         if (shot)
@@ -219,6 +245,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return dialogOf(form()) == nullptr; }));
         EXPECT_FALSE(app.m_bDiscJobBusy);
         EXPECT_TRUE(enabled(startId));
+        EXPECT_EQ(enabledStates(controls), before) << "the job controls are not back as they were";
         return state;
     }
     int copyOperations() const { return dynamic_cast<C*>(form())->GetOperationCount(); }

@@ -305,6 +305,20 @@ TEST_F(RadioFormControllerTest, StreamEventTable)
     }
 }
 
+// A recording's row says what it saves while it records, and that it
+// stopped once it has.
+TEST_F(RadioFormControllerTest, TheStateColumnLeavesSavingWhenARecordingEnds)
+{
+    StationPlayer* player = RecordRow(0);
+    Send(player, Event(radioevent::Connected));
+    Send(player, TitleEvent(radioevent::Saving, "Artist", "Song"));
+    ASSERT_EQ(list.GetItemText(0, 0), "Guardando: Artist - Song");
+    // The user stops it; the radio object says so after.
+    player->StopRecording();
+    Send(player, Event(radioevent::RecordingStopped));
+    EXPECT_EQ(list.GetItemText(0, 0), "Parado");
+}
+
 TEST_F(RadioFormControllerTest, TitleEventsArmTheTitleButtonAndRecordingInfoTheCloseQuestion)
 {
     StationPlayer* player = PlayRow(0);
@@ -337,6 +351,18 @@ TEST_F(RadioFormControllerTest, TitleEventsArmTheTitleButtonAndRecordingInfoTheC
     Send(player, TitleEvent(radioevent::ClearTitle, "", ""));
     EXPECT_EQ(view.title, "Desconocido");
     EXPECT_EQ(controller.CurrentTitle(), "Desconocido");
+    // Blanks alone are no title; control characters are not drawn.
+    const struct {
+        const char* artist;
+        const char* title;
+        const char* shown;
+    } texts[] = {{"   ", "  ", "Desconocido"}, {"Art\x01ist", "So\x1bng\r\n", "Artist - Song"}, {" ", "Song", "Song"}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.shown);
+        Send(player, TitleEvent(radioevent::NewTitle, t.artist, t.title));
+        EXPECT_EQ(view.title, t.shown);
+        EXPECT_EQ(controller.CurrentTitle(), t.shown);
+    }
 }
 
 TEST_F(RadioFormControllerTest, ReconnectsAsOftenAsTheBudgetSaysThenShowsDisconnected)
@@ -358,6 +384,40 @@ TEST_F(RadioFormControllerTest, ReconnectsAsOftenAsTheBudgetSaysThenShowsDisconn
     Send(player, Event(radioevent::Disconnected));
     EXPECT_EQ(view.timers.count(timer), 0u);
     EXPECT_EQ(player->GetStation()->statusText, "Conexión desconectada");
+}
+
+// A server that takes each connection and drops it at once gets no more
+// than the budget's reconnections; only a connection that lasted earns the
+// budget back, and a station the user plays again starts with a full one.
+TEST_F(RadioFormControllerTest, ConnectionsDroppedAtOnceSpendTheBudget)
+{
+    WriteProfileInt("Settings", "ReconnectCount", 3);
+    StationPlayer* player = PlayRow(0);
+    const UINT timer = CRadioFormController::kTimerReconnect + static_cast<UINT>(controller.PlayerId(player));
+    // Connects and drops, each connection lasting the given time; whether
+    // a reconnection was set up.
+    auto cycle = [&](std::chrono::seconds lasted) {
+        Send(player, Event(radioevent::Connected));
+        player->m_connectTime -= lasted;
+        Send(player, Event(radioevent::Disconnected));
+        const bool again = view.timers.count(timer) == 1;
+        if (again)
+            controller.OnTimer(timer);
+        return again;
+    };
+    const auto brief = std::chrono::seconds(1), steady = CRadioFormController::kSteadyConnection;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(cycle(brief)) << i;
+    EXPECT_FALSE(cycle(brief)) << "the budget is spent";
+    EXPECT_EQ(player->GetStation()->statusText, "Conexión desconectada");
+
+    player->Play(&owner);
+    EXPECT_TRUE(cycle(brief)) << "played again: a new budget";
+    EXPECT_TRUE(cycle(brief));
+    EXPECT_TRUE(cycle(steady)) << "a lasting connection gives the budget back";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(cycle(brief)) << i;
+    EXPECT_FALSE(cycle(brief));
 }
 
 TEST_F(RadioFormControllerTest, ARecordingWithoutPlayingGetsItsStreamBackBeforeResuming)

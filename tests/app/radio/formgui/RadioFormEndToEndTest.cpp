@@ -19,7 +19,9 @@
 #include "platform/win/Profile.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RadioServer.h"
+#include "platform/win/SpecialFolders.h"
 #include "vrx/VRXDataFolder.h"
+#include "vrx/VRXFileTool.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -74,11 +76,9 @@ protected:
         env = std::make_unique<RadioTestEnv>();
         music = env->File("music");
         fs::create_directories(music);
-        WriteProfileString("Settings", "MusicFolder", music.c_str());
+        WriteProfileString("Settings", "MusicFolder", MusicFolderSetting().c_str());
         WriteProfileInt("Settings", "ReconnectCount", 3);
-        WriteWholeFile(GetDataFilePath("Station.pls", FALSE),
-                       "[playlist]\r\nnumberofentries=2\r\nFile1=" + server->Url("/live.mp3") +
-                           "\r\nTitle1=Probe Radio\r\nFile2=http://127.0.0.1:9/none\r\nTitle2=Silent Radio\r\n");
+        WriteWholeFile(GetDataFilePath("Station.pls", FALSE), StationFileText());
         ClearTaskForms();
         RegisterRadioForm();
         ASSERT_TRUE(app.InitInstance());
@@ -95,6 +95,13 @@ protected:
             app.m_pMainFrame->DestroyWindow();
         ClearTaskForms();
     }
+    virtual std::string StationFileText() const
+    {
+        return "[playlist]\r\nnumberofentries=2\r\nFile1=" + server->Url("/live.mp3") +
+               "\r\nTitle1=Probe Radio\r\nFile2=http://127.0.0.1:9/none\r\nTitle2=Silent Radio\r\n";
+    }
+    // What "MusicFolder" holds when the program starts.
+    virtual std::string MusicFolderSetting() const { return music; }
     bool WaitUntilLive()
     {
         return waitFor([&] { return server->MountLive("/live.mp3"); }, 15000);
@@ -310,4 +317,53 @@ TEST_F(RadioFormEndToEnd, TheFilterDescriptionShowsWholeInItsLabel)
     label->ClientToScreen(&corner);
     form->ScreenToClient(&corner);
     EXPECT_LE(corner.y, formBox.bottom) << "the label lies inside the form";
+}
+
+// A save folder that no longer exists is not kept: recordings go to the
+// music folder, as the edit shows, and the old folder is not made again.
+class RadioFormWithLostFolder : public RadioFormEndToEnd {
+protected:
+    std::string MusicFolderSetting() const override { return music + "/gone"; }
+};
+
+TEST_F(RadioFormWithLostFolder, FallsBackToTheMusicFolder)
+{
+    std::string myMusic;
+    CVRXFileTool::GetFolderPath(nullptr, CSIDL_MYMUSIC, nullptr, 0, myMusic);
+    EXPECT_EQ(Label(CRadioForm::IDC_MUSIC_FOLDER), myMusic);
+    EXPECT_EQ(form->GetController().musicFolder, myMusic);
+    EXPECT_FALSE(fs::exists(music + "/gone"));
+}
+
+// The favourites group chosen before is chosen again at the start, and the
+// list shows its stations alone.
+class RadioFormWithFavourites : public RadioFormEndToEnd {
+protected:
+    std::string StationFileText() const override
+    {
+        WriteProfileInt("Settings", "Favorite", 1);
+        return RadioFormEndToEnd::StationFileText() + "Favorites1=1\r\n[favorites]\r\nnumberofentries=1\r\nFavorite1=Mine\r\n";
+    }
+};
+
+TEST_F(RadioFormWithFavourites, TheListShowsTheChosenGroupAfterAStart)
+{
+    CStationListCtrl& list = form->GetList();
+    ASSERT_TRUE(waitFor([&] { return list.GetFilter() == 1; }));
+    pump(500);
+    EXPECT_EQ(list.GetFilter(), 1u);
+    EXPECT_EQ(list.GetItemCount(), 1);
+    const HWND box = form->GetDlgItem(CRadioForm::IDC_FAVORITES_BOX)->m_hWnd;
+    EXPECT_EQ(::SendMessage(box, CB_GETCURSEL, 0, 0), 2) << "the group, after all stations and the search results";
+
+    // An imported station joins the group shown, and the list still shows
+    // the group alone.
+    const std::string imported = env->File("more.pls");
+    WriteWholeFile(imported, "[playlist]\r\nnumberofentries=1\r\nFile1=http://127.0.0.1:9/more\r\nTitle1=More Radio\r\n");
+    form->OpenStationFile(imported);
+    pump(500);
+    EXPECT_EQ(list.GetFilter(), 1u);
+    EXPECT_EQ(::SendMessage(box, CB_GETCURSEL, 0, 0), 2);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.GetStation(1)->title, "More Radio");
 }

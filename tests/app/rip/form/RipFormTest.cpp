@@ -281,7 +281,8 @@ TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
     EXPECT_EQ(form->PreviewChapter(), 1);
     EXPECT_TRUE(chapter(0, 1)->m_bChecked);
 
-    // A file that is no disc: the user is told, and the tree stays.
+    // A file that is no disc: the user is told, the disc before leaves the
+    // tree and stays the stored source, and a start rips nothing.
     {
         BoxAnswerer told;
         form->SetDlgItemText(F::IDC_SOURCE, fixtures->file("rip.bin").c_str());
@@ -289,7 +290,61 @@ TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
         ASSERT_TRUE(waitFor([&] { return !told.text.empty(); }, 20000));
         EXPECT_EQ(told.text, "¡No puedo cargar el CD/DVD! Por favor, seleccionar una unidad o carpeta...");
     }
-    EXPECT_EQ(form->Tree()->GetPropertyCount(), 1);
+    EXPECT_EQ(form->Tree()->GetPropertyCount(), 0);
+    EXPECT_EQ(GetProfileString("Settings", "Dvd2SrcPath", ""), fixtures->file("rip.cue"));
+    clickOn(item(F::IDC_START));
+    pump(200);
+    EXPECT_TRUE(form->LastTasks().empty());
+    EXPECT_FALSE(form->IsRunning());
+}
+
+// The server's names arrive after the tree is shown: they fill the items
+// the user has left alone, and a track unticked meanwhile stays unticked.
+// A title longer than a tag holds is shown as the file gets it.
+TEST_F(RipFormTest, LateNamesFillWhatTheUserLeftAlone)
+{
+    const std::string id = FixtureDiscId(), longTitle(300, 'x');
+    server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+    CddbTestServer::Reply read{{{CddbTestServer::Header() + "210 jazz " + id + "\r\n# xmcd\r\n", 0},
+                                {"# Track frame offsets:\r\n#  150\r\n#  1350\r\n#  2475\r\n# Disc length: 50 seconds\r\n"
+                                 "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\n"
+                                 "DYEAR=2003\r\nDGENRE=Jazz\r\nTTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=" + longTitle +
+                                 "\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n", 0}}};
+    read.gate = std::make_shared<std::atomic<bool>>(false);
+    read.filler = "#\r\n";
+    server.Queue(read);
+    chooseEntry(item(F::IDC_DRIVES), kCdDrive);
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1 && server.Requests().size() == 2; }, 20000));
+    ASSERT_TRUE(form->Sources().IsLookingUp());
+
+    clickBox(*chapter(0, 1));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked; }));
+    CBCGProp& album = *title(0)->GetSubItem(3)->GetSubItem(2);
+    album.SetValue("Mein Album");
+    *read.gate = true;
+    ASSERT_TRUE(waitFor([&] { return !form->Sources().IsLookingUp(); }, 20000));
+
+    EXPECT_EQ(chapter(0, 0)->GetValue(), "Eins");
+    EXPECT_EQ(chapter(0, 1)->GetValue(), "Zwei");
+    EXPECT_EQ(chapter(0, 2)->GetValue(), longTitle.substr(0, 159));
+    EXPECT_TRUE(chapter(0, 0)->m_bChecked);
+    EXPECT_FALSE(chapter(0, 1)->m_bChecked) << "the user's tick is kept";
+    EXPECT_TRUE(chapter(0, 2)->m_bChecked);
+    EXPECT_EQ(title(0)->GetSubItem(3)->GetSubItem(1)->GetValue(), "Tone Band");
+    EXPECT_EQ(album.GetValue(), "Mein Album") << "the user's edit is kept";
+    EXPECT_EQ(title(0)->GetSubItem(3)->GetSubItem(3)->GetValue(), "2003");
+
+    chooseFormat("MP3");
+    rip();
+    const std::string folder = out.path() + "/Tone Band/Mein Album/";
+    EXPECT_TRUE(std::filesystem::exists(folder + "01-Eins.mp3"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "02-Zwei.mp3")) << "the unticked track was ripped";
+    std::string third;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("03-", 0) == 0)
+            third = entry.path().string();
+    ASSERT_FALSE(third.empty());
+    EXPECT_EQ(Tag(third, "title"), chapter(0, 2)->GetValue()) << "the file's title is what the form showed";
 }
 
 TEST_F(RipFormTest, AClickedTrackPlaysInThePreviewOnlyOncePlayIsPressed)
@@ -597,7 +652,12 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
     EXPECT_EQ(text(F::IDC_START), "&Parar");
-    EXPECT_FALSE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    // What describes the run is fixed while it goes: the tree, the format,
+    // the quality, the source and the drives; the button stays live to stop.
+    const UINT jobControls[] = {F::IDC_TREE, F::IDC_FORMAT, F::IDC_QUALITY, F::IDC_SOURCE, F::IDC_DRIVES};
+    for (UINT id : jobControls)
+        EXPECT_FALSE(::IsWindowEnabled(item(id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_START)));
     // The title menu's select and deselect all, as the form updates them.
     auto titleMenuGreyed = [&] {
         CPopupMenu menu;
@@ -609,7 +669,8 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
     EXPECT_EQ(text(F::IDC_START), "&Convertir");
-    EXPECT_TRUE(::IsWindowEnabled(item(F::IDC_FORMAT)));
+    for (UINT id : jobControls)
+        EXPECT_TRUE(::IsWindowEnabled(item(id))) << id;
     EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{false, false}));
     BoxAnswerer none;
     pump(1500);
@@ -617,6 +678,28 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     EXPECT_TRUE(form->asked.empty()) << form->asked.front();
     EXPECT_EQ(text(F::IDC_FILE), "") << "no progress reached the form after the stop";
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_ELAPSED)));
+}
+
+// A second start before the first run has told the form it began (two quick
+// clicks) stops that run from the UI thread while its worker waits for the
+// form: the worker lets go of its wait, and the second run rips.
+TEST_F(RipFormTest, AStartBeforeTheLastRunBeganStopsItAndRipsAgain)
+{
+    loadNamedImage();
+    clickBox(*chapter(0, 2));
+    clickBox(*chapter(0, 1));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked && !chapter(0, 2)->m_bChecked; }));
+    chooseFormat("WAV");
+    BoxAnswerer done;
+    form->StartOrStop();
+    form->StartOrStop();
+    ASSERT_TRUE(waitFor([&] { return !done.text.empty(); }, 90000));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+    EXPECT_EQ(form->asked, std::vector<std::string>{"Conversión completada"}) << "the stopped run says nothing";
+    int ripped = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path() + "/Tone Band/Tone Album"))
+        ripped += entry.path().extension() == ".wav" && std::filesystem::file_size(entry.path()) > 44;
+    EXPECT_EQ(ripped, 1) << "the second run's file";
 }
 
 TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)

@@ -201,6 +201,10 @@ TEST_F(PropertyItemsTest, EditsKeepTheirLimitAndChangesReachTheOwnerFirst)
                                                         {kRipPropertyChanged, m_album},
                                                         {kKitChanged, m_album}};
     EXPECT_EQ(expected, m_owner.received);
+    // A chapter's title holds to its limit as the tags do.
+    m_chapter->SetMaxLength(4);
+    m_chapter->SetValue("");
+    EXPECT_EQ("Tone", TypeInto(*m_chapter, "Tone Row"));
 
     // A list-only item offers its options in a drop-down list.
     m_owner.received.clear();

@@ -5,7 +5,7 @@
 #include "platform/com/Apartment.h"
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
-#include "support/FailingRename.h"
+#include "support/FailingCommit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -245,7 +245,7 @@ TEST_F(AudioEditorFilesTest, StereoChannelsKeepTheirOrderThroughOpenAndSave)
     }
 }
 
-// A save goes through the atomic writer: when its last step fails, the
+// A save goes through the atomic writer: when its sync or rename fails, the
 // file before it stays whole and nothing else is left in its folder.
 TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
 {
@@ -253,13 +253,17 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
     const std::string path = folder.file("kept.wav");
     Save(path, 44100, 2, Tone(44100, 2, 4410), {});
     const std::string before = FileBytes(path);
-    {
-        FailingRename failing;
-        EXPECT_THROW(Save(path, 44100, 2, Tone(44100, 2, 44100), {}), FileError);
-        EXPECT_EQ(1, FailingRename::Attempts());
+    for (FailingCommit::Step step : FailingCommit::kSteps) {
+        SCOPED_TRACE(FailingCommit::Name(step));
+        {
+            FailingCommit failing(step);
+            EXPECT_THROW(Save(path, 44100, 2, Tone(44100, 2, 44100), {}), FileError);
+            EXPECT_EQ(1, failing.Attempts());
+        }
+        EXPECT_TRUE(KeptWhole(path, before));
+        EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {}))
+            << "a temporary file was left";
     }
-    EXPECT_TRUE(KeptWhole(path, before));
-    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {})) << "a temporary file was left";
 }
 
 // The saved file has the mode a new file gets under the umask, and the

@@ -1,9 +1,11 @@
-// The editor's player: what a stopped run posted never reaches the owner.
+// The editor's player: a stop joins the run's thread, and what the stopped
+// run posted never reaches the owner.
 #include "platform/audiocontrols/AudioDocument.h"
 #include "platform/audiocontrols/AudioEditorPlayer.h"
 
 #include "platform/ui/UiDispatcher.h"
 #include "support/PumpUntil.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +21,14 @@ TEST(AudioEditorPlayerTest, PositionsPostedBeforeAStopAreDroppedAndANewRunSeesOn
     const int rate = 8000;
     AudioDocument document;
     document.Reset(rate, 1, std::vector<int16_t>(std::size_t(rate) * 4, 0)); // 4 s of silence
+    const long threads = ThreadCount();
     player.Play(document.Part(0, document.Frames()), rate, 1, 0);
     // Played blocks post their positions; nothing dispatches them yet.
     for (int i = 0; i < 500 && player.Position() < std::size_t(rate) / 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(player.Position(), std::size_t(rate) / 5);
     player.Stop();
+    EXPECT_EQ(ThreadCount(), threads) << "the run's thread outlived its stop";
     for (int i = 0; i < 5; ++i) {
         ui::WaitForPending(10);
         ui::DispatchPending();

@@ -114,6 +114,24 @@ TEST_F(BrowseForFilesDlgTest, OkWithAnEmptyListReturnsTheSelectedShellFiles)
     EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("music/a.wav"), path("music/b.mp3"), path("music/c.wav")}));
 }
 
+// A name from a system of another encoding is no UTF-8: it shows with the
+// bad byte replaced and is handed back byte for byte.
+TEST_F(BrowseForFilesDlgTest, ANameThatIsNoUtf8ShowsReplacedAndIsReturnedWhole)
+{
+    TempDir own;
+    const std::string latin1 = own.file("Canci\xF3n.wav");
+    std::ofstream(latin1) << std::string(100, 'x');
+    DrivenBrowse dialog(".wav", nullptr, false, 138);
+    dialog.m_strInitialFolder = own.path();
+    dialog.act = [&](DrivenBrowse& d) {
+        ASSERT_EQ(d.shellNames(), std::vector<std::string>{"Canci\uFFFDn.wav"});
+        clickRow(d.ShellList(), 0);
+        d.press(IDOK);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_results, std::vector<std::string>{latin1});
+}
+
 // By keys alone: the tree has the focus at first, Right opens its branch,
 // typed letters find "music", Tab goes on to the files, Ctrl+A and Return
 // collect them, Tab twice reaches OK.

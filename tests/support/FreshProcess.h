@@ -1,0 +1,36 @@
+// Runs the current test once more, alone, in a new process of this test
+// program: for a check of what the process has loaded, which an earlier
+// test of the same program may have loaded already. True in that new
+// process, where the test goes on; in the first one the new process's
+// outcome is the test's and the result is false.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+inline bool InFreshProcess()
+{
+    constexpr char kMark[] = "MELODARA_FRESH_PROCESS";
+    if (std::getenv(kMark))
+        return true;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = std::string(kMark) + "=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot start " << command;
+        return false;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    return false;
+}
