@@ -1,5 +1,6 @@
 // The wait cursor shown while blocking work runs on the UI thread. The
-// application installs the hook that shows it; headless it does nothing.
+// application base installs the hook that shows it when it starts;
+// without one it does nothing.
 #pragma once
 
 #include <functional>

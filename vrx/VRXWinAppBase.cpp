@@ -5,6 +5,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/dshow/FilterGraph.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
@@ -22,6 +23,7 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXTraceDumpFile.h"
 #include "vrx/VRXVersionResource.h"
+#include "vrx/VRXWaitCursor.h"
 #include "vrx/VRXSplashWnd.h"
 #include "vrx/VrxMessageBox.h"
 
@@ -239,6 +241,7 @@ BOOL CVRXWinAppBase::InitApplication()
             InstallTabControlBackgroundHook();
         SetThreadName("Primary");
         dshow::SetNotifyWindowPoster(&PostGraphEvent);
+        CVRXWaitCursor::SetHook(&ShowBusyPointer);
         m_strAppPath = GetOwnImagePath();
         s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());
         if (!m_bNoTraceDumpFile)

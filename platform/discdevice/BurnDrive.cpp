@@ -4,6 +4,7 @@
 #include "platform/discdevice/BurnWriter.h"
 #include "platform/discdevice/CueBinImage.h"
 #include "platform/discdevice/IsoTree.h"
+#include "platform/discdevice/ProgressPace.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,12 +100,14 @@ int DecodeToTemp(const AudioTrack& track, DecodedTracks& out, const DravixEvents
     std::string error;
     AudioDecoder::EstimateSize(track.path, estimate, error);
     int64_t done = 0;
+    ProgressPace pace{int64_t(estimate)};
     bool ok = AudioDecoder::Decode(track.path, [&](const uint8_t* d, size_t n) {
         if (aborted || std::fwrite(d, 1, n, f) != n) return false;
         done += int64_t(n);
-        events.Progress(DRAVIX_EVENT_PROGRESS, done, std::max<int64_t>(done, int64_t(estimate)));
+        if (pace.Due(done)) events.Progress(DRAVIX_EVENT_PROGRESS, done, std::max<int64_t>(done, int64_t(estimate)));
         return true;
     }, error);
+    if (ok) events.Progress(DRAVIX_EVENT_PROGRESS, done, std::max<int64_t>(done, int64_t(estimate)));
     std::fclose(f);
     if (aborted) return r.Fail(EN_USER_EXCEPTION, "the write was aborted");
     return ok ? EN_SUCCESS : r.Fail(EN_INVALID_INPUT_PARAMETER, track.path + ": " + error);

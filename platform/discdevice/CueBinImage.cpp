@@ -5,6 +5,7 @@
 #include "platform/win/ResultFile.h"
 
 #include "platform/discdevice/AudioDecoder.h"
+#include "platform/discdevice/ProgressPace.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -50,7 +51,7 @@ Cdio OpenImage(const std::string& path) {
 class BinSink {
 public:
     BinSink(FILE* bin, const DravixEvents& events, const std::atomic<bool>& aborted, int64_t total)
-        : m_bin(bin), m_events(events), m_aborted(aborted), m_total(total) {}
+        : m_bin(bin), m_events(events), m_aborted(aborted), m_total(total), m_pace(total) {}
 
     bool Put(const uint8_t* data, size_t size) {
         if (m_aborted) return false;
@@ -58,7 +59,7 @@ public:
         m_done += int64_t(size);
         m_trackBytes += size;
         if (m_done > m_total) m_total = m_done;
-        m_events.Progress(DRAVIX_EVENT_WRITE_PROGRESS, m_done, m_total);
+        if (m_pace.Due(m_done)) m_events.Progress(DRAVIX_EVENT_WRITE_PROGRESS, m_done, m_total);
         return true;
     }
     // Pads the track to whole sectors; returns its sector count.
@@ -86,6 +87,7 @@ private:
     const std::atomic<bool>& m_aborted;
     int64_t m_total;
     int64_t m_done = 0;
+    ProgressPace m_pace;
     uint64_t m_trackBytes = 0;
     int m_writeError = 0;
 };

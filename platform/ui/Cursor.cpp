@@ -1,11 +1,13 @@
 #include "platform/ui/Cursor.h"
 
 #include "platform/ui/Resources.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/ui/WxDc.h"
 
 #include <wx/cursor.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include <map>
@@ -69,6 +71,16 @@ HCURSOR LoadSystemCursor(UINT id)
                        : id == IDC_ARROW  ? arrow
                                           : nullptr;
     return reinterpret_cast<HCURSOR>(cursor);
+}
+
+void ShowBusyPointer(bool busy)
+{
+    if (!ui::IsUiThread())
+        return;
+    if (busy)
+        wxBeginBusyCursor();
+    else if (wxIsBusy())
+        wxEndBusyCursor();
 }
 
 void SetWindowCursor(HWND hwnd, HCURSOR cursor)

@@ -22,3 +22,6 @@ HCURSOR LoadSystemCursor(UINT id);
 // The cursor shown while the pointer is over the window; null gives the
 // default cursor back.
 void SetWindowCursor(HWND hwnd, HCURSOR cursor);
+// The busy pointer over every window of the program from busy(true) to
+// the matching busy(false); calls nest. Only the UI thread's calls count.
+void ShowBusyPointer(bool busy);

@@ -5,6 +5,7 @@
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXVisualManager.h"
+#include "vrx/VRXWaitCursor.h"
 #include "vrx/VRXWndTools.h"
 #include "vrx/controls/VRXControlResources.h"
 #include "vrx/controls/VRXGetFilenameDlg.h"
@@ -426,6 +427,8 @@ void CVRXTaskProgressDialog::OnCancelOrClose()
     }
     if (ShowMessageId(IDS_CANCEL_QUESTION, kMbYesNo) != IDYES)
         return;
+    // Until the worker has stopped.
+    CVRXWaitCursor wait;
     Cancel();
     EnableWindow(FALSE);
     WaitForCompletion(INFINITE);

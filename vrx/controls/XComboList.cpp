@@ -214,9 +214,14 @@ void CXComboList::OnMouseDown(POINT p)
         SetCurSel(entry);
         return;
     }
-    if (!IsScrollBarEnabled())
+    // A press on the popup itself, off its entries and its bar, ends it
+    // as a release over the list does.
+    const CXListScrollBar::Part part = IsScrollBarEnabled() ? m_bar.HitTest(p) : CXListScrollBar::None;
+    if (part == CXListScrollBar::None && !PtInRect(&m_listRect, p)) {
+        Tell(WM_XCOMBOLIST_LBUTTONUP);
         return;
-    switch (m_bar.HitTest(p)) {
+    }
+    switch (part) {
     case CXListScrollBar::LineBack: ScrollTo(m_nTop - 1); break;
     case CXListScrollBar::LineForward: ScrollTo(m_nTop + 1); break;
     case CXListScrollBar::PageBack: ScrollTo(m_nTop - VisibleRows()); break;
@@ -343,7 +348,7 @@ BOOL CXComboList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     case WM_LBUTTONUP:
         if (m_drag != Drag::None)
             EndDrag();
-        else if (EntryAt(PointOfMouseMessage(lParam)) >= 0)
+        else if (POINT p = PointOfMouseMessage(lParam); PtInRect(&m_listRect, p))
             Tell(WM_XCOMBOLIST_LBUTTONUP);
         return TRUE;
     case WM_CAPTURECHANGED:

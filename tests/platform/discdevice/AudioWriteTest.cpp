@@ -125,6 +125,21 @@ TEST_F(AudioWrite, DiscAtOnceTrackListReadsBackSampleForSample) {
     EXPECT_EQ(info.audioTracks, 3);
 }
 
+// Two minutes of audio decode in thousands of small pieces: the write's
+// progress reaches the caller in about a hundred steps, rising to the whole.
+TEST_F(AudioWrite, ProgressComesInStepsAWindowCanFollow) {
+    ASSERT_TRUE(MakeTaggedTone(dir.file("long.flac"), 120, {}));
+    TestDrive writer(0);
+    auto list = TrackList({dir.file("long.flac")});
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    auto progress = writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS);
+    ASSERT_GE(progress.size(), 20u);
+    EXPECT_LE(progress.size(), 110u) << "a report for every piece decoded";
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].done, progress[i - 1].done) << i;
+    EXPECT_EQ(progress.back().done, progress.back().total);
+}
+
 TEST_F(AudioWrite, SessionAtOnceKeepsThePregapsBetweenTracks) {
     TestDrive writer(0);
     auto layout = SessionLayout(paths, 150);

@@ -5,6 +5,7 @@
 #include "platform/ui/UiDispatcher.h"
 #include "vrx/DeviceChangeHandler.h"
 #include "vrx/VRXImages.h"
+#include "vrx/VRXWaitCursor.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/discdevice/FileTree.h"
 
@@ -199,6 +200,35 @@ TEST(TaskProgressDialog, CancelAsksOnceThenCloses)
     press(*dialog);
     EXPECT_EQ(questions.asked.size(), 2u) << "a finished run is not asked about";
     EXPECT_TRUE(waitFor([&] { return owner.closed == 1; }));
+}
+
+// Takes a while to stop once cancelled, as a drive finishing a write does.
+class SlowStopTask : public DravixTask {
+public:
+    HRESULT Run() override
+    {
+        while (!IsCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stopped = true;
+        return VRX::TASK_STATE_CANCELLED;
+    }
+    std::atomic<bool> stopped{false};
+};
+
+TEST(TaskProgressDialog, AConfirmedCancelShowsTheBusyPointerUntilTheWorkerStops)
+{
+    Questions questions;
+    Owner owner;
+    auto* task = new SlowStopTask;
+    auto dialog = openDialog(owner, task);
+    // Each change of the pointer, with whether the worker had stopped then.
+    std::vector<std::pair<bool, bool>> pointer;
+    CVRXWaitCursor::SetHook([&](bool busy) { pointer.emplace_back(busy, task->stopped.load()); });
+    press(*dialog);
+    CVRXWaitCursor::SetHook({});
+    EXPECT_EQ(pointer, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_EQ(dialog->GetRunState(), CVRXTaskProgressDialog::Cancelled);
 }
 
 TEST(TaskProgressDialog, WeightsNotAddingUpCannotStartAndAFailedTaskEndsFailed)

@@ -203,6 +203,37 @@ TEST_F(XListCtrlGui, DropListShowsArrowsRestoresOnEscapeAndAcceptsOnEnter)
     EXPECT_TRUE(waitFor([&] { return !list.GetComboList(); }));
 }
 
+// Two entries in five rows: a click on the empty rows below them, or a
+// press on an entry let go there, closes the list and takes its entry.
+TEST_F(XListCtrlGui, DropListClosesOnAPressOrReleaseOffItsEntries)
+{
+    std::vector<std::string> two{"Alta", "Baja"};
+    struct Case {
+        const char* name;
+        int pressRow; // -1: on the empty rows
+        const char* taken;
+    };
+    for (const Case& c : {Case{"click on the empty rows", -1, "Alta"}, Case{"pressed on Baja", 1, "Baja"}}) {
+        SCOPED_TRACE(c.name);
+        list.SetCellDropList(1, 2, TRUE, &two, 5, 0);
+        ClickDropButton(1);
+        ASSERT_TRUE(waitFor([&] { return ComboOpen(); }));
+        CXComboList* combo = list.GetComboList();
+        wxWindow* popup = WxWidgetOf(combo->m_hWnd);
+        const int rowHeight = combo->GetItemHeight();
+        const wxPoint empty = popup->ClientToScreen(wxPoint(30, rowHeight * 7 / 2));
+        sim.MouseMove(c.pressRow < 0 ? empty : popup->ClientToScreen(wxPoint(30, rowHeight * c.pressRow + rowHeight / 2)));
+        pump(100);
+        sim.MouseDown();
+        pump(60);
+        sim.MouseMove(empty);
+        pump(60);
+        sim.MouseUp();
+        EXPECT_TRUE(waitFor([&] { return !list.GetComboList(); })) << "the list stays open";
+        EXPECT_EQ(list.GetItemText(1, 2), c.taken);
+    }
+}
+
 TEST_F(XListCtrlGui, SecondClickEditsTheCell)
 {
     ClickCell(0, 0);
