@@ -10,9 +10,10 @@ if(NOT TARGET melodara_gui_pch)
   add_library(melodara_gui_pch OBJECT ${CMAKE_BINARY_DIR}/gui_pch.cpp)
   target_compile_options(melodara_gui_pch PRIVATE ${MELODARA_WARNINGS})
   set_target_properties(melodara_gui_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  # Built with the threads flag every test program has (-pthread defines
-  # _REENTRANT, and a header precompiled without it is refused).
-  target_link_libraries(melodara_gui_pch PRIVATE Threads::Threads)
+  # The sound and toolkit libraries' flags define _REENTRANT in most test
+  # programs; a header precompiled without it is refused, so the header and
+  # every window test define it.
+  target_compile_definitions(melodara_gui_pch PRIVATE _REENTRANT)
   target_precompile_headers(melodara_gui_pch PRIVATE <wx/wx.h>)
 endif()
 function(melodara_gui_test name)
@@ -23,7 +24,8 @@ function(melodara_gui_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest X11::X11 Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest X11::X11)
+  target_compile_definitions(${name} PRIVATE _REENTRANT)
   target_precompile_headers(${name} REUSE_FROM melodara_gui_pch)
   # GoogleTest's discovery runs every test through the target's emulator.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
