@@ -81,8 +81,8 @@ long AudioFileEncoder::Close()
     }
     // What was written takes the name also when the close failed (a full
     // disk): a recording keeps what it holds, and the converter removes a
-    // file it failed.
-    if (m_file.IsOpen() && FAILED(m_file.Commit()) && error == kAudioFileOk)
+    // file it failed. The writers above synced the file themselves.
+    if (m_file.IsOpen() && FAILED(m_file.CommitSynced()) && error == kAudioFileOk)
         error = kAudioFileWriteFailed;
     return error;
 }

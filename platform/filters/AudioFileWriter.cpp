@@ -60,7 +60,7 @@ HRESULT AudioFileWriter::Finish(bool sync)
         hr = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     m_file = nullptr;
     if (SUCCEEDED(hr))
-        hr = m_result.Commit(sync);
+        hr = sync ? m_result.CommitSynced() : m_result.Commit(false);
     m_result.Discard();
     return hr;
 }

@@ -135,9 +135,25 @@ bool CAtomicFile::Write(const void* data, size_t size)
 
 HRESULT CAtomicFile::Commit(bool replace)
 {
+    return Finish(true, true, replace);
+}
+
+HRESULT CAtomicFile::CommitSynced()
+{
+    return Finish(false, true, true);
+}
+
+HRESULT CAtomicFile::CommitUnsynced()
+{
+    return Finish(false, false, true);
+}
+
+HRESULT CAtomicFile::Finish(bool syncFile, bool syncFolder, bool replace)
+{
     if (m_fd < 0)
         return E_UNEXPECTED;
-    HRESULT hr = SyncAndClose(m_fd) ? S_OK : HResultFromErrno(errno);
+    const bool closed = syncFile ? SyncAndClose(m_fd) : ::close(m_fd) == 0;
+    HRESULT hr = closed ? S_OK : HResultFromErrno(errno);
     m_fd = -1;
     if (SUCCEEDED(hr) && replace && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
         hr = HResultFromErrno(errno);
@@ -147,23 +163,8 @@ HRESULT CAtomicFile::Commit(bool replace)
         ::unlink(m_temp.c_str());
     m_temp.clear();
     m_note.Drop();
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr) && syncFolder)
         hr = SyncResult(g_syncFolder.load()(FolderOf(m_target).c_str()));
-    return hr;
-}
-
-HRESULT CAtomicFile::CommitUnsynced()
-{
-    if (m_fd < 0)
-        return E_UNEXPECTED;
-    HRESULT hr = ::close(m_fd) == 0 ? S_OK : HResultFromErrno(errno);
-    m_fd = -1;
-    if (SUCCEEDED(hr) && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
-        hr = HResultFromErrno(errno);
-    if (FAILED(hr))
-        ::unlink(m_temp.c_str());
-    m_temp.clear();
-    m_note.Drop();
     return hr;
 }
 

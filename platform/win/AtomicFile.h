@@ -42,6 +42,9 @@ public:
     // As Commit, without syncing the file or its folder: for a job that
     // syncs the disk once at its end.
     HRESULT CommitUnsynced();
+    // As Commit, for a file its writer has synced through a descriptor of
+    // its own: renamed onto the target, its folder synced.
+    HRESULT CommitSynced();
     // Drops the temporary file; the target is untouched.
     void Discard();
 
@@ -64,6 +67,7 @@ public:
 
 private:
     HRESULT Create(const std::string& target);
+    HRESULT Finish(bool syncFile, bool syncFolder, bool replace);
 
     int m_fd = -1;
     std::string m_target;

@@ -24,6 +24,12 @@ HRESULT CResultFile::Commit(bool sync)
     return sync ? m_file.Commit() : m_file.CommitUnsynced();
 }
 
+HRESULT CResultFile::CommitSynced()
+{
+    m_path.clear();
+    return m_file.IsOpen() ? m_file.CommitSynced() : S_OK;
+}
+
 void CResultFile::Discard()
 {
     m_path.clear();

@@ -19,6 +19,9 @@ public:
     // synced with its folder unless sync is false (a job that syncs the
     // disk once at its end).
     HRESULT Commit(bool sync = true);
+    // The written file, synced by its writer, takes the target's name; its
+    // folder is synced.
+    HRESULT CommitSynced();
     // The written file goes; the target stays as it was.
     void Discard();
 
