@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <link.h>
 
 namespace {
@@ -23,13 +24,16 @@ bool ToolkitLoaded()
     return dl_iterate_phdr(visit, nullptr) != 0;
 }
 
-// The view module beside the module that holds this code.
+// The view module beside the module that holds this code (beside the
+// file itself when it was loaded through a link).
 std::string ViewModulePath()
 {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&ToolkitLoaded), &info) || !info.dli_fname)
         return kViewModule;
-    std::string path = info.dli_fname;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(info.dli_fname, ec);
+    std::string path = ec ? std::string(info.dli_fname) : real.string();
     const std::size_t slash = path.rfind('/');
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kViewModule;
 }
