@@ -24,11 +24,6 @@ static_assert(sizeof(LOGFONT) == 60);
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
 
-// The character (em) height in pixels of a LOGFONT height: a negative one
-// is that height; a positive one a cell height, the height of a line of
-// text in a font with a lower character.
-double CharacterHeightOf(LONG height);
-
 // The LOGFONT of the default GUI font; false when there is none.
 bool GetDefaultGuiLogFont(LOGFONT* out);
 
