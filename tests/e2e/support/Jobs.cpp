@@ -520,19 +520,6 @@ void AddEverythingOfTheHomeFolder(const ProgramWindow& main)
     EXPECT_TRUE(WaitUntil([] { return !ProgramTest::IsOnScreen(IsBurnAddDialog); }, 20000));
 }
 
-std::uintmax_t WrittenBytes(const std::string& target)
-{
-    if (std::filesystem::exists(target))
-        return SizeOf(target);
-    const std::filesystem::path path(target);
-    const std::string prefix = path.filename().string() + ".tmp-";
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            return SizeOf(entry.path().string());
-    return 0;
-}
-
 std::vector<std::string> FilesBelow(const std::string& folder)
 {
     std::vector<std::string> files;

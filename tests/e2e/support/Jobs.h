@@ -116,8 +116,5 @@ void AddEverythingOfTheHomeFolder(const ProgramWindow& main);
 
 // The files below the folder, by their full paths.
 std::vector<std::string> FilesBelow(const std::string& folder);
-// The bytes of a file under its name, or while it is written, beside it
-// under a temporary one.
-std::uintmax_t WrittenBytes(const std::string& target);
 
 } // namespace e2e
