@@ -489,7 +489,7 @@ void CConvertDvdForm2::LoadSource()
         return;
     }
     WriteProfileString(kSection, "Dvd2SrcPath", m_sourceText.c_str());
-    m_segmentSourcePath = RipSegmentSourcePath(m_sourceText);
+    m_segmentSourcePath = RipSegmentSourcePath(m_sourceText, m_sources.GetAt(0)->sourceKind == SOURCETYPE_DVD);
     ReadDiscLabel();
     BuildTree(*m_sources.GetAt(0));
     Invalidate();

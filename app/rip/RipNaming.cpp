@@ -143,10 +143,10 @@ int32_t RipStreamId(const std::string& value)
     return static_cast<int32_t>(id);
 }
 
-std::string RipSegmentSourcePath(const std::string& source)
+std::string RipSegmentSourcePath(const std::string& source, bool dvd)
 {
     const std::string path = WithoutTrailing(source, '/');
-    if (path.size() >= 8 && Lower(path.substr(path.size() - 8)) == "video_ts")
+    if (!dvd || (path.size() >= 8 && Lower(path.substr(path.size() - 8)) == "video_ts"))
         return path;
     return path + "/VIDEO_TS";
 }

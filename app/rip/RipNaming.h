@@ -44,8 +44,9 @@ int32_t RipStreamId(const std::string& value);
 // file system or a mounted optical disc.
 bool RipIsOnReadOnlyMedium(const std::string& path);
 
-// The path the engine reads a DVD from: the source with "/VIDEO_TS"
-// appended unless it ends in it (trailing "/" removed).
-std::string RipSegmentSourcePath(const std::string& source);
+// The path the engine reads a segment from, which its errors name: for a
+// DVD the source with "/VIDEO_TS" appended unless it ends in it, for a CD
+// its drive or image as it is (trailing "/" removed from both).
+std::string RipSegmentSourcePath(const std::string& source, bool dvd);
 // The name of the folder that holds the DVD files, in lower case.
 std::string RipFolderLabel(const std::string& segmentSourcePath);

@@ -157,8 +157,11 @@ TEST_F(RipRulesTest, StreamIdsAndSourcePaths)
                  {"x", 0},                   {"x ()", 0},      {"x (0x8g)", 8},     {"x) (", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(RipStreamId(c.value), c.id) << c.value;
-    EXPECT_EQ(RipSegmentSourcePath("/m/Film/"), "/m/Film/VIDEO_TS");
-    EXPECT_EQ(RipSegmentSourcePath("/m/Film/video_ts//"), "/m/Film/video_ts");
+    EXPECT_EQ(RipSegmentSourcePath("/m/Film/", true), "/m/Film/VIDEO_TS");
+    EXPECT_EQ(RipSegmentSourcePath("/m/Film/video_ts//", true), "/m/Film/video_ts");
+    EXPECT_EQ(RipSegmentSourcePath("/dev/sr0", true), "/dev/sr0/VIDEO_TS");
+    EXPECT_EQ(RipSegmentSourcePath("/m/disc.cue", false), "/m/disc.cue") << "a CD is read from its image";
+    EXPECT_EQ(RipSegmentSourcePath("/dev/sr0/", false), "/dev/sr0");
     EXPECT_EQ(RipFolderLabel("/m/Film/VIDEO_TS"), "film");
     EXPECT_EQ(RipFolderLabel("VIDEO_TS"), "");
 }

@@ -506,10 +506,14 @@ TEST_F(RipFormTest, AFullDiskKeepsNoCutTrackAndShowsWhatTheLogCouldNotKeep)
     ::umount2(out.path().c_str(), MNT_DETACH);
     ASSERT_TRUE(ended) << "the run did not end with its boxes";
     EXPECT_EQ(kept, std::vector<std::string>{}) << "a cut track stands under its name";
-    EXPECT_EQ(form->asked.front().find("Un error ocurrió"), 0u) << form->asked.front();
+    // Both boxes name the disc's image the track was read from.
+    const std::string image = fixtures->file("rip.cue");
+    EXPECT_EQ(form->asked.front().find("Un error ocurrió mientras se procesaba el fichero " + image + ". Razón: "), 0u)
+        << form->asked.front();
     const std::string& end = form->asked.back();
     EXPECT_NE(end.find("No se pudo escribir el fichero log " + out.path() + "/log.txt"), std::string::npos) << end;
-    EXPECT_NE(end.find("\nError creando fichero "), std::string::npos) << "the error is not shown: " << end;
+    EXPECT_NE(end.find("\nError creando fichero " + image + ". Razón: "), std::string::npos)
+        << "the error is not shown: " << end;
 }
 
 TEST_F(RipFormTest, RipsADvdTitle)
