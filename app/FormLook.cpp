@@ -55,6 +55,14 @@ int ComboSelection(const CWnd* parent, UINT id)
     return combo ? static_cast<int>(combo->SendMessage(CB_GETCURSEL)) : -1;
 }
 
+int ComboItemData(const CWnd* parent, UINT id, int withoutSelection)
+{
+    const int selection = ComboSelection(parent, id);
+    if (selection < 0)
+        return withoutSelection;
+    return static_cast<int>(parent->GetDlgItem(static_cast<int>(id))->SendMessage(CB_GETITEMDATA, selection));
+}
+
 void SelectComboItem(CWnd* parent, UINT id, int index)
 {
     if (CWnd* combo = parent->GetDlgItem(static_cast<int>(id)))

@@ -20,6 +20,9 @@ void SetUpLinkButton(CVRXSkinButton& button, UINT id, CWnd* parent);
 bool IsChecked(const CWnd* parent, UINT id);
 void SetChecked(CWnd* parent, UINT id, bool checked);
 int ComboSelection(const CWnd* parent, UINT id);
+// The item data of the combo box's selected entry; withoutSelection when
+// none is selected.
+int ComboItemData(const CWnd* parent, UINT id, int withoutSelection);
 // Shows or enables the parent's control when it exists.
 void ShowDlgItem(CWnd* parent, UINT id, bool show);
 void EnableDlgItem(CWnd* parent, UINT id, bool enable);
