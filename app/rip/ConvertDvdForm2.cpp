@@ -77,17 +77,16 @@ CConvertDvdForm2::CConvertDvdForm2()
     m_engine.SetProgressCallback(&ProgressCallback, this);
     m_engine.SetErrorCallback(&ErrorCallback, this);
     if (CAurivoApp* app = GetAurivoApp())
-        app->m_DeviceChangeHandler.AddObserver(this);
+        m_deviceChanges = app->m_DeviceChangeHandler.AddObserver(*this);
 }
 
 CConvertDvdForm2::~CConvertDvdForm2()
 {
+    m_deviceChanges.Cancel();
     m_sources.StopLookUp();
     m_running = false;
     StopEngine();
     CloseLog();
-    if (CAurivoApp* app = GetAurivoApp())
-        app->m_DeviceChangeHandler.RemoveObserver(this);
 }
 
 int CConvertDvdForm2::Ask(const std::string& text, UINT type)
