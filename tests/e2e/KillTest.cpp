@@ -81,7 +81,7 @@ struct KillCase {
 
 const KillCase kCases[] = {
     {Job::Rip, TrackOfAMinute},        {Job::Conversion, TheWholeSource}, {Job::Recording, Nothing},
-    {Job::AudioBurn, WholeDisc},       {Job::DataBurn, BlankOrWholeIso},
+    {Job::RadioRecording, Nothing},    {Job::AudioBurn, WholeDisc},       {Job::DataBurn, BlankOrWholeIso},
     {Job::Copy, WholeDisc},            {Job::Erase, BlankOrWholeIso},     {Job::GenreDownload, Nothing},
 };
 

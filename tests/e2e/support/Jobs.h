@@ -9,7 +9,6 @@
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>

@@ -97,6 +97,25 @@ TEST(RadioRecorder, SplitsByTitleWithPrecedingAndSucceedingSeconds)
     EXPECT_EQ(1, r.Count(radioevent::RecordingStopped));
 }
 
+// While its title plays, a title's file stands beside its name (a run
+// killed then leaves no cut file under it), and the same title again
+// meanwhile gets a name of its own; the title's end gives the name.
+TEST(RadioRecorder, ATitleTakesItsNameWhenItEnds)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    EXPECT_FALSE(fs::exists(r.dir.file("A - One.mp3")));
+    EXPECT_EQ(MakeRecordingPath(r.dir.path(), "%1 - %2", {"A", "One", "", ""}, ".mp3"),
+              fs::path(r.dir.file("A - One (2).mp3")));
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(1);
+    EXPECT_EQ(Range(0, 2), r.Seconds("A - One.mp3"));
+    r.recorder.Stop();
+    EXPECT_EQ(Range(2, 3), r.Seconds("B - Two.mp3"));
+}
+
 TEST(RadioRecorder, TitleOnlyRecordingStopsAfterTheTitle)
 {
     Recording r;
