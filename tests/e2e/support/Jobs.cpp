@@ -7,6 +7,7 @@
 #include "platform/win/Registry.h"
 #include "support/HttpTestServer.h"
 #include "support/RadioServer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -333,9 +334,13 @@ JobOutput JobTest::StartErase()
 }
 
 // Every genre's playlist fetched from a server of the test's own that
-// stalls after the first byte, so the download runs until it is ended.
+// stalls after the first byte, so the download runs until it is ended. The
+// program downloads into a temporary folder of its own.
 JobOutput JobTest::StartGenreDownload()
 {
+    const std::string scratch = m_dir.file("tmp");
+    std::filesystem::create_directories(scratch);
+    m_scratch = std::make_unique<ScopedEnvironment>("TMPDIR", scratch);
     m_http = std::make_unique<HttpServer>();
     if (!m_http->Port() || !SetMachineSetting("PlaylistURL", m_http->Url("/slow/"))) {
         ADD_FAILURE() << "no playlist server";
@@ -356,7 +361,7 @@ JobOutput JobTest::StartGenreDownload()
     Screen::Activate(dialog->id);
     Screen::Keys({"alt+d"});
     const std::string stations = m_dir.file("data") + "/melodara";
-    JobOutput out{WaitForWindow(IsDownloadProgress).has_value(), {stations, m_dir.file("home")}, {}};
+    JobOutput out{WaitForWindow(IsDownloadProgress).has_value(), {stations, m_dir.file("home")}, {}, scratch};
     EXPECT_TRUE(out.started) << "the download did not start; " << Errors();
     return out;
 }

@@ -17,6 +17,7 @@
 class CddbTestServer;
 class RadioServer;
 class HttpServer;
+class ScopedEnvironment;
 
 namespace e2e {
 
@@ -32,6 +33,7 @@ struct JobOutput {
     bool started = false;              // the job runs and has begun to write
     std::vector<std::string> folders;  // the user's folders the job writes into
     std::vector<std::string> results;  // what the finished job leaves, by its final names
+    std::string scratch;               // the program's own temporary folder, when the job keeps files there
 };
 
 class JobTest : public ProgramTest {
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<CddbTestServer> m_cddb;
     std::unique_ptr<RadioServer> m_radio;
     std::unique_ptr<HttpServer> m_http;
+    std::unique_ptr<ScopedEnvironment> m_scratch;
 };
 
 // The task ids the program stores as "LastProjectType".
