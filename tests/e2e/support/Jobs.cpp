@@ -180,19 +180,27 @@ JobOutput JobTest::RunDiscJob(const std::string& discs, std::vector<std::string>
     return out;
 }
 
+bool JobTest::OpenRipperOnLongCd(CddbAnswer answer)
+{
+    const std::string cue = MakeLongCd(m_dir.file("cd"), kDiscSeconds);
+    if (cue.empty())
+        return false;
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + cue).c_str(), 1);
+    m_cddb = std::make_unique<CddbTestServer>();
+    if (answer == CddbAnswer::NoMatch)
+        m_cddb->Queue(CddbTestServer::Whole("202 No match for disc ID\r\n"));
+    else
+        m_cddb->Queue({{{CddbTestServer::Header(), 0}}, true});
+    WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(m_cddb->Port())).c_str());
+    m_main = StartToMainWindow();
+    return m_main.id && OpenRipper(m_main);
+}
+
 // Ten tracks of a minute ripped to MP3 into the music folder; the CDDB
 // server knows no such disc.
 JobOutput JobTest::StartRip()
 {
-    const std::string cue = MakeLongCd(m_dir.file("cd"), kDiscSeconds);
-    if (cue.empty())
-        return {};
-    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + cue).c_str(), 1);
-    m_cddb = std::make_unique<CddbTestServer>();
-    m_cddb->Queue(CddbTestServer::Whole("202 No match for disc ID\r\n"));
-    WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(m_cddb->Port())).c_str());
-    m_main = StartToMainWindow();
-    if (!m_main.id || !OpenRipper(m_main))
+    if (!OpenRipperOnLongCd(CddbAnswer::NoMatch))
         return {};
     StartRipRun(m_main);
     const std::string music = m_dir.file("home") + "/Mi Música";

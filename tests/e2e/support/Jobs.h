@@ -49,6 +49,14 @@ protected:
     // The program's main window, once StartJob has found it.
     ProgramWindow m_main;
 
+    // The CDDB server knows no such disc, or sends its header and then
+    // nothing until the program gives up.
+    enum class CddbAnswer { NoMatch, Silence };
+    // Makes a CD of ten tracks of a minute, starts the program to its main
+    // window and opens the ripping task's form on the CD, whose look-up the
+    // CDDB server answers so; true once the form holds the disc.
+    bool OpenRipperOnLongCd(CddbAnswer answer);
+
 private:
     // Starts the program to its main window and opens the task's form; true
     // once the form's button (where `button` says) is enabled.
