@@ -12,6 +12,7 @@
 #include "platform/win/Registry.h"
 #include "support/ClosedPort.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -379,7 +380,8 @@ void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
-    if (!StartJob(job).started)
+    const JobOutput output = StartJob(job);
+    if (!output.started)
         return;
     Shot();
     switch (job) {
@@ -403,6 +405,14 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         break;
     }
     ExpectEndedCleanly(true);
+    // The title the radio was recording took its name as the program ended
+    // (what a killed run left beside it, the next start removed).
+    if (job == Job::RadioRecording) {
+        const std::vector<std::string> files = FilesBelow(output.folders.front());
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& file) {
+            return file.size() > 4 && file.compare(file.size() - 4, 4, ".mp3") == 0;
+        })) << ::testing::PrintToString(files);
+    }
 }
 
 // States with a window whose close button a user can press.
