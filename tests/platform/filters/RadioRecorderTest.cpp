@@ -3,6 +3,7 @@
 #include "platform/filters/RadioRecorder.h"
 #include "platform/filters/RecordingName.h"
 #include "support/CommandOutput.h"
+#include "support/FailingSync.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -274,7 +275,29 @@ TEST(RadioRecorder, APartThatCannotBeWrittenToTheEndIsNotReportedSaved)
                 endsOfA.emplace_back(e.code, fs::path(e.fileName).filename().string());
         EXPECT_EQ((std::vector<std::pair<long, std::string>>{{radioevent::CannotWrite, "A - One.mp3"}}), endsOfA);
         EXPECT_FALSE(r.recorder.IsRecording());
+        EXPECT_TRUE(fs::exists(r.dir.file("A - One.mp3"))) << "what was written is not kept under the title's name";
     }
+}
+
+// A disk that cannot keep the title's last bytes: the title is not
+// reported saved, and what was written keeps the title's name.
+TEST(RadioRecorder, ATitleWhoseSyncFailedKeepsWhatWasWrittenUnderItsName)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    {
+        FailingSync failing;
+        r.recorder.Stop();
+    }
+    EXPECT_EQ(1, r.Count(radioevent::CannotWrite));
+    EXPECT_EQ(0, r.Count(radioevent::TitleSaved));
+    EXPECT_EQ(Range(0, 2), r.Seconds("A - One.mp3"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(r.dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"A - One.mp3"}, names);
 }
 
 TEST(RadioRecorder, EachTitleTheStreamSendsGetsItsFileEvenWithTheSameText)
