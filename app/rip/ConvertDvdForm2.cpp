@@ -187,6 +187,7 @@ CConvertDvdForm2::~CConvertDvdForm2()
     m_sources.StopLookUp();
     m_running = false;
     StopEngine();
+    ReleaseRunNames();
     CloseLog();
     if (CAurivoApp* app = GetAurivoApp())
         app->m_DeviceChangeHandler.RemoveObserver(this);
@@ -804,7 +805,9 @@ void CConvertDvdForm2::StartRun()
     m_usedNames.clear();
     m_skippedLines.clear();
     m_leftOut.clear();
+    ReleaseRunNames();
     m_lastTasks.clear();
+    m_fileUnderWay.clear();
     if (!m_hasSource || !m_tree)
         return;
     DvdAudioTask task;
@@ -822,6 +825,7 @@ void CConvertDvdForm2::StartRun()
             values.tags[i] = description->GetSubItem(i)->GetValue();
         AddTitleTasks(values, static_cast<CCheckBoxGroupCustom&>(group), task, segment);
     }
+    m_stoppedFile.clear();
     int count = 0;
     m_engine.GetTaskCount(&count);
     TellLeftOut(count);
@@ -895,7 +899,9 @@ void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64
         task.SetQuality(static_cast<ULONG>(m_settings.vbrQuality));
     task.outputFormat = m_settings.format;
     std::string path = RipOutputPath(m_runDestination, name, RipExtensionOf(m_settings.format));
-    if (path.empty() || FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE))) {
+    // What a stopped run left unfinished holds no name: the new file replaces it.
+    const bool unfinished = !path.empty() && path == m_stoppedFile;
+    if (path.empty() || (!unfinished && FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE)))) {
         m_skippedLines.push_back(Format(LoadStringResource(147), (m_runDestination + "/" + name).c_str(),
                                         unsigned(E_FAIL), "no free file name"));
         return;
@@ -927,6 +933,7 @@ void CConvertDvdForm2::Stop()
 {
     m_running = false;
     StopEngine();
+    m_stoppedFile = m_fileUnderWay;
     SetRunning(false);
 }
 
@@ -938,6 +945,15 @@ void CConvertDvdForm2::StopEngine()
     if (m_run)
         m_run->abandoned = true;
     m_engine.Stop();
+}
+
+// The last run's files are on the disk or were removed by its stop: their
+// names need no reservation any more, and a name a stopped run left free is
+// the plain one again.
+void CConvertDvdForm2::ReleaseRunNames()
+{
+    for (const DvdAudioTask& task : m_lastTasks)
+        CVRXFileTool::ReleaseFileName(task.GetOutputFile());
 }
 
 void CConvertDvdForm2::SetRunning(bool running)
@@ -1010,6 +1026,7 @@ void CConvertDvdForm2::OnRunStarted()
 void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
 {
     const std::string file(progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)));
+    m_fileUnderWay = file;
     SetPlainLabel(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
                                    progress.taskIndex + 1, progress.taskCount));
     SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte));

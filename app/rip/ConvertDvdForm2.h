@@ -114,6 +114,7 @@ private:
 
     // Stops the engine's run, abandoned first.
     void StopEngine();
+    void ReleaseRunNames();
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();
@@ -212,6 +213,10 @@ private:
     std::vector<std::string> m_logLines;
     bool m_logLost = false;
     std::vector<std::string> m_usedNames;
+    // The file the last progress of a run named, and the one a stopped run
+    // left unfinished (empty when none).
+    std::string m_fileUnderWay;
+    std::string m_stoppedFile;
     std::vector<std::string> m_skippedLines;
     // The ticked items a start leaves out, each with its reason.
     std::vector<std::string> m_leftOut;

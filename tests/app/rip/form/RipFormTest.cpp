@@ -699,6 +699,7 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
         return std::vector<bool>{menu.Items().at(0).grayed, menu.Items().at(1).grayed};
     };
     EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{true, true}));
+    ASSERT_TRUE(waitFor([&] { return text(F::IDC_FILE) != ""; })) << "the first file is under way";
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
     EXPECT_EQ(text(F::IDC_START), "&Convertir");
@@ -711,6 +712,14 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     EXPECT_TRUE(form->asked.empty()) << form->asked.front();
     EXPECT_EQ(text(F::IDC_FILE), "") << "no progress reached the form after the stop";
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_ELAPSED)));
+    // The stopped run's first file was left unfinished: the next run takes its name.
+    const std::string stopped = form->LastTasks().at(0).outputFile;
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
+    EXPECT_EQ(form->LastTasks().at(0).outputFile, stopped);
+    EXPECT_EQ(std::filesystem::path(stopped).filename(), "01-Eins.ogg");
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
 }
 
 // A second start before the first run has told the form it began (two quick
