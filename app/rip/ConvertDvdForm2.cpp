@@ -807,7 +807,6 @@ void CConvertDvdForm2::StartRun()
     m_leftOut.clear();
     ReleaseRunNames();
     m_lastTasks.clear();
-    m_fileUnderWay.clear();
     if (!m_hasSource || !m_tree)
         return;
     DvdAudioTask task;
@@ -933,8 +932,19 @@ void CConvertDvdForm2::Stop()
 {
     m_running = false;
     StopEngine();
-    m_stoppedFile = m_fileUnderWay;
+    m_stoppedFile = LastWrittenFile();
     SetRunning(false);
+}
+
+// The engine works through the tasks in their order and finishes the file
+// of the one a stop ends as it stands: after a stop, the last file of the
+// run on the disk is the one it left unfinished.
+std::string CConvertDvdForm2::LastWrittenFile() const
+{
+    for (auto task = m_lastTasks.rbegin(); task != m_lastTasks.rend(); ++task)
+        if (PathExists(task->GetOutputFile()))
+            return task->GetOutputFile();
+    return std::string();
 }
 
 // The engine's callbacks wait on this thread for the form unless their run
@@ -947,9 +957,8 @@ void CConvertDvdForm2::StopEngine()
     m_engine.Stop();
 }
 
-// The last run's files are on the disk or were removed by its stop: their
-// names need no reservation any more, and a name a stopped run left free is
-// the plain one again.
+// The last run's files are on the disk, or a stopped run never made them:
+// their names need no reservation any more.
 void CConvertDvdForm2::ReleaseRunNames()
 {
     for (const DvdAudioTask& task : m_lastTasks)
@@ -1026,7 +1035,6 @@ void CConvertDvdForm2::OnRunStarted()
 void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
 {
     const std::string file(progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)));
-    m_fileUnderWay = file;
     SetPlainLabel(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
                                    progress.taskIndex + 1, progress.taskCount));
     SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte));

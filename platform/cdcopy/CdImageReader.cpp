@@ -8,8 +8,8 @@
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
