@@ -1,6 +1,7 @@
 #include "platform/discdevice/CueBinImage.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/ResultFile.h"
 
@@ -192,10 +193,11 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         track.sectors = sink.EndTrack();
         toc.push_back(track);
     }
+    // The samples are on the disk before the cue sheet names their tracks.
     if (std::fflush(f.get()) != 0 || ftruncate(fileno(f.get()), off_t(EndOf(toc)) * kSectorBytes) != 0 ||
-        std::fclose(f.release()) != 0)
+        !SyncAndClose(f.release()))
         return r.FailErrno(bin);
-    if (!appending && FAILED(fresh.Commit())) return r.FailErrno(bin);
+    if (!appending && FAILED(fresh.CommitSynced())) return r.FailErrno(bin);
     sink.Finish();
     return SaveCue(cue, bin, toc, discText, r);
 }
