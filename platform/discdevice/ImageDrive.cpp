@@ -232,7 +232,7 @@ int ImageDrive::Toc(std::vector<CueTrack>& tracks, DravixResult& r) const {
         return CueBinImage::ReadToc(cue, tracks, error) ? EN_SUCCESS : r.Fail(EN_INVALID_RESPONSE, error);
     }
     int64_t size = FileSize();
-    if (size > 0) tracks.push_back(CueTrack{0, 0, uint32_t((size + 2047) / 2048), true});
+    if (size > 0) tracks.push_back(CueTrack{0, 0, uint32_t((size + 2047) / 2048), true, {}});
     return EN_SUCCESS;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/win/AtomicFile.h"
 #include "platform/win/FileIo.h"
 
+#include <algorithm>
 #include <cdio/cdio.h>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,14 @@ public:
             synced = synced || step.rfind("sync " + file, 0) == 0;
         }
         return false;
+    }
+    // Whether the other took its name right after the file, with no sync
+    // of anything between: a kill cannot leave the one named without the
+    // other in any time that counts.
+    bool NamedTogether(const std::string& file, const std::string& other) const {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        auto named = std::find(s_steps.begin(), s_steps.end(), "name " + file);
+        return named != s_steps.end() && named + 1 != s_steps.end() && named[1] == "name " + other;
     }
 
 private:
@@ -291,7 +300,8 @@ TEST_F(AudioWrite, TrackAtOnceKeepsTheFirstTracksDiscTextAndAddsEachTracksOwn) {
 
 
 // The cue sheet names the tracks only once their samples are on the disk:
-// those of a new disc and those appended to an open session alike.
+// those of a new disc and those appended to an open session alike. A new
+// bin and its cue sheet take their names together, as does a grabbed copy.
 TEST_F(AudioWrite, TheSamplesAreSyncedBeforeTheCueSheetNamesThem) {
     TestDrive writer(0);
     auto list = TrackList({paths[0]});
@@ -301,6 +311,16 @@ TEST_F(AudioWrite, TheSamplesAreSyncedBeforeTheCueSheetNamesThem) {
         ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
                                                                paths[0].c_str(), 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
         EXPECT_TRUE(steps.SyncedBeforeNamed("disc.bin", "disc.cue"));
+        EXPECT_TRUE(steps.SyncedBeforeNamed("disc.cue", "disc.cue"));
+        if (write == std::string("a new disc")) {
+            EXPECT_TRUE(steps.NamedTogether("disc.bin", "disc.cue"));
+        }
     }
     EXPECT_EQ(ReadWithCdio(dir.file("disc.cue")).tracks.size(), 2u);
+    DiskSteps steps;
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_GrabImage(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                 dir.file("copy").c_str(), 3, 0, 0, 1, 0), EN_SUCCESS) << writer.et;
+    EXPECT_TRUE(steps.SyncedBeforeNamed("copy.bin", "copy.bin"));
+    EXPECT_TRUE(steps.SyncedBeforeNamed("copy.cue", "copy.bin"));
+    EXPECT_TRUE(steps.NamedTogether("copy.bin", "copy.cue"));
 }
