@@ -86,6 +86,7 @@ CConvertDvdForm2::~CConvertDvdForm2()
     m_sources.StopLookUp();
     m_running = false;
     StopEngine();
+    ReleaseRunNames();
     CloseLog();
 }
 
