@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <linux/major.h>
 #include <memory>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 
 namespace {
@@ -197,15 +200,38 @@ int CDSLibDvdAudioEncoder::Run()
     return FAILED(hr) ? hr : m_abort ? 1 : 0;
 }
 
+namespace {
+
+// Whether the path is an optical drive or lies on a disc mounted from one.
+bool OnOpticalDrive(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISBLK(st.st_mode) ? major(st.st_rdev) == SCSI_CDROM_MAJOR : major(st.st_dev) == SCSI_CDROM_MAJOR;
+}
+
+bool ReadsAnOpticalDrive(const DvdAudioTask& task)
+{
+    return std::any_of(task.segments.begin(), task.segments.end(),
+                       [](const DvdAudioSegment& segment) { return OnOpticalDrive(segment.sourcePath); });
+}
+
+} // namespace
+
 // Encoding takes a core for each file: tasks that encode run as many at once
 // as there are cores. WAV files need no more than the reading, which one
-// graph does fastest from one disc.
+// graph does fastest from one disc; and a disc in a drive is read one track
+// after another, as tracks read side by side would make the drive seek back
+// and forth between them.
 std::size_t CDSLibDvdAudioEncoder::GraphCount() const
 {
     const bool encodes = std::any_of(m_tasks.begin(), m_tasks.end(),
                                      [](const DvdAudioTask& task) { return task.outputFormat != kOutputFormatWav; });
+    if (!encodes || std::any_of(m_tasks.begin(), m_tasks.end(), ReadsAnOpticalDrive))
+        return 1;
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return encodes ? std::min(cores, m_tasks.size()) : 1;
+    return std::min(cores, m_tasks.size());
 }
 
 // The graphs live for the run, on its threads: the disc may change before the next.
