@@ -32,9 +32,10 @@ void SetUpLinkButton(CVRXSkinButton& button, UINT id, CWnd* parent)
 {
     if (!button.SubclassDlgItem(id, parent))
         return;
+    // The caption lights up in the heading band's colour under the pointer.
     const CAurivoApp* app = GetAurivoApp();
     const Gdiplus::ARGB link = app ? app->m_argbLinkText : 0xFF000000;
-    button.SetTextColors(link, link, link);
+    button.SetTextColors(link, app ? app->m_argbHeadingBand : 0xFFCDCDCD);
 }
 
 bool IsChecked(const CWnd* parent, UINT id)

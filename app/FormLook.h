@@ -14,7 +14,8 @@
 void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId, bool band = true);
 // The visual manager's button skin in style 7.
 void SetUpSkinButton(CVRXSkinButton& button, UINT id, CWnd* parent);
-// Text mode in the application's link colours.
+// Text mode in the application's link colours: the link text colour,
+// the heading band's under the pointer and while pressed.
 void SetUpLinkButton(CVRXSkinButton& button, UINT id, CWnd* parent);
 
 bool IsChecked(const CWnd* parent, UINT id);

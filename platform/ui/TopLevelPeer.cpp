@@ -73,11 +73,13 @@ public:
         }
         m_widget->Show(show);
         // Without a window manager a position given before the window was
-        // mapped is lost: it is given again. A window manager may place a
-        // drop-down over the middle of its owner: it is moved back at once.
+        // mapped is lost: it is given again, to the toolkit's window itself
+        // (the toolkit's move does nothing for a position it holds already).
+        // A window manager may place a drop-down over the middle of its
+        // owner: it is moved back at once.
         RECT r;
         if (show && GetWindowRect(m_hwnd, &r)) {
-            m_widget->Move(r.left, r.top);
+            gtk_window_move(GTK_WINDOW(m_widget->GetHandle()), r.left, r.top);
             if (GetWindowLongPtr(m_hwnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE)
                 placeDropDown(r);
         }
