@@ -77,17 +77,18 @@ void RegisterUpdatePlaylistDialog()
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
                             0,
                             0,
-                            200,
+                            // Wide enough for the whole caption in the title bar.
+                            260,
                             230,
                             "Actualización de la lista de reproducción por Internet",
                             {
                                 {IDC_GENRE_PROMPT, "Static", "Seleccionar los géneros que deseas descargar ahora",
-                                 SS_LEFT, 7, 7, 186, 10},
-                                {IDC_GENRE_LIST, "Static", "", SS_LEFT, 7, 20, 186, 168},
-                                {IDC_SELECT_ALL, "Button", "Seleccionar &todo", push, 7, 191, 90, 14},
-                                {IDC_SELECT_NONE, "Button", "No seleccionar &ninguno", push, 101, 191, 92, 14},
-                                {IDOK, "Button", "&Descarga", BS_DEFPUSHBUTTON | WS_TABSTOP, 89, 210, 50, 14},
-                                {IDCANCEL, "Button", "&Cancelar", push, 143, 210, 50, 14},
+                                 SS_LEFT, 7, 7, 246, 10},
+                                {IDC_GENRE_LIST, "Static", "", SS_LEFT, 7, 20, 246, 168},
+                                {IDC_SELECT_ALL, "Button", "Seleccionar &todo", push, 7, 191, 118, 14},
+                                {IDC_SELECT_NONE, "Button", "No seleccionar &ninguno", push, 135, 191, 118, 14},
+                                {IDOK, "Button", "&Descarga", BS_DEFPUSHBUTTON | WS_TABSTOP, 149, 210, 50, 14},
+                                {IDCANCEL, "Button", "&Cancelar", push, 203, 210, 50, 14},
                             }});
 }
 
@@ -108,7 +109,9 @@ BOOL CDlgInternetUpdatePlaylist::OnInitDialog()
     m_list.CreateOverPlaceholder(WS_VISIBLE | WS_TABSTOP, this, IDC_GENRE_LIST);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
     m_list.InsertColumn(0, LoadStringResource(2316), HDF_LEFT, 200);
-    m_list.InsertColumn(1, LoadStringResource(2319), HDF_CENTER, 60);
+    // Wide enough for its heading in the toolkit's font (60 held it in a
+    // smaller one).
+    m_list.InsertColumn(1, LoadStringResource(2319), HDF_CENTER, 100);
     for (const Genre& genre : Genres()) {
         const int row = m_list.InsertRow(m_list.GetItemCount(), LoadStringResource(genre.textId));
         m_list.SetCellCheck(row, 1, GetProfileInt(kSection, genre.tickValue, 1) ? 1 : 0);

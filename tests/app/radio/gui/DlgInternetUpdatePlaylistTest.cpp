@@ -2,6 +2,8 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "app/radio/StationListCtrl.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/PixelLayer.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "support/PlaylistServer.h"
@@ -100,6 +102,26 @@ protected:
 };
 
 } // namespace
+
+int TextWidth(const std::string& text)
+{
+    LOGFONT font{};
+    EXPECT_TRUE(GetDefaultGuiLogFont(&font));
+    return PixelLayer::MeasureText(text, font).cx;
+}
+
+// The caption fits the title bar beside its icon and buttons, and each
+// column's heading fits its column.
+TEST_F(GenreDownloadTest, ItsCaptionAndHeadingsReadWhole)
+{
+    Open();
+    RECT frame{};
+    ASSERT_TRUE(::GetWindowRect(dialog->m_hWnd, &frame));
+    EXPECT_GE(frame.right - frame.left, TextWidth("Actualización de la lista de reproducción por Internet") + 100);
+    for (int column : {0, 1})
+        EXPECT_GE(dialog->GetList().GetColumnWidth(column),
+                  TextWidth(column == 0 ? "Genero" : "Actualización") + 12) << "column " << column;
+}
 
 TEST_F(GenreDownloadTest, NothingTickedFetchesNothingAndStoresTheTicks)
 {
