@@ -1,6 +1,7 @@
 #include "app/audio/ConvertForm.h"
 
 #include "app/ArtCell.h"
+#include "app/AudioFileFailure.h"
 #include "app/Aurivo.h"
 #include "app/AurivoToolBars.h"
 #include "app/FormLook.h"
@@ -661,7 +662,7 @@ void CConvertForm::Run()
     SetRunning(false);
     m_cancel = false;
     if (!m_failures.empty())
-        Tell(ConvertFailureReport(m_failures), MB_OK | MB_ICONWARNING);
+        Tell(AudioFailureReport(kConvertFailuresHeader, m_failures), MB_OK | MB_ICONWARNING);
 }
 
 void CConvertForm::ConvertEntry(std::size_t index)
@@ -716,7 +717,7 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
     try {
         m_reader.OpenRead(entry.path, 0, 1);
     } catch (const ComError&) {
-        return ConvertReadFailure(m_reader.LastError());
+        return AudioReadFailure(m_reader.LastError());
     }
     try {
         CarryTags();
@@ -761,7 +762,7 @@ unsigned CConvertForm::CopyBlocks()
         m_writer.SetTransferFormat(rate, channels);
         const LONG divisor = m_reader.Divisor();
         if (divisor == 0)
-            return ConvertReadFailure(kAudioFileDamaged);
+            return AudioReadFailure(kAudioFileDamaged);
         const LONG total = m_reader.Total();
         const LONG request = channels * rate;
         LONG done = 0;
@@ -787,7 +788,7 @@ unsigned CConvertForm::CopyBlocks()
         }
     } catch (const ComError&) {
         const LONG written = m_writer.LastError();
-        return written ? ConvertWriteFailure(written) : ConvertReadFailure(kAudioFileDamaged);
+        return written ? ConvertWriteFailure(written) : AudioReadFailure(kAudioFileDamaged);
     }
 }
 
@@ -888,6 +889,7 @@ namespace {
 
 void RegisterConvertFormResources()
 {
+    RegisterAudioFileFailureStrings();
     RegisterStringTable({
         {2000, "Borrar el fichero parcialmente convertido?"},
         {2019, "Mono"},
@@ -914,11 +916,7 @@ void RegisterConvertFormResources()
         {2210, "160 kbits/s"}, {2211, "192 kbits/s"}, {2212, "224 kbits/s"}, {2213, "256 kbits/s"},
         {2214, "320 kbits/s"}, {2215, "350 kbits/s"},
         {2460, "¡No hay un codec de audio que soporte esta operación!"},
-        {2462, "No se pudieron convertir estos ficheros:"},
-        {2463, "no es un fichero de audio"},
-        {2464, "no se puede leer (no existe o no hay permiso para leerlo)"},
-        {2465, "el fichero está dañado"},
-        {2466, "no hay un codec que pueda leerlo"},
+        {kConvertFailuresHeader, "No se pudieron convertir estos ficheros:"},
         {2467, "no se puede crear el fichero de destino"},
         {2468, "no se pudo escribir el fichero de destino (¿disco lleno?)"},
         {2469, "no hay un codec de audio para el formato elegido"},

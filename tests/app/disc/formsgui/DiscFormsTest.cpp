@@ -603,6 +603,45 @@ TEST_F(DiscForms, BurnFormRulesOnScreen)
     EXPECT_EQ(::SendMessage(speeds, CB_GETCURSEL, 0, 0), 1);
 }
 
+// An audio file the audio-file component cannot read is refused as it
+// comes, named with why, in place of failing the burn midway: dropped in
+// audio mode, or listed in data mode before the switch to audio.
+TEST_F(DiscForms, BurnFormRefusesDamagedAudioFilesNamingEach)
+{
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    std::string wave = ReadWholeFile(dir.file("a.wav"));
+    wave[22] = wave[23] = char(0xFF); // a header of 65,535 channels
+    WriteFile(dir.file("canales.wav"), wave);
+    WriteFile(dir.file("otro.wav"), wave);
+    const std::string refused = "No se pueden grabar estos ficheros:\ncanales.wav: el fichero está dañado";
+    start(TASK_BURN);
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    drop({dir.file("a.wav")});
+    const ULONGLONG size = burn()->GetTotalSize();
+    {
+        BoxAnswerer box;
+        drop({dir.file("canales.wav"), dir.file("otro.wav"), dir.file("canales.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused + "\notro.wav: el fichero está dañado");
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
+    EXPECT_EQ(burn()->GetTotalSize(), size);
+
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
+    drop({dir.file("canales.wav")});
+    ASSERT_EQ(burn()->Compilation().size(), 2u) << "data mode takes any file";
+    {
+        BoxAnswerer box;
+        clickOn(item(B::IDC_AUDIO));
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
+    EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
+}
+
 TEST_F(DiscForms, EraseFormBlanksTheWriter)
 {
     start(TASK_ERASE);
