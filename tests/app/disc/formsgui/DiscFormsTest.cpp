@@ -239,6 +239,8 @@ protected:
         EXPECT_EQ(enabledStates(controls), std::vector<bool>(controls.size(), false)) << "a job control is live";
         EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
         const CVRXTaskProgressDialog::RunState state = dialog->GetRunState();
+        EXPECT_FALSE(::IsWindowVisible(dialog->GetDlgItem(CVRXTaskProgressDialog::IDC_REMAINING)->m_hWnd))
+            << "an ended run shows a time left";
         if (shot)
             screenshot(shot, nullptr, dialog);
         clickOn(dialog->CancelButton().m_hWnd);
@@ -387,6 +389,34 @@ TEST_F(DiscForms, BurnFormEndsFailedOnAWriterItCannotWrite)
     drop({dir.file("a.wav")});
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Failed);
     EXPECT_EQ(text(B::IDC_STATUS), "¡Grabar CD/DVD Fallo!");
+}
+
+// A data burn onto an image whose file system fills up ends failed with a
+// log line that says so, naming the image, whole on screen; no time left.
+TEST_F(DiscForms, BurnFormOnAFullDiskSaysSoInFull)
+{
+    SmallFileSystem full(256);
+    if (!full.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    useWriter(full.file("disc.img"));
+    WriteFile(dir.file("big/data.bin"), std::string(1 << 20, 'x'));
+    start(TASK_BURN);
+    drop({dir.file("big")});
+    clickOn(item(B::IDC_START));
+    CVRXTaskProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = burn()->ProgressDialog()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
+    EXPECT_EQ(dialog->GetRunState(), CVRXTaskProgressDialog::Failed);
+    const std::string said = "El disco está lleno: no se pudo escribir el fichero disc.img";
+    const std::vector<std::string> lines = logLines(*dialog);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << lines.back();
+    CWnd& log = dialog->Log();
+    EXPECT_GE(log.SendMessage(LVM_GETCOLUMNWIDTH, 2), log.SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(said.c_str())))
+        << "the line is cut";
+    EXPECT_FALSE(::IsWindowVisible(dialog->GetDlgItem(CVRXTaskProgressDialog::IDC_REMAINING_LABEL)->m_hWnd));
+    screenshot("burn-form-full-disk.png", nullptr, dialog);
+    clickOn(dialog->CancelButton().m_hWnd);
+    EXPECT_TRUE(waitFor([&] { return burn()->ProgressDialog() == nullptr; }));
 }
 
 TEST_F(DiscForms, CancellingTheRunClosesItsQuestionOnScreen)
