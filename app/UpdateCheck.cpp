@@ -3,11 +3,10 @@
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXDownload.h"
-#include "vrx/VRXFileTool.h"
+#include "vrx/VRXScratchFile.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -57,17 +56,16 @@ std::string UpdateSection()
 bool DownloadUpdateText(const std::string& url, std::string& text)
 {
     text.clear();
-    const std::string file = CVRXFileTool::GetUniqueTempFileName("txt", nullptr, "update");
-    if (file.empty())
+    const CVRXScratchFile file("txt", "update");
+    if (file.Path().empty())
         return false;
-    const bool fetched = SUCCEEDED(VRXDownload(url, file, UpdateDownloadOptions()));
+    const bool fetched = SUCCEEDED(VRXDownload(url, file.Path(), UpdateDownloadOptions()));
     if (fetched) {
-        std::ifstream in(file, std::ios::binary);
+        std::ifstream in(file.Path(), std::ios::binary);
         text.resize(kUpdateTextMax);
         in.read(text.data(), static_cast<std::streamsize>(kUpdateTextMax));
         text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     }
-    std::remove(file.c_str());
     return fetched;
 }
 

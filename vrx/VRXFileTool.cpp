@@ -122,10 +122,17 @@ struct ReservedNames {
     std::mutex mutex;
     std::vector<std::string> names;
 
+    static auto SameAs(const std::string& path)
+    {
+        return [&path](const std::string& n) { return ::strcasecmp(n.c_str(), path.c_str()) == 0; };
+    }
     bool Contains(const std::string& path)
     {
-        return std::any_of(names.begin(), names.end(),
-                           [&](const std::string& n) { return ::strcasecmp(n.c_str(), path.c_str()) == 0; });
+        return std::any_of(names.begin(), names.end(), SameAs(path));
+    }
+    void Release(const std::string& path)
+    {
+        names.erase(std::remove_if(names.begin(), names.end(), SameAs(path)), names.end());
     }
 };
 
@@ -401,6 +408,13 @@ HRESULT CVRXFileTool::MakeUniqueFileName(std::string& path, BOOL reserve, int hi
         return S_OK;
     }
     return E_FAIL;
+}
+
+void CVRXFileTool::ReleaseFileName(const std::string& path)
+{
+    ReservedNames& reserved = Reserved();
+    std::lock_guard<std::mutex> lock(reserved.mutex);
+    reserved.Release(path);
 }
 
 HRESULT CVRXFileTool::GetFolderPath(HWND owner, int folderId, void* token, DWORD flags, std::string& path)

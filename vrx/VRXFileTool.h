@@ -49,6 +49,9 @@ public:
     static HRESULT MakeUniqueFileName(std::string& path, BOOL reserve = FALSE, int highest = 1000,
                                       const char* numberFormat = "(%d)", BOOL stripNumber = TRUE,
                                       BOOL continueNumber = FALSE);
+    // Hands back a name MakeUniqueFileName reserved: a later call may choose
+    // it again once nothing stands at it.
+    static void ReleaseFileName(const std::string& path);
 
     // A shell folder (CSIDL id, CSIDL_FLAG_CREATE creates it), ending in "/".
     static HRESULT GetFolderPath(HWND owner, int folderId, void* token, DWORD flags, std::string& path);

@@ -187,8 +187,23 @@ void CCDCopyForm::OnStart()
     job.SetEraseStep([this](CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait) {
         return EraseTarget(device, grabber, wait);
     });
+    EnableJobControls(false);
     job.Run(sourceEntry, targetEntry, m_strImage, GetAurivoApp()->m_bDiscJobBusy != FALSE);
     m_nOperations = job.GetOperationCount();
+    EnableJobControls(true);
+}
+
+// While a copy runs its drives, its image and its start are fixed, as the
+// other disc forms' are during their jobs; after it they are as before.
+void CCDCopyForm::EnableJobControls(bool enable)
+{
+    for (UINT id : {IDC_SOURCE, IDC_TARGET, IDC_IMAGE})
+        GetDlgItem(static_cast<int>(id))->EnableWindow(enable);
+    m_start.EnableWindow(enable);
+    if (enable) {
+        ExchangeData();
+        ShowDriveNote();
+    }
 }
 
 // The erase runs in a progress dialog of its own, which closes when the

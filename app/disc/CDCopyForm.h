@@ -48,6 +48,7 @@ private:
     void ReadVolumeLabel();
     void ShowDriveNote();
     void OnStart();
+    void EnableJobControls(bool enable);
     bool LoadEngine();
     CopyJob::Erased EraseTarget(CopyDevice& device, Dravix::BurnerGrabberEx& grabber, std::chrono::milliseconds wait);
 

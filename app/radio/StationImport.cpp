@@ -8,12 +8,13 @@
 #include "platform/win/Profile.h"
 #include "vrx/VRXDownload.h"
 #include "vrx/VRXFileTool.h"
+#include "vrx/VRXScratchFile.h"
 #include "vrx/VRXTextLines.h"
 #include "vrx/VRXTime.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -55,12 +56,6 @@ bool IsRemote(const std::string& source)
     return upper.rfind("HTTP://", 0) == 0 || upper.rfind("HTTPS://", 0) == 0 || upper.rfind("FTP://", 0) == 0;
 }
 
-void RemoveFile(const std::string& path)
-{
-    if (!path.empty())
-        std::remove(path.c_str());
-}
-
 // A playlist names stations: none has a reason to be larger than this,
 // downloaded, unpacked or read.
 constexpr ULONGLONG kPlaylistMaxBytes = 8ULL << 20;
@@ -73,32 +68,19 @@ bool Fetch(const std::string& url, const std::string& target, const std::functio
     return !target.empty() && SUCCEEDED(VRXDownload(url, target, options));
 }
 
-// Downloads a remote playlist into a temporary file while keepGoing says
-// so: its path, or empty when nothing could be fetched (no temporary file
-// is left then).
-std::string DownloadPlaylist(const std::string& source, SourceKind kind, const std::function<bool()>& keepGoing)
+// Downloads a remote playlist into the target while keepGoing says so;
+// false when nothing could be fetched.
+bool DownloadPlaylist(const std::string& source, SourceKind kind, const std::string& target,
+                      const std::function<bool()>& keepGoing)
 {
-    std::string target = CVRXFileTool::GetUniqueTempFileName(ExtensionOf(kind));
     if (kind == SourceKind::Pls) {
-        std::string packed = CVRXFileTool::GetUniqueTempFileName("gz");
-        if (Fetch(source + ".gz", packed, keepGoing)) {
-            bool unpacked = GunzipFile(packed, target, kPlaylistMaxBytes) == GUNZIP_OK;
-            RemoveFile(packed);
-            if (!unpacked)
-                RemoveFile(target);
-            return unpacked ? target : std::string();
-        }
-        RemoveFile(packed);
-        if (keepGoing && !keepGoing()) {
-            RemoveFile(target);
-            return {};
-        }
+        CVRXScratchFile packed("gz");
+        if (Fetch(source + ".gz", packed.Path(), keepGoing))
+            return GunzipFile(packed.Path(), target, kPlaylistMaxBytes) == GUNZIP_OK;
+        if (keepGoing && !keepGoing())
+            return false;
     }
-    if (!Fetch(source, target, keepGoing)) {
-        RemoveFile(target);
-        return {};
-    }
-    return target;
+    return Fetch(source, target, keepGoing);
 }
 
 struct ImportCounts {
@@ -189,9 +171,11 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     ImportCounts counts;
     SourceKind kind = KindOf(source);
     std::string path = source;
-    bool temporary = kind != SourceKind::Other && IsRemote(source);
-    if (temporary)
-        path = DownloadPlaylist(source, kind, keepGoing);
+    std::optional<CVRXScratchFile> downloaded;
+    if (kind != SourceKind::Other && IsRemote(source)) {
+        downloaded.emplace(ExtensionOf(kind));
+        path = DownloadPlaylist(source, kind, downloaded->Path(), keepGoing) ? downloaded->Path() : std::string();
+    }
     bool readable = kind != SourceKind::Other && !path.empty() && CVRXFileTool::GetFileSize(path) <= kPlaylistMaxBytes;
     if (readable && kind == SourceKind::Pls) {
         ImportPls(list, path, favorites, update, out, counts);
@@ -206,8 +190,6 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     }
     if (readable)
         PumpWaitingMessages(nullptr, -1);
-    if (temporary)
-        RemoveFile(path);
     if (leftOut)
         *leftOut = counts.leftOut;
     return counts.added;

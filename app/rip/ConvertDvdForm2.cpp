@@ -187,6 +187,7 @@ CConvertDvdForm2::~CConvertDvdForm2()
     m_sources.StopLookUp();
     m_running = false;
     StopEngine();
+    ReleaseRunNames();
     CloseLog();
     if (CAurivoApp* app = GetAurivoApp())
         app->m_DeviceChangeHandler.RemoveObserver(this);
@@ -804,6 +805,7 @@ void CConvertDvdForm2::StartRun()
     m_usedNames.clear();
     m_skippedLines.clear();
     m_leftOut.clear();
+    ReleaseRunNames();
     m_lastTasks.clear();
     if (!m_hasSource || !m_tree)
         return;
@@ -822,6 +824,7 @@ void CConvertDvdForm2::StartRun()
             values.tags[i] = description->GetSubItem(i)->GetValue();
         AddTitleTasks(values, static_cast<CCheckBoxGroupCustom&>(group), task, segment);
     }
+    m_stoppedFile.clear();
     int count = 0;
     m_engine.GetTaskCount(&count);
     TellLeftOut(count);
@@ -895,7 +898,9 @@ void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64
         task.SetQuality(static_cast<ULONG>(m_settings.vbrQuality));
     task.outputFormat = m_settings.format;
     std::string path = RipOutputPath(m_runDestination, name, RipExtensionOf(m_settings.format));
-    if (path.empty() || FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE))) {
+    // What a stopped run left unfinished holds no name: the new file replaces it.
+    const bool unfinished = !path.empty() && path == m_stoppedFile;
+    if (path.empty() || (!unfinished && FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE)))) {
         m_skippedLines.push_back(Format(LoadStringResource(147), (m_runDestination + "/" + name).c_str(),
                                         unsigned(E_FAIL), "no free file name"));
         return;
@@ -927,7 +932,19 @@ void CConvertDvdForm2::Stop()
 {
     m_running = false;
     StopEngine();
+    m_stoppedFile = LastWrittenFile();
     SetRunning(false);
+}
+
+// The engine works through the tasks in their order and finishes the file
+// of the one a stop ends as it stands: after a stop, the last file of the
+// run on the disk is the one it left unfinished.
+std::string CConvertDvdForm2::LastWrittenFile() const
+{
+    for (auto task = m_lastTasks.rbegin(); task != m_lastTasks.rend(); ++task)
+        if (PathExists(task->GetOutputFile()))
+            return task->GetOutputFile();
+    return std::string();
 }
 
 // The engine's callbacks wait on this thread for the form unless their run
@@ -938,6 +955,14 @@ void CConvertDvdForm2::StopEngine()
     if (m_run)
         m_run->abandoned = true;
     m_engine.Stop();
+}
+
+// The last run's files are on the disk, or a stopped run never made them:
+// their names need no reservation any more.
+void CConvertDvdForm2::ReleaseRunNames()
+{
+    for (const DvdAudioTask& task : m_lastTasks)
+        CVRXFileTool::ReleaseFileName(task.GetOutputFile());
 }
 
 void CConvertDvdForm2::SetRunning(bool running)

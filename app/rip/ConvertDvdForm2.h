@@ -114,6 +114,8 @@ private:
 
     // Stops the engine's run, abandoned first.
     void StopEngine();
+    void ReleaseRunNames();
+    std::string LastWrittenFile() const;
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();
@@ -212,6 +214,8 @@ private:
     std::vector<std::string> m_logLines;
     bool m_logLost = false;
     std::vector<std::string> m_usedNames;
+    // The file a stopped run left unfinished (empty when none).
+    std::string m_stoppedFile;
     std::vector<std::string> m_skippedLines;
     // The ticked items a start leaves out, each with its reason.
     std::vector<std::string> m_leftOut;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -131,7 +132,11 @@ bool Read(const std::string& source, const std::string& image, const Progress& p
     }
     std::string companion = XmfFile::CompanionOf(image);
     if (FAILED(file.Commit())) { error = image + ": " + std::strerror(errno); return false; }
-    return XmfFile::Write(companion, toc, error);
+    if (XmfFile::Write(companion, toc, error)) return true;
+    // An image is copied only with its table: without the new one neither stays.
+    std::remove(image.c_str());
+    std::remove(companion.c_str());
+    return false;
 }
 
 }  // namespace CdImageReader

@@ -17,7 +17,8 @@ namespace CdImageReader {
 using Progress = std::function<void(uint32_t done, uint32_t total)>;
 
 // False with the reason; a failed or cancelled read leaves no image and no
-// table behind (and an existing pair as it was).
+// table behind (and an existing pair as it was, unless only the table failed
+// once the new image had taken its place: then neither stays).
 bool Read(const std::string& source, const std::string& image, const Progress& progress,
           const std::atomic<bool>& cancel, std::string& error);
 

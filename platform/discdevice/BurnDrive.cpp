@@ -3,6 +3,7 @@
 #include "platform/discdevice/AudioDecoder.h"
 #include "platform/discdevice/BurnWriter.h"
 #include "platform/discdevice/CueBinImage.h"
+#include "platform/discdevice/GrabbedImage.h"
 #include "platform/discdevice/IsoTree.h"
 #include "platform/discdevice/ProgressPace.h"
 
@@ -438,24 +439,14 @@ int BurnDrive::GrabImage(const std::string& base, DravixResult& r) {
     burn_drive* d = m_grab->info->drive;
     int capacity = 0;
     if (burn_get_read_capacity(d, &capacity, 0) <= 0) return r.Fail(EN_FAILURE, BurnLibrary::TakeMessages());
-    std::string path = base + ".iso";
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return r.FailErrno(path);
-    std::vector<char> buffer(32 * 2048);
-    int en = EN_SUCCESS;
-    const int64_t total = int64_t(capacity) * 2048;
-    for (int64_t pos = 0; pos < total && en == EN_SUCCESS;) {
-        off_t want = std::min<int64_t>(int64_t(buffer.size()), total - pos), got = 0;
-        if (aborted) en = r.Fail(EN_USER_EXCEPTION, "the read was aborted");
-        else if (burn_read_data(d, pos, buffer.data(), want, &got, 0) <= 0)
-            en = r.Fail(EN_FAILURE, BurnLibrary::TakeMessages());
-        else if (std::fwrite(buffer.data(), 1, size_t(got), out) != size_t(got)) en = r.FailErrno(path);
-        pos += got;
-        m_events.Progress(DRAVIX_EVENT_PROGRESS, pos, total);
-    }
-    if (std::fclose(out) != 0 && en == EN_SUCCESS) en = r.FailErrno(path);
-    if (en != EN_SUCCESS) unlink(path.c_str());
-    return en;
+    auto read = [d](int64_t offset, char* buffer, int64_t want, int64_t& got, DravixResult& result) -> int {
+        off_t n = 0;
+        if (burn_read_data(d, offset, buffer, off_t(want), &n, 0) <= 0)
+            return result.Fail(EN_FAILURE, BurnLibrary::TakeMessages());
+        got = n;
+        return EN_SUCCESS;
+    };
+    return GrabbedImage::Write(base + ".iso", int64_t(capacity) * 2048, 32 * 2048, read, m_events, aborted, r);
 }
 
 void BurnDrive::Abort() {

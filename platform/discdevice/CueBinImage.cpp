@@ -1,6 +1,7 @@
 #include "platform/discdevice/CueBinImage.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/ResultFile.h"
 
@@ -96,12 +97,23 @@ FILE* OpenResult(CResultFile& file, const std::string& bin) {
     return SUCCEEDED(file.Open(bin)) ? std::fopen(file.Path().c_str(), "wb") : nullptr;
 }
 
-int SaveCue(const std::string& cue, const std::string& bin, const std::vector<CueTrack>& toc,
-            const CdTextEntry& discText, DravixResult& r) {
+// The bin, its samples synced, and its cue sheet take their names one right
+// after the other: the cue sheet is written and synced beside its name
+// first, then the new bin (fresh, when the disc is new) is renamed, then the
+// cue sheet, and their folder is synced once. A killed run leaves the pair
+// whole or its temporary files, never a whole bin without its cue sheet; a
+// failure leaves no new bin.
+int SavePair(CResultFile* fresh, const std::string& bin, const std::string& cue, const std::vector<CueTrack>& toc,
+             const CdTextEntry& discText, DravixResult& r) {
     CAtomicFile file;
     std::string text = CueText(BaseName(bin), toc, discText);
-    if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size())) return r.FailErrno(cue);
-    if (HRESULT hr = file.Commit(); FAILED(hr)) return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
+    if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size()) || !SyncFileAt(file.TempPath()))
+        return r.FailErrno(cue);
+    if (fresh && FAILED(fresh->Commit(false))) return r.FailErrno(bin);
+    if (HRESULT hr = file.CommitSynced(); FAILED(hr)) {
+        if (fresh) ::unlink(bin.c_str());
+        return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
+    }
     return EN_SUCCESS;
 }
 
@@ -192,12 +204,12 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         track.sectors = sink.EndTrack();
         toc.push_back(track);
     }
+    // The samples are on the disk before the cue sheet names their tracks.
     if (std::fflush(f.get()) != 0 || ftruncate(fileno(f.get()), off_t(EndOf(toc)) * kSectorBytes) != 0 ||
-        std::fclose(f.release()) != 0)
+        !SyncAndClose(f.release()))
         return r.FailErrno(bin);
-    if (!appending && FAILED(fresh.Commit())) return r.FailErrno(bin);
     sink.Finish();
-    return SaveCue(cue, bin, toc, discText, r);
+    return SavePair(appending ? nullptr : &fresh, bin, cue, toc, discText, r);
 }
 
 namespace {
@@ -216,10 +228,10 @@ int CopyTracks(const std::string& source, const Cdio& cd, File& f, CResultFile& 
         if (!sink.Put(block.data(), size_t(n) * kSectorBytes)) return Stopped(sink, bin, "stopped", r);
         lsn += n;
     }
-    if (std::fclose(f.release()) != 0 || FAILED(written.Commit())) return r.FailErrno(bin);
+    if (!SyncAndClose(f.release())) return r.FailErrno(bin);
     for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
     sink.Finish();
-    return SaveCue(cue, bin, toc, discText, r);
+    return SavePair(&written, bin, cue, toc, discText, r);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "platform/discdevice/ImageDrive.h"
 
 #include "platform/discdevice/BurnWriter.h"
+#include "platform/discdevice/GrabbedImage.h"
 #include "platform/discdevice/IsoTree.h"
 #include "platform/win/UnfinishedFiles.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -231,7 +233,7 @@ int ImageDrive::Toc(std::vector<CueTrack>& tracks, DravixResult& r) const {
         return CueBinImage::ReadToc(cue, tracks, error) ? EN_SUCCESS : r.Fail(EN_INVALID_RESPONSE, error);
     }
     int64_t size = FileSize();
-    if (size > 0) tracks.push_back(CueTrack{0, 0, uint32_t((size + 2047) / 2048), true});
+    if (size > 0) tracks.push_back(CueTrack{0, 0, uint32_t((size + 2047) / 2048), true, {}});
     return EN_SUCCESS;
 }
 
@@ -298,22 +300,14 @@ int ImageDrive::WriteModes(bool& tao, bool& sao, bool& daoPQ, bool& daoRaw, Drav
 }
 
 int ImageDrive::CopyFile(const std::string& from, const std::string& to, DravixResult& r) {
-    FILE* in = std::fopen(from.c_str(), "rb");
-    if (!in) return r.FailErrno(from);
-    FILE* out = std::fopen(to.c_str(), "wb");
-    if (!out) { std::fclose(in); return r.FailErrno(to); }
-    int64_t total = FileSize(), done = 0;
-    std::vector<char> buffer(1 << 20);
-    int en = EN_SUCCESS;
-    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), in)) {
-        if (aborted) { en = r.Fail(EN_USER_EXCEPTION, "the read was aborted"); break; }
-        if (std::fwrite(buffer.data(), 1, n, out) != n) { en = r.FailErrno(to); break; }
-        done += int64_t(n);
-        m_events.Progress(DRAVIX_EVENT_PROGRESS, done, total);
-    }
-    std::fclose(in);
-    if (std::fclose(out) != 0 && en == EN_SUCCESS) en = r.FailErrno(to);
-    if (en != EN_SUCCESS) unlink(to.c_str());
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return r.FailErrno(from);
+    auto read = [&](int64_t offset, char* buffer, int64_t want, int64_t& got, DravixResult& result) -> int {
+        got = ::pread(in, buffer, size_t(want), off_t(offset));
+        return got < 0 ? result.FailErrno(from) : EN_SUCCESS;
+    };
+    const int en = GrabbedImage::Write(to, FileSize(), 1 << 20, read, m_events, aborted, r);
+    ::close(in);
     return en;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/filters/OggTitleHeaders.h"
 #include "platform/filters/RecordingName.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/ResultFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,8 +32,11 @@ bool Contains(const std::string& text, const std::string& part)
 
 } // namespace
 
+// A title's file is written under a temporary name beside its own, which it
+// takes when the title ends: a recording killed midway leaves no cut file.
 struct CRadioRecorder::Part {
     std::filesystem::path path;
+    CResultFile result;
     std::ofstream file;
     TitleParts title;
     double startedAt = 0;
@@ -288,10 +292,10 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     std::error_code ec;
     if (!part->path.empty())
         std::filesystem::create_directories(part->path.parent_path(), ec);
-    if (!part->path.empty())
-        part->file.open(part->path, std::ios::binary | std::ios::trunc);
+    if (!part->path.empty() && SUCCEEDED(part->result.Open(part->path.string())))
+        part->file.open(part->result.Path(), std::ios::binary | std::ios::trunc);
     event.fileName = part->path.string();
-    if (part->path.empty() || !part->file) {
+    if (part->path.empty() || !part->file.is_open()) {
         event.code = radioevent::CannotWrite;
         events.push_back(event);
         StopLocked(events);
@@ -330,7 +334,11 @@ bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
     // What is still buffered is written now: a full disk shows here. The
     // last bytes are then put on the disk before the file counts as saved.
     part.file.close();
-    if (part.file && !SyncFileAt(part.path.string()))
+    const bool synced = part.file && SyncFileAt(part.result.Path());
+    // What was written keeps the title's name also when the disk refused
+    // its end.
+    const HRESULT named = synced ? part.result.CommitSynced() : part.result.Commit(false);
+    if (!synced || FAILED(named))
         part.file.setstate(std::ios::failbit);
     RecorderEvent event;
     event.code = part.file ? radioevent::TitleSaved : radioevent::CannotWrite;

@@ -1,5 +1,7 @@
 #include "platform/filters/RecordingName.h"
 
+#include "platform/win/AtomicFile.h"
+
 #include <vector>
 
 namespace {
@@ -97,7 +99,8 @@ std::filesystem::path MakeRecordingPath(const std::filesystem::path& folder, con
     std::filesystem::path path = stem;
     path += extension;
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(path, ec); ++n) {
+    // A name another recording is writing (beside it) is taken too.
+    for (int n = 2; std::filesystem::exists(path, ec) || CAtomicFile::HasTemporary(path.string()); ++n) {
         path = stem;
         path += " (" + std::to_string(n) + ")" + extension;
     }

@@ -203,3 +203,10 @@ void CAtomicFile::RemoveLeftovers(const std::string& target)
         return true;
     });
 }
+
+bool CAtomicFile::HasTemporary(const std::string& target)
+{
+    bool found = false;
+    ForEachTemporary(target, [&found](int, const std::string&) { return !(found = true); });
+    return found;
+}

@@ -52,6 +52,9 @@ public:
     // left behind. Call only under a lock that every writer of the target
     // holds while it writes, so no live temporary file is taken.
     static void RemoveLeftovers(const std::string& target);
+    // Whether a temporary file of the target is there: a writer has the
+    // name in hand, or a killed one left it.
+    static bool HasTemporary(const std::string& target);
 
     // Puts a file written whole beside the target in its place, as Commit
     // does: synced, renamed onto the target, its folder synced. False with

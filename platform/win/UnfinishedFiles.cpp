@@ -42,7 +42,7 @@ bool Runs(pid_t pid)
     return pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-constexpr char kTemporary = 'T', kImage = 'I';
+constexpr char kTemporary = 'T', kScratch = 'S', kImage = 'I';
 
 // What a note names: its kind and path; an empty path when the note was
 // cut short.
@@ -72,6 +72,11 @@ std::string CUnfinishedFile::Folder()
 bool CUnfinishedFile::Note(const std::string& target)
 {
     return Write(kTemporary, target);
+}
+
+bool CUnfinishedFile::NoteScratch(const std::string& path)
+{
+    return Write(kScratch, path);
 }
 
 bool CUnfinishedFile::NoteImage(const std::string& image)
@@ -119,8 +124,10 @@ void CUnfinishedFile::RemoveLeftovers()
         if (pid == 0 || Runs(pid))
             continue;
         const auto [kind, path] = Noted(folder + name);
-        if (kind == kTemporary)
+        if (kind == kTemporary || kind == kScratch)
             CAtomicFile::RemoveLeftovers(path);
+        if (kind == kScratch)
+            ::unlink(path.c_str());
         else if (kind == kImage)
             ::truncate(path.c_str(), 0);
         ::unlinkat(::dirfd(dir), name.c_str(), 0);

@@ -12,12 +12,17 @@
 #include "platform/win/Registry.h"
 #include "support/ClosedPort.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -141,6 +146,28 @@ public:
         ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsAboutBox); }, 20000));
     }
 
+    // The ripping form's word that the CDDB server did not answer in time
+    // (the form waits ten seconds for it).
+    void ReachCddbTimeOutBox()
+    {
+        ASSERT_TRUE(OpenRipperOnLongCd(CddbAnswer::Silence));
+        ASSERT_TRUE(WaitForWindow(IsQuestionBox, 30000)) << "no word of the CDDB server's silence; " << Errors();
+    }
+
+    // The recorder's word that the disk is full: it records onto a file
+    // system of a few kilobytes.
+    void ReachRecorderWriteErrorBox()
+    {
+        const std::string folder = m_dir.file("home/grabaciones");
+        std::filesystem::create_directories(folder);
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a small file system is mounted by root only";
+        ASSERT_EQ(::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+        m_mounted = folder;
+        ASSERT_TRUE(StartJob(Job::Recording).started);
+        ASSERT_TRUE(WaitForWindow(IsQuestionBox, 30000)) << "no word of the full disk; " << Errors();
+    }
+
     // A station list long enough that a start is still loading it for a
     // while after the main window began to be made.
     void WriteLongStationList()
@@ -155,10 +182,19 @@ public:
         list << "NumberOfEntries=" << kStations << "\nVersion=2\n";
     }
 
+    ~ProgramEnding() override
+    {
+        if (!m_mounted.empty())
+            ::umount2(m_mounted.c_str(), MNT_DETACH);
+    }
+
     bool MainFrameIsBeingMade() const { return Settings().find("\"LastProjectType\"") != std::string::npos; }
     std::string Settings() const { return ReadWholeFile(m_dir.file("config/melodara/user.reg")); }
 
 protected:
+    // A file system mounted for the test, unmounted after it.
+    std::string m_mounted;
+
     void End(Way way);
     // A way of asking that only starts the close (a signal, the main
     // window's close button): what the program does then is up to it.
@@ -344,7 +380,8 @@ void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
-    if (!StartJob(job).started)
+    const JobOutput output = StartJob(job);
+    if (!output.started)
         return;
     Shot();
     switch (job) {
@@ -368,6 +405,14 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         break;
     }
     ExpectEndedCleanly(true);
+    // The title the radio was recording took its name as the program ended
+    // (what a killed run left beside it, the next start removed).
+    if (job == Job::RadioRecording) {
+        const std::vector<std::string> files = FilesBelow(output.folders.front());
+        EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& file) {
+            return file.size() > 4 && file.compare(file.size() - 4, 4, ".mp3") == 0;
+        })) << ::testing::PrintToString(files);
+    }
 }
 
 // States with a window whose close button a user can press.
@@ -390,6 +435,12 @@ const State kStates[] = {
     {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }},
     {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
     {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
+    {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }},
+};
+
+// States of the jobs that record sound.
+const State kSoundStates[] = {
+    {"RecorderWriteErrorBox", [](ProgramEnding& t) { t.ReachRecorderWriteErrorBox(); }},
 };
 
 // States where no window's close button ends anything: moments of a
@@ -428,7 +479,7 @@ void PrintTo(const State& state, std::ostream* out)
     *out << state.name;
 }
 
-[[maybe_unused]] std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& info)
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& info)
 {
     return std::string(std::get<0>(info.param).name) + "_" + WayName(std::get<1>(info.param));
 }
@@ -448,7 +499,10 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
                              return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
                          });
 #ifdef MELODARA_ENDING_SOUND_JOBS
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Ending);
+INSTANTIATE_TEST_SUITE_P(SoundWindows, Ending,
+                         ::testing::Combine(::testing::ValuesIn(kSoundStates),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         CaseName);
 #else
 INSTANTIATE_TEST_SUITE_P(Windows, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStates),

@@ -81,7 +81,7 @@ struct KillCase {
 
 const KillCase kCases[] = {
     {Job::Rip, TrackOfAMinute},        {Job::Conversion, TheWholeSource}, {Job::Recording, Nothing},
-    {Job::AudioBurn, WholeDisc},       {Job::DataBurn, BlankOrWholeIso},
+    {Job::RadioRecording, Nothing},    {Job::AudioBurn, WholeDisc},       {Job::DataBurn, BlankOrWholeIso},
     {Job::Copy, WholeDisc},            {Job::Erase, BlankOrWholeIso},     {Job::GenreDownload, Nothing},
 };
 
@@ -157,6 +157,8 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
     const ProgramWindow again = StartToMainWindow();
     ASSERT_NE(again.id, 0u);
     EXPECT_EQ(Unfinished(job, c.whole), std::vector<std::string>{});
+    if (!job.scratch.empty())
+        EXPECT_EQ(FilesBelow(job.scratch), std::vector<std::string>{}) << "the killed run's temporary files stayed";
     EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
     EXPECT_EQ(WaitExit(), 0) << Errors();
     EXPECT_FALSE(ObjectExists(block)) << "the killed run's shared block " << block << " stayed";

@@ -7,6 +7,7 @@
 
 #include "platform/win/Profile.h"
 #include "support/RadioServer.h"
+#include "support/WrittenFile.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,19 +35,12 @@ bool IsAnyMainWindow(const ProgramWindow& w)
     return w.name.rfind(kTitle, 0) == 0 && w.width >= 800 && w.height >= 600;
 }
 
-std::uintmax_t SizeOf(const std::string& path)
-{
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    return ec ? 0 : size;
-}
-
 // Waits until the file holds this many more seconds of the stream than
-// when the wait began (it may not exist yet).
+// when the wait began (it may not exist yet; it is written beside its name).
 bool GrowsBy(const std::string& path, int seconds)
 {
-    const std::uintmax_t before = SizeOf(path);
-    return WaitUntil([&] { return SizeOf(path) >= before + seconds * kBytesPerSecond; });
+    const std::uintmax_t before = WrittenBytes(path);
+    return WaitUntil([&] { return WrittenBytes(path) >= before + seconds * kBytesPerSecond; });
 }
 
 class Radio : public ProgramTest {

@@ -1,6 +1,8 @@
 #include "vrx/VRXDataFolder.h"
 #include "vrx/VRXFileTool.h"
 
+#include "support/FailingRename.h"
+#include "support/FailingSync.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,23 @@ TEST_F(VRXDataFolderTest, PerUserDataFileIsCopiedOnce)
     EXPECT_EQ(GetDataFilePath("None.dat", TRUE, program, TRUE), home.file("data/melodara/None.dat"));
     EXPECT_FALSE(PathExists(home.file("data/melodara/Station.pls")));
     EXPECT_FALSE(PathExists(home.file("data/melodara/None.dat")));
+}
+
+// A copy the disk cannot keep does not count as made: it takes the name
+// only once it is synced, and the next call copies again.
+TEST_F(VRXDataFolderTest, ACopyTheDiskCannotKeepIsMadeAgainLater)
+{
+    std::ofstream(program + "Filter.wrf") << "shipped";
+    const std::string copy = home.file("data/melodara/Filter.wrf");
+    {
+        FailingSync disk;
+        EXPECT_EQ(GetDataFilePath("Filter.wrf", TRUE, program, TRUE), copy);
+        EXPECT_GT(disk.Attempts(), 0);
+    }
+    EXPECT_FALSE(PathExists(copy));
+    EXPECT_TRUE(KeptWhole(copy, "")) << "a temporary file was left";
+    EXPECT_EQ(GetDataFilePath("Filter.wrf", TRUE, program, TRUE), copy);
+    EXPECT_EQ(ReadWholeFile(copy), "shipped");
 }
 
 TEST_F(VRXDataFolderTest, ProgramFolderModeCreatesNothing)

@@ -2,8 +2,8 @@
 
 #include "app/Aurivo.h"
 #include "vrx/VRXFileTool.h"
+#include "vrx/VRXScratchFile.h"
 
-#include <cstdio>
 #include <strings.h>
 
 namespace {
@@ -35,11 +35,9 @@ BOOL COpenLinkHtmlCtrl::OnBeforeNavigate2(const std::string& url)
 {
     if (!IsPlaylistLink(url))
         return CVRXHtmlCtrl::OnBeforeNavigate2(url);
-    const std::string file = CVRXFileTool::GetUniqueTempFileName("pls");
-    const bool fetched = !file.empty() && CVRXFileTool::DownloadFile(url, file);
+    const CVRXScratchFile file("pls");
+    const bool fetched = !file.Path().empty() && CVRXFileTool::DownloadFile(url, file.Path());
     if (fetched)
-        openStationFile(file);
-    if (!file.empty())
-        std::remove(file.c_str());
+        openStationFile(file.Path());
     return fetched ? TRUE : FALSE;
 }

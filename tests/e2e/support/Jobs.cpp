@@ -7,6 +7,7 @@
 #include "platform/win/Registry.h"
 #include "support/HttpTestServer.h"
 #include "support/RadioServer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -179,19 +180,27 @@ JobOutput JobTest::RunDiscJob(const std::string& discs, std::vector<std::string>
     return out;
 }
 
+bool JobTest::OpenRipperOnLongCd(CddbAnswer answer)
+{
+    const std::string cue = MakeLongCd(m_dir.file("cd"), kDiscSeconds);
+    if (cue.empty())
+        return false;
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + cue).c_str(), 1);
+    m_cddb = std::make_unique<CddbTestServer>();
+    if (answer == CddbAnswer::NoMatch)
+        m_cddb->Queue(CddbTestServer::Whole("202 No match for disc ID\r\n"));
+    else
+        m_cddb->Queue({{{CddbTestServer::Header(), 0}}, true});
+    WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(m_cddb->Port())).c_str());
+    m_main = StartToMainWindow();
+    return m_main.id && OpenRipper(m_main);
+}
+
 // Ten tracks of a minute ripped to MP3 into the music folder; the CDDB
 // server knows no such disc.
 JobOutput JobTest::StartRip()
 {
-    const std::string cue = MakeLongCd(m_dir.file("cd"), kDiscSeconds);
-    if (cue.empty())
-        return {};
-    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + cue).c_str(), 1);
-    m_cddb = std::make_unique<CddbTestServer>();
-    m_cddb->Queue(CddbTestServer::Whole("202 No match for disc ID\r\n"));
-    WriteProfileString("Settings", "CDDBServer", ("127.0.0.1:" + std::to_string(m_cddb->Port())).c_str());
-    m_main = StartToMainWindow();
-    if (!m_main.id || !OpenRipper(m_main))
+    if (!OpenRipperOnLongCd(CddbAnswer::NoMatch))
         return {};
     StartRipRun(m_main);
     const std::string music = m_dir.file("home") + "/Mi Música";
@@ -333,9 +342,13 @@ JobOutput JobTest::StartErase()
 }
 
 // Every genre's playlist fetched from a server of the test's own that
-// stalls after the first byte, so the download runs until it is ended.
+// stalls after the first byte, so the download runs until it is ended. The
+// program downloads into a temporary folder of its own.
 JobOutput JobTest::StartGenreDownload()
 {
+    const std::string scratch = m_dir.file("tmp");
+    std::filesystem::create_directories(scratch);
+    m_scratch = std::make_unique<ScopedEnvironment>("TMPDIR", scratch);
     m_http = std::make_unique<HttpServer>();
     if (!m_http->Port() || !SetMachineSetting("PlaylistURL", m_http->Url("/slow/"))) {
         ADD_FAILURE() << "no playlist server";
@@ -356,7 +369,7 @@ JobOutput JobTest::StartGenreDownload()
     Screen::Activate(dialog->id);
     Screen::Keys({"alt+d"});
     const std::string stations = m_dir.file("data") + "/melodara";
-    JobOutput out{WaitForWindow(IsDownloadProgress).has_value(), {stations, m_dir.file("home")}, {}};
+    JobOutput out{WaitForWindow(IsDownloadProgress).has_value(), {stations, m_dir.file("home")}, {}, scratch};
     EXPECT_TRUE(out.started) << "the download did not start; " << Errors();
     return out;
 }

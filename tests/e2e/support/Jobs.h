@@ -9,7 +9,6 @@
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 class CddbTestServer;
 class RadioServer;
 class HttpServer;
+class ScopedEnvironment;
 
 namespace e2e {
 
@@ -33,6 +33,7 @@ struct JobOutput {
     bool started = false;              // the job runs and has begun to write
     std::vector<std::string> folders;  // the user's folders the job writes into
     std::vector<std::string> results;  // what the finished job leaves, by its final names
+    std::string scratch;               // the program's own temporary folder, when the job keeps files there
 };
 
 class JobTest : public ProgramTest {
@@ -47,6 +48,14 @@ protected:
     JobOutput StartJob(Job job);
     // The program's main window, once StartJob has found it.
     ProgramWindow m_main;
+
+    // The CDDB server knows no such disc, or sends its header and then
+    // nothing until the program gives up.
+    enum class CddbAnswer { NoMatch, Silence };
+    // Makes a CD of ten tracks of a minute, starts the program to its main
+    // window and opens the ripping task's form on the CD, whose look-up the
+    // CDDB server answers so; true once the form holds the disc.
+    bool OpenRipperOnLongCd(CddbAnswer answer);
 
 private:
     // Starts the program to its main window and opens the task's form; true
@@ -66,6 +75,7 @@ private:
     std::unique_ptr<CddbTestServer> m_cddb;
     std::unique_ptr<RadioServer> m_radio;
     std::unique_ptr<HttpServer> m_http;
+    std::unique_ptr<ScopedEnvironment> m_scratch;
 };
 
 // The task ids the program stores as "LastProjectType".

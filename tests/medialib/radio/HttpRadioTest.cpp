@@ -1,5 +1,7 @@
 #include "tests/medialib/radio/RadioFixture.h"
 
+#include "support/WrittenFile.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -127,8 +129,8 @@ TEST_F(LiveRadioTest, RequestsWhileConnectingAreServedOnceReady)
 
     fs::path file = folder.path() + "/Artist - Kept.mp3";
     EXPECT_EQ(S_OK, radio->StopPlayback());
-    auto size = fs::file_size(file);
-    EXPECT_TRUE(WaitUntil([&] { return fs::file_size(file) > size + 16000; })); // still recording
+    auto size = WrittenBytes(file.string());
+    EXPECT_TRUE(WaitUntil([&] { return WrittenBytes(file.string()) > size + 16000; })); // still recording
     EXPECT_EQ(S_OK, radio->Play()); // connected: the chain is rebuilt at once
     EXPECT_NEAR(1000, WaveFrequency(*radio), 30);
     EXPECT_EQ(S_OK, radio->StopRecording());
@@ -142,7 +144,7 @@ TEST_F(LiveRadioTest, TitleRecordingRequestedWhileConnectingKeepsOneTitle)
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Artist - Only"));
     EXPECT_EQ(S_OK, radio->StartRecording(1));
     ASSERT_TRUE(log.WaitFor(radioevent::RecordingInfo));
-    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(folder.path() + "/Artist - Only.mp3") > 32000; }));
+    ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(folder.path() + "/Artist - Only.mp3") > 32000; }));
     ASSERT_TRUE(server.SetTitle("/live.mp3", "Artist - Next"));
     ASSERT_TRUE(log.WaitFor(radioevent::RecordingStopped));
     EXPECT_EQ(1u, log.Last(radioevent::TitleSaved).recordValue1);
@@ -175,7 +177,7 @@ TEST_F(LiveRadioTest, SplitsByTitleWithCleanNamesAndOverlap)
             continue;
         }
         std::string file = log.Last(radioevent::RecordingInfo).fileName;
-        ASSERT_TRUE(WaitUntil([&] { return fs::file_size(file) >= 5 * 16000; })) << file;
+        ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(file) >= 5 * 16000; })) << file;
     }
     ASSERT_EQ(S_OK, radio->StopRecording());
     EXPECT_EQ(1, log.Count(radioevent::Skipping));
@@ -202,7 +204,8 @@ TEST_F(LiveRadioTest, SplitsBySizeAndByTime)
         auto radio = RecordingRadio(caseFolder);
         ASSERT_EQ(S_OK, radio->SetTrackSplitting(c.mode, c.value));
         ASSERT_EQ(S_OK, radio->StartRecording(0));
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(caseFolder.path() + "/Cut - Split (3).mp3"); }));
+        // The third file is written once the first two are whole.
+        ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(caseFolder.path() + "/Cut - Split (3).mp3") > 0; }));
         ASSERT_EQ(S_OK, radio->StopRecording());
         for (const char* name : {"/Cut - Split.mp3", "/Cut - Split (2).mp3"}) {
             EXPECT_NEAR(c.bytes, double(fs::file_size(caseFolder.path() + name)), 420.0) << name;
@@ -225,9 +228,9 @@ TEST_F(LiveRadioTest, SplittingWithoutALimitKeepsOneFile)
         ASSERT_EQ(E_INVALIDARG, radio->SetTrackSplitting(mode, -1));
         ASSERT_EQ(S_OK, radio->StartRecording(0));
         const std::string file = caseFolder.path() + "/Long - Show.mp3";
-        ASSERT_TRUE(WaitUntil([&] { return fs::exists(file) && fs::file_size(file) >= 2 * 16000; }));
+        ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(file) >= 2 * 16000; }));
         ASSERT_TRUE(server.SetTitle("/live.mp3", "Next - Part"));
-        ASSERT_TRUE(WaitUntil([&] { return fs::file_size(file) >= 4 * 16000; }));
+        ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(file) >= 4 * 16000; }));
         ASSERT_EQ(S_OK, radio->StopRecording());
         EXPECT_EQ(std::vector<std::string>{"Long - Show.mp3"}, FilesUnder(caseFolder.path()));
         EXPECT_GT(ProbeDuration(file), 3.5);
@@ -272,7 +275,7 @@ TEST_F(LiveRadioTest, ServerGoingAwayLeavesAValidPartialFile)
     ASSERT_EQ(S_OK, radio->StartRecording(0));
     ASSERT_TRUE(log.WaitFor(radioevent::RecordingInfo));
     std::string file = folder.path() + "/Cut - Short.mp3";
-    ASSERT_TRUE(WaitUntil([&] { return fs::file_size(file) > 48000; }));
+    ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(file) > 48000; }));
     server.StopServer();
     ASSERT_TRUE(log.WaitFor(radioevent::Disconnected));
     EXPECT_EQ(1, log.Count(radioevent::ClosedByServer) + log.Count(radioevent::ConnectionBroken));
@@ -296,7 +299,7 @@ TEST_F(LiveRadioTest, OggStreamPlaysWithItsTitle)
     ASSERT_EQ(S_OK, radio->StartRecording(0));
     std::string file = folder.path() + "/Tone Maker - Ogg Tone.ogg";
     // A steady tone compresses well: a few kilobytes a second.
-    ASSERT_TRUE(WaitUntil([&] { return fs::exists(file) && fs::file_size(file) > 12000; }))
+    ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(file) > 12000; }))
         << ::testing::PrintToString(FilesUnder(folder.path())) << ::testing::PrintToString(log.Codes());
     ASSERT_EQ(S_OK, radio->StopRecording());
     EXPECT_GT(ProbeDuration(file), 0.5);

@@ -16,6 +16,7 @@
 #include "support/PrivateSoundServer.h"
 #include "support/PumpUntil.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,25 @@ TEST_F(AudioRecordServerTest, TheNullSinksMonitorIsAnInput)
     EXPECT_EQ(recorder->get_InputSelected(&selected), S_OK);
     EXPECT_EQ(selected, VARIANT_TRUE);
     EXPECT_NE(recorder->SelectInput(99), S_OK);
+}
+
+// The ticker starts with the recording and is joined when it stops, each time.
+TEST_F(AudioRecordServerTest, EachStopJoinsTheTicker)
+{
+    ComPtr<IAudioRecord2> recorder = Make();
+    ASSERT_GE(MonitorDevice(recorder.Get()), 0);
+    ASSERT_EQ(recorder->put_EventInterval(10), S_OK);
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(recorder->OpenCapture(), S_OK);
+        const long threads = ThreadCount();
+        LONG started = 1;
+        ASSERT_EQ(recorder->Start(&started), S_OK);
+        ASSERT_EQ(started, 0);
+        EXPECT_EQ(ThreadCount(), threads + 1) << "no ticker";
+        ASSERT_EQ(recorder->CloseCapture(), S_OK);
+        EXPECT_EQ(ThreadCount(), threads) << "the ticker outlived its stop";
+    }
 }
 
 TEST_F(AudioRecordServerTest, CapturesTheToneOnTheSinkAtTheEventInterval)

@@ -2,11 +2,18 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
+#include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 
+#include <algorithm>
 #include <cdio/cdio.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <unistd.h>
 
 using namespace discfixtures;
 
@@ -84,6 +91,62 @@ std::string CdInfoText(const std::string& cue) {
     std::string text = all.substr(start, all.find("\n\n", start) - start);
     return text.substr(0, text.find_last_not_of('\n') + 1);
 }
+
+// The syncs of files and the names they take, in their order, while it
+// lives: "sync disc.bin.tmp-...", "name disc.cue".
+class DiskSteps {
+public:
+    DiskSteps()
+        : m_sync(SetSyncCall(&Sync)),
+          m_placing(CAtomicFile::SetPlacingCalls({&Rename, CAtomicFile::SystemPlacingCalls().syncFolder})) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_steps.clear();
+    }
+    ~DiskSteps() {
+        SetSyncCall(m_sync);
+        CAtomicFile::SetPlacingCalls(m_placing);
+    }
+    // Whether the file (under its own or its temporary name) was synced
+    // before the other took its name.
+    bool SyncedBeforeNamed(const std::string& file, const std::string& named) const {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        bool synced = false;
+        for (const std::string& step : s_steps) {
+            if (step == "name " + named) return synced;
+            synced = synced || step.rfind("sync " + file, 0) == 0;
+        }
+        return false;
+    }
+    // Whether the other took its name right after the file, with no sync
+    // of anything between: a kill cannot leave the one named without the
+    // other in any time that counts.
+    bool NamedTogether(const std::string& file, const std::string& other) const {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        auto named = std::find(s_steps.begin(), s_steps.end(), "name " + file);
+        return named != s_steps.end() && named + 1 != s_steps.end() && named[1] == "name " + other;
+    }
+
+private:
+    static void Note(std::string step) {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        s_steps.push_back(std::move(step));
+    }
+    static int Sync(int fd) {
+        char path[4096] = {};
+        ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+        Note("sync " + std::filesystem::path(std::string(path, n > 0 ? size_t(n) : 0)).filename().string());
+        return ::fsync(fd);
+    }
+    static int Rename(const char* from, const char* to) {
+        Note("name " + std::filesystem::path(to).filename().string());
+        return std::rename(from, to);
+    }
+
+    static inline std::mutex s_mutex;
+    static inline std::vector<std::string> s_steps;
+    SyncCall m_sync;
+    CAtomicFile::PlacingCalls m_placing;
+};
 
 class AudioWrite : public ::testing::Test {
 protected:
@@ -252,3 +315,29 @@ TEST_F(AudioWrite, TrackAtOnceKeepsTheFirstTracksDiscTextAndAddsEachTracksOwn) {
               "CD-TEXT for Track  3:");
 }
 
+
+// The cue sheet names the tracks only once their samples are on the disk:
+// those of a new disc and those appended to an open session alike. A new
+// bin and its cue sheet take their names together, as does a grabbed copy.
+TEST_F(AudioWrite, TheSamplesAreSyncedBeforeTheCueSheetNamesThem) {
+    TestDrive writer(0);
+    auto list = TrackList({paths[0]});
+    for (const char* write : {"a new disc", "a track appended"}) {
+        SCOPED_TRACE(write);
+        DiskSteps steps;
+        ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                               paths[0].c_str(), 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+        EXPECT_TRUE(steps.SyncedBeforeNamed("disc.bin", "disc.cue"));
+        EXPECT_TRUE(steps.SyncedBeforeNamed("disc.cue", "disc.cue"));
+        if (write == std::string("a new disc")) {
+            EXPECT_TRUE(steps.NamedTogether("disc.bin", "disc.cue"));
+        }
+    }
+    EXPECT_EQ(ReadWithCdio(dir.file("disc.cue")).tracks.size(), 2u);
+    DiskSteps steps;
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_GrabImage(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                 dir.file("copy").c_str(), 3, 0, 0, 1, 0), EN_SUCCESS) << writer.et;
+    EXPECT_TRUE(steps.SyncedBeforeNamed("copy.bin", "copy.bin"));
+    EXPECT_TRUE(steps.SyncedBeforeNamed("copy.cue", "copy.bin"));
+    EXPECT_TRUE(steps.NamedTogether("copy.bin", "copy.cue"));
+}

@@ -3,6 +3,7 @@
 #include "platform/filters/RadioRecorder.h"
 #include "platform/filters/RecordingName.h"
 #include "support/CommandOutput.h"
+#include "support/FailingSync.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -95,6 +96,25 @@ TEST(RadioRecorder, SplitsByTitleWithPrecedingAndSucceedingSeconds)
     EXPECT_EQ(2, r.Count(radioevent::RecordingInfo));
     EXPECT_EQ(2, r.Count(radioevent::TitleSaved));
     EXPECT_EQ(1, r.Count(radioevent::RecordingStopped));
+}
+
+// While its title plays, a title's file stands beside its name (a run
+// killed then leaves no cut file under it), and the same title again
+// meanwhile gets a name of its own; the title's end gives the name.
+TEST(RadioRecorder, ATitleTakesItsNameWhenItEnds)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    EXPECT_FALSE(fs::exists(r.dir.file("A - One.mp3")));
+    EXPECT_EQ(MakeRecordingPath(r.dir.path(), "%1 - %2", {"A", "One", "", ""}, ".mp3"),
+              fs::path(r.dir.file("A - One (2).mp3")));
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(1);
+    EXPECT_EQ(Range(0, 2), r.Seconds("A - One.mp3"));
+    r.recorder.Stop();
+    EXPECT_EQ(Range(2, 3), r.Seconds("B - Two.mp3"));
 }
 
 TEST(RadioRecorder, TitleOnlyRecordingStopsAfterTheTitle)
@@ -255,7 +275,29 @@ TEST(RadioRecorder, APartThatCannotBeWrittenToTheEndIsNotReportedSaved)
                 endsOfA.emplace_back(e.code, fs::path(e.fileName).filename().string());
         EXPECT_EQ((std::vector<std::pair<long, std::string>>{{radioevent::CannotWrite, "A - One.mp3"}}), endsOfA);
         EXPECT_FALSE(r.recorder.IsRecording());
+        EXPECT_TRUE(fs::exists(r.dir.file("A - One.mp3"))) << "what was written is not kept under the title's name";
     }
+}
+
+// A disk that cannot keep the title's last bytes: the title is not
+// reported saved, and what was written keeps the title's name.
+TEST(RadioRecorder, ATitleWhoseSyncFailedKeepsWhatWasWrittenUnderItsName)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    {
+        FailingSync failing;
+        r.recorder.Stop();
+    }
+    EXPECT_EQ(1, r.Count(radioevent::CannotWrite));
+    EXPECT_EQ(0, r.Count(radioevent::TitleSaved));
+    EXPECT_EQ(Range(0, 2), r.Seconds("A - One.mp3"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(r.dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>{"A - One.mp3"}, names);
 }
 
 TEST(RadioRecorder, EachTitleTheStreamSendsGetsItsFileEvenWithTheSameText)

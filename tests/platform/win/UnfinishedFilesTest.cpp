@@ -1,4 +1,5 @@
-// The notes of unfinished files: a temporary file and an image noted by a
+// The notes of unfinished files: a temporary file, a file of the temporary
+// folder with what a download left beside it, and an image noted by a
 // process that was killed (its notes copied under a dead process's id) are
 // removed and blanked by the next start's clean-up; those of a running
 // process, and files beside them that no note names, stay.
@@ -60,6 +61,11 @@ TEST(UnfinishedFiles, WhatAKilledRunWroteGoesAtTheNextStartAndARunningOnesStays)
     ASSERT_TRUE(killed.Write("half", 4));
     CUnfinishedFile burning;
     ASSERT_TRUE(burning.NoteImage(image));
+    const std::string playlist = dir.file("CTT1.pls");
+    std::ofstream{playlist};
+    std::ofstream(playlist + ".tmp-abcdef") << "half a download";
+    CUnfinishedFile downloading;
+    ASSERT_TRUE(downloading.NoteScratch(playlist));
     HandNotesTo(EndedProcess());
 
     CAtomicFile running;
@@ -69,6 +75,8 @@ TEST(UnfinishedFiles, WhatAKilledRunWroteGoesAtTheNextStartAndARunningOnesStays)
 
     EXPECT_FALSE(std::filesystem::exists(killedTemp)) << "the killed run's temporary file stayed";
     EXPECT_EQ(Size(image), 0u) << "the killed run's image was not blanked";
+    EXPECT_FALSE(std::filesystem::exists(playlist)) << "the killed run's scratch file stayed";
+    EXPECT_FALSE(std::filesystem::exists(playlist + ".tmp-abcdef")) << "its download stayed";
     EXPECT_TRUE(std::filesystem::exists(running.TempPath())) << "a running writer's file went";
     EXPECT_TRUE(std::filesystem::exists(dir.file("01-Pista.mp3.tmp-ajeno")));
     EXPECT_FALSE(std::filesystem::exists(track));
@@ -77,5 +85,6 @@ TEST(UnfinishedFiles, WhatAKilledRunWroteGoesAtTheNextStartAndARunningOnesStays)
     EXPECT_EQ(running.Commit(), S_OK);
     killed.Discard();
     burning.Drop();
+    downloading.Drop();
     EXPECT_TRUE(std::filesystem::is_empty(CUnfinishedFile::Folder())) << "notes outlived their files";
 }

@@ -213,6 +213,9 @@ protected:
         } else if (erase()) {
             for (UINT id : {E::IDC_DRIVE, E::IDC_QUICK, E::IDC_FULL, E::IDC_EJECT_AFTER, E::IDC_EJECT, E::IDC_ERASE})
                 controls.push_back(item(id));
+        } else if (dynamic_cast<C*>(form())) {
+            for (UINT id : {C::IDC_SOURCE, C::IDC_TARGET, C::IDC_IMAGE, C::IDC_START})
+                controls.push_back(item(id));
         }
         return controls;
     }
@@ -841,6 +844,39 @@ TEST_F(DiscForms, CopyFormCopiesAnAudioCdThroughTheImage)
     wxDialog* window = OperateWindow();
     ASSERT_NE(window, nullptr);
     screenshot("copy-form.png", window);
+    CloseOperateWindow();
+}
+
+// The copy runs inside the engine's window: a timer there sees the form's
+// job controls while the read and the write go on.
+TEST_F(DiscForms, CopyFormDisablesItsJobControlsWhileItCopies)
+{
+    if (UseCopyDrives(dir.path()).empty())
+        GTEST_SKIP() << "no disc fixtures";
+    Dravix::theDevices().Rescan();
+    PlaceCopyEngine();
+    WriteProfileString("CDCopy", "Image", dir.file("copy.xmd").c_str());
+    start(TASK_COPYCD);
+    const std::vector<HWND> controls = jobControls();
+    const std::vector<bool> before = enabledStates(controls);
+    ASSERT_EQ(before, std::vector<bool>(controls.size(), true));
+    std::vector<std::vector<bool>> during;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // A procedure runs while the window's button cancels it.
+        wxDialog* window = OperateWindow();
+        for (wxWindow* child : window ? window->GetChildren() : wxWindowList())
+            if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabel() == "Cancelar")
+                during.push_back(enabledStates(controls));
+    });
+    watch.Start(20);
+    clickOn(item(C::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return copyOperations() == 2; }, 60000));
+    watch.Stop();
+    ASSERT_FALSE(during.empty()) << "the timer never saw a procedure run";
+    for (const std::vector<bool>& states : during)
+        EXPECT_EQ(states, std::vector<bool>(controls.size(), false)) << "a job control is live during the copy";
+    EXPECT_EQ(enabledStates(controls), before) << "the job controls are not back as they were";
     CloseOperateWindow();
 }
 

@@ -7,6 +7,7 @@
 #include "support/CommandOutput.h"
 #include "support/RadioServer.h"
 #include "support/WaitUntil.h"
+#include "support/WrittenFile.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -86,10 +87,10 @@ TEST(StationRecordingTest, SplitsByTitleIntoTheMusicFolderForEveryPathNaming)
         ASSERT_EQ(player.Play(&owner), S_OK);
         ASSERT_EQ(player.StartRecording(&owner, owner.musicFolder, owner.pattern, 0), S_OK);
         ASSERT_TRUE(WaitForFiles(owner, 1));
-        ASSERT_TRUE(WaitUntil([&] { return fs::file_size(owner.RecordedFiles()[0]) >= 3 * 16000; }));
+        ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(owner.RecordedFiles()[0]) >= 3 * 16000; }));
         ASSERT_TRUE(server.SetTitle("/live.mp3", "AC/DC - Two"));
         ASSERT_TRUE(WaitForFiles(owner, 2));
-        ASSERT_TRUE(WaitUntil([&] { return fs::file_size(owner.RecordedFiles()[1]) >= 3 * 16000; }));
+        ASSERT_TRUE(WaitUntil([&] { return WrittenBytes(owner.RecordedFiles()[1]) >= 3 * 16000; }));
         ASSERT_TRUE(server.SetTitle("/live.mp3", "Band - Three"));
         ASSERT_TRUE(WaitForFiles(owner, 3));
         EXPECT_EQ(player.StopRecording(), S_OK);

@@ -703,6 +703,7 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
         return std::vector<bool>{menu.Items().at(0).grayed, menu.Items().at(1).grayed};
     };
     EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{true, true}));
+    ASSERT_TRUE(waitFor([&] { return text(F::IDC_FILE) != ""; })) << "the first file is under way";
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
     EXPECT_EQ(text(F::IDC_START), "&Convertir");
@@ -715,6 +716,29 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     EXPECT_TRUE(form->asked.empty()) << form->asked.front();
     EXPECT_EQ(text(F::IDC_FILE), "") << "no progress reached the form after the stop";
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_ELAPSED)));
+    // The stopped run's files stand on the disk up to the one it left
+    // unfinished: the next run takes that name and those of the files not
+    // made again; a finished file keeps its own.
+    auto names = [&] {
+        std::vector<std::string> files;
+        for (const DvdAudioTask& task : form->LastTasks())
+            files.push_back(std::filesystem::path(task.outputFile).filename().string());
+        return files;
+    };
+    std::size_t made = 0;
+    for (const DvdAudioTask& task : form->LastTasks())
+        made += std::filesystem::exists(task.outputFile) ? 1 : 0;
+    ASSERT_GE(made, 1u) << "the file under way is kept as it stands";
+    std::vector<std::string> expected = names();
+    for (std::size_t i = 0; i + 1 < made; ++i) {
+        const std::filesystem::path finished(expected[i]);
+        expected[i] = finished.stem().string() + "(1)" + finished.extension().string();
+    }
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
+    EXPECT_EQ(names(), expected);
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
 }
 
 // A second start before the first run has told the form it began (two quick

@@ -1,0 +1,23 @@
+#include "vrx/VRXScratchFile.h"
+
+#include "vrx/VRXFileTool.h"
+
+#include <unistd.h>
+
+CVRXScratchFile::CVRXScratchFile(const char* extension, const char* prefix)
+    : m_path(CVRXFileTool::GetUniqueTempFileName(extension, nullptr, prefix))
+{
+    // The name is free only once the file is made; a run killed in between
+    // leaves one empty file.
+    if (!m_path.empty())
+        m_note.NoteScratch(m_path);
+}
+
+void CVRXScratchFile::Remove()
+{
+    if (m_path.empty())
+        return;
+    ::unlink(m_path.c_str());
+    m_path.clear();
+    m_note.Drop();
+}

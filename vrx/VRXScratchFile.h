@@ -1,0 +1,28 @@
+// A file of the program's own in the temporary folder for as long as one
+// task needs it (a downloaded playlist): made empty under a free name,
+// removed when the object goes, and noted as unfinished meanwhile, so the
+// start after a run killed midway removes it too.
+#pragma once
+
+#include "platform/win/UnfinishedFiles.h"
+
+#include <string>
+
+class CVRXScratchFile {
+public:
+    // A file "<prefix><n>.<extension>" in the temporary folder ("CTT"
+    // without a prefix).
+    explicit CVRXScratchFile(const char* extension, const char* prefix = nullptr);
+    ~CVRXScratchFile() { Remove(); }
+    CVRXScratchFile(const CVRXScratchFile&) = delete;
+    CVRXScratchFile& operator=(const CVRXScratchFile&) = delete;
+
+    // Empty when no file could be made.
+    const std::string& Path() const { return m_path; }
+    // The file goes now.
+    void Remove();
+
+private:
+    std::string m_path;
+    CUnfinishedFile m_note;
+};
