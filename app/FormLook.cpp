@@ -32,9 +32,10 @@ void SetUpLinkButton(CVRXSkinButton& button, UINT id, CWnd* parent)
 {
     if (!button.SubclassDlgItem(id, parent))
         return;
+    // The caption lights up in the heading band's colour under the pointer.
     const CAurivoApp* app = GetAurivoApp();
     const Gdiplus::ARGB link = app ? app->m_argbLinkText : 0xFF000000;
-    button.SetTextColors(link, link, link);
+    button.SetTextColors(link, app ? app->m_argbHeadingBand : 0xFFCDCDCD);
 }
 
 bool IsChecked(const CWnd* parent, UINT id)
@@ -53,6 +54,14 @@ int ComboSelection(const CWnd* parent, UINT id)
 {
     CWnd* combo = parent->GetDlgItem(static_cast<int>(id));
     return combo ? static_cast<int>(combo->SendMessage(CB_GETCURSEL)) : -1;
+}
+
+int ComboItemData(const CWnd* parent, UINT id, int withoutSelection)
+{
+    const int selection = ComboSelection(parent, id);
+    if (selection < 0)
+        return withoutSelection;
+    return static_cast<int>(parent->GetDlgItem(static_cast<int>(id))->SendMessage(CB_GETITEMDATA, selection));
 }
 
 void SelectComboItem(CWnd* parent, UINT id, int index)

@@ -14,12 +14,16 @@
 void SetUpSectionLabel(CVRXLabel& label, UINT id, CWnd* parent, UINT iconId, bool band = true);
 // The visual manager's button skin in style 7.
 void SetUpSkinButton(CVRXSkinButton& button, UINT id, CWnd* parent);
-// Text mode in the application's link colours.
+// Text mode in the application's link colours: the link text colour,
+// the heading band's under the pointer and while pressed.
 void SetUpLinkButton(CVRXSkinButton& button, UINT id, CWnd* parent);
 
 bool IsChecked(const CWnd* parent, UINT id);
 void SetChecked(CWnd* parent, UINT id, bool checked);
 int ComboSelection(const CWnd* parent, UINT id);
+// The item data of the combo box's selected entry; withoutSelection when
+// none is selected.
+int ComboItemData(const CWnd* parent, UINT id, int withoutSelection);
 // Shows or enables the parent's control when it exists.
 void ShowDlgItem(CWnd* parent, UINT id, bool show);
 void EnableDlgItem(CWnd* parent, UINT id, bool enable);

@@ -1,21 +1,20 @@
 #include "medialib/DSLibDvdAudioEncoder.h"
 
-#include "medialib/DSLibGraphTools.h"
-#include "medialib/DSLibMediaTypes.h"
-#include "medialib/DSLibOutsideFilters.h"
-#include "platform/com/ComPtr.h"
-#include "platform/com/Module.h"
 #include "platform/dshow/DShowErrors.h"
-#include "platform/dshow/DShowGuids.h"
 #include "platform/filters/DiscSourceInterfaces.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/FileIo.h"
-#include "platform/win/Utf8Text.h"
-#include "platform/win/WideText.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <cstdio>
+#include <limits>
+#include <linux/major.h>
+#include <memory>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 
 namespace {
 
@@ -25,25 +24,6 @@ constexpr char kStartFailed[] = "Can't start convertion...";
 constexpr char kStopFailed[] = "Can't stop convertion...";
 constexpr char kSetUpFailed[] = "Can't set up output...";
 constexpr char kFinishFailed[] = "Can't finish output file...";
-// Room for the longest name and for a value of the most characters in UTF-8.
-constexpr std::size_t kTagNameChars = 20, kTagValueBytes = 4 * CDSLibDvdAudioEncoder::kTagValueCharacters + 1;
-
-std::mutex g_lameNameMutex;
-std::string g_lameLibrary = "libmp3lame.so.0";
-
-bool LameLoads()
-{
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(g_lameNameMutex);
-        name = g_lameLibrary;
-    }
-    HMODULE module = LoadLibraryA(name.c_str());
-    if (module)
-        FreeLibrary(module);
-    return module != nullptr;
-}
-
 template <class F>
 HRESULT StoreCallback(CCriticalSection& lock, F& slot, void*& slotContext, F callback, void* context)
 {
@@ -53,37 +33,14 @@ HRESULT StoreCallback(CCriticalSection& lock, F& slot, void*& slotContext, F cal
     return S_OK;
 }
 
-// The decoder class and name for a DVD audio pin's type; false for none.
-bool DvdDecoderFor(const AM_MEDIA_TYPE& mt, CLSID* clsid, const WCHAR** name)
-{
-    GUID base = mt.subtype;
-    base.Data1 = 0;
-    WORD tag = base == GUID{0, 0, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}} ? WORD(mt.subtype.Data1) : 0;
-    if (mt.subtype == MEDIASUBTYPE_DOLBY_AC3 || tag == 0x0092 || tag == 0x0240 || tag == 0x0241) {
-        *clsid = CLSID_Ac3Decoder;
-        *name = u"AC3 Decoder";
-    } else if (mt.subtype == MEDIASUBTYPE_MPEG1Packet || mt.subtype == MEDIASUBTYPE_MPEG1Payload ||
-               mt.subtype == MEDIASUBTYPE_MPEG2_AUDIO || tag == 0x0050) {
-        *clsid = CLSID_VxMpegAudioDecoder;
-        *name = u"MPEG Decoder";
-    } else if (mt.subtype == MEDIASUBTYPE_DVD_LPCM_AUDIO) {
-        *clsid = CLSID_VxLpcmDecoder;
-        *name = u"LPCM Decoder";
-    } else {
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 void CDSLibDvdAudioEncoder::SetLameLibraryName(const std::string& name)
 {
-    std::lock_guard<std::mutex> lock(g_lameNameMutex);
-    g_lameLibrary = name;
+    CDSLibDvdAudioTaskGraph::SetLameLibraryName(name);
 }
 
-CDSLibDvdAudioEncoder::CDSLibDvdAudioEncoder() : m_transformerClsid(CLSID_ACMWrapper)
+CDSLibDvdAudioEncoder::CDSLibDvdAudioEncoder()
 {
     dshow::RegisterErrorTexts();
 }
@@ -97,8 +54,6 @@ CDSLibDvdAudioEncoder::~CDSLibDvdAudioEncoder()
             Join();
         }
     }
-    ClearTaskFilters();
-    SafeRelease(m_cdSource);
 }
 
 // ---- caller's operations
@@ -232,38 +187,140 @@ int CDSLibDvdAudioEncoder::OnThreadInit()
 int CDSLibDvdAudioEncoder::OnThreadExit(int runResult)
 {
     m_state = kStateFinished;
-    HRESULT cleared = ClearTaskFilters();
-    SafeRelease(m_cdSource); // the disc may change before the next run
-    return m_endCallback ? m_endCallback(runResult, m_endContext) : (FAILED(cleared) ? cleared : 0);
+    return m_endCallback ? m_endCallback(runResult, m_endContext) : 0;
 }
 
 int CDSLibDvdAudioEncoder::Run()
 {
-    HRESULT hr = StopGraph();
-    if (FAILED(hr))
-        return hr;
-    ComPtr<IMediaFilter> filter;
-    if (SUCCEEDED(m_graph.GetFilterGraph()->QueryInterface(IID_IMediaFilter, filter.PutVoid())))
-        filter->SetSyncSource(nullptr);
-    hr = StopGraph();
-    if (FAILED(hr))
-        return hr;
     if (m_tasks.empty())
         return E_FAIL;
     m_unsynced.clear();
-    hr = RunTasks();
+    HRESULT hr = RunTasks();
     SyncFinishedFiles();
     return FAILED(hr) ? hr : m_abort ? 1 : 0;
 }
 
+namespace {
+
+// Whether the path is an optical drive or lies on a disc mounted from one.
+bool OnOpticalDrive(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISBLK(st.st_mode) ? major(st.st_rdev) == SCSI_CDROM_MAJOR : major(st.st_dev) == SCSI_CDROM_MAJOR;
+}
+
+bool ReadsAnOpticalDrive(const DvdAudioTask& task)
+{
+    return std::any_of(task.segments.begin(), task.segments.end(),
+                       [](const DvdAudioSegment& segment) { return OnOpticalDrive(segment.sourcePath); });
+}
+
+} // namespace
+
+// Encoding takes a core for each file: tasks that encode run as many at once
+// as there are cores. WAV files need no more than the reading, which one
+// graph does fastest from one disc; and a disc in a drive is read one track
+// after another, as tracks read side by side would make the drive seek back
+// and forth between them.
+std::size_t CDSLibDvdAudioEncoder::GraphCount() const
+{
+    const bool encodes = std::any_of(m_tasks.begin(), m_tasks.end(),
+                                     [](const DvdAudioTask& task) { return task.outputFormat != kOutputFormatWav; });
+    if (!encodes || std::any_of(m_tasks.begin(), m_tasks.end(), ReadsAnOpticalDrive))
+        return 1;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(cores, m_tasks.size());
+}
+
+// The graphs live for the run, on its threads: the disc may change before the next.
 HRESULT CDSLibDvdAudioEncoder::RunTasks()
 {
-    for (std::size_t i = 0; i < m_tasks.size() && !m_abort; ++i) {
-        HRESULT hr = RunTask(i);
+    std::vector<std::unique_ptr<TaskGraph>> graphs;
+    for (std::size_t i = GraphCount(); i > 0; --i) {
+        graphs.push_back(std::make_unique<TaskGraph>(m_taskFieldsLock));
+        HRESULT hr = graphs.back()->Prepare();
         if (FAILED(hr))
             return hr;
     }
-    return S_OK;
+    {
+        std::lock_guard<std::mutex> lock(m_scheduleLock);
+        m_nextTask = m_firstUnfinished = 0;
+        m_firstUnreported = std::numeric_limits<std::size_t>::max();
+        m_finished.assign(m_tasks.size(), false);
+        m_runFailure = S_OK;
+    }
+    std::vector<std::thread> threads;
+    const int apartment = GetApartment() == 0 ? 0 : 2;
+    for (std::size_t i = 1; i < graphs.size(); ++i)
+        threads.emplace_back([this, apartment, graph = graphs[i].get()] {
+            CDSLibComInit com(apartment);
+            RunGraph(*graph);
+        });
+    RunGraph(*graphs[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    RemoveTasksAfterTheStop();
+    std::lock_guard<std::mutex> lock(m_scheduleLock);
+    return m_runFailure;
+}
+
+// A run of one task after another would not have begun the tasks after the
+// one it stopped at: what the other graphs wrote of them goes.
+void CDSLibDvdAudioEncoder::RemoveTasksAfterTheStop()
+{
+    std::lock_guard<std::mutex> lock(m_scheduleLock);
+    for (std::size_t task = m_firstUnreported; task < m_nextTask; ++task) {
+        std::remove(m_tasks[task].outputFile.c_str());
+        std::lock_guard<std::mutex> fields(m_taskFieldsLock);
+        m_tasks[task].bytesWritten = 0;
+    }
+    const std::size_t first = m_firstUnreported;
+    m_unsynced.erase(std::remove_if(m_unsynced.begin(), m_unsynced.end(),
+                                    [first](const SegmentPlace& place) { return place.task >= first; }),
+                     m_unsynced.end());
+}
+
+void CDSLibDvdAudioEncoder::RunGraph(TaskGraph& graph)
+{
+    for (;;) {
+        std::size_t index = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_scheduleLock);
+            if (m_nextTask >= m_tasks.size() || m_abort || FAILED(m_runFailure))
+                return;
+            index = m_nextTask++;
+        }
+        const HRESULT hr = RunTask(graph, index);
+        if (FAILED(hr)) { // the run ends here once the tasks before are done, as it would one task at a time
+            std::unique_lock<std::mutex> lock(m_scheduleLock);
+            m_taskFinished.wait(lock, [&] { return m_firstUnfinished >= index; });
+            if (SUCCEEDED(m_runFailure))
+                m_runFailure = hr;
+        }
+        MarkTaskFinished(index);
+    }
+}
+
+void CDSLibDvdAudioEncoder::MarkTaskFinished(std::size_t task)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_scheduleLock);
+        const bool ended = m_abort || FAILED(m_runFailure);
+        if (ended && m_firstUnreported == std::numeric_limits<std::size_t>::max())
+            m_firstUnreported = m_firstUnfinished + 1; // the run stopped at its first task not finished
+        m_finished[task] = true;
+        while (m_firstUnfinished < m_finished.size() && m_finished[m_firstUnfinished])
+            ++m_firstUnfinished;
+    }
+    m_taskFinished.notify_all();
+}
+
+bool CDSLibDvdAudioEncoder::IsFirstUnfinished(std::size_t task)
+{
+    std::lock_guard<std::mutex> lock(m_scheduleLock);
+    return m_firstUnfinished == task;
 }
 
 // The files of a run are put on the disk once, at its end, rather than each
@@ -271,6 +328,8 @@ HRESULT CDSLibDvdAudioEncoder::RunTasks()
 // file is synced even once a report stopped the run: what was written stays.
 void CDSLibDvdAudioEncoder::SyncFinishedFiles()
 {
+    std::sort(m_unsynced.begin(), m_unsynced.end(),
+              [](const SegmentPlace& a, const SegmentPlace& b) { return a.task < b.task; });
     bool reporting = true;
     for (const SegmentPlace& place : m_unsynced) {
         const DvdAudioTask& task = m_tasks[place.task];
@@ -286,111 +345,86 @@ void CDSLibDvdAudioEncoder::SyncFinishedFiles()
     m_unsynced.clear();
 }
 
-HRESULT CDSLibDvdAudioEncoder::StopGraph()
-{
-    IMediaControl* control = m_graph.GetMediaControl();
-    return control ? control->Stop() : E_UNEXPECTED;
-}
-
-void CDSLibDvdAudioEncoder::ReleaseSegmentFilters()
-{
-    IFilterGraph2* graph = m_graph.GetFilterGraph();
-    for (IBaseFilter** filter : {&m_source, &m_afterSource}) {
-        if (*filter && graph)
-            graph->RemoveFilter(*filter);
-        SafeRelease(*filter);
-    }
-}
-
-HRESULT CDSLibDvdAudioEncoder::ClearTaskFilters()
-{
-    for (IBaseFilter** filter : {&m_writer, &m_encoder, &m_transformer, &m_source, &m_afterSource})
-        SafeRelease(*filter);
-    m_connectionType = CMediaType();
-    return m_graph.GetGraphBuilder() ? m_graph.ClearGraph() : S_OK;
-}
-
 // A failure of a segment ends the task's segments; a failure of the graph between tasks ends the run.
-HRESULT CDSLibDvdAudioEncoder::RunTask(std::size_t index)
+HRESULT CDSLibDvdAudioEncoder::RunTask(TaskGraph& graph, std::size_t index)
 {
-    HRESULT hr = ClearTaskFilters();
+    HRESULT hr = graph.Clear();
     if (FAILED(hr))
         return hr;
     DvdAudioTask& task = m_tasks[index];
-    hr = SetUpOutput(task);
+    hr = graph.SetUpOutput(task);
     if (FAILED(hr)) {
-        if (ReportError(hr, kSetUpFailed, {index, 0}, nullptr) < 0)
+        if (ReportInTurn(hr, kSetUpFailed, {index, 0}, nullptr) < 0)
             m_abort = true;
         return S_OK;
     }
-    m_bitRate = task.bitRate;
-    m_channels = task.channels;
-    m_sampleRate = task.sampleRate;
     HRESULT runResult = S_OK;
     SegmentOutcome outcome = SegmentOutcome::Next;
     std::size_t j = 0;
     for (; j < task.segments.size() && !m_abort && outcome == SegmentOutcome::Next; ++j) {
-        outcome = RunSegment({index, j}, &runResult);
+        outcome = RunSegment(graph, {index, j}, &runResult);
         if (outcome == SegmentOutcome::EndRun)
             return runResult;
     }
-    FinishTaskFile({index, j == 0 ? 0 : j - 1}, outcome == SegmentOutcome::SkipTask);
+    FinishTaskFile(graph, {index, j == 0 ? 0 : j - 1}, outcome == SegmentOutcome::SkipTask);
     return S_OK;
 }
 
 // A file whose segment failed was reported already; one that fails only as
 // it is finished (synced and closed) is reported as any failed write is.
-void CDSLibDvdAudioEncoder::FinishTaskFile(SegmentPlace last, bool reported)
+void CDSLibDvdAudioEncoder::FinishTaskFile(TaskGraph& graph, SegmentPlace last, bool reported)
 {
-    const HRESULT hr = FinishFile();
+    const HRESULT hr = graph.FinishFile();
     if (hr == S_OK) {
         StartWriteBackAt(m_tasks[last.task].outputFile); // the disk works while the next tracks are read
+        std::lock_guard<std::mutex> lock(m_scheduleLock);
         m_unsynced.push_back(last);
     }
     if (FAILED(hr) && !reported) {
         const std::vector<DvdAudioSegment>& segments = m_tasks[last.task].segments;
         const DvdAudioSegment* segment = last.segment < segments.size() ? &segments[last.segment] : nullptr;
-        if (ReportError(hr, kFinishFailed, last, segment) < 0)
+        if (ReportInTurn(hr, kFinishFailed, last, segment) < 0)
             m_abort = true;
     }
 }
 
-CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(SegmentPlace place, HRESULT* runResult)
+CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(TaskGraph& graph, SegmentPlace place,
+                                                                        HRESULT* runResult)
 {
     const DvdAudioTask& task = m_tasks[place.task];
     const DvdAudioSegment& segment = task.segments[place.segment];
     bool several = task.segments.size() >= 2;
     const char* message = kOpenFailed;
-    HRESULT hr = OpenSegment(segment, runResult);
+    HRESULT hr = graph.OpenSegment(segment, runResult);
     if (FAILED(*runResult))
         return SegmentOutcome::EndRun;
     if (SUCCEEDED(hr)) {
         message = kConnectFailed;
-        hr = ConnectSegment();
+        hr = graph.ConnectSegment();
     }
     if (SUCCEEDED(hr)) {
         if (several && place.segment == 0)
-            SetSegmentMode(TRUE);
+            graph.SetSegmentMode(TRUE);
         message = kStartFailed;
-        hr = m_graph.GetMediaControl()->Run();
+        hr = graph.Run();
     }
     if (FAILED(hr)) {
-        if (ReportError(hr, message, place, &segment) < 0)
+        if (ReportInTurn(hr, message, place, &segment) < 0)
             m_abort = true;
-        StopGraph();
+        graph.Stop();
         return SegmentOutcome::SkipTask;
     }
     if (several && place.segment + 1 == task.segments.size())
-        SetSegmentMode(FALSE);
-    hr = PollUntilDone(place);
+        graph.SetSegmentMode(FALSE);
+    hr = PollUntilDone(graph, place);
     if (m_abort)
-        SetSegmentMode(FALSE);
+        graph.SetSegmentMode(FALSE);
     bool aborted = FAILED(hr); // a filter ended the stream with an error
-    if (aborted && ReportError(hr, kStartFailed, place, &segment) < 0)
+    if (aborted && ReportInTurn(hr, kStartFailed, place, &segment) < 0)
         m_abort = true;
-    hr = StopGraph();
+    hr = graph.Stop();
     if (FAILED(hr)) {
-        if (ReportError(hr, kStopFailed, place, &segment) >= 0) {
+        if (ReportInTurn(hr, kStopFailed, place, &segment) >= 0) {
             *runResult = hr;
             return SegmentOutcome::EndRun;
         }
@@ -399,407 +433,38 @@ CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(SegmentP
     return aborted ? SegmentOutcome::SkipTask : SegmentOutcome::Next;
 }
 
-HRESULT CDSLibDvdAudioEncoder::OpenSegment(const DvdAudioSegment& segment, HRESULT* runResult)
-{
-    if (segment.rejected)
-        return E_FAIL;
-    if (segment.IsDvd())
-        return OpenDvdSegment(segment);
-    if (!segment.enabled)
-        return E_FAIL;
-    if (segment.IsAudioCd())
-        return OpenCdSegment(segment);
-    *runResult = E_INVALIDARG; // a segment of no known kind ends the run
-    return E_INVALIDARG;
-}
-
-// ---- the task's output
-
-HRESULT CDSLibDvdAudioEncoder::SetUpOutput(DvdAudioTask& task)
-{
-    if (task.outputFile.empty())
-        return E_POINTER;
-    const GUID& format = task.outputFormat;
-    if (format != kOutputFormatWav && format != kOutputFormatMp3 && format != kOutputFormatOgg &&
-        format != kOutputFormatWma)
-        return E_INVALIDARG;
-    HRESULT hr = m_graph.AddFilterByClsid(&m_writer, CLSID_VxAudioWriter, u"VX Audio Writer");
-    ComPtr<IFileSinkFilter2> sink;
-    ComPtr<IVxAudioWriter> writer;
-    if (SUCCEEDED(hr))
-        hr = m_writer->QueryInterface(IID_IFileSinkFilter2, sink.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = sink->SetFileName(ToWideText(task.outputFile).c_str(), nullptr);
-    if (SUCCEEDED(hr))
-        hr = m_writer->QueryInterface(IID_IVxAudioWriter, writer.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = writer->SetOutputFormat(format);
-    if (SUCCEEDED(hr))
-        hr = writer->SetSyncOnFinish(FALSE); // the run syncs its files at its end
-    ComPtr<IUnknown> settings, tags;
-    if (SUCCEEDED(hr))
-        hr = AddEncoder(task, settings.Put(), tags.Put());
-    ComPtr<IVxMediaTags> tagSink;
-    if (SUCCEEDED(hr) && tags)
-        tags->QueryInterface(IID_IVxMediaTags, tagSink.PutVoid());
-    int count = 0;
-    task.tags.GetCount(&count);
-    for (int i = 0; SUCCEEDED(hr) && tagSink && i < count; ++i) {
-        char name[kTagNameChars], value[kTagValueBytes];
-        if (SUCCEEDED(task.tags.GetComment(i, name, sizeof(name), value, sizeof(value))))
-            tagSink->SetTag(name, CutUtf8Characters(value, kTagValueCharacters).c_str());
-    }
-    if (SUCCEEDED(hr) && settings)
-        hr = ApplyEncoderSettings(task, settings.Get());
-    if (FAILED(hr))
-        return hr;
-    m_connectionType = CMediaType();
-    WORD align = WORD(task.channels * 16 / 8);
-    m_wantedFormat = {WAVE_FORMAT_PCM, WORD(task.channels), DWORD(task.sampleRate), DWORD(align) * DWORD(task.sampleRate),
-                      align, 16, 0};
-    return S_OK;
-}
-
-// The encoder of the format, and where its settings and tags are set.
-HRESULT CDSLibDvdAudioEncoder::AddEncoder(const DvdAudioTask& task, IUnknown** settings, IUnknown** tags)
-{
-    const GUID& format = task.outputFormat;
-    if (format == kOutputFormatWav)
-        return S_OK;
-    if (format == kOutputFormatWma) {
-        m_writer->QueryInterface(IID_IVxEncoderSettings, reinterpret_cast<void**>(settings));
-        m_writer->QueryInterface(IID_IVxMediaTags, reinterpret_cast<void**>(tags));
-        return S_OK;
-    }
-    bool mp3 = format == kOutputFormatMp3;
-    bool lame = mp3 && LameLoads();
-    CLSID clsid = !mp3 ? CLSID_VxOggVorbisEncoder : lame ? CLSID_VxMp3Encoder : CLSID_VxMp3AcmEncoder;
-    const WCHAR* name = !mp3 ? u"VX OggVorbisEncoder" : lame ? u"VX MP3 Encoder" : u"VX MP3 ACM";
-    HRESULT hr = m_graph.AddFilterByClsid(&m_encoder, clsid, name);
-    if (FAILED(hr))
-        return hr;
-    m_encoder->QueryInterface(IID_IVxEncoderSettings, reinterpret_cast<void**>(settings));
-    (mp3 ? static_cast<IUnknown*>(m_writer) : m_encoder)->QueryInterface(IID_IVxMediaTags, reinterpret_cast<void**>(tags));
-    return S_OK;
-}
-
-HRESULT CDSLibDvdAudioEncoder::ApplyEncoderSettings(DvdAudioTask& task, IUnknown* unknown)
-{
-    ComPtr<IVxEncoderSettings> settings;
-    if (FAILED(unknown->QueryInterface(IID_IVxEncoderSettings, settings.PutVoid())))
-        return E_NOINTERFACE;
-    LONG rate = task.sampleRate, channels = task.channels, bits = 16, bitRate = task.bitRate * 1000, vbr = 3;
-    bool variable = task.vbrMode == 1 || task.vbrMode == 3;
-    HRESULT hr = settings->SetFormat(&rate, &channels, &bits, 0, 0, &bitRate, 0, variable ? &vbr : nullptr, 0, 0);
-    if (hr == 1) {
-        std::lock_guard<std::mutex> lock(m_taskFieldsLock);
-        task.SetAudioFormat(bitRate / 1000, channels, rate);
-        return S_OK;
-    }
-    if (SUCCEEDED(hr))
-        return S_OK;
-    {
-        std::lock_guard<std::mutex> lock(m_taskFieldsLock);
-        task.SetAudioFormat(128, 2, 48000);
-    }
-    rate = 48000;
-    channels = 2;
-    bitRate = 128000;
-    hr = settings->SetFormat(&rate, &channels, &bits, 0, 0, &bitRate, 0, nullptr, 0, 0);
-    return FAILED(hr) ? E_FAIL : S_OK;
-}
-
-// ---- opening segments
-
-// The CD source of the path, loaded once a run: the tasks of one disc share
-// it, so that the disc is opened and its table of contents read only once.
-HRESULT CDSLibDvdAudioEncoder::LoadCdSource(const std::string& path)
-{
-    if (!m_cdSource || m_cdSourcePath != path) {
-        SafeRelease(m_cdSource);
-        HRESULT hr = m_graph.GetFiltersManager().CreateFilter(CLSID_VxCdAudioSource, &m_cdSource);
-        ComPtr<IFileSourceFilter> load;
-        if (SUCCEEDED(hr))
-            hr = m_cdSource->QueryInterface(IID_IFileSourceFilter, load.PutVoid());
-        if (SUCCEEDED(hr))
-            hr = load->Load(ToWideText(path).c_str(), nullptr);
-        if (FAILED(hr)) {
-            SafeRelease(m_cdSource);
-            return hr;
-        }
-        m_cdSourcePath = path;
-    }
-    m_source = m_cdSource;
-    m_source->AddRef();
-    return S_OK;
-}
-
-HRESULT CDSLibDvdAudioEncoder::OpenCdSegment(const DvdAudioSegment& segment)
-{
-    ReleaseSegmentFilters();
-    HRESULT hr = LoadCdSource(segment.sourcePath);
-    ComPtr<IDvdPlusInfo> info;
-    ComPtr<IDvdPlusControls2> controls;
-    if (SUCCEEDED(hr))
-        hr = m_source->QueryInterface(IID_IDvdPlusInfo, info.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = m_source->QueryInterface(IID_IDvdPlusControls2, controls.PutVoid());
-    LONG tracks = 0;
-    if (SUCCEEDED(hr))
-        hr = info->GetChapterCount(0, &tracks);
-    if (SUCCEEDED(hr) && std::size_t(tracks) < segment.chapters.size())
-        hr = E_INVALIDARG;
-    if (SUCCEEDED(hr))
-        hr = segment.chapters.empty() ? controls->SelectTitle(0) : controls->SelectChapter(0, segment.GetChapter(0));
-    if (SUCCEEDED(hr))
-        hr = controls->Apply();
-    if (SUCCEEDED(hr))
-        hr = m_graph.GetFilterGraph()->AddFilter(m_source, u"VX AudioCD Source");
-    if (SUCCEEDED(hr))
-        hr = m_graph.AddFilterByClsid(&m_afterSource, CLSID_WaveParser, u"MS Wave parser");
-    ComPtr<IPin> out, in;
-    if (SUCCEEDED(hr))
-        hr = GetOutputPin(m_source, 0, out.Put());
-    if (SUCCEEDED(hr))
-        hr = GetInputPin(m_afterSource, 0, in.Put());
-    return SUCCEEDED(hr) ? m_graph.GetGraphBuilder()->Connect(out.Get(), in.Get()) : hr;
-}
-
-HRESULT CDSLibDvdAudioEncoder::OpenDvdSegment(const DvdAudioSegment& segment)
-{
-    ReleaseSegmentFilters();
-    HRESULT hr = m_graph.GetFiltersManager().CreateFilter(CLSID_VxDvdSource, &m_source);
-    if (SUCCEEDED(hr))
-        hr = LoadDvdSource(segment);
-    if (SUCCEEDED(hr))
-        hr = SelectDvdTitle(segment);
-    if (SUCCEEDED(hr))
-        hr = m_graph.GetFilterGraph()->AddFilter(m_source, u"VX DVD Source");
-    if (FAILED(hr) || (segment.audioStreamId == 0 && segment.audioPinIndex < 0))
-        return hr; // without a stream the connection fails later
-    ComPtr<IPin> pin;
-    hr = ChooseDvdAudioPin(segment, pin.Put());
-    return SUCCEEDED(hr) ? AddDvdDecoder(pin.Get()) : hr;
-}
-
-// The path as given, else its title set 1 (the whole path, nothing cut).
-HRESULT CDSLibDvdAudioEncoder::LoadDvdSource(const DvdAudioSegment& segment)
-{
-    ComPtr<IFileSourceFilter> load;
-    HRESULT hr = m_source->QueryInterface(IID_IFileSourceFilter, load.PutVoid());
-    if (FAILED(hr))
-        return hr;
-    hr = load->Load(ToWideText(segment.sourcePath).c_str(), nullptr);
-    if (FAILED(hr))
-        hr = load->Load(ToWideText(segment.sourcePath + "/VTS_01_1.IFO").c_str(), nullptr);
-    return hr;
-}
-
-HRESULT CDSLibDvdAudioEncoder::SelectDvdTitle(const DvdAudioSegment& segment)
-{
-    ComPtr<IDvdPlusInfo> info;
-    ComPtr<IDvdPlusControls2> controls;
-    HRESULT hr = m_source->QueryInterface(IID_IDvdPlusInfo, info.PutVoid());
-    if (SUCCEEDED(hr))
-        hr = m_source->QueryInterface(IID_IDvdPlusControls2, controls.PutVoid());
-    LONG titles = 0, chapters = 0;
-    if (SUCCEEDED(hr))
-        hr = info->GetTitleCount(&titles);
-    if (SUCCEEDED(hr) && (segment.title < 0 || segment.title >= titles))
-        hr = E_FAIL;
-    if (SUCCEEDED(hr))
-        hr = info->GetChapterCount(segment.title, &chapters);
-    if (SUCCEEDED(hr))
-        hr = controls->SelectTitle(segment.title);
-    if (SUCCEEDED(hr) && !segment.chapters.empty())
-        hr = controls->SelectChapter(segment.title, segment.GetChapter(0));
-    return SUCCEEDED(hr) ? controls->Apply() : hr;
-}
-
-HRESULT CDSLibDvdAudioEncoder::ChooseDvdAudioPin(const DvdAudioSegment& segment, IPin** pin)
-{
-    if (segment.audioPinIndex >= 0 &&
-        SUCCEEDED(GetPinOfType(m_source, PINDIR_OUTPUT, segment.audioPinIndex, MEDIATYPE_Audio, nullptr, pin)))
-        return S_OK;
-    for (int i = 0; segment.audioPinIndex < 0; ++i) {
-        ComPtr<IPin> candidate;
-        if (FAILED(GetPinOfType(m_source, PINDIR_OUTPUT, i, MEDIATYPE_Audio, nullptr, candidate.Put())))
-            break;
-        ComPtr<IDvdStreamDescription> description;
-        DvdAudioStreamInfo stream{};
-        if (SUCCEEDED(candidate->QueryInterface(IID_IDvdStreamDescription, description.PutVoid())) &&
-            SUCCEEDED(description->DescribeAudio(&stream)) && stream.streamId == segment.audioStreamId) {
-            *pin = candidate.Detach();
-            return S_OK;
-        }
-    }
-    return GetPinOfType(m_source, PINDIR_OUTPUT, 0, MEDIATYPE_Audio, nullptr, pin);
-}
-
-HRESULT CDSLibDvdAudioEncoder::AddDvdDecoder(IPin* pin)
-{
-    CMediaType mt;
-    HRESULT hr = GetFirstMediaType(pin, &mt);
-    CLSID clsid;
-    const WCHAR* name = nullptr;
-    if (hr != S_OK || mt.majortype != MEDIATYPE_Audio || !DvdDecoderFor(mt, &clsid, &name))
-        return E_FAIL;
-    hr = m_graph.AddFilterByClsid(&m_afterSource, clsid, name);
-    ComPtr<IPin> in;
-    if (SUCCEEDED(hr))
-        hr = GetInputPin(m_afterSource, 0, in.Put());
-    if (SUCCEEDED(hr))
-        hr = m_graph.GetGraphBuilder()->Connect(pin, in.Get());
-    ComPtr<IAc3DecoderSettings> settings;
-    if (FAILED(hr) || FAILED(m_afterSource->QueryInterface(IID_IAc3DecoderSettings, settings.PutVoid())))
-        return hr;
-    double first = 0, second = 0;
-    hr = settings->GetLevels(&first, &second);
-    if (SUCCEEDED(hr))
-        hr = settings->SetOptionB(1);
-    if (SUCCEEDED(hr))
-        hr = settings->SetOptionA(1);
-    return SUCCEEDED(hr) ? settings->SetGain(6.0) : hr;
-}
-
-// ---- connecting a segment to the output
-
-IPin* CDSLibDvdAudioEncoder::TargetInput()
-{
-    IBaseFilter* target = m_transformer ? m_transformer : m_encoder ? m_encoder : m_writer;
-    IPin* pin = nullptr;
-    GetInputPin(target, 0, &pin);
-    return pin;
-}
-
-HRESULT CDSLibDvdAudioEncoder::ConnectSegment()
-{
-    if (!m_source)
-        return E_POINTER;
-    if (!m_afterSource)
-        return E_INVALIDARG;
-    ComPtr<IPin> out, in;
-    HRESULT hr = GetOutputPin(m_afterSource, 0, out.Put());
-    *in.Put() = TargetInput();
-    if (FAILED(hr) || !in)
-        return FAILED(hr) ? hr : E_FAIL;
-    if (m_connectionType.majortype == GUID_NULL) {
-        if (GetFirstMediaType(out.Get(), &m_connectionType) != S_OK || m_connectionType.cbFormat < sizeof(WAVEFORMATEX))
-            return E_FAIL;
-        std::memcpy(m_connectionType.pbFormat, &m_wantedFormat, sizeof(WAVEFORMATEX));
-    }
-    IGraphBuilder* graph = m_graph.GetGraphBuilder();
-    if (FAILED(graph->ConnectDirect(out.Get(), in.Get(), &m_connectionType))) {
-        hr = InsertTransformer(out.Get());
-        if (FAILED(hr))
-            return hr;
-    }
-    if (m_encoder) {
-        ComPtr<IPin> encoded, written, peer;
-        GetOutputPin(m_encoder, 0, encoded.Put());
-        if (encoded && encoded->ConnectedTo(peer.Put()) != S_OK) {
-            hr = GetInputPin(m_writer, 0, written.Put());
-            hr = SUCCEEDED(hr) ? graph->Connect(encoded.Get(), written.Get()) : hr;
-            if (FAILED(hr))
-                return hr;
-        }
-    }
-    LONGLONG zero = 0;
-    IMediaSeeking* seeking = m_graph.GetSeeking();
-    return seeking && SUCCEEDED(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr,
-                                                      AM_SEEKING_NoPositioning))
-               ? S_OK
-               : S_FALSE;
-}
-
-// Puts a new "AudioTransformer" between the output and the encoder (or writer).
-HRESULT CDSLibDvdAudioEncoder::InsertTransformer(IPin* output)
-{
-    if (m_transformer) {
-        m_graph.GetFilterGraph()->RemoveFilter(m_transformer);
-        SafeRelease(m_transformer);
-    }
-    HRESULT hr = m_graph.AddFilterByClsid(&m_transformer, m_transformerClsid, u"AudioTransformer");
-    ComPtr<IPin> in, out, target;
-    if (SUCCEEDED(hr))
-        hr = GetInputPin(m_transformer, 0, in.Put());
-    if (SUCCEEDED(hr))
-        hr = m_graph.GetGraphBuilder()->Connect(output, in.Get());
-    if (SUCCEEDED(hr))
-        hr = GetOutputPin(m_transformer, 0, out.Put());
-    if (SUCCEEDED(hr))
-        hr = GetInputPin(m_encoder ? m_encoder : m_writer, 0, target.Put());
-    return SUCCEEDED(hr) ? m_graph.GetGraphBuilder()->ConnectDirect(out.Get(), target.Get(), &m_connectionType) : hr;
-}
-
-void CDSLibDvdAudioEncoder::SetSegmentMode(BOOL on)
-{
-    ComPtr<IVxSegmentMode> mode;
-    IBaseFilter* owner = m_encoder ? m_encoder : m_writer;
-    if (owner && SUCCEEDED(owner->QueryInterface(IID_IVxSegmentMode, mode.PutVoid())))
-        mode->SetSegmentMode(on);
-}
-
-HRESULT CDSLibDvdAudioEncoder::FinishFile()
-{
-    ComPtr<IVxAudioWriter> writer;
-    if (!m_writer || FAILED(m_writer->QueryInterface(IID_IVxAudioWriter, writer.PutVoid())))
-        return S_FALSE;
-    return writer->FinishFile();
-}
-
 // ---- progress and errors
 
-HRESULT CDSLibDvdAudioEncoder::PollUntilDone(SegmentPlace place)
+HRESULT CDSLibDvdAudioEncoder::PollUntilDone(TaskGraph& graph, SegmentPlace place)
 {
-    IMediaEvent* events = m_graph.GetMediaEvent();
     for (;;) {
-        LONG code = 0;
-        HRESULT hr = events ? events->WaitForCompletion(LONG(m_pollMilliseconds.load()), &code) : E_UNEXPECTED;
-        SendProgress(place);
+        HRESULT streamError = S_OK;
+        const HRESULT hr = graph.WaitForEnd(m_pollMilliseconds.load(), &streamError);
+        SendProgress(graph, place);
         sched_yield();
-        if (code == EC_ERRORABORT)
-            return StreamError(events);
+        if (FAILED(streamError))
+            return streamError;
         if (hr != E_ABORT || m_abort)
             return S_OK;
     }
 }
 
-// The HRESULT of the filter that aborted the stream (E_FAIL when none is queued).
-HRESULT CDSLibDvdAudioEncoder::StreamError(IMediaEvent* events)
+LONGLONG CDSLibDvdAudioEncoder::StoreBytesWritten(std::size_t task, LONGLONG bytes)
 {
-    LONG code = 0;
-    LONG_PTR first = 0, second = 0;
-    while (SUCCEEDED(events->GetEvent(&code, &first, &second, 0))) {
-        events->FreeEventParams(code, first, second);
-        if (code == EC_ERRORABORT && HRESULT(first) < 0)
-            return HRESULT(first);
-    }
-    return E_FAIL;
-}
-
-LONGLONG CDSLibDvdAudioEncoder::ReadBytesWritten(std::size_t task)
-{
-    ComPtr<IVxAudioWriter> writer;
-    LONGLONG bytes = 0;
-    if (m_writer && SUCCEEDED(m_writer->QueryInterface(IID_IVxAudioWriter, writer.PutVoid())))
-        writer->GetBytesWritten(&bytes);
     std::lock_guard<std::mutex> lock(m_taskFieldsLock);
     m_tasks[task].bytesWritten = bytes;
     return bytes;
 }
 
-void CDSLibDvdAudioEncoder::SendProgress(SegmentPlace place)
+// Every task keeps its bytes written; the first task not finished reports.
+void CDSLibDvdAudioEncoder::SendProgress(TaskGraph& graph, SegmentPlace place)
 {
-    LONGLONG current = 0, stop = 0, duration = 0;
-    if (IMediaSeeking* seeking = m_graph.GetSeeking()) {
-        seeking->GetPositions(&current, &stop);
-        seeking->GetDuration(&duration);
-    }
+    const LONGLONG taskBytes = StoreBytesWritten(place.task, graph.BytesWritten());
+    if (!IsFirstUnfinished(place.task))
+        return;
+    LONGLONG current = 0, duration = 0;
+    graph.Positions(&current, &duration);
     const DvdAudioTask& task = m_tasks[place.task];
-    m_progress.taskIndex = int32_t(place.task);
-    m_progress.segmentIndex = int32_t(place.segment);
-    m_progress.taskBytes = ReadBytesWritten(place.task);
     LONGLONG done = current, all = 0;
     for (std::size_t i = 0; i <= place.task; ++i) {
         std::lock_guard<std::mutex> lock(m_taskFieldsLock);
@@ -809,14 +474,33 @@ void CDSLibDvdAudioEncoder::SendProgress(SegmentPlace place)
     }
     for (std::size_t j = 0; j < place.segment; ++j)
         done += std::max<LONGLONG>(task.segments[j].Duration(), 0);
+    std::lock_guard<std::mutex> lock(m_reportLock);
+    m_progress.taskIndex = int32_t(place.task);
+    m_progress.segmentIndex = int32_t(place.segment);
     m_progress.allBytes = all;
     discsource::CopyText(task.segments[place.segment].sourcePath, m_progress.sourcePath, sizeof(m_progress.sourcePath));
     discsource::CopyText(task.outputFile, m_progress.outputFile, sizeof(m_progress.outputFile));
     m_progress.segment = duration > 0 ? int32_t(current * 1000 / duration) : 0;
     m_progress.overall = m_runTotal != 0 ? int32_t(done * 1000 / m_runTotal) : 0;
-    m_progress.taskBytes = ReadBytesWritten(place.task);
+    m_progress.taskBytes = taskBytes;
     if (m_progressCallback)
         m_progressCallback(m_progress, m_progressContext);
+}
+
+// A task's failures wait until the tasks before it are finished, so that
+// they come in the order a run of one task after another gives; those of a
+// task begun after the run was stopped are left out, as that run would not
+// have made it.
+int CDSLibDvdAudioEncoder::ReportInTurn(HRESULT hr, const char* message, SegmentPlace place,
+                                        const DvdAudioSegment* segment)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_scheduleLock);
+        m_taskFinished.wait(lock, [&] { return m_firstUnfinished >= place.task; });
+        if (place.task >= m_firstUnreported)
+            return 0;
+    }
+    return ReportError(hr, message, place, segment);
 }
 
 int CDSLibDvdAudioEncoder::ReportError(HRESULT hr, const char* message, SegmentPlace place,
@@ -838,5 +522,6 @@ int CDSLibDvdAudioEncoder::ReportError(HRESULT hr, const char* message, SegmentP
         error.title = segment->title;
         error.secondNumber = segment->secondNumber;
     }
+    std::lock_guard<std::mutex> lock(m_reportLock);
     return m_errorCallback(error, m_errorContext);
 }

@@ -3,17 +3,23 @@
 // its segments (audio-CD tracks through the CD source and the wave parser,
 // DVD titles through the DVD source and an audio decoder), brought to the
 // task's channels and rate (through the "AudioTransformer" when needed),
-// encoded and written with the task's tags by the audio writer. Four
-// callbacks, all called on the worker, report the start, the progress at
-// each poll, every failure and the end of a run.
+// encoded and written with the task's tags by the audio writer. Tasks that
+// encode run several at once, one graph each, on as many threads as there
+// are cores; a run of WAV files reads one task after another. Four
+// callbacks, called one at a time on the engine's threads, report the
+// start, the progress of the first task not finished at each poll, every
+// failure and the end of a run; a task's failures are reported once the
+// tasks before it are finished. A run stopped (by Stop, a report or a
+// failure) ends as it would one task after another: the tasks after the
+// one it stopped at report nothing and leave no file.
 #pragma once
 
 #include "medialib/DSLibBaseThread.h"
 #include "medialib/DSLibDvdAudioTask.h"
-#include "medialib/DSLibGraph.h"
-#include "platform/dshow/MediaType.h"
+#include "medialib/DSLibDvdAudioTaskGraph.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,7 +36,7 @@ public:
     static constexpr int kStateRunning = 13;
     static constexpr int kStateFinished = 11;
     // A tag's value reaches the output file cut to this many characters.
-    static constexpr int kTagValueCharacters = 159;
+    static constexpr int kTagValueCharacters = CDSLibDvdAudioTaskGraph::kTagValueCharacters;
 
     CDSLibDvdAudioEncoder();
     // A run still going is stopped (abort, join) before anything is released.
@@ -71,49 +77,38 @@ private:
     };
     // The outcome of one segment: go on with the next, skip the task's rest, or end the run.
     enum class SegmentOutcome { Next, SkipTask, EndRun };
+    using TaskGraph = CDSLibDvdAudioTaskGraph;
 
+    // How many tasks run at once.
+    std::size_t GraphCount() const;
     HRESULT RunTasks();
+    // Takes the next task until none is left or the run ends.
+    void RunGraph(TaskGraph& graph);
+    void RemoveTasksAfterTheStop();
     // Syncs the files the run finished; a failure goes to the error callback.
     void SyncFinishedFiles();
-    HRESULT StopGraph();
-    HRESULT ClearTaskFilters();
-    void ReleaseSegmentFilters();
-    HRESULT SetUpOutput(DvdAudioTask& task);
-    HRESULT AddEncoder(const DvdAudioTask& task, IUnknown** settings, IUnknown** tags);
-    HRESULT ApplyEncoderSettings(DvdAudioTask& task, IUnknown* settings);
-    HRESULT RunTask(std::size_t index);
-    SegmentOutcome RunSegment(SegmentPlace place, HRESULT* runResult);
-    HRESULT OpenSegment(const DvdAudioSegment& segment, HRESULT* runResult);
-    HRESULT OpenCdSegment(const DvdAudioSegment& segment);
-    HRESULT LoadCdSource(const std::string& path);
-    HRESULT OpenDvdSegment(const DvdAudioSegment& segment);
-    HRESULT LoadDvdSource(const DvdAudioSegment& segment);
-    HRESULT SelectDvdTitle(const DvdAudioSegment& segment);
-    HRESULT ChooseDvdAudioPin(const DvdAudioSegment& segment, IPin** pin);
-    HRESULT AddDvdDecoder(IPin* pin);
-    HRESULT ConnectSegment();
-    HRESULT InsertTransformer(IPin* output);
-    void SetSegmentMode(BOOL on);
+    HRESULT RunTask(TaskGraph& graph, std::size_t index);
+    SegmentOutcome RunSegment(TaskGraph& graph, SegmentPlace place, HRESULT* runResult);
     // S_OK when done or aborted; a filter's failure that ended the stream.
-    HRESULT PollUntilDone(SegmentPlace place);
-    HRESULT StreamError(IMediaEvent* events);
-    void SendProgress(SegmentPlace place);
-    LONGLONG ReadBytesWritten(std::size_t task);
-    // The error callback's result (0 without one).
-    int ReportError(HRESULT hr, const char* message, SegmentPlace place, const DvdAudioSegment* segment);
-    HRESULT FinishFile();
+    HRESULT PollUntilDone(TaskGraph& graph, SegmentPlace place);
     // Finishes the task's file; a failure not yet reported for the task
     // goes to the error callback with the last segment run.
-    void FinishTaskFile(SegmentPlace last, bool reported);
-    IPin* TargetInput();
+    void FinishTaskFile(TaskGraph& graph, SegmentPlace last, bool reported);
+    void MarkTaskFinished(std::size_t task);
+    // Whether the task is the first one not finished.
+    bool IsFirstUnfinished(std::size_t task);
+    void SendProgress(TaskGraph& graph, SegmentPlace place);
+    LONGLONG StoreBytesWritten(std::size_t task, LONGLONG bytes);
+    // The error callback's result (0 without one, or for a task after the one that stopped the run).
+    int ReportInTurn(HRESULT hr, const char* message, SegmentPlace place, const DvdAudioSegment* segment);
+    // The error callback's result (0 without one).
+    int ReportError(HRESULT hr, const char* message, SegmentPlace place, const DvdAudioSegment* segment);
 
     std::atomic<int> m_state{kStateNeverRun};
     std::atomic<bool> m_abort{false};
     CCriticalSection m_callbackLock;
     std::atomic<DWORD> m_pollMilliseconds{500};
     LONGLONG m_runTotal = 0;
-    DvdAudioProgress m_progress;
-    LONG m_bitRate = -1, m_channels = -1, m_sampleRate = -1;
     DvdAudioStartCallback m_startCallback = nullptr;
     void* m_startContext = nullptr;
     DvdAudioEndCallback m_endCallback = nullptr;
@@ -123,18 +118,21 @@ private:
     DvdAudioErrorCallback m_errorCallback = nullptr;
     void* m_errorContext = nullptr;
     std::vector<DvdAudioTask> m_tasks;
-    std::vector<SegmentPlace> m_unsynced; // the files finished in the run, by their last segment
     CCriticalSection m_runLock;
-    std::mutex m_taskFieldsLock; // what the worker writes into the tasks (format, bytes written)
-    CDSLibGraph m_graph;
-    IBaseFilter* m_writer = nullptr;
-    IBaseFilter* m_encoder = nullptr;
-    IBaseFilter* m_transformer = nullptr;
-    CLSID m_transformerClsid;
-    CMediaType m_connectionType;
-    WAVEFORMATEX m_wantedFormat{};
-    IBaseFilter* m_source = nullptr;
-    IBaseFilter* m_afterSource = nullptr;
-    IBaseFilter* m_cdSource = nullptr; // the run's loaded CD source, out of the graph between segments
-    std::string m_cdSourcePath;
+    std::mutex m_taskFieldsLock; // what the threads write into the tasks (format, bytes written)
+
+    // The run's schedule, under m_scheduleLock: the next task to take, which
+    // are finished, the first not finished, the first after the one the run
+    // stopped at, the run's failure.
+    std::mutex m_scheduleLock;
+    std::condition_variable m_taskFinished;
+    std::size_t m_nextTask = 0;
+    std::vector<bool> m_finished;
+    std::size_t m_firstUnfinished = 0;
+    std::size_t m_firstUnreported = 0;
+    HRESULT m_runFailure = S_OK;
+    std::vector<SegmentPlace> m_unsynced; // the files finished in the run, by their last segment
+
+    std::mutex m_reportLock; // one callback at a time
+    DvdAudioProgress m_progress;
 };

@@ -65,17 +65,18 @@ void CVRXDeviceChangeHandler::Deliver(const DeviceChangeEvent& event) {
     });
 }
 
-HRESULT CVRXDeviceChangeHandler::AddObserver(DeviceChangeObserver* observer) {
-    if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end()) return E_INVALIDARG;
-    m_observers.push_back(observer);
-    return S_OK;
+Subscription CVRXDeviceChangeHandler::AddObserver(DeviceChangeObserver& observer) {
+    ForgetClosedObservers();
+    Subscription subscription;
+    if (std::any_of(m_observers.begin(), m_observers.end(), [&](const Entry& e) { return e.observer == &observer; }))
+        subscription.Cancel();
+    else
+        m_observers.push_back({&observer, subscription.MakeToken()});
+    return subscription;
 }
 
-HRESULT CVRXDeviceChangeHandler::RemoveObserver(DeviceChangeObserver* observer) {
-    auto it = std::find(m_observers.begin(), m_observers.end(), observer);
-    if (it == m_observers.end()) return E_INVALIDARG;
-    m_observers.erase(it);
-    return S_OK;
+void CVRXDeviceChangeHandler::ForgetClosedObservers() {
+    std::erase_if(m_observers, [](const Entry& e) { return !e.subscription.Open(); });
 }
 
 void CVRXDeviceChangeHandler::TraceEvent(WPARAM event, const DEV_BROADCAST_HDR* header) const {
@@ -136,9 +137,11 @@ LRESULT CVRXDeviceChangeHandler::OnDeviceChange(WPARAM event, LPARAM data) {
     bool dispatched = event == DBT_DEVNODES_CHANGED ||
                       ((event == DBT_DEVICEARRIVAL || event == DBT_DEVICEREMOVECOMPLETE) && IsVolume(data));
     if (dispatched) {
-        std::vector<DeviceChangeObserver*> observers = m_observers;
-        for (DeviceChangeObserver* o : observers)
-            if (o) Dispatch(*o, event, data);
+        ForgetClosedObservers();
+        // An observer may go, or another come, while one is told.
+        const std::vector<Entry> observers = m_observers;
+        for (const Entry& e : observers)
+            e.subscription.Run([&] { Dispatch(*e.observer, event, data); });
     }
     m_bBusy = false;
     return TRUE;

@@ -1,6 +1,8 @@
 // The device-change handler: receives WM_DEVICECHANGE events (from the udev
 // monitor, or injected) and hands them to its observers as the eight
 // notifications. Events are ignored while a task progress dialog exists.
+// An observer is reached through the subscription it holds: once that is
+// cancelled or gone, no event reaches it, whichever of the two goes first.
 #pragma once
 
 #include "vrx/DeviceChangeObserver.h"
@@ -26,8 +28,10 @@ public:
     BOOL Create();
     void Destroy();
 
-    HRESULT AddObserver(DeviceChangeObserver* observer);
-    HRESULT RemoveObserver(DeviceChangeObserver* observer);
+    // The observer gets the events for as long as it holds the returned
+    // subscription. One that observes already gets a closed subscription
+    // and its events once.
+    Subscription AddObserver(DeviceChangeObserver& observer);
 
     // The WM_DEVICECHANGE handler: event and a pointer to the broadcast header.
     LRESULT OnDeviceChange(WPARAM event, LPARAM data);
@@ -43,7 +47,13 @@ private:
     void TraceEvent(WPARAM event, const DEV_BROADCAST_HDR* header) const;
     void Dispatch(DeviceChangeObserver& observer, WPARAM event, LPARAM data) const;
 
-    std::vector<DeviceChangeObserver*> m_observers;
+    struct Entry {
+        DeviceChangeObserver* observer;
+        Subscription::Token subscription;
+    };
+    void ForgetClosedObservers();
+
+    std::vector<Entry> m_observers;
     bool m_bBusy = false;
     std::function<bool()> m_dialogsExist;
     std::unique_ptr<UdevDeviceMonitor> m_monitor;

@@ -400,7 +400,7 @@ void CVRXWinAppBase::CreateDeviceChangeWindow()
 {
     m_DeviceChangeHandler.Create();
     if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr)
-        m_DeviceChangeHandler.AddObserver(drives);
+        m_driveListDeviceChanges = m_DeviceChangeHandler.AddObserver(*drives);
 }
 
 void CVRXWinAppBase::DecidePerUserData()
@@ -603,7 +603,7 @@ int CVRXWinAppBase::ExitInstance()
     CloseSplash();
     if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr) {
         m_FindDevicesTaskManager.Cancel();
-        m_DeviceChangeHandler.RemoveObserver(drives);
+        m_driveListDeviceChanges.Cancel();
     }
     if (!m_bNoTraceDumpFile)
         RemoveTraceDumpFile();

@@ -8,6 +8,7 @@
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/ui/Wnd.h"
 #include "platform/win/NamedMutex.h"
+#include "platform/win/Subscription.h"
 #include "platform/win/Sync.h"
 #include "vrx/VRXCommandLineInfo.h"
 #include "vrx/VRXFontTool.h"
@@ -160,6 +161,8 @@ private:
     CSingleInstanceChannel m_channel;
     std::vector<CSingleInstanceChannel::Request> m_closeRequests; // not yet answered
     std::deque<CSingleInstanceChannel::Request> m_pendingOpens;   // files still to open
+    // The drive list follows the device changes while it is held.
+    Subscription m_driveListDeviceChanges;
 };
 
 CVRXWinAppBase* GetVRXApp();

@@ -113,14 +113,13 @@ CCDBurnForm::CCDBurnForm() : CRivoFormView(IDD)
     CVrxMediaLevelCtrl::RegisterClass();
     CVRXTextProgressCtrl::RegisterClass();
     if (CAurivoApp* app = GetAurivoApp())
-        app->m_DeviceChangeHandler.AddObserver(this);
+        m_deviceChanges = app->m_DeviceChangeHandler.AddObserver(*this);
 }
 
 CCDBurnForm::~CCDBurnForm()
 {
+    m_deviceChanges.Cancel();
     m_run.Finish();
-    if (CAurivoApp* app = GetAurivoApp())
-        app->m_DeviceChangeHandler.RemoveObserver(this);
 }
 
 void CCDBurnForm::OnInitialUpdate()

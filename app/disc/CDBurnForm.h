@@ -7,6 +7,7 @@
 #include "app/RivoFormView.h"
 #include "app/disc/CompilationList.h"
 #include "app/disc/DiscTaskRun.h"
+#include "platform/win/Subscription.h"
 #include "vrx/DeviceChangeObserver.h"
 #include "vrx/VRXSkinButton.h"
 #include "vrx/controls/VRXFileDropTarget.h"
@@ -104,6 +105,8 @@ private:
     CVRXSkinButton m_more;
     CVRXTextProgressCtrl m_progress;
     DiscTaskRun m_run;
+    // The drives' changes reach the form while this is held.
+    Subscription m_deviceChanges;
     std::string m_strTaskName;
     bool m_bBusy = false;
     bool m_bRunning = false;

@@ -3,22 +3,19 @@
 #include "platform/ui/UiDispatcher.h"
 
 CCddbLookup::CCddbLookup(const std::string& path, const CCDDBServer& server, int timeMs, DoneFunction done)
-    : m_cancel(std::make_shared<std::atomic<bool>>(false))
 {
-    m_worker = std::thread([cancel = m_cancel, path, server, timeMs, done = std::move(done)] {
-        CddbLookupResult result = Run(path, server, timeMs, *cancel);
-        // The flag is read again on the UI thread: a destruction there
-        // between this post and the call drops the result.
-        ui::Post([cancel, done, result = std::move(result)] {
-            if (!*cancel)
-                done(result);
-        });
+    m_worker = std::thread([this, results = m_results.MakeToken(), path, server, timeMs, done = std::move(done)] {
+        CddbLookupResult result = Run(path, server, timeMs, m_cancel);
+        // A destruction on the UI thread between this post and the call
+        // closes the subscription: the result is dropped.
+        ui::Post([results, done, result = std::move(result)] { results.Run([&] { done(result); }); });
     });
 }
 
 CCddbLookup::~CCddbLookup()
 {
-    *m_cancel = true;
+    m_results.Cancel();
+    m_cancel = true;
     m_worker.join();
 }
 

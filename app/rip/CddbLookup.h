@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/rip/CDDB.h"
+#include "platform/win/Subscription.h"
 
 #include <atomic>
 #include <functional>
@@ -45,6 +46,9 @@ private:
     static CddbLookupResult Run(const std::string& path, const CCDDBServer& server, int timeMs,
                                 const std::atomic<bool>& cancel);
 
-    std::shared_ptr<std::atomic<bool>> m_cancel;
+    // Stops the client's requests; the worker is joined before it goes.
+    std::atomic<bool> m_cancel{false};
+    // The result reaches done through it while the look-up lives.
+    Subscription m_results;
     std::thread m_worker;
 };

@@ -15,6 +15,7 @@
 #include "app/rip/RipFormat.h"
 #include "medialib/DSLibDvdAudioEncoder.h"
 #include "medialib/player/DSGMediaPlayer.h"
+#include "platform/win/Subscription.h"
 #include "vrx/DeviceChangeObserver.h"
 #include "vrx/VRXLabel.h"
 #include "vrx/VRXSkinButton.h"
@@ -231,6 +232,8 @@ private:
     // a call still queued for the form, or a question still waiting, lets go.
     std::shared_ptr<VRX::RunControl> m_run;
     Dravix::AbortContext m_questions;
+    // The drives' changes reach the form while this is held.
+    Subscription m_deviceChanges;
 };
 
 void RegisterRipForm();

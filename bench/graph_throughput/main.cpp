@@ -5,7 +5,10 @@
 // and move sixteen times the table (or the megabytes given: below a second
 // a side the timing is noise), in turn five times; the median of the
 // rounds' ratios must stay within 10 % of memcpy. The graph's sink must have
-// seen every byte.
+// seen every byte. Both sides copy every byte once from a table of the same
+// size into buffers of the same chunks, and each prints the page faults of
+// its timed part: neither pays for faulting in its table or buffers there
+// (the graph's first buffers aside, a few dozen pages).
 #include "bench/support/PairedRuns.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace synthetic;
@@ -50,13 +54,37 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Runs the free-running graph; the bytes the sink saw in *bytes. -1 when
-// it did not run to its end or the sink did not see every byte sent.
-double RunGraph(LONGLONG wanted, int tableSeconds, LONGLONG* bytes)
+long PageFaults()
+{
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    return self.ru_minflt + self.ru_majflt;
+}
+
+// A side's timed part: its seconds (-1 when it failed) and page faults.
+struct Timing {
+    double seconds = -1;
+    long faults = 0;
+};
+
+// Times the work from here to Stop.
+class Stopwatch {
+public:
+    Stopwatch() : m_faults(PageFaults()), m_begin(std::chrono::steady_clock::now()) {}
+    Timing Stop() const { return {Seconds(std::chrono::steady_clock::now() - m_begin), PageFaults() - m_faults}; }
+
+private:
+    long m_faults;
+    std::chrono::steady_clock::time_point m_begin;
+};
+
+// Runs the free-running graph; the bytes the sink saw in *bytes. -1 seconds
+// when it did not run to its end or the sink did not see every byte sent.
+Timing RunGraph(LONGLONG wanted, int tableSeconds, LONGLONG* bytes)
 {
     ComPtr<IFilterGraph2> graph;
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IFilterGraph2, graph.PutVoid())))
-        return -1;
+        return {};
     ToneSettings tone;
     tone.duration = wanted / kBlockAlign * kUnitsPerSecond / kRate;
     tone.bufferBytes = kChunk;
@@ -79,15 +107,15 @@ double RunGraph(LONGLONG wanted, int tableSeconds, LONGLONG* bytes)
     graph.As(IID_IMediaEvent, events);
     filter->SetSyncSource(nullptr);
 
-    auto begin = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     control->Run();
     LONG code = 0;
     HRESULT hr = events->WaitForCompletion(-1, &code);
-    auto elapsed = std::chrono::steady_clock::now() - begin;
+    const Timing timing = watch.Stop();
     control->Stop();
     *bytes = sink->Bytes();
     const LONGLONG sent = tone.duration * kRate / kUnitsPerSecond * kBlockAlign; // what the source's frames make
-    return SUCCEEDED(hr) && code == EC_COMPLETE && *bytes == sent ? Seconds(elapsed) : -1;
+    return SUCCEEDED(hr) && code == EC_COMPLETE && *bytes == sent ? timing : Timing{};
 }
 
 // The tone of the source's table, the same number of seconds.
@@ -102,14 +130,14 @@ std::vector<std::int16_t> ToneTable(int tableSeconds)
 }
 
 // Copies the bytes from the table, chunk by chunk.
-double RunMemcpy(LONGLONG bytes, const std::vector<std::int16_t>& table, std::uint64_t* check)
+Timing RunMemcpy(LONGLONG bytes, const std::vector<std::int16_t>& table, std::uint64_t* check)
 {
     std::vector<BYTE> buffers(4 * static_cast<std::size_t>(kChunk));
     const BYTE* from = reinterpret_cast<const BYTE*>(table.data());
     std::size_t tableBytes = table.size() * sizeof(std::int16_t);
     std::size_t at = 0, turn = 0;
     std::uint64_t sink = 0;
-    auto begin = std::chrono::steady_clock::now();
+    const Stopwatch watch;
     for (LONGLONG done = 0; done < bytes; done += kChunk, turn = (turn + 1) % 4) {
         BYTE* to = buffers.data() + turn * static_cast<std::size_t>(kChunk);
         std::size_t wanted = static_cast<std::size_t>(std::min<LONGLONG>(kChunk, bytes - done));
@@ -121,9 +149,9 @@ double RunMemcpy(LONGLONG bytes, const std::vector<std::int16_t>& table, std::ui
         }
         sink += to[wanted - 1];
     }
-    auto elapsed = std::chrono::steady_clock::now() - begin;
+    const Timing timing = watch.Stop();
     *check = sink; // read, so that the copies are not left out
-    return Seconds(elapsed);
+    return timing;
 }
 
 } // namespace
@@ -146,17 +174,18 @@ int main(int argc, char** argv)
     const int result = JudgeMedian(PairedRunCount(kRounds), {{"memcpy (wall)", 1.1}}, [&] {
         LONGLONG bytes = 0;
         std::uint64_t check = 0;
-        const double graph = RunGraph(wanted, tableSeconds, &bytes);
-        if (graph < 0) {
+        const Timing graph = RunGraph(wanted, tableSeconds, &bytes);
+        if (graph.seconds < 0) {
             std::fprintf(stderr, "the graph did not run to completion (its sink saw %lld of %lld bytes)\n",
                          static_cast<long long>(bytes), static_cast<long long>(wanted));
             return PairedRun{};
         }
-        const double copy = RunMemcpy(bytes, table, &check);
-        std::printf("graph %.3f s (%.0f MB/s), memcpy %.3f s (%.0f MB/s, check %llu)\n", graph,
-                    static_cast<double>(bytes) / 1048576.0 / graph, copy,
-                    static_cast<double>(bytes) / 1048576.0 / copy, static_cast<unsigned long long>(check));
-        return PairedRun{true, {graph / copy}};
+        const Timing copy = RunMemcpy(bytes, table, &check);
+        const double megabytes = static_cast<double>(bytes) / 1048576.0;
+        std::printf("graph %.3f s (%.0f MB/s, %ld page faults), memcpy %.3f s (%.0f MB/s, %ld page faults, check %llu)\n",
+                    graph.seconds, megabytes / graph.seconds, graph.faults, copy.seconds, megabytes / copy.seconds,
+                    copy.faults, static_cast<unsigned long long>(check));
+        return PairedRun{true, {graph.seconds / copy.seconds}};
     });
     CoUninitialize();
     return result;

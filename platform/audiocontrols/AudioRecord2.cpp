@@ -9,6 +9,7 @@
 #include "platform/com/DispatchObject.h"
 #include "platform/com/HandOut.h"
 #include "platform/ui/UiDispatcher.h"
+#include "platform/win/Subscription.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -288,10 +289,7 @@ private:
             std::unique_lock<std::mutex> lock(m_tickMutex);
             while (!m_tickerStop.wait_for(lock, std::chrono::milliseconds(m_interval), [this] { return !m_ticking; }))
                 if (!m_roundQueued.exchange(true))
-                    ui::Post([self = std::weak_ptr<CAudioRecord2*>(m_self)] {
-                        if (auto alive = self.lock())
-                            (*alive)->RaiseEvents();
-                    });
+                    ui::Post([this, rounds = m_rounds.MakeToken()] { rounds.Run([this] { RaiseEvents(); }); });
         });
     }
 
@@ -338,8 +336,8 @@ private:
     bool m_ticking = false;
     std::atomic<bool> m_roundQueued{false};
     std::thread m_ticker;
-    // What a queued round finds the object by; gone with the object.
-    std::shared_ptr<CAudioRecord2*> m_self = std::make_shared<CAudioRecord2*>(this);
+    // A queued round reaches the object through it; closed with the object.
+    Subscription m_rounds;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -101,6 +102,10 @@ HRESULT CCdAudioDisc::Open(const std::string& path)
 
 HRESULT CCdAudioDisc::OpenSource(const std::string& source, bool image)
 {
+    // libcdio's image parsers keep their place in the file in static state
+    // (strtok): discs are opened one at a time in the process.
+    static std::mutex opening;
+    std::lock_guard<std::mutex> lock(opening);
     if (!image)
         m_cdio = cdio_open(source.c_str(), DRIVER_DEVICE);
     else

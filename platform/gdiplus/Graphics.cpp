@@ -1,7 +1,9 @@
 #include "platform/gdiplus/Graphics.h"
 
 #include "platform/gdiplus/WxImageConvert.h"
+#include "platform/ui/FontHeight.h"
 #include "platform/ui/WxDc.h"
+#include "platform/ui/WxFont.h"
 
 #include <wx/bitmap.h>
 #include <wx/graphics.h>
@@ -90,7 +92,7 @@ Font::Font(HDC, const LOGFONT* lf) : m_family(lf ? lf->lfFaceName : ""), m_size(
 {
     if (!lf)
         return;
-    m_size = static_cast<REAL>(std::abs(lf->lfHeight));
+    m_size = static_cast<REAL>(CharacterHeightOf(lf->lfHeight));
     m_style = (lf->lfWeight >= FW_BOLD ? FontStyleBold : 0) | (lf->lfItalic ? FontStyleItalic : 0);
 }
 
@@ -241,7 +243,8 @@ namespace {
 
 wxFont toWxFont(const Font* font)
 {
-    wxFont f(wxFontInfo(wxSize(0, static_cast<int>(font->m_size + 0.5f)))
+    // The size is the character height.
+    wxFont f(WxFontInfoOfHeight(-font->m_size)
                  .FaceName(font->m_family)
                  .Bold((font->m_style & FontStyleBold) != 0)
                  .Italic((font->m_style & FontStyleItalic) != 0)

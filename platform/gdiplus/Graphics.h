@@ -63,10 +63,10 @@ public:
 
 class Font {
 public:
-    // Size in pixels.
+    // Size: the character (em) height in pixels.
     Font(const char* family, REAL size, INT style = FontStyleRegular) : m_family(family ? family : ""), m_size(size), m_style(style) {}
-    // From a LOGFONT on a device context: the face, the absolute height as
-    // the size, bold from FW_BOLD on, italic. No record or height 0 gives
+    // From a LOGFONT on a device context: the face, its character height
+    // as the size, bold from FW_BOLD on, italic. No record or height 0 gives
     // a font with status InvalidParameter.
     Font(HDC hdc, const LOGFONT* logFont);
     Status GetLastStatus() const { return m_size > 0 ? Ok : InvalidParameter; }

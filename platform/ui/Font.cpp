@@ -1,18 +1,31 @@
 #include "platform/ui/Font.h"
+#include "platform/ui/FontHeight.h"
+#include "platform/ui/WxFont.h"
 
-#include <wx/font.h>
 #include <wx/settings.h>
 
+#include <gdk/gdk.h>
+
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 
 namespace {
 
+// Pixels per inch of the fonts on the screen, as the toolkit renders them.
+double fontResolution()
+{
+    const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    return dpi > 0 ? dpi : 96;
+}
+
+// The toolkit's pixel size of a font is the height of its line, more than
+// the character height a LOGFONT gives: the character height comes from
+// the point size.
 LOGFONT logFontOf(const wxFont& font)
 {
     LOGFONT lf{};
-    int pixels = font.GetPixelSize().y;
-    lf.lfHeight = -(pixels > 0 ? pixels : font.GetPointSize() * 96 / 72);
+    lf.lfHeight = -std::lround(font.GetFractionalPointSize() * fontResolution() / 72);
     lf.lfWeight = font.GetNumericWeight();
     lf.lfItalic = font.GetStyle() == wxFONTSTYLE_ITALIC;
     std::strncpy(lf.lfFaceName, font.GetFaceName().utf8_str(), sizeof lf.lfFaceName - 1);
@@ -20,6 +33,20 @@ LOGFONT logFontOf(const wxFont& font)
 }
 
 } // namespace
+
+wxFontInfo WxFontInfoOfHeight(double height)
+{
+    if (height > 0)
+        return wxFontInfo(wxSize(0, static_cast<int>(std::lround(height))));
+    return wxFontInfo(-height * 72 / fontResolution());
+}
+
+double CharacterHeightOf(LONG height)
+{
+    if (height <= 0)
+        return -height;
+    return wxFont(WxFontInfoOfHeight(height)).GetFractionalPointSize() * fontResolution() / 72;
+}
 
 bool GetDefaultGuiLogFont(LOGFONT* out)
 {
@@ -55,7 +82,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* lf)
     DeleteObject();
     if (!lf || lf->lfHeight == 0 || lf->lfWeight < 0 || lf->lfWeight > 1000)
         return FALSE;
-    wxFontInfo info(wxSize(0, std::abs(lf->lfHeight)));
+    wxFontInfo info = WxFontInfoOfHeight(lf->lfHeight);
     info.FaceName(lf->lfFaceName).Italic(lf->lfItalic != 0).Underlined(lf->lfUnderline != 0);
     auto* font = new wxFont(info);
     if (lf->lfWeight)

@@ -1,5 +1,7 @@
 #include "platform/ui/PixelLayer.h"
 
+#include "platform/ui/FontHeight.h"
+
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -36,8 +38,8 @@ PangoFontDescription* describe(const LOGFONT& font)
 {
     PangoFontDescription* d = pango_font_description_new();
     pango_font_description_set_family(d, font.lfFaceName[0] ? font.lfFaceName : "Sans");
-    LONG height = std::labs(font.lfHeight);
-    pango_font_description_set_absolute_size(d, double(height > 0 ? height : 12) * PANGO_SCALE);
+    const double height = CharacterHeightOf(font.lfHeight);
+    pango_font_description_set_absolute_size(d, (height > 0 ? height : 12) * PANGO_SCALE);
     pango_font_description_set_weight(d, PangoWeight(std::clamp<LONG>(font.lfWeight ? font.lfWeight : FW_NORMAL, 100, 1000)));
     pango_font_description_set_style(d, font.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return d;

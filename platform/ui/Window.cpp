@@ -1,75 +1,42 @@
 #include "platform/ui/Window.h"
 
-#include "platform/ui/Brush.h"
 #include "platform/ui/ControlColors.h"
 #include "platform/ui/TitleBar.h"
 #include "platform/ui/UiDispatcher.h"
-#include "platform/win/Sync.h"
+#include "platform/ui/WindowTable.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <strings.h>
 #include <vector>
 
-namespace {
+namespace ui {
 
-struct Timer {
-    UINT_PTR id;
-    UINT elapse;
-    DWORD due;
-    TIMERPROC proc;
-};
-
-struct Record {
-    HWND hwnd = nullptr;
-    std::string className;
-    std::string text;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    UINT id = 0;
-    HWND parent = nullptr;
-    bool messageOnly = false;
-    std::vector<HWND> children; // z-order, topmost first
-    RECT rect{};                // parent client coordinates; screen for top-level
-    WNDPROC proc = nullptr;
-    LONG_PTR userData = 0;
-    HFONT font = nullptr;
-    std::unique_ptr<WindowPeer> peer;
-    std::vector<Timer> timers;
-    HDC paintDc = nullptr;
-    bool paintErase = false;
-    bool destroying = false;
-    bool paintsItself = false;
-};
-
-struct Table {
-    std::recursive_mutex mutex;
-    std::map<HWND, std::unique_ptr<Record>> windows;
-    std::map<std::string, WNDPROC, bool (*)(const std::string&, const std::string&)> classes{
-        [](const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }};
-    UINT_PTR nextHandle = 0x10000;
-    WindowPeerFactory peerFactory = nullptr;
-    TimerScheduleHandler timerSchedule = nullptr;
-};
-
-Table& table()
+WindowTable& Windows()
 {
-    static Table t;
+    static WindowTable t;
     return t;
 }
 
-thread_local CreationHook t_creationHook = nullptr;
-thread_local void* t_creationContext = nullptr;
-
-Record* find(HWND hwnd)
+WindowRecord* FindWindowRecord(HWND hwnd)
 {
-    Table& t = table();
+    WindowTable& t = Windows();
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
     auto it = t.windows.find(hwnd);
     return it == t.windows.end() ? nullptr : it->second.get();
 }
+
+} // namespace ui
+
+using namespace ui;
+
+namespace {
+
+thread_local CreationHook t_creationHook = nullptr;
+thread_local void* t_creationContext = nullptr;
 
 bool isNativeControl(const std::string& cls)
 {
@@ -87,27 +54,17 @@ bool isNativeControl(const std::string& cls)
 POINT clientOrigin(HWND hwnd)
 {
     POINT p{0, 0};
-    for (Record* r = find(hwnd); r; r = (r->style & WS_CHILD) ? find(r->parent) : nullptr) {
+    for (WindowRecord* r = FindWindowRecord(hwnd); r; r = (r->style & WS_CHILD) ? FindWindowRecord(r->parent) : nullptr) {
         p.x += r->rect.left;
         p.y += r->rect.top;
     }
     return p;
 }
 
-void scheduleTimers()
-{
-    Table& t = table();
-    if (t.timerSchedule) {
-        long next = NextTimerDue(GetTickCount());
-        if (next >= 0)
-            t.timerSchedule(static_cast<DWORD>(next));
-    }
-}
-
 LRESULT defaultPrint(HWND hwnd, WPARAM wParam, LPARAM flags)
 {
     HDC hdc = reinterpret_cast<HDC>(wParam);
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || !hdc)
         return 0;
     if (r->peer && isNativeControl(r->className)) {
@@ -121,7 +78,7 @@ LRESULT defaultPrint(HWND hwnd, WPARAM wParam, LPARAM flags)
         bool savedErase = r->paintErase;
         SetPaintDC(hwnd, hdc, false);
         SendMessage(hwnd, WM_PAINT, 0, 0);
-        if ((r = find(hwnd)))
+        if ((r = FindWindowRecord(hwnd)))
             SetPaintDC(hwnd, saved, savedErase);
     }
     return 0;
@@ -131,7 +88,7 @@ LRESULT defaultPrint(HWND hwnd, WPARAM wParam, LPARAM flags)
 // one it keeps the toolkit's.
 LRESULT eraseDialog(HWND hwnd, HDC hdc)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || !hdc || r->className != "#32770")
         return 0;
     auto brush = reinterpret_cast<HBRUSH>(
@@ -144,28 +101,28 @@ LRESULT eraseDialog(HWND hwnd, HDC hdc)
 
 void destroyTree(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || r->destroying)
         return;
     r->destroying = true;
     r->timers.clear();
     SendMessage(hwnd, WM_DESTROY, 0, 0);
-    if ((r = find(hwnd))) {
+    if ((r = FindWindowRecord(hwnd))) {
         std::vector<HWND> children = r->children;
         for (HWND child : children)
             destroyTree(child);
     }
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
-    std::unique_ptr<Record> gone;
+    std::unique_ptr<WindowRecord> gone;
     {
-        Table& t = table();
+        WindowTable& t = Windows();
         std::lock_guard<std::recursive_mutex> lock(t.mutex);
         auto it = t.windows.find(hwnd);
         if (it == t.windows.end())
             return;
         gone = std::move(it->second);
         t.windows.erase(it);
-        if (Record* parent = find(gone->parent)) {
+        if (WindowRecord* parent = FindWindowRecord(gone->parent)) {
             auto& c = parent->children;
             c.erase(std::remove(c.begin(), c.end(), hwnd), c.end());
         }
@@ -175,9 +132,9 @@ void destroyTree(HWND hwnd)
 
 // A new peer of the window's kind, at its place, with its font and
 // visibility.
-void renewPeer(Record* r)
+void renewPeer(WindowRecord* r)
 {
-    Table& t = table();
+    WindowTable& t = Windows();
     if (!r->peer || !t.peerFactory)
         return;
     r->peer.reset();
@@ -189,7 +146,7 @@ void renewPeer(Record* r)
 }
 
 // A button that becomes owner-drawn (or stops being so).
-void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
+void renewPeerOnOwnerDraw(WindowRecord* r, DWORD oldStyle)
 {
     auto ownerDrawn = [](DWORD style) { return (style & BS_TYPEMASK) == BS_OWNERDRAW; };
     if (::strcasecmp(r->className.c_str(), "Button") == 0 && ownerDrawn(oldStyle) != ownerDrawn(r->style))
@@ -197,7 +154,7 @@ void renewPeerOnOwnerDraw(Record* r, DWORD oldStyle)
 }
 
 // A top-level window given or losing its caption.
-void decorateOnCaptionChange(Record* r, DWORD oldStyle)
+void decorateOnCaptionChange(WindowRecord* r, DWORD oldStyle)
 {
     bool caption = (r->style & WS_CAPTION) == WS_CAPTION;
     if (!(r->style & WS_CHILD) && caption != ((oldStyle & WS_CAPTION) == WS_CAPTION))
@@ -209,7 +166,7 @@ void decorateOnCaptionChange(Record* r, DWORD oldStyle)
 
 void SetWindowPaintsItself(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || r->paintsItself)
         return;
     r->paintsItself = true;
@@ -218,24 +175,24 @@ void SetWindowPaintsItself(HWND hwnd)
 
 bool WindowPaintsItself(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     return r && r->paintsItself;
 }
 
 void SetWindowPeerFactory(WindowPeerFactory factory)
 {
-    table().peerFactory = factory;
+    Windows().peerFactory = factory;
 }
 
 WindowPeer* GetWindowPeer(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     return r ? r->peer.get() : nullptr;
 }
 
 void RegisterWindowClass(const char* className, WNDPROC proc)
 {
-    Table& t = table();
+    WindowTable& t = Windows();
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
     t.classes[className] = proc;
 }
@@ -249,8 +206,8 @@ void SetCreationHook(CreationHook hook, void* context)
 HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                     int x, int y, int width, int height, HWND parent, UINT id, void* param)
 {
-    Table& t = table();
-    auto rec = std::make_unique<Record>();
+    WindowTable& t = Windows();
+    auto rec = std::make_unique<WindowRecord>();
     rec->className = className ? className : "";
     rec->text = windowName ? windowName : "";
     rec->style = style;
@@ -262,14 +219,14 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     HWND hwnd;
     {
         std::lock_guard<std::recursive_mutex> lock(t.mutex);
-        if (rec->parent && !find(rec->parent))
+        if (rec->parent && !FindWindowRecord(rec->parent))
             return nullptr;
         auto cls = t.classes.find(rec->className);
         rec->proc = cls == t.classes.end() ? &DefWindowProc : cls->second;
         hwnd = reinterpret_cast<HWND>(t.nextHandle);
         t.nextHandle += 4;
         rec->hwnd = hwnd;
-        if (Record* p = find(rec->parent))
+        if (WindowRecord* p = FindWindowRecord(rec->parent))
             p->children.push_back(hwnd);
         t.windows.emplace(hwnd, std::move(rec));
     }
@@ -277,7 +234,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
         t_creationHook = nullptr;
         hook(hwnd, t_creationContext);
     }
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (t.peerFactory && !r->messageOnly)
         r->peer = t.peerFactory(hwnd);
     CREATESTRUCT cs{param, parent, id, height, width, y, x, style, windowName, className, exStyle};
@@ -289,14 +246,14 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (!IsWindow(hwnd))
         return nullptr;
     SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
-    if ((r = find(hwnd)) && (r->style & WS_VISIBLE) && r->peer)
+    if ((r = FindWindowRecord(hwnd)) && (r->style & WS_VISIBLE) && r->peer)
         r->peer->Show(true);
     return hwnd;
 }
 
 BOOL DestroyWindow(HWND hwnd)
 {
-    if (!find(hwnd))
+    if (!FindWindowRecord(hwnd))
         return FALSE;
     destroyTree(hwnd);
     return TRUE;
@@ -304,7 +261,7 @@ BOOL DestroyWindow(HWND hwnd)
 
 BOOL IsWindow(HWND hwnd)
 {
-    return hwnd && find(hwnd) ? TRUE : FALSE;
+    return hwnd && FindWindowRecord(hwnd) ? TRUE : FALSE;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const std::atomic<bool>* abandon)
@@ -314,7 +271,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const
         ui::Send([&] { result = SendMessage(hwnd, message, wParam, lParam); }, abandon);
         return result;
     }
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || !r->proc)
         return 0;
     return r->proc(hwnd, message, wParam, lParam);
@@ -338,7 +295,7 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r)
         return 0;
     if (r->peer) {
@@ -426,7 +383,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r)
         return 0;
     switch (index) {
@@ -446,7 +403,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r)
         return 0;
     LONG_PTR old = GetWindowLongPtr(hwnd, index);
@@ -476,30 +433,30 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 
 HWND GetParent(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     return r ? r->parent : nullptr;
 }
 
 HWND SetParent(HWND hwnd, HWND newParent)
 {
-    Table& t = table();
+    WindowTable& t = Windows();
     HWND previous = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(t.mutex);
-        Record* r = find(hwnd);
-        if (!r || (newParent && !find(newParent)) || newParent == hwnd)
+        WindowRecord* r = FindWindowRecord(hwnd);
+        if (!r || (newParent && !FindWindowRecord(newParent)) || newParent == hwnd)
             return nullptr;
-        for (HWND up = newParent; up; up = find(up)->parent)
+        for (HWND up = newParent; up; up = FindWindowRecord(up)->parent)
             if (up == hwnd)
                 return nullptr; // not under itself
         previous = r->parent;
-        if (Record* old = find(previous))
+        if (WindowRecord* old = FindWindowRecord(previous))
             old->children.erase(std::remove(old->children.begin(), old->children.end(), hwnd), old->children.end());
         r->parent = newParent;
-        if (Record* p = find(newParent))
+        if (WindowRecord* p = FindWindowRecord(newParent))
             p->children.insert(p->children.begin(), hwnd);
     }
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (r->peer) {
         r->peer->Reparent(newParent);
         r->peer->SetBounds(r->rect);
@@ -509,12 +466,12 @@ HWND SetParent(HWND hwnd, HWND newParent)
 
 HWND GetWindow(HWND hwnd, UINT relation)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r)
         return nullptr;
     if (relation == GW_CHILD)
         return r->children.empty() ? nullptr : r->children.front();
-    Record* p = find(r->parent);
+    WindowRecord* p = FindWindowRecord(r->parent);
     if (!p)
         return nullptr;
     const auto& c = p->children;
@@ -534,24 +491,24 @@ HWND GetWindow(HWND hwnd, UINT relation)
 
 HWND GetDlgItem(HWND parent, int id)
 {
-    Record* p = find(parent);
+    WindowRecord* p = FindWindowRecord(parent);
     if (!p)
         return nullptr;
     for (HWND child : p->children)
-        if (Record* c = find(child); c && static_cast<int>(c->id) == id)
+        if (WindowRecord* c = FindWindowRecord(child); c && static_cast<int>(c->id) == id)
             return child;
     return nullptr;
 }
 
 int GetDlgCtrlID(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     return r ? static_cast<int>(r->id) : 0;
 }
 
 int GetClassName(HWND hwnd, char* buffer, int size)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || !buffer || size <= 0)
         return 0;
     int n = std::min<int>(static_cast<int>(r->className.size()), size - 1);
@@ -562,13 +519,13 @@ int GetClassName(HWND hwnd, char* buffer, int size)
 
 std::string GetWindowClass(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     return r ? r->className : std::string();
 }
 
 std::string GetWindowTextString(HWND hwnd)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r)
         return {};
     std::string text;
@@ -596,7 +553,7 @@ BOOL SetDlgItemText(HWND parent, int id, const char* text)
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || !rect)
         return FALSE;
     *rect = RECT{0, 0, RectWidth(r->rect), RectHeight(r->rect)};
@@ -605,7 +562,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r || !rect)
         return FALSE;
     POINT o = clientOrigin(hwnd);
@@ -615,7 +572,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
 
 BOOL ScreenToClient(HWND hwnd, POINT* point)
 {
-    if (!find(hwnd) || !point)
+    if (!FindWindowRecord(hwnd) || !point)
         return FALSE;
     POINT o = clientOrigin(hwnd);
     point->x -= o.x;
@@ -625,7 +582,7 @@ BOOL ScreenToClient(HWND hwnd, POINT* point)
 
 BOOL ClientToScreen(HWND hwnd, POINT* point)
 {
-    if (!find(hwnd) || !point)
+    if (!FindWindowRecord(hwnd) || !point)
         return FALSE;
     POINT o = clientOrigin(hwnd);
     point->x += o.x;
@@ -646,376 +603,9 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count)
     return static_cast<int>(MAKELPARAM(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
 
-namespace {
-
-void applyBounds(HWND hwnd, const RECT& next, bool tellPeer)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return;
-    RECT old = r->rect;
-    r->rect = next;
-    if (tellPeer && r->peer)
-        r->peer->SetBounds(next);
-    if (old.left != next.left || old.top != next.top)
-        SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(next.left), static_cast<WORD>(next.top)));
-    if (RectWidth(old) != RectWidth(next) || RectHeight(old) != RectHeight(next))
-        SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
-                    MAKELPARAM(static_cast<WORD>(RectWidth(next)), static_cast<WORD>(RectHeight(next))));
-}
-
-} // namespace
-
-void PeerBoundsChanged(HWND hwnd, const RECT& rect)
-{
-    applyBounds(hwnd, rect, false);
-}
-
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    RECT next = r->rect;
-    if (!(flags & SWP_NOMOVE)) {
-        next.right = x + RectWidth(next);
-        next.bottom = y + RectHeight(next);
-        next.left = x;
-        next.top = y;
-    }
-    if (!(flags & SWP_NOSIZE)) {
-        if (!(r->style & WS_CHILD)) {
-            // Top-level windows keep to their tracking limits.
-            MINMAXINFO info{};
-            SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-            if (!(r = find(hwnd)))
-                return FALSE;
-            if (info.ptMaxTrackSize.x > 0)
-                cx = std::min<int>(cx, info.ptMaxTrackSize.x);
-            if (info.ptMaxTrackSize.y > 0)
-                cy = std::min<int>(cy, info.ptMaxTrackSize.y);
-            cx = std::max<int>(cx, info.ptMinTrackSize.x);
-            cy = std::max<int>(cy, info.ptMinTrackSize.y);
-        }
-        next.right = next.left + std::max(cx, 0);
-        next.bottom = next.top + std::max(cy, 0);
-    }
-    applyBounds(hwnd, next, true);
-    if (flags & SWP_SHOWWINDOW)
-        ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    else if (flags & SWP_HIDEWINDOW)
-        ShowWindow(hwnd, SW_HIDE);
-    return TRUE;
-}
-
-BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
-{
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
-}
-
-namespace {
-
-// SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED: as the peer has the
-// window, else as the last command left it.
-int showStateOf(HWND hwnd)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return SW_HIDE;
-    int state = r->peer ? r->peer->GetShowState() : -1;
-    if (state >= 0)
-        return state;
-    return (r->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (r->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-}
-
-// The minimised and maximised part of a show command.
-void setShowState(HWND hwnd, int command)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return;
-    DWORD state = 0;
-    switch (command) {
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
-        state = WS_MINIMIZE;
-        break;
-    case SW_SHOWMAXIMIZED:
-        state = WS_MAXIMIZE;
-        break;
-    case SW_SHOWNORMAL:
-    case SW_RESTORE:
-        break;
-    default:
-        return;
-    }
-    r->style = (r->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | state;
-    if (r->peer)
-        r->peer->SetShowState(command);
-}
-
-} // namespace
-
-BOOL ShowWindow(HWND hwnd, int command)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    BOOL wasVisible = (r->style & WS_VISIBLE) ? TRUE : FALSE;
-    bool show = command != SW_HIDE;
-    if (show)
-        r->style |= WS_VISIBLE;
-    else
-        r->style &= ~WS_VISIBLE;
-    if (wasVisible != static_cast<BOOL>(show)) {
-        if (r->peer)
-            r->peer->Show(show);
-        SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    }
-    setShowState(hwnd, command);
-    return wasVisible;
-}
-
-BOOL IsIconic(HWND hwnd)
-{
-    return showStateOf(hwnd) == SW_SHOWMINIMIZED ? TRUE : FALSE;
-}
-
-BOOL IsZoomed(HWND hwnd)
-{
-    return showStateOf(hwnd) == SW_SHOWMAXIMIZED ? TRUE : FALSE;
-}
-
-BOOL SetForegroundWindow(HWND hwnd)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    if (r->peer)
-        r->peer->Raise();
-    return TRUE;
-}
-
-BOOL BeginWindowMoveDrag(HWND hwnd, POINT screen)
-{
-    Record* r = find(hwnd);
-    if (!r || (r->style & WS_CHILD))
-        return FALSE;
-    if (r->peer)
-        r->peer->BeginMoveDrag(screen);
-    return TRUE;
-}
-
-BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
-{
-    Record* r = find(hwnd);
-    if (!r || !placement)
-        return FALSE;
-    placement->length = sizeof(WINDOWPLACEMENT);
-    placement->flags = 0;
-    placement->showCmd = static_cast<UINT>(showStateOf(hwnd));
-    placement->ptMinPosition = {-1, -1};
-    placement->ptMaxPosition = {-1, -1};
-    GetWindowRect(hwnd, &placement->rcNormalPosition);
-    return TRUE;
-}
-
-BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
-{
-    if (!find(hwnd) || !placement)
-        return FALSE;
-    if (showStateOf(hwnd) != SW_SHOWNORMAL)
-        setShowState(hwnd, SW_RESTORE);
-    const RECT& n = placement->rcNormalPosition;
-    SetWindowPos(hwnd, nullptr, n.left, n.top, RectWidth(n), RectHeight(n), SWP_NOZORDER);
-    if (placement->showCmd == static_cast<UINT>(SW_SHOWMAXIMIZED) ||
-        placement->showCmd == static_cast<UINT>(SW_SHOWMINIMIZED))
-        setShowState(hwnd, static_cast<int>(placement->showCmd));
-    return TRUE;
-}
-
-BOOL IsWindowVisible(HWND hwnd)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    for (; r; r = find(r->parent))
-        if (!(r->style & WS_VISIBLE))
-            return FALSE;
-    return TRUE;
-}
-
-BOOL EnableWindow(HWND hwnd, BOOL enable)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    BOOL wasDisabled = (r->style & WS_DISABLED) ? TRUE : FALSE;
-    if (enable)
-        r->style &= ~WS_DISABLED;
-    else
-        r->style |= WS_DISABLED;
-    if (r->peer && wasDisabled == (enable ? TRUE : FALSE))
-        r->peer->Enable(enable != FALSE);
-    if (wasDisabled == (enable ? TRUE : FALSE))
-        SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-    return wasDisabled;
-}
-
-BOOL IsWindowEnabled(HWND hwnd)
-{
-    Record* r = find(hwnd);
-    return r && !(r->style & WS_DISABLED) ? TRUE : FALSE;
-}
-
-HWND SetFocus(HWND hwnd)
-{
-    if (WindowPeer* peer = GetWindowPeer(hwnd))
-        peer->SetFocus();
-    return nullptr;
-}
-
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    if (r->peer)
-        r->peer->Invalidate(rect, erase != FALSE);
-    return TRUE;
-}
-
-BOOL ValidateRect(HWND hwnd, const RECT*)
-{
-    return IsWindow(hwnd);
-}
-
-BOOL UpdateWindow(HWND hwnd)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    if (r->peer)
-        r->peer->Update();
-    return TRUE;
-}
-
-struct HDWP__ {
-    struct Placement {
-        HWND hwnd;
-        int x, y, cx, cy;
-        UINT flags;
-    };
-    std::vector<Placement> placements;
-};
-
-HDWP BeginDeferWindowPos(int count)
-{
-    auto* batch = new HDWP__;
-    batch->placements.reserve(static_cast<std::size_t>(std::max(count, 0)));
-    return batch;
-}
-
-HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
-{
-    if (!batch || !IsWindow(hwnd))
-        return batch;
-    batch->placements.push_back({hwnd, x, y, cx, cy, flags});
-    return batch;
-}
-
-BOOL EndDeferWindowPos(HDWP batch)
-{
-    if (!batch)
-        return FALSE;
-    std::unique_ptr<HDWP__> owned(batch);
-    for (const auto& p : owned->placements)
-        SetWindowPos(p.hwnd, nullptr, p.x, p.y, p.cx, p.cy, p.flags);
-    return TRUE;
-}
-
-void SetTimerScheduleHandler(TimerScheduleHandler handler)
-{
-    table().timerSchedule = handler;
-    scheduleTimers();
-}
-
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return 0;
-    elapse = std::max<UINT>(elapse, 10);
-    Timer timer{id, elapse, GetTickCount() + elapse, proc};
-    auto it = std::find_if(r->timers.begin(), r->timers.end(), [id](const Timer& t) { return t.id == id; });
-    if (it != r->timers.end())
-        *it = timer;
-    else
-        r->timers.push_back(timer);
-    scheduleTimers();
-    return id;
-}
-
-BOOL KillTimer(HWND hwnd, UINT_PTR id)
-{
-    Record* r = find(hwnd);
-    if (!r)
-        return FALSE;
-    auto it = std::find_if(r->timers.begin(), r->timers.end(), [id](const Timer& t) { return t.id == id; });
-    if (it == r->timers.end())
-        return FALSE;
-    r->timers.erase(it);
-    return TRUE;
-}
-
-long NextTimerDue(DWORD now)
-{
-    Table& t = table();
-    std::lock_guard<std::recursive_mutex> lock(t.mutex);
-    long best = -1;
-    for (const auto& [hwnd, r] : t.windows)
-        for (const Timer& timer : r->timers) {
-            long wait = std::max<long>(0, static_cast<std::int32_t>(timer.due - now));
-            if (best < 0 || wait < best)
-                best = wait;
-        }
-    return best;
-}
-
-int RunDueTimers(DWORD now)
-{
-    std::vector<std::pair<HWND, UINT_PTR>> due;
-    {
-        Table& t = table();
-        std::lock_guard<std::recursive_mutex> lock(t.mutex);
-        for (const auto& [hwnd, r] : t.windows)
-            for (const Timer& timer : r->timers)
-                if (static_cast<std::int32_t>(now - timer.due) >= 0)
-                    due.emplace_back(hwnd, timer.id);
-    }
-    int fired = 0;
-    for (auto [hwnd, id] : due) {
-        Record* r = find(hwnd);
-        if (!r)
-            continue;
-        auto it = std::find_if(r->timers.begin(), r->timers.end(), [id](const Timer& t) { return t.id == id; });
-        if (it == r->timers.end())
-            continue;
-        it->due = now + it->elapse;
-        TIMERPROC proc = it->proc;
-        ++fired;
-        if (proc)
-            proc(hwnd, WM_TIMER, id, now);
-        else
-            SendMessage(hwnd, WM_TIMER, id, 0);
-    }
-    scheduleTimers();
-    return fired;
-}
-
 void SetPaintDC(HWND hwnd, HDC hdc, bool erase)
 {
-    if (Record* r = find(hwnd)) {
+    if (WindowRecord* r = FindWindowRecord(hwnd)) {
         r->paintDc = hdc;
         r->paintErase = erase;
     }
@@ -1023,7 +613,7 @@ void SetPaintDC(HWND hwnd, HDC hdc, bool erase)
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 {
-    Record* r = find(hwnd);
+    WindowRecord* r = FindWindowRecord(hwnd);
     if (!r)
         return nullptr;
     PAINTSTRUCT ps{r->paintDc, FALSE, RECT{0, 0, RectWidth(r->rect), RectHeight(r->rect)}};
@@ -1038,45 +628,5 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 
 BOOL EndPaint(HWND, const PAINTSTRUCT*)
 {
-    return TRUE;
-}
-
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b)
-{
-    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
-           std::min(a->bottom, b->bottom)};
-    if (r.left >= r.right || r.top >= r.bottom) {
-        *out = RECT{0, 0, 0, 0};
-        return FALSE;
-    }
-    *out = r;
-    return TRUE;
-}
-
-BOOL EqualRect(const RECT* a, const RECT* b)
-{
-    return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
-}
-
-BOOL PtInRect(const RECT* rect, POINT p)
-{
-    return p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
-}
-
-BOOL OffsetRect(RECT* rect, int dx, int dy)
-{
-    rect->left += dx;
-    rect->right += dx;
-    rect->top += dy;
-    rect->bottom += dy;
-    return TRUE;
-}
-
-BOOL InflateRect(RECT* rect, int dx, int dy)
-{
-    rect->left -= dx;
-    rect->right += dx;
-    rect->top -= dy;
-    rect->bottom += dy;
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // A renderer that takes decoded video (YV12, YUY2, RGB32 or RGB24 in a
 // VIDEOINFOHEADER, or only the one subtype it is given) and counts the
-// frames it receives with the picture size of its connection.
+// frames it receives with the picture size of its connection; it keeps a
+// copy of one frame when asked to.
 #pragma once
 
 #include "platform/dshow/BaseRenderer.h"
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
 namespace synthetic {
 
@@ -31,10 +33,21 @@ public:
         const auto& header = reinterpret_cast<const VIDEOINFOHEADER*>(GetPin(0)->CurrentMediaType().pbFormat)->bmiHeader;
         m_width = header.biWidth;
         m_height = std::abs(header.biHeight);
+        m_bottomUp = header.biHeight > 0;
+        if (m_frames == m_keep) {
+            BYTE* data = nullptr;
+            sample->GetPointer(&data);
+            m_kept.assign(data, data + sample->GetActualDataLength());
+        }
         m_bytes += sample->GetActualDataLength();
         ++m_frames;
         return S_OK;
     }
+    // The frame of that index (0-based) is kept; set before the graph runs.
+    void KeepFrame(long index) { m_keep = index; }
+    const std::vector<BYTE>& Kept() const { return m_kept; }
+    // Whether the rows come from the picture's bottom up (a positive height).
+    bool BottomUp() const { return m_bottomUp; }
     long Frames() const { return m_frames; }
     long Width() const { return m_width; }
     long Height() const { return m_height; }
@@ -46,6 +59,9 @@ private:
     std::atomic<long> m_width{0};
     std::atomic<long> m_height{0};
     std::atomic<long long> m_bytes{0};
+    std::atomic<bool> m_bottomUp{false};
+    long m_keep = -1;
+    std::vector<BYTE> m_kept;
 };
 
 } // namespace synthetic

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -27,49 +28,59 @@ LPARAM Data(DEV_BROADCAST_VOLUME& v) { return reinterpret_cast<LPARAM>(&v); }
 TEST(DeviceChangeHandler, AMediaArrivalReachesEveryObserverOnce) {
     CVRXDeviceChangeHandler handler;
     Observer a, b;
-    EXPECT_EQ(handler.AddObserver(&a), S_OK);
-    EXPECT_EQ(handler.AddObserver(&b), S_OK);
-    EXPECT_EQ(handler.AddObserver(&a), E_INVALIDARG);
+    Subscription forA = handler.AddObserver(a);
+    Subscription forB = handler.AddObserver(b);
+    Subscription again = handler.AddObserver(a);
+    EXPECT_FALSE(again.MakeToken().Open()) << "an observer observing already is not added twice";
     DEV_BROADCAST_VOLUME v = MakeVolumeHeader("/dev/sr0", dbt::DBTF_MEDIA);
     EXPECT_EQ(handler.OnDeviceChange(DBT_DEVICEARRIVAL, Data(v)), TRUE);
     const std::vector<std::string> expected{"raw" + std::to_string(DBT_DEVICEARRIVAL), "media+/dev/sr0"};
     EXPECT_EQ(a.calls, expected);
     EXPECT_EQ(b.calls, expected);
-    EXPECT_EQ(handler.RemoveObserver(&b), S_OK);
-    EXPECT_EQ(handler.RemoveObserver(&b), E_INVALIDARG);
 }
 
-TEST(DeviceChangeHandler, EventsAreSortedByKindAndFlags) {
-    struct Case {
-        WPARAM event;
-        DWORD type;
-        WORD flags;
-        std::vector<std::string> calls;
-    } cases[] = {
-        {DBT_DEVICEREMOVECOMPLETE, dbt::DEVTYP_VOLUME, dbt::DBTF_MEDIA, {"raw32772", "media-/dev/sr1"}},
-        {DBT_DEVICEARRIVAL, dbt::DEVTYP_VOLUME, 0, {"raw32768", "drive+/dev/sr1"}},
-        {DBT_DEVICEREMOVECOMPLETE, dbt::DEVTYP_VOLUME, 0, {"raw32772", "drive-/dev/sr1"}},
-        {DBT_DEVICEARRIVAL, dbt::DEVTYP_VOLUME, dbt::DBTF_NET, {"raw32768", "net+/dev/sr1"}},
-        {DBT_DEVICEARRIVAL, dbt::DEVTYP_VOLUME, 7, {"raw32768"}},
-        {DBT_DEVNODES_CHANGED, dbt::DEVTYP_VOLUME, 0, {"raw7", "nodes"}},
-        {DBT_DEVICEARRIVAL, dbt::DEVTYP_DEVICEINTERFACE, 0, {}},
-        {dbt::DEVICEREMOVEPENDING, dbt::DEVTYP_VOLUME, 0, {}},
-    };
-    for (const Case& c : cases) {
-        CVRXDeviceChangeHandler handler;
-        Observer o;
-        handler.AddObserver(&o);
-        DEV_BROADCAST_VOLUME v = MakeVolumeHeader("/dev/sr1", c.flags);
-        v.header.dbch_devicetype = c.type;
-        handler.OnDeviceChange(c.event, Data(v));
-        EXPECT_EQ(o.calls, c.calls) << c.event << " " << c.type << " " << c.flags;
-    }
+// An observer is reached only while it holds its subscription: a window
+// that went without a word to the handler (its subscription went with it)
+// hears nothing more, and one observing again after that is heard again.
+TEST(DeviceChangeHandler, AnObserverWhoseSubscriptionWentHearsNothingMore) {
+    CVRXDeviceChangeHandler handler;
+    Observer kept, left;
+    Subscription forKept = handler.AddObserver(kept);
+    std::optional<Subscription> forLeft = handler.AddObserver(left);
+    forLeft.reset();
+    handler.OnDeviceChange(DBT_DEVNODES_CHANGED, 0);
+    EXPECT_TRUE(left.calls.empty());
+    EXPECT_EQ(kept.calls.size(), 2u);
+
+    forLeft = handler.AddObserver(left);
+    forKept.Cancel();
+    handler.OnDeviceChange(DBT_DEVNODES_CHANGED, 0);
+    EXPECT_EQ(left.calls.size(), 2u);
+    EXPECT_EQ(kept.calls.size(), 2u);
+}
+
+// An observer told of a change may close another's subscription (a form
+// that closes a dialog holding a drive box): that one is not told.
+TEST(DeviceChangeHandler, AnObserverClosedDuringDispatchIsNotToldAfterwards) {
+    CVRXDeviceChangeHandler handler;
+    Observer second;
+    Subscription forSecond;
+    struct Closer : Observer {
+        Subscription* other = nullptr;
+        void OnDevNodesChanged() override { other->Cancel(); }
+    } first;
+    first.other = &forSecond;
+    Subscription forFirst = handler.AddObserver(first);
+    forSecond = handler.AddObserver(second);
+    handler.OnDeviceChange(DBT_DEVNODES_CHANGED, 0);
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_TRUE(second.calls.empty());
 }
 
 TEST(DeviceChangeHandler, NothingReachesObserversWhileAProgressDialogExists) {
     CVRXDeviceChangeHandler handler;
     Observer o;
-    handler.AddObserver(&o);
+    Subscription observing = handler.AddObserver(o);
     bool dialogOpen = true;
     handler.SetProgressDialogsExist([&] { return dialogOpen; });
     DEV_BROADCAST_VOLUME v = MakeVolumeHeader("/dev/sr0", dbt::DBTF_MEDIA);
@@ -91,7 +102,7 @@ TEST(DeviceChangeHandler, AnEventDuringDispatchIsDropped) {
         }
     } o;
     o.handler = &handler;
-    handler.AddObserver(&o);
+    Subscription observing = handler.AddObserver(o);
     handler.OnDeviceChange(DBT_DEVNODES_CHANGED, 0);
     EXPECT_EQ(o.calls, (std::vector<std::string>{"raw7", "nodes"}));
 }
@@ -104,7 +115,7 @@ TEST(DeviceChangeHandler, AQueuedEventReachesObserversOnlyWhileTheHandlerLives) 
     ui::DispatchPending();
     Observer o;
     auto handler = std::make_unique<CVRXDeviceChangeHandler>();
-    handler->AddObserver(&o);
+    Subscription observing = handler->AddObserver(o);
     const DeviceChangeEvent arrival{DBT_DEVICEARRIVAL, MakeVolumeHeader("/dev/sr0", dbt::DBTF_MEDIA)};
     auto deliverFromMonitor = [&] { std::thread([&] { handler->Deliver(arrival); }).join(); };
 

@@ -5,17 +5,13 @@
 #include "vrx/discdevice/Devices.h"
 
 CVRXDriveComboBox::CVRXDriveComboBox(UINT ownerId, UINT prefixId, CVRXDeviceChangeHandler* handler, int filter)
-    : m_nOwnerId(ownerId), m_nPrefixId(prefixId), m_nFilter(filter), m_pHandler(handler)
+    : m_nOwnerId(ownerId), m_nPrefixId(prefixId), m_nFilter(filter)
 {
-    if (m_pHandler)
-        m_pHandler->AddObserver(this);
+    if (handler)
+        m_deviceChanges = handler->AddObserver(*this);
 }
 
-CVRXDriveComboBox::~CVRXDriveComboBox()
-{
-    if (m_pHandler)
-        m_pHandler->RemoveObserver(this);
-}
+CVRXDriveComboBox::~CVRXDriveComboBox() = default;
 
 BOOL CVRXDriveComboBox::Create(const RECT& rect, CWnd* parent, UINT id)
 {

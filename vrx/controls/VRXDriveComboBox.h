@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ui/Wnd.h"
+#include "platform/win/Subscription.h"
 #include "vrx/DeviceChangeHandler.h"
 #include "vrx/discdevice/DravixWrap.h"
 
@@ -35,7 +36,8 @@ private:
     UINT m_nOwnerId;
     UINT m_nPrefixId;
     int m_nFilter;
-    CVRXDeviceChangeHandler* m_pHandler;
+    // The handler's events reach the box while this is held.
+    Subscription m_deviceChanges;
     std::vector<DWORD> m_addresses;
     std::vector<std::string> m_names;
 };

@@ -119,6 +119,38 @@ std::vector<CVrxMediaLevelCtrl::Tick> CVrxMediaLevelCtrl::ComputeTicks(const Sca
     return ticks;
 }
 
+std::vector<int> CVrxMediaLevelCtrl::PlaceLabels(const std::vector<Tick>& ticks, const std::vector<int>& widths)
+{
+    constexpr int kLabelGap = 6;
+    std::vector<std::size_t> labelled;
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+        if (!ticks[i].label.empty())
+            labelled.push_back(i);
+    std::vector<int> lefts(ticks.size(), -1);
+    if (labelled.empty())
+        return lefts;
+    for (std::size_t i : labelled)
+        lefts[i] = labelLeft(ticks[i].x[0], widths[i], ticks[i].align);
+    const std::size_t last = labelled.size() - 1;
+    // Away from the label before, then from the one after.
+    for (std::size_t k = 1; k < last; ++k)
+        lefts[labelled[k]] = std::max(lefts[labelled[k]], lefts[labelled[k - 1]] + widths[labelled[k - 1]] + kLabelGap);
+    for (std::size_t k = last; k-- > 1;)
+        lefts[labelled[k]] = std::min(lefts[labelled[k]], lefts[labelled[k + 1]] - kLabelGap - widths[labelled[k]]);
+    int keptRight = lefts[labelled[0]] + widths[labelled[0]];
+    for (std::size_t k = 1; k < last; ++k) {
+        const std::size_t i = labelled[k];
+        const int x = ticks[i].x[0];
+        const bool room = lefts[i] >= keptRight + kLabelGap && lefts[i] <= x && lefts[i] + widths[i] >= x &&
+                          lefts[i] + widths[i] + kLabelGap <= lefts[labelled[last]];
+        if (room)
+            keptRight = lefts[i] + widths[i];
+        else
+            lefts[i] = -1;
+    }
+    return lefts;
+}
+
 void CVrxMediaLevelCtrl::OnPaint()
 {
     PAINTSTRUCT ps;
@@ -138,20 +170,16 @@ void CVrxMediaLevelCtrl::OnPaint()
         for (const Band& b : layout.bands)
             layer.FillRect(RECT{b.left, 0, b.right, layout.bandBottom}, b.colour);
         COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
-        // A label that would touch the one before it is left out.
-        constexpr int kLabelGap = 6;
-        int lastRight = -kLabelGap;
-        for (const Tick& t : layout.ticks) {
-            for (int i = 0; i < t.lines; ++i)
-                layer.Line(POINT{t.x[i], t.top}, POINT{t.x[i], t.bottom}, ink);
-            if (t.label.empty())
-                continue;
-            int width = PixelLayer::MeasureText(t.label, font).cx;
-            int left = labelLeft(t.x[0], width, t.align);
-            if (left < lastRight + kLabelGap)
-                continue;
-            layer.TextOut(t.x[0], layout.bandBottom, t.label, font, t.align | TA_TOP, ink);
-            lastRight = left + width;
+        std::vector<int> widths;
+        for (const Tick& t : layout.ticks)
+            widths.push_back(t.label.empty() ? 0 : PixelLayer::MeasureText(t.label, font).cx);
+        const std::vector<int> lefts = PlaceLabels(layout.ticks, widths);
+        for (std::size_t i = 0; i < layout.ticks.size(); ++i) {
+            const Tick& t = layout.ticks[i];
+            for (int line = 0; line < t.lines; ++line)
+                layer.Line(POINT{t.x[line], t.top}, POINT{t.x[line], t.bottom}, ink);
+            if (lefts[i] >= 0)
+                layer.TextOut(lefts[i], layout.bandBottom, t.label, font, TA_LEFT | TA_TOP, ink);
         }
         DrawPixelLayer(hdc, 0, 0, layer);
     }

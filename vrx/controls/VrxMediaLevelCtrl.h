@@ -52,6 +52,12 @@ public:
 
     // Bands and ticks for a client of width x height and a text height.
     Layout ComputeLayout(int width, int height, int textHeight) const;
+    // Where the label of each tick starts, from the labels' widths (one per
+    // tick): at the tick by its alignment, moved aside as far as it takes
+    // to keep a gap to its neighbours while it still spans its tick; -1 for
+    // a tick without a label and for one with no room (the first and the
+    // last label always show).
+    static std::vector<int> PlaceLabels(const std::vector<Tick>& ticks, const std::vector<int>& widths);
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     COLORREF m_crFree[3] = {0xDCFFDC, 0xDCFFFF, 0xDCDCFF};

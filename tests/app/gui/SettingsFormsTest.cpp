@@ -274,6 +274,40 @@ TEST_F(SettingsForms, GeneralFormUndoAndScreenshot)
     EXPECT_LT(last, link.right - 1);
 }
 
+// The back link is black, lights up in the heading band's grey under the
+// pointer and turns black again when the pointer leaves.
+TEST_F(SettingsForms, GeneralFormBackLinkLightsUpUnderThePointer)
+{
+    start(TASK_GENERAL);
+    const RECT link = rectOf(G::IDC_BACK_PAGE);
+    RECT client;
+    form()->GetClientRect(&client);
+    // The darkest grey level of the link's caption on screen.
+    auto darkest = [&](const wxImage& shot) {
+        int level = 255;
+        for (int y = link.top; y < link.bottom; ++y)
+            for (int x = link.left; x < link.right; ++x)
+                level = std::min(level, (shot.GetRed(x, y) + shot.GetGreen(x, y) + shot.GetBlue(x, y)) / 3);
+        return level;
+    };
+    auto shotWhere = [&](const char* name, const std::function<bool(int)>& looks) {
+        const wxImage shot = ScreenShotOfClient(form()->m_hWnd, client.right, client.bottom, artifactPath(name),
+                                                [&](const wxImage& image) { return image.IsOk() && looks(darkest(image)); });
+        return shot.IsOk() ? darkest(shot) : -1;
+    };
+    wxUIActionSimulator sim;
+    const wxPoint origin = WxWidgetOf(form()->m_hWnd)->ClientToScreen(wxPoint(0, 0));
+    const wxPoint away = origin + wxPoint(link.left - 20, link.bottom + 20);
+    sim.MouseMove(away);
+    EXPECT_LT(shotWhere("general-form-link-normal.png", [](int level) { return level < 0x40; }), 0x40);
+    sim.MouseMove(origin + wxPoint((link.left + link.right) / 2, (link.top + link.bottom) / 2));
+    const int lit = shotWhere("general-form-link-hover.png", [](int level) { return level > 0x90; });
+    EXPECT_GT(lit, 0x90) << "the caption keeps its black under the pointer";
+    EXPECT_LT(lit, 0xE0) << "the caption shows under the pointer";
+    sim.MouseMove(away);
+    EXPECT_LT(shotWhere("general-form-link-left.png", [](int level) { return level < 0x40; }), 0x40);
+}
+
 // Tab and Shift+Tab go through the form's controls in the template's
 // order, past disabled buttons and round the end, as in a dialog.
 TEST_F(SettingsForms, GeneralFormTabGoesThroughTheControlsInTemplateOrder)

@@ -159,10 +159,15 @@ std::map<std::string, std::string> TagsRead(const std::string& file, const GUID&
     return tags;
 }
 
+std::string Bytes(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 std::string PcmOf(const std::string& wav)
 {
-    std::ifstream in(wav, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string data = Bytes(wav);
     return data.size() > 44 ? data.substr(44) : std::string();
 }
 
@@ -364,6 +369,78 @@ TEST_F(DvdAudioEncoderTest, TasksOfOneDiscEachGetTheirOwnTrack)
         ASSERT_FALSE(theirs.empty());
         EXPECT_TRUE(PcmOf(dir.file("t" + std::to_string(track) + ".wav")) == theirs) << "track " << track;
     }
+}
+
+// Encoded tasks run several at once: each file is the one a run of that
+// task alone makes (an MP3 byte for byte, an Ogg Vorbis file, whose stream
+// has a serial number of its own, sample for sample with the same tags),
+// and the progress goes from task to task in the run's order (passing over
+// a task that finished while an earlier one still ran).
+TEST_F(DvdAudioEncoderTest, TasksThatEncodeRunAtOnceAndMakeTheFilesOfOneTaskAtATime)
+{
+    std::vector<DvdAudioTask> tasks;
+    for (const GUID* format : {&kOutputFormatMp3, &kOutputFormatOgg}) {
+        for (int track = 0; track < 3; ++track) {
+            const std::string name = std::string(format == &kOutputFormatMp3 ? "m" : "o") + std::to_string(track);
+            tasks.push_back(Task(dir.file(name + (format == &kOutputFormatMp3 ? ".mp3" : ".ogg")), *format, 160, 2,
+                                 44100));
+            tasks.back().AddSegment(CdTrack(track, 2.0));
+        }
+    }
+    ASSERT_EQ(0, Convert(tasks)) << ErrorsText();
+    for (std::size_t i = 1; i < log.progress.size(); ++i)
+        ASSERT_LE(log.progress[i - 1].taskIndex, log.progress[i].taskIndex) << "progress " << i;
+    ASSERT_FALSE(log.progress.empty());
+    for (DvdAudioTask alone : tasks) {
+        SCOPED_TRACE(alone.outputFile);
+        const std::string together = alone.outputFile;
+        alone.SetOutputFile(dir.file("alone-" + std::filesystem::path(together).filename().string()).c_str());
+        log.ended = false;
+        ASSERT_EQ(0, Convert({alone})) << ErrorsText();
+        if (alone.outputFormat == kOutputFormatMp3) {
+            EXPECT_TRUE(Bytes(together) == Bytes(alone.outputFile));
+            continue;
+        }
+        auto pcm = [&](const std::string& file) {
+            return CommandOutput("ffmpeg -v error -i '" + file + "' -f s16le - | md5sum");
+        };
+        EXPECT_EQ(pcm(alone.outputFile), pcm(together));
+        EXPECT_EQ(TagsRead(alone.outputFile, kOutputFormatOgg), TagsRead(together, kOutputFormatOgg));
+    }
+}
+
+// A task that fails later than the one after it is still reported first;
+// a report that stops the run leaves no file of the tasks after its own.
+TEST_F(DvdAudioEncoderTest, FailuresComeInTheRunsOrderAndAStopEndsItThere)
+{
+    DvdAudioSegment rejected = CdTrack(1, 1.0);
+    rejected.rejected = 1;
+    std::vector<DvdAudioTask> tasks;
+    for (int i = 0; i < 4; ++i) {
+        tasks.push_back(Task(dir.file("f" + std::to_string(i) + ".mp3"), kOutputFormatMp3, 128, 2, 44100));
+        tasks.back().AddSegment(CdTrack(2, 2.0));
+    }
+    for (int i = 0; i < 6; ++i)
+        tasks[1].AddSegment(CdTrack(0, 4.0)); // the long one fails last
+    tasks[1].AddSegment(rejected);
+    tasks[3].segments.insert(tasks[3].segments.begin(), rejected);
+    ASSERT_EQ(0, Convert(tasks));
+    ASSERT_EQ(2u, log.errors.size()) << ErrorsText();
+    EXPECT_EQ(1, log.errors[0].taskIndex);
+    EXPECT_EQ(3, log.errors[1].taskIndex);
+
+    log.ended = false;
+    log.errors.clear();
+    log.errorResult = -1;
+    for (const DvdAudioTask& task : tasks)
+        std::filesystem::remove(task.outputFile);
+    EXPECT_EQ(1, Convert(tasks));
+    ASSERT_EQ(1u, log.errors.size()) << ErrorsText();
+    EXPECT_EQ(1, log.errors[0].taskIndex);
+    EXPECT_EQ("mp3", Probe(tasks[0].outputFile)["codec_name"]);
+    EXPECT_EQ("mp3", Probe(tasks[1].outputFile)["codec_name"]); // what it made before the failure
+    for (int i : {2, 3})
+        EXPECT_FALSE(std::filesystem::exists(tasks[i].outputFile)) << i;
 }
 
 TEST_F(DvdAudioEncoderTest, ARateAndChannelsTheSourceLacksGoThroughTheTransformer)

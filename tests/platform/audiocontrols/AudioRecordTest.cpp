@@ -266,4 +266,22 @@ TEST_F(AudioRecordServerTest, CapturesTheToneOnTheSinkAtTheEventInterval)
     sink->Release();
 }
 
+// The ticker's thread queues each round of events for the UI thread; a
+// round may still wait there when the form lets the recorder go (a stop
+// at the end of a schedule): it reaches nothing.
+TEST_F(AudioRecordServerTest, ARoundStillQueuedWhenTheRecorderGoesReachesNothing)
+{
+    ComPtr<IAudioRecord2> recorder = Make();
+    ASSERT_GE(MonitorDevice(recorder.Get()), 0);
+    ASSERT_EQ(recorder->put_EventInterval(50), S_OK);
+    ASSERT_EQ(recorder->put_EventsEnabled(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(recorder->OpenCapture(), S_OK);
+    ui::DispatchPending();
+    LONG started = 1;
+    ASSERT_EQ(recorder->Start(&started), S_OK);
+    ASSERT_TRUE(ui::WaitForPending(5000)) << "no round queued";
+    recorder.Reset();
+    EXPECT_GE(ui::DispatchPending(), 1u);
+}
+
 } // namespace

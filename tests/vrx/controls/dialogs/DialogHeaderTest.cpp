@@ -45,7 +45,7 @@ TEST(DialogHeader, CreatedAtTheTopOfAGrownParentWithTheSiblingsBelow)
 
     PixelLayer layer(300, 60);
     header.Draw(layer);
-    EXPECT_EQ(layer.GetPixel(150, 30), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(layer.GetPixel(150, 48), GetSysColor(COLOR_WINDOW)) << "below the description";
     bool title = false;
     for (int x = 52; x < 200 && !title; ++x)
         for (int y = 10; y < 25 && !title; ++y)

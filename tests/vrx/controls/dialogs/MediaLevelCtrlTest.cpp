@@ -1,5 +1,6 @@
 #include "vrx/controls/VrxMediaLevelCtrl.h"
 
+#include "platform/ui/Font.h"
 #include "platform/ui/Gdi.h"
 #include "vrx/controls/VRXControlResources.h"
 
@@ -87,6 +88,49 @@ TEST(MediaLevel, TicksLabelsAndTheirPlaces)
     EXPECT_EQ(low.bandBottom, 17);
     for (const auto& t : low.ticks)
         EXPECT_TRUE(t.label.empty());
+}
+
+// In the default font a CD gauge as wide as the burn form's labels every
+// hundred megabytes; a narrow one keeps its ends. A label moves aside from
+// its neighbours rather than touch them, and still spans its tick.
+TEST(MediaLevel, LabelsKeepClearOfEachOtherAndSpanTheirTicks)
+{
+    RegisterControlResources();
+    LOGFONT font{};
+    ASSERT_TRUE(GetDefaultGuiLogFont(&font));
+    Gauge gauge;
+    gauge.SetMediaType(Gauge::CD, FALSE);
+    const struct {
+        int width;
+        std::size_t shown;
+    } cases[] = {{540, 10}, {640, 10}, {900, 10}, {300, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const Gauge::Layout layout = gauge.ComputeLayout(c.width, 40, 17);
+        std::vector<int> widths;
+        for (const Gauge::Tick& t : layout.ticks)
+            widths.push_back(t.label.empty() ? 0 : PixelLayer::MeasureText(t.label, font).cx);
+        const std::vector<int> lefts = Gauge::PlaceLabels(layout.ticks, widths);
+        std::vector<std::size_t> shown;
+        for (std::size_t i = 0; i < lefts.size(); ++i)
+            if (lefts[i] >= 0)
+                shown.push_back(i);
+        if (c.shown) {
+            EXPECT_EQ(shown.size(), c.shown);
+        }
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown.front(), 0u);
+        EXPECT_EQ(shown.back(), layout.ticks.size() - 1);
+        EXPECT_EQ(lefts[shown.back()] + widths[shown.back()], layout.ticks.back().x[0]) << "the end label ends at the end";
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const std::size_t i = shown[k];
+            EXPECT_LE(lefts[i], layout.ticks[i].x[0]) << layout.ticks[i].label;
+            EXPECT_GE(lefts[i] + widths[i], layout.ticks[i].x[0]) << layout.ticks[i].label;
+            if (k > 0) {
+                EXPECT_GE(lefts[i] - (lefts[shown[k - 1]] + widths[shown[k - 1]]), 6) << layout.ticks[i].label;
+            }
+        }
+    }
 }
 
 TEST(MediaLevel, PaintsTheBandsOverTheParentBackground)

@@ -331,7 +331,7 @@ TEST(TaskProgressDialog, DeviceChangesAreIgnoredWhileADialogExists)
         void OnMediaArrival(const std::string&) override { ++arrivals; }
     } watcher;
     CVRXDeviceChangeHandler handler;
-    handler.AddObserver(&watcher);
+    Subscription watching = handler.AddObserver(watcher);
     handler.SetProgressDialogsExist(&TaskProgressDialogsExist);
     DEV_BROADCAST_VOLUME volume = MakeVolumeHeader("/dev/sr0", dbt::DBTF_MEDIA);
     {
