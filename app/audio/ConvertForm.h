@@ -7,6 +7,7 @@
 // ends by saying which and why.
 #pragma once
 
+#include "app/AudioFileFailure.h"
 #include "app/RivoFormView.h"
 #include "app/audio/ConvertFileEntry.h"
 #include "app/audio/ConvertFormTables.h"
@@ -130,7 +131,7 @@ private:
     std::string m_profileLabel;
     std::vector<ConvertFileEntry> m_entries;
     std::vector<int> m_rowImages;
-    std::vector<ConvertFailure> m_failures;
+    std::vector<AudioFileFailure> m_failures;
     bool m_cancel = false;
     bool m_noCodecShown = false;
     bool m_ready = false;

@@ -10,6 +10,7 @@ namespace {
 
 void RegisterConvertFormResources()
 {
+    RegisterAudioFileFailureStrings();
     RegisterStringTable({
         {2000, "Borrar el fichero parcialmente convertido?"},
         {2019, "Mono"},
@@ -36,11 +37,7 @@ void RegisterConvertFormResources()
         {2210, "160 kbits/s"}, {2211, "192 kbits/s"}, {2212, "224 kbits/s"}, {2213, "256 kbits/s"},
         {2214, "320 kbits/s"}, {2215, "350 kbits/s"},
         {2460, "¡No hay un codec de audio que soporte esta operación!"},
-        {2462, "No se pudieron convertir estos ficheros:"},
-        {2463, "no es un fichero de audio"},
-        {2464, "no se puede leer (no existe o no hay permiso para leerlo)"},
-        {2465, "el fichero está dañado"},
-        {2466, "no hay un codec que pueda leerlo"},
+        {kConvertFailuresHeader, "No se pudieron convertir estos ficheros:"},
         {2467, "no se puede crear el fichero de destino"},
         {2468, "no se pudo escribir el fichero de destino (¿disco lleno?)"},
         {2469, "no hay un codec de audio para el formato elegido"},

@@ -99,7 +99,7 @@ void CConvertForm::Run()
     SetRunning(false);
     m_cancel = false;
     if (!m_failures.empty())
-        Tell(ConvertFailureReport(m_failures), MB_OK | MB_ICONWARNING);
+        Tell(AudioFailureReport(kConvertFailuresHeader, m_failures), MB_OK | MB_ICONWARNING);
 }
 
 void CConvertForm::ConvertEntry(std::size_t index)
@@ -154,7 +154,7 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
     try {
         m_reader.OpenRead(entry.path, 0, 1);
     } catch (const ComError&) {
-        return ConvertReadFailure(m_reader.LastError());
+        return AudioReadFailure(m_reader.LastError());
     }
     try {
         CarryTags();
@@ -199,7 +199,7 @@ unsigned CConvertForm::CopyBlocks()
         m_writer.SetTransferFormat(rate, channels);
         const LONG divisor = m_reader.Divisor();
         if (divisor == 0)
-            return ConvertReadFailure(kAudioFileDamaged);
+            return AudioReadFailure(kAudioFileDamaged);
         const LONG total = m_reader.Total();
         const LONG request = channels * rate;
         LONG done = 0;
@@ -225,7 +225,7 @@ unsigned CConvertForm::CopyBlocks()
         }
     } catch (const ComError&) {
         const LONG written = m_writer.LastError();
-        return written ? ConvertWriteFailure(written) : ConvertReadFailure(kAudioFileDamaged);
+        return written ? ConvertWriteFailure(written) : AudioReadFailure(kAudioFileDamaged);
     }
 }
 

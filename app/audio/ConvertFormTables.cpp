@@ -1,7 +1,6 @@
 #include "app/audio/ConvertFormTables.h"
 
 #include "platform/audiofile/AudioFile.h"
-#include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 
 #include <algorithm>
@@ -87,16 +86,6 @@ std::string ConvertDestination(const std::string& source, const std::string& fol
     return destination;
 }
 
-unsigned ConvertReadFailure(long error)
-{
-    switch (error) {
-    case kAudioFileBadData: return 2463;
-    case kAudioFileDamaged: return 2465;
-    case kAudioFileNoCodec: return 2466;
-    default: return 2464;
-    }
-}
-
 unsigned ConvertWriteFailure(long error)
 {
     switch (error) {
@@ -104,13 +93,4 @@ unsigned ConvertWriteFailure(long error)
     case kAudioFileWriteFailed: return 2468;
     default: return 2467;
     }
-}
-
-std::string ConvertFailureReport(const std::vector<ConvertFailure>& failures)
-{
-    std::string report = LoadStringResource(2462);
-    for (const ConvertFailure& failure : failures)
-        report += "\n" + std::filesystem::path(failure.path).filename().string() + ": " +
-                  LoadStringResource(failure.reason);
-    return report;
 }

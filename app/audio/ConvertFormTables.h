@@ -40,12 +40,8 @@ std::vector<std::string> DroppedAudioFiles(const std::string& filterText, const 
 std::string ConvertDestination(const std::string& source, const std::string& folder, bool saveInSource, int format);
 
 // Why a file failed, as the list of failures after a run says it: the
-// string id of the reason for the reader's or the writer's last error.
-unsigned ConvertReadFailure(long error);
+// string id of the reason for the writer's last error (the reader's are
+// AudioReadFailure's).
 unsigned ConvertWriteFailure(long error);
-// The list of failures: string 2462, then a line "name: reason" a file.
-struct ConvertFailure {
-    std::string path;
-    unsigned reason;
-};
-std::string ConvertFailureReport(const std::vector<ConvertFailure>& failures);
+// The header of the list of failures.
+constexpr unsigned kConvertFailuresHeader = 2462;

@@ -1,5 +1,6 @@
 #include "app/disc/CDBurnForm.h"
 
+#include "app/AudioFileFailure.h"
 #include "app/Aurivo.h"
 #include "app/FormLook.h"
 #include "app/MainFrame.h"
@@ -32,9 +33,12 @@ namespace {
 
 constexpr WPARAM kDeviceArrival = 0x8000, kDeviceRemoveComplete = 0x8004, kDevNodesChanged = 7;
 constexpr DWORD kNoSpeed = 0xFFFFFFFF;
+// The header of the list of audio files refused as unreadable.
+constexpr UINT kUnreadableHeader = 2492;
 
 void RegisterCDBurnFormResources()
 {
+    RegisterAudioFileFailureStrings();
     RegisterStringTable({
         {2032, "Ruta"},
         {2063, "%d MB"},
@@ -45,6 +49,7 @@ void RegisterCDBurnFormResources()
         {2405, "Formato de flujo no soportado."},
         {2450, "Crear datos CD/DVD"},
         {2451, "Crear Audio CD"},
+        {kUnreadableHeader, "No se pueden grabar estos ficheros:"},
         {30058, "No hay seleccionado un fichero"},
         {30061, "¡Error al crear el sistema de ficheros del disco!"},
     });
@@ -230,10 +235,16 @@ void CCDBurnForm::ShowBox(const std::string& text)
 }
 
 // An audio file whose size cannot be read is named and taken out with every
-// entry of its path, and the size is computed again.
+// entry of its path, and the size is computed again. Files that the
+// audio-file component cannot read (damaged ones among them, which would
+// fail the burn midway) go together, named in one box with the reason.
 bool CCDBurnForm::ComputeAudioSize(ULONGLONG& total)
 {
     ULONGLONG audio = 0;
+    std::vector<AudioFileFailure> unreadable;
+    auto isUnreadable = [&](const std::string& path) {
+        return std::any_of(unreadable.begin(), unreadable.end(), [&](const auto& f) { return f.path == path; });
+    };
     for (const std::string& path : m_compilation) {
         const ULONGLONG size = Dravix::BurnerGrabber::GetWAVSize(path);
         if (size == 0) {
@@ -243,7 +254,17 @@ bool CCDBurnForm::ComputeAudioSize(ULONGLONG& total)
             RefreshList();
             return false;
         }
-        audio += size;
+        if (isUnreadable(path))
+            continue;
+        if (const unsigned reason = AudioFileReadFailure(path))
+            unreadable.push_back({path, reason});
+        else
+            audio += size;
+    }
+    if (!unreadable.empty()) {
+        std::erase_if(m_compilation, isUnreadable);
+        RefreshList();
+        ShowBox(AudioFailureReport(kUnreadableHeader, unreadable));
     }
     total = BurnFormRules::AudioDiscBytes(audio);
     return true;

@@ -8,6 +8,7 @@
 #include "vrx/discdevice/UiQuestion.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -17,10 +18,12 @@ constexpr UINT kMbOkCancel = 0x1;
 constexpr uint32_t kSectorsPerSecond = 75;
 constexpr int kMaxTreeDepth = 8;
 enum WriteMode { TrackAtOnce = 0, SessionAtOnce = 1, DiscAtOncePQ = 2, DiscAtOnceRawPW = 3 };
+constexpr UINT kFullDiskText = 2493;
 
 const bool kStrings = (RegisterStringTable({
     {2027, "Melodara Audio Studio"},
     {2117, "Por favor, insertar un disco vacío en la unidad:"},
+    {kFullDiskText, "El disco está lleno: no se pudo escribir el fichero %s"},
     {30001, "Si"},
     {30002, "No"},
     {30008, "rápido"},
@@ -110,8 +113,15 @@ int TaskBurnCreatedTree::Ask(const std::string& text, UINT type) {
     return Dravix::AskOnUiThread([box, text, type] { return box(nullptr, text, type); }, &GetAbortContext());
 }
 
+// A write that found its image's file system full says so, naming the
+// image by a name short enough to read whole in the log (the folder is the
+// writer's, which its list shows); any other failure is logged as the disc
+// layer gives it.
 void TaskBurnCreatedTree::ReportError(Dravix::BurnerGrabberEx& grabber, VRX::ReportKind kind) {
-    Report(grabber.FormatErrorLine(), kind);
+    const std::string full = grabber.FullFileSystemFile();
+    Report(full.empty() ? grabber.FormatErrorLine()
+                        : FormatId(kFullDiskText, {std::filesystem::path(full).filename().string()}),
+           kind);
 }
 
 HRESULT TaskBurnCreatedTree::Fail(UINT id) {

@@ -89,10 +89,12 @@ public:
     }
 
 private:
+    // A damaged frame (the cut end of a truncated file among them) is
+    // skipped like a damaged packet: what decodes of the file is written.
     bool Drain(std::string& error) {
         for (;;) {
             int rc = avcodec_receive_frame(m_in.codec, m_frame);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || rc == AVERROR_INVALIDDATA) return true;
             if (rc < 0) { error = AvError("decoding failed", rc); return false; }
             bool ok = Emit(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples, error);
             av_frame_unref(m_frame);

@@ -237,6 +237,7 @@ int BurnDrive::Burn(burn_disc* disc, int blockBytes, bool closeDisc, DravixResul
     burn_drive* d = Drive(r);
     if (!d) { FreeBurnDisc(disc); return EN_INVALID_STATE; }
     BurnWriter writer(d, m_events, aborted);
+    writer.target = m_spec.name;
     writer.underrunProof = m_underrunProof;
     writer.blockBytes = blockBytes;
     writer.closeDisc = closeDisc;

@@ -28,14 +28,16 @@ bool Init() {
     return ok;
 }
 
-std::string TakeMessages() {
+std::string TakeMessages(int* osErrno) {
     std::string all;
-    int code = 0, osErrno = 0;
+    int code = 0, messageErrno = 0;
     char text[BURN_MSGS_MESSAGE_LEN];
     char severity[80];
-    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, text, &osErrno, severity) > 0) {
+    if (osErrno) *osErrno = 0;
+    while (burn_msgs_obtain(const_cast<char*>("SORRY"), &code, text, &messageErrno, severity) > 0) {
         if (!all.empty()) all += "; ";
         all += text;
+        if (osErrno && messageErrno) *osErrno = messageErrno;
     }
     return all;
 }

@@ -10,7 +10,9 @@ namespace BurnLibrary {
 
 // Initialises libburn and libisofs on first use; false when libburn fails.
 bool Init();
-// The queued libburn messages of severity SORRY and above, joined; empty when none.
-std::string TakeMessages();
+// The queued libburn messages of severity SORRY and above, joined; empty
+// when none. osErrno, when given, receives the last system error number a
+// message carried (0 when none did).
+std::string TakeMessages(int* osErrno = nullptr);
 
 }  // namespace BurnLibrary

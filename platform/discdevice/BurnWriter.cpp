@@ -1,6 +1,7 @@
 #include "platform/discdevice/BurnWriter.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace burn;
@@ -65,10 +66,17 @@ int BurnWriter::Write(burn_disc* disc, DravixResult& r) {
         Poll(total, lastTrack);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::string messages = BurnLibrary::TakeMessages();
+    int osErrno = 0;
+    std::string messages = BurnLibrary::TakeMessages(&osErrno);
     if (cancelled || m_aborted) return r.Fail(EN_USER_EXCEPTION, "the write was aborted");
-    if (!burn_drive_wrote_well(m_drive))
-        return r.Fail(EN_FAILURE, messages.empty() ? "the write failed" : messages);
-    m_events.Progress(DRAVIX_EVENT_WRITE_PROGRESS, total, total);
-    return EN_SUCCESS;
+    if (burn_drive_wrote_well(m_drive)) {
+        m_events.Progress(DRAVIX_EVENT_WRITE_PROGRESS, total, total);
+        return EN_SUCCESS;
+    }
+    // A system error (the file system of an image full) is named as the
+    // other system calls' are: the target, then the system's reason.
+    if (osErrno)
+        return r.Fail(EN_SYSTEM_CALL_FAILED, target + ": " + std::strerror(osErrno) + " (" + messages + ")",
+                      uint32_t(osErrno));
+    return r.Fail(EN_FAILURE, messages.empty() ? "the write failed" : messages);
 }

@@ -6,12 +6,16 @@
 #include "platform/discdevice/DravixObject.h"
 
 #include <atomic>
+#include <string>
 
 class BurnWriter {
 public:
     BurnWriter(burn::burn_drive* drive, const DravixEvents& events, const std::atomic<bool>& aborted)
         : m_drive(drive), m_events(events), m_aborted(aborted) {}
 
+    // The drive or image file written, named before the system's reason
+    // when the write fails on a system error (a full file system).
+    std::string target;
     bool underrunProof = true;
     bool closeDisc = true;
     int blockBytes = 2048;

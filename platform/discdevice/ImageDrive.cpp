@@ -155,6 +155,7 @@ int ImageDrive::BurnData(burn_source* source, DravixResult& r) {
     burn_disc* disc = BurnWriter::DataDisc(source);
     burn_source_free(source);
     BurnWriter writer(info->drive, m_events, aborted);
+    writer.target = m_spec.name;
     writer.underrunProof = m_underrunProof;
     // Until the write ends, a start after a killed run blanks the disc.
     CUnfinishedFile unfinished;

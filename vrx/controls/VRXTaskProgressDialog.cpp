@@ -387,17 +387,26 @@ void CVRXTaskProgressDialog::SetCloseCaption()
 
 // A failed run stays failed: a later end notification does not turn it
 // into a cancelled or finished one.
+// An ended run has no time left: its line goes.
 void CVRXTaskProgressDialog::EndRun(RunState state)
 {
     KillTimer(kStepTimer);
     SetCloseCaption();
     ResetMedium();
+    HideTimeLeft();
     if (m_runState != Failed)
         m_runState = state;
     if (m_bStopping) {
         m_bStopping = false;
         CloseFinished(m_runState);
     }
+}
+
+void CVRXTaskProgressDialog::HideTimeLeft()
+{
+    for (UINT id : {IDC_REMAINING_LABEL, IDC_REMAINING})
+        if (CWnd* item = GetDlgItem(static_cast<int>(id)))
+            item->ShowWindow(SW_HIDE);
 }
 
 void CVRXTaskProgressDialog::Stop()

@@ -105,6 +105,7 @@ private:
     void BindControls();
     void StartTasks();
     void ResetMedium();
+    void HideTimeLeft();
     static void Enter(CVRXTaskProgressDialog* dialog);
     static void Leave(CVRXTaskProgressDialog* dialog);
 

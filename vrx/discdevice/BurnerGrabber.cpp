@@ -3,6 +3,7 @@
 #include "vrx/discdevice/FileTree.h"
 #include "vrx/VRXTrace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -296,6 +297,13 @@ std::string BurnerGrabber::FormatErrorLine() const {
                           m_nEN, static_cast<unsigned long>(m_dwSE), m_szET, failure.c_str());
     line.resize(size_t(std::max(n, 0)));
     return line;
+}
+
+std::string BurnerGrabber::FullFileSystemFile() const {
+    if (m_nEN != EN_SYSTEM_CALL_FAILED || m_dwSE != ENOSPC) return "";
+    const std::string text = m_szET;
+    const size_t reason = text.find(std::string(": ") + std::strerror(ENOSPC));
+    return reason == std::string::npos ? "" : text.substr(0, reason);
 }
 
 std::string FormatGrabberError(const BurnerGrabber* grabber) {

@@ -60,6 +60,10 @@ public:
     bool Abort();
 
     std::string FormatErrorLine() const;
+    // The file the last call could not write for want of room on its file
+    // system (the disc layer names it before the system's reason); empty
+    // when the call failed otherwise or not at all.
+    std::string FullFileSystemFile() const;
     const char* GetErrorText() const { return m_szET; }
     int GetEN() const { return m_nEN; }
     DWORD GetSE() const { return m_dwSE; }

@@ -254,6 +254,23 @@ TEST_F(AudioWrite, AFileWithoutAudioFailsWithItsReasonAndLeavesTheDiscBlank) {
     EXPECT_EQ(size, samples[0].size());
 }
 
+// A WAV cut inside a sample, as an interrupted copy leaves it, burns what
+// it holds (as the converter reads it) in place of failing the burn.
+TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
+    const std::string whole = ReadWholeFile(paths[0]);
+    WriteFile(dir.file("cut.wav"), whole.substr(0, whole.size() / 2 | 1));
+    TestDrive writer(0);
+    auto list = TrackList({dir.file("cut.wav"), paths[1]});
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 2u);
+    const std::string held = RawSamples(dir.file("cut.wav"));
+    ASSERT_GT(held.size(), samples[0].size() / 3);
+    EXPECT_EQ(back.tracks[0], Padded(held));
+    EXPECT_EQ(back.tracks[1], Padded(samples[1]));
+}
+
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {
     {
         TestDrive writer(0);

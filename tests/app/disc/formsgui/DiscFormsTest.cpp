@@ -242,6 +242,8 @@ protected:
         EXPECT_EQ(enabledStates(controls), std::vector<bool>(controls.size(), false)) << "a job control is live";
         EXPECT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
         const CVRXTaskProgressDialog::RunState state = dialog->GetRunState();
+        EXPECT_FALSE(::IsWindowVisible(dialog->GetDlgItem(CVRXTaskProgressDialog::IDC_REMAINING)->m_hWnd))
+            << "an ended run shows a time left";
         if (shot)
             screenshot(shot, nullptr, dialog);
         clickOn(dialog->CancelButton().m_hWnd);
@@ -390,6 +392,34 @@ TEST_F(DiscForms, BurnFormEndsFailedOnAWriterItCannotWrite)
     drop({dir.file("a.wav")});
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Failed);
     EXPECT_EQ(text(B::IDC_STATUS), "¡Grabar CD/DVD Fallo!");
+}
+
+// A data burn onto an image whose file system fills up ends failed with a
+// log line that says so, naming the image, whole on screen; no time left.
+TEST_F(DiscForms, BurnFormOnAFullDiskSaysSoInFull)
+{
+    SmallFileSystem full(256);
+    if (!full.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    useWriter(full.file("disc.img"));
+    WriteFile(dir.file("big/data.bin"), std::string(1 << 20, 'x'));
+    start(TASK_BURN);
+    drop({dir.file("big")});
+    clickOn(item(B::IDC_START));
+    CVRXTaskProgressDialog* dialog = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (dialog = burn()->ProgressDialog()) != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return dialog->GetRunState() != CVRXTaskProgressDialog::Running; }, 60000));
+    EXPECT_EQ(dialog->GetRunState(), CVRXTaskProgressDialog::Failed);
+    const std::string said = "El disco está lleno: no se pudo escribir el fichero disc.img";
+    const std::vector<std::string> lines = logLines(*dialog);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << lines.back();
+    CWnd& log = dialog->Log();
+    EXPECT_GE(log.SendMessage(LVM_GETCOLUMNWIDTH, 2), log.SendMessage(LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(said.c_str())))
+        << "the line is cut";
+    EXPECT_FALSE(::IsWindowVisible(dialog->GetDlgItem(CVRXTaskProgressDialog::IDC_REMAINING_LABEL)->m_hWnd));
+    screenshot("burn-form-full-disk.png", nullptr, dialog);
+    clickOn(dialog->CancelButton().m_hWnd);
+    EXPECT_TRUE(waitFor([&] { return burn()->ProgressDialog() == nullptr; }));
 }
 
 TEST_F(DiscForms, CancellingTheRunClosesItsQuestionOnScreen)
@@ -604,6 +634,45 @@ TEST_F(DiscForms, BurnFormRulesOnScreen)
     ASSERT_EQ(app.SwitchToTask(TASK_ERASE), S_OK);
     burnForm->OnDeviceChange(7, 0);
     EXPECT_EQ(::SendMessage(speeds, CB_GETCURSEL, 0, 0), 1);
+}
+
+// An audio file the audio-file component cannot read is refused as it
+// comes, named with why, in place of failing the burn midway: dropped in
+// audio mode, or listed in data mode before the switch to audio.
+TEST_F(DiscForms, BurnFormRefusesDamagedAudioFilesNamingEach)
+{
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    std::string wave = ReadWholeFile(dir.file("a.wav"));
+    wave[22] = wave[23] = char(0xFF); // a header of 65,535 channels
+    WriteFile(dir.file("canales.wav"), wave);
+    WriteFile(dir.file("otro.wav"), wave);
+    const std::string refused = "No se pueden grabar estos ficheros:\ncanales.wav: el fichero está dañado";
+    start(TASK_BURN);
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    drop({dir.file("a.wav")});
+    const ULONGLONG size = burn()->GetTotalSize();
+    {
+        BoxAnswerer box;
+        drop({dir.file("canales.wav"), dir.file("otro.wav"), dir.file("canales.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused + "\notro.wav: el fichero está dañado");
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
+    EXPECT_EQ(burn()->GetTotalSize(), size);
+
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
+    drop({dir.file("canales.wav")});
+    ASSERT_EQ(burn()->Compilation().size(), 2u) << "data mode takes any file";
+    {
+        BoxAnswerer box;
+        clickOn(item(B::IDC_AUDIO));
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
+    EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
 }
 
 TEST_F(DiscForms, EraseFormBlanksTheWriter)

@@ -103,9 +103,16 @@ TEST_F(BurnTaskImageTest, AWriteThatRunsOutOfRoomFailsTheTaskAndLeavesTheDiscBla
         ASSERT_EQ(run.Start(), S_OK);
         ASSERT_EQ(run.WaitForCompletion(60000), 0);
         EXPECT_EQ(task->GetState(), E_FAIL) << audio;
-        bool fatal = false;
-        for (const VRX::ReportEntry& e : task->GetLog()) fatal |= e.nKind == 3;
+        // The log says why, naming the image file that found no room.
+        const std::string fullLine = std::string("El disco está lleno: no se pudo escribir el fichero ") +
+                                     (audio ? "disc.bin" : "disc.img");
+        bool fatal = false, said = false;
+        for (const VRX::ReportEntry& e : task->GetLog()) {
+            fatal |= e.nKind == 3;
+            said |= e.text == fullLine;
+        }
         EXPECT_TRUE(fatal) << audio;
+        EXPECT_TRUE(said) << audio << ": " << (task->GetLog().empty() ? "" : task->GetLog().back().text);
         // Nothing of the broken write is left: the disc is blank.
         std::set<std::string> left = full.Names();
         std::erase_if(left, [&](const std::string& name) {

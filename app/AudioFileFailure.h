@@ -1,0 +1,23 @@
+// Why the program cannot take an audio file, as its lists of refused files
+// say it: the reason of the audio-file component's reader for a file, and
+// the list of files with their reasons.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A file and the string id of why it failed.
+struct AudioFileFailure {
+    std::string path;
+    unsigned reason;
+};
+
+// The reason (a string id) for an error of the reader: not audio, damaged,
+// no codec to read it, or not readable at all.
+unsigned AudioReadFailure(long error);
+// 0 when the reader opens the file, else the reason it does not.
+unsigned AudioFileReadFailure(const std::string& path);
+// The header (a string id), then a line "name: reason" a file.
+std::string AudioFailureReport(unsigned header, const std::vector<AudioFileFailure>& failures);
+// The reasons' texts, for every form that lists refused files.
+void RegisterAudioFileFailureStrings();
