@@ -113,7 +113,7 @@ protected:
 class RipFormTest : public ::testing::Test {
 protected:
     // The image drives, in the list's order.
-    enum { kDvdDrive, kCdDrive, kMixedDrive, kLongDvdDrive, kDrives };
+    enum { kDvdDrive, kCdDrive, kMixedDrive, kLongDvdDrive, kLongCdDrive, kDrives };
 
     static void SetUpTestSuite()
     {
@@ -127,6 +127,14 @@ protected:
                                                     "  TRACK 02 AUDIO\n    INDEX 01 00:16:00\n"
                                                     "  TRACK 03 AUDIO\n    INDEX 01 00:31:00\n";
         ASSERT_TRUE(Shell("cd '" + fixtures->path() + "' && cd-paranoia -q -d rip.cue -B 1"));
+        // The same disc five times as long: a run that is still under way
+        // when the user stops it, however many tracks it encodes at once.
+        ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + fixtures->file("longrip.bin") +
+                          "' synth 240 sine 440 sine 660 vol 0.5"));
+        std::ofstream(fixtures->file("longrip.cue")) << "FILE \"longrip.bin\" BINARY\n"
+                                                        "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                        "  TRACK 02 AUDIO\n    INDEX 01 01:20:00\n"
+                                                        "  TRACK 03 AUDIO\n    INDEX 01 02:35:00\n";
         // A mixed-mode disc: a data track of 4 seconds, then audio tracks of 16 seconds each.
         const std::string mixed = fixtures->file("mixed.bin");
         ASSERT_TRUE(Shell("head -c " + std::to_string(kDataTrackBytes) + " /dev/zero > '" + mixed +
@@ -169,7 +177,8 @@ protected:
     virtual std::string ImageDrives() const
     {
         return "reader:" + DiscFile("dvd.iso") + ";reader:" + fixtures->file("rip.cue") + ";reader:" +
-               fixtures->file("mixed.cue") + ";reader:" + fixtures->file("long/long-dvd.iso");
+               fixtures->file("mixed.cue") + ";reader:" + fixtures->file("long/long-dvd.iso") + ";reader:" +
+               fixtures->file("longrip.cue");
     }
     void TearDown() override
     {
@@ -190,7 +199,7 @@ protected:
         return static_cast<CCheckBoxPropCustom*>(title(t)->GetSubItem(4)->GetSubItem(c));
     }
     // The image drive, named by the server as "Tone Band / Tone Album".
-    void loadNamedImage()
+    void loadNamedImage(int drive = kCdDrive)
     {
         const std::string id = FixtureDiscId();
         server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
@@ -201,7 +210,7 @@ protected:
                                            "TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n"));
         const HWND drives = item(F::IDC_DRIVES);
         ASSERT_EQ(form->Drives().GetCount(), kDrives);
-        chooseEntry(drives, kCdDrive);
+        chooseEntry(drives, drive);
         ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1 && !form->Sources().IsLookingUp(); },
                             20000));
     }
@@ -684,7 +693,7 @@ TEST_F(RipFormTest, StartBuildsTasksByTheNamingAndLengthRules)
 
 TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
 {
-    loadNamedImage();
+    loadNamedImage(kLongCdDrive);
     chooseFormat("OGG");
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
