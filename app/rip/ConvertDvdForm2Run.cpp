@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -304,9 +305,12 @@ void CConvertDvdForm2::OnRunStarted()
     SetRunning(true);
 }
 
+// The current file by its name: its folder is the destination's, and the
+// whole path would push the size and the file count out of the line.
 void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
 {
-    const std::string file(progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)));
+    const std::string file = std::filesystem::path(std::string(
+        progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)))).filename().string();
     SetPlainLabel(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
                                    progress.taskIndex + 1, progress.taskCount));
     SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte));

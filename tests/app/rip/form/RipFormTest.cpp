@@ -24,7 +24,9 @@
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/filters/AudioWriterInterfaces.h"
 #include "platform/ui/ComboBoxMessages.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PixelLayer.h"
 #include "platform/ui/TrackBar.h"
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
@@ -713,6 +715,12 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     };
     EXPECT_EQ(titleMenuGreyed(), (std::vector<bool>{true, true}));
     ASSERT_TRUE(waitFor([&] { return text(F::IDC_FILE) != ""; })) << "the first file is under way";
+    LOGFONT font{};
+    ASSERT_TRUE(GetDefaultGuiLogFont(&font));
+    RECT line{};
+    ::GetClientRect(item(F::IDC_FILE), &line);
+    EXPECT_LE(PixelLayer::MeasureText(text(F::IDC_FILE), font).cx, line.right) << "the line reads whole: "
+                                                                               << text(F::IDC_FILE);
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
     EXPECT_EQ(text(F::IDC_START), "&Convertir");
