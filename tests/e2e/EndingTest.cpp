@@ -251,10 +251,11 @@ void ProgramEnding::AskToClose(Way way)
         ASSERT_EQ(::kill(m_pid, SIGTERM), 0);
         return;
     }
-    // The main window names what the radio plays: it is the one found at the start.
+    // The main window names what the radio plays: it is the one found at the
+    // start. Its close button, beside a job's own window that may hold the
+    // focus (the copy's does).
     ASSERT_NE(m_main.id, 0u);
-    Screen::Activate(m_main.id);
-    Screen::Keys({"alt+F4"});
+    Screen::Close(m_main.id);
 }
 
 void ProgramEnding::ExpectEndedCleanly(bool mainFrameMade)

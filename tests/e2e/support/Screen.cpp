@@ -82,6 +82,11 @@ void Screen::Activate(unsigned long id)
     RunCommand({"xdotool", "windowactivate", "--sync", std::to_string(id)}, 10000);
 }
 
+void Screen::Close(unsigned long id)
+{
+    RunCommand({"wmctrl", "-i", "-c", std::to_string(id)}, 10000);
+}
+
 void Screen::Click(int x, int y, int button)
 {
     RunCommand({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)});

@@ -27,6 +27,10 @@ public:
 
     // Gives the window the keyboard focus, as a click on it would.
     static void Activate(unsigned long id);
+    // Asks the window manager to close the window, as its title bar's close
+    // button does: whether or not another of the program's windows holds
+    // the focus.
+    static void Close(unsigned long id);
     // Real input at screen points.
     static void Click(int x, int y, int button = 1);
     static void Keys(const std::vector<std::string>& keys);
