@@ -163,9 +163,7 @@ bool JobTest::OpenRadioForm()
     m_main = StartToMainWindow();
     if (!m_main.id)
         return false;
-    const Point radio = TaskPoint(m_main, Task::Radio);
-    Screen::Click(radio.x, radio.y);
-    const bool open = WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; });
+    const bool open = ChooseTask(m_main, Task::Radio, kTaskRadio);
     EXPECT_TRUE(open) << "the radio form is not up";
     return open;
 }
@@ -402,9 +400,7 @@ void StartRipRun(const ProgramWindow& main)
 
 bool OpenRipper(const ProgramWindow& main)
 {
-    const Point ripper = TaskPoint(main, Task::Ripper);
-    Screen::Click(ripper.x, ripper.y);
-    const bool open = WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRipper; });
+    const bool open = ChooseTask(main, Task::Ripper, kTaskRipper);
     EXPECT_TRUE(open) << "the ripping form is not up";
     // The form keeps the source it loaded.
     const bool loaded = open && WaitUntil([] { return !GetProfileString("Settings", "Dvd2SrcPath", "").empty(); });

@@ -103,10 +103,17 @@ bool WaitForWarmButton(Point at)
 
 bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs, Point button)
 {
+    return ChooseTask(mainWindow, task, storedAs) && WaitForWarmButton(button);
+}
+
+bool ChooseTask(const ProgramWindow& mainWindow, Task task, unsigned storedAs)
+{
     const Point row = TaskPoint(mainWindow, task);
-    Screen::Click(row.x, row.y);
-    return WaitUntil([storedAs] { return GetProfileInt("", "LastProjectType", 20) == storedAs; }) &&
-           WaitForWarmButton(button);
+    const auto stored = [storedAs] { return GetProfileInt("", "LastProjectType", 20) == storedAs; };
+    return WaitUntil([&] {
+        Screen::Click(row.x, row.y);
+        return WaitUntil(stored, 5000);
+    });
 }
 
 bool IsWarmColour(long colour)

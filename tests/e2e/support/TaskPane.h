@@ -32,6 +32,10 @@ bool WaitForWarmButton(Point at);
 // before its form is built, and on a busy machine a click sent in between
 // finds no form.
 bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs, Point button);
+// Clicks the task's row until the program has stored the task as the
+// current one (a click that reaches a busy program before it takes input
+// is lost); false when it never does.
+bool ChooseTask(const ProgramWindow& mainWindow, Task task, unsigned storedAs);
 // More red than blue: a skinned button's enabled face, a selection.
 bool IsWarmColour(long colour);
 
