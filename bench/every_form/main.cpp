@@ -95,9 +95,10 @@ public:
     // One run; the group's memory at its end in KiB, 0 when it failed.
     long Run()
     {
-        StartedProgram program({MELODARA_EXE});
-        // The online search opens a page of the start's own.
-        WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + m_page).c_str());
+        // The online search opens a page of the benchmark's own.
+        StartedProgram program({MELODARA_EXE}, [&] {
+            WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + m_page).c_str());
+        });
         const WindowWanted main{"Melodara Audio Studio", 800, 600};
         if (!e2e::WaitUntil([&] { return (m_main = m_screen.Find(main)) != 0 && m_screen.Painted(m_main); },
                             kWaitMs)) {

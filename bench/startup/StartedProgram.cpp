@@ -62,7 +62,7 @@ long RssKiB(const std::string& pid)
 
 } // namespace
 
-StartedProgram::StartedProgram(const std::vector<std::string>& command)
+StartedProgram::StartedProgram(const std::vector<std::string>& command, const std::function<void()>& settle)
 {
     char folder[] = "/tmp/melodara-startup-XXXXXX";
     if (!::mkdtemp(folder))
@@ -71,6 +71,8 @@ StartedProgram::StartedProgram(const std::vector<std::string>& command)
     ::setenv("XDG_CONFIG_HOME", ConfigFolder().c_str(), 1);
     SetProfileRoot("Varnholt Media", "Melodara Audio Studio");
     WriteProfileInt("Settings", "FirstTimeRun", 0);
+    if (settle)
+        settle();
     // Nothing printed so far may leave through the child's streams too.
     std::fflush(nullptr);
     m_pid = ::fork();

@@ -6,6 +6,7 @@
 // ends with the object (SIGTERM, SIGKILL after 5 s) and the folder goes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,7 +20,8 @@ struct GroupUsage {
 
 class StartedProgram {
 public:
-    explicit StartedProgram(const std::vector<std::string>& command);
+    // settle, when given, writes more of the fresh profile before the start.
+    explicit StartedProgram(const std::vector<std::string>& command, const std::function<void()>& settle = {});
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
