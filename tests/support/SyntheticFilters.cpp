@@ -4,6 +4,7 @@
 #include "platform/dshow/MediaType.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -60,9 +61,9 @@ public:
 
     HRESULT FillBuffer(IMediaSample* sample) override
     {
-        {
+        if (!m_gateOpen) {
             std::unique_lock<std::mutex> lock(m_gateMutex);
-            m_gateChanged.wait(lock, [this] { return m_gateOpen; });
+            m_gateChanged.wait(lock, [this] { return m_gateOpen.load(); });
         }
         if (m_frame >= m_stopFrame)
             return S_FALSE;
@@ -112,7 +113,7 @@ private:
     LONGLONG m_frame = 0, m_firstFrame = 0, m_stopFrame = 0;
     std::mutex m_gateMutex;
     std::condition_variable m_gateChanged;
-    bool m_gateOpen = true;
+    std::atomic<bool> m_gateOpen{true}; // written under the mutex, read without it while open
 };
 
 CToneSource::CToneSource(const ToneSettings& settings)
@@ -186,9 +187,10 @@ HRESULT CCountingSink::DoRenderSample(IMediaSample* sample)
     }
     REFERENCE_TIME start, end;
     if (SUCCEEDED(sample->GetTime(&start, &end))) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_starts.empty() || start != m_lastEnd)
+        if (start != m_lastEnd) {
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_starts.push_back(start);
+        }
         m_lastEnd = end;
     }
     m_bytes += length;

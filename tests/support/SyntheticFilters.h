@@ -92,7 +92,7 @@ private:
     bool m_keepChecksum = false;
     std::mutex m_mutex;
     std::vector<REFERENCE_TIME> m_starts;
-    REFERENCE_TIME m_lastEnd = -1;
+    REFERENCE_TIME m_lastEnd = -1; // the rendering thread's alone: no start is before 0
 };
 
 // Registers the four classes with the class registry.
