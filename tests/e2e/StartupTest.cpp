@@ -1,9 +1,9 @@
 // Starting and ending the program as a user does: the first start with
-// empty settings and its question, the splash, the main window as it
-// comes up, a restart that keeps what
-// the user chose, the tray icon's menu, "close" sent by another start at
-// every point of a start, the first start's update check answered with no
-// window behind, and a file handed over while a box is open.
+// empty settings and its question, the splash, the main window as it comes
+// up, a restart that keeps what the user chose, the tray icon's menu,
+// "close" sent by another start at every point of a start, the first
+// start's update check answered with no window behind, and a file handed
+// over while a box is open.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
