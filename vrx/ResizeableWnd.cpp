@@ -194,10 +194,21 @@ void CResizeableWnd::RelayoutToLastClient()
     Relayout(RectWidth(m_lastClientRect), RectHeight(m_lastClientRect));
 }
 
+void CResizeableWnd::ReleaseBackgroundDrawing()
+{
+    m_background.ReleaseCache();
+    DeleteObject(m_ctlBkBrush);
+    m_ctlBkBrush = nullptr;
+}
+
 bool CResizeableWnd::HandleWndMsg(UINT message, WPARAM wParam, LPARAM, LRESULT* result)
 {
     DeferredRelayout& d = m_defer;
     switch (message) {
+    case WM_SHOWWINDOW:
+        if (!wParam)
+            ReleaseBackgroundDrawing();
+        return false;
     case WM_ERASEBKGND:
         if (d.deferring) {
             RECT client;

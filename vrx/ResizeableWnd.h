@@ -53,7 +53,7 @@ public:
     // The window's printed background as a pattern brush, lined up with the
     // window; none without visual styles. Printed when first asked for and
     // again only once the window's size or look (or, showing its parent's
-    // background, its place) changed.
+    // background, its place) changed, and after the window was hidden.
     HBRUSH GetCtlBackgroundBrush();
 
     virtual void OnLayoutChanged() {}
@@ -116,6 +116,10 @@ private:
     };
     bool CurrentCtlBackgroundKey(CtlBackgroundKey& key);
     void PrintCtlBackgroundBrush(const CtlBackgroundKey& key);
+    // A hidden window (a form while another is shown) keeps neither its
+    // drawn background nor the brush printed from it: a few megabytes of
+    // pixels each, drawn again when it is next shown.
+    void ReleaseBackgroundDrawing();
     CVrxDlgBackgroundMgr m_background;
     HBRUSH m_ctlBkBrush = nullptr;
     CtlBackgroundKey m_ctlBkKey{};

@@ -229,8 +229,7 @@ SIZE CVrxDlgBackgroundMgr::ClientSize() const
 void CVrxDlgBackgroundMgr::ResetCache()
 {
     ++m_lookVersion;
-    m_cached.reset();
-    m_cache.reset();
+    ReleaseCache();
     if (m_window && m_window->IsWindow())
         m_window->Invalidate(TRUE);
 }
@@ -339,20 +338,19 @@ void CVrxDlgBackgroundMgr::Paint(HDC hdc)
     if (RectWidth(client) <= 0 || RectHeight(client) <= 0)
         return;
     Graphics target(hdc);
+    // Drawn into a bitmap that goes once it is made ready for the window.
     auto build = [&] {
-        m_cache = std::make_unique<Bitmap>(RectWidth(client), RectHeight(client));
+        Bitmap drawn(RectWidth(client), RectHeight(client));
         {
-            Graphics g(m_cache.get());
+            Graphics g(&drawn);
             int strip = m_caption ? m_caption->GetCaptionHeight() : 0;
             Draw(g, Rect{0, strip, RectWidth(client), RectHeight(client) - strip});
         }
-        m_cached = std::make_unique<CachedBitmap>(m_cache.get(), &target);
+        m_cached = std::make_unique<CachedBitmap>(&drawn, &target);
     };
-    if (!m_cache || !m_cached)
+    if (!m_cached)
         build();
     if (target.DrawCachedBitmap(m_cached.get(), 0, 0) != Ok) {
-        m_cached.reset();
-        m_cache.reset();
         build();
         target.DrawCachedBitmap(m_cached.get(), 0, 0);
     }

@@ -83,6 +83,10 @@ public:
     int GetBannerHeight(int* yOffset);
     // Drops the drawn background: the look or the size changed.
     void ResetCache();
+    // Drops the drawn background of a window that is not shown (a form
+    // another one stands in for), which keeps megabytes of pixels; the next
+    // paint draws it again.
+    void ReleaseCache() { m_cached.reset(); }
     // Counts the changes ResetCache saw: what was drawn from the background
     // at one count is stale at another.
     unsigned LookVersion() const { return m_lookVersion; }
@@ -112,7 +116,7 @@ private:
     CWnd* m_window;
     std::vector<std::unique_ptr<Gdiplus::ResBitmap>> m_globalBitmaps;
     std::vector<std::unique_ptr<Gdiplus::ResBitmap>> m_ownBitmaps;
-    std::unique_ptr<Gdiplus::Bitmap> m_cache;
+    // The background as drawn at the window's size, ready to be put on it.
     std::unique_ptr<Gdiplus::CachedBitmap> m_cached;
     unsigned m_lookVersion = 0;
     SIZE m_size{-1, -1};

@@ -1,29 +1,25 @@
-// Time from starting a program to its main window being mapped, and the
-// program's memory (resident set) at that moment, for melodara and for K3b
-// (a disc-burning program of the desktop, installed for this benchmark
-// only: apt-get install k3b). Run under an X server (xvfb-run -a
-// build/bench/startup [runs]). Each start has fresh settings folders; the
-// main window is told from a splash by its title and size. Prints both
-// sides' medians and, last, "ratio <ours/K3b start time>"; exits with 1
-// when a side shows no main window and with 2 when the median memory at the
-// window misses its goal (at most 0.6 of K3b's).
+// The program's start against K3b's (a disc-burning program of the
+// desktop, installed for this benchmark only: apt-get install k3b): the
+// time from the start to the main window mapped and to its first painted
+// frame, and the memory and CPU time of the start's process group at each.
+// Run under an X server (xvfb-run -a build/bench/startup [runs]). Each start
+// has fresh settings folders; the main window is told from a splash by its
+// title and size. Paired runs (ours, then K3b's, again and again); each
+// prints both sides, then comes the verdict on the memory at the painted
+// frame, which must be at most 0.6 of K3b's in every start, and last "ratio
+// M", the median of that memory ratio. Exits with 1 when a side shows no
+// main window or frame, with 2 when a start misses the goal.
 #include "MappedWindow.h"
+#include "StartedProgram.h"
 
-#include "platform/win/Profile.h"
+#include "bench/support/PairedRuns.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,6 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kWindowWait = std::chrono::seconds(60);
 constexpr auto kPoll = std::chrono::milliseconds(5);
+// The memory at the painted frame: at most this share of K3b's.
+constexpr double kMemoryGoal = 0.6;
 
 struct Side {
     const char* name;
@@ -38,147 +36,65 @@ struct Side {
     WindowWanted window;
 };
 
-struct Sample {
+// A moment of the start: its time from the fork and the group's usage then.
+struct Moment {
     double ms = -1;
-    long rssKiB = 0;
-    double cpuSeconds = 0;
+    GroupUsage usage;
 };
 
-// A field of /proc/PID/stat (1: the pid), after the command in parentheses.
-long StatField(const std::string& pid, int field)
+struct Start {
+    Moment mapped, painted;
+    bool ok() const { return painted.ms >= 0; }
+};
+
+double MsSince(Clock::time_point start)
 {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    if (close == std::string::npos)
-        return -1;
-    std::istringstream rest(text.substr(close + 2));
-    std::string value;
-    for (int i = 3; i <= field && rest >> value; ++i) {
-    }
-    return std::atol(value.c_str());
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-long RssKiB(const std::string& pid)
+// Polls until the condition holds, the program ended or the wait ran out;
+// the moment it held (ms < 0 when it did not).
+template <class Condition>
+Moment WaitFor(const StartedProgram& program, Clock::time_point start, const Condition& holds)
 {
-    std::ifstream in("/proc/" + pid + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-// The resident memory and the CPU time (user and system) so far of every
-// process of the group the start began: the program and the helpers it
-// started.
-void MeasureGroup(pid_t group, Sample& sample)
-{
-    const double tick = double(::sysconf(_SC_CLK_TCK));
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string pid = entry.path().filename().string();
-        if (!std::isdigit(static_cast<unsigned char>(pid[0])) || StatField(pid, 5) != group)
-            continue;
-        sample.rssKiB += RssKiB(pid);
-        sample.cpuSeconds += double(StatField(pid, 14) + StatField(pid, 15)) / tick;
-    }
-}
-
-// A start with fresh settings in the folder home; the program asks nothing
-// of a first start before its window.
-pid_t Start(const Side& side, const std::string& home)
-{
-    const std::string config = home + "/config";
-    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    SetProfileRoot("Varnholt Media", "Melodara Audio Studio");
-    WriteProfileInt("Settings", "FirstTimeRun", 0);
-    // Nothing printed so far may leave through the child's streams too.
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    if (pid != 0)
-        return pid;
-    ::setpgid(0, 0);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    ::setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
-    ::unsetenv("LANGUAGE");
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    std::vector<char*> argv;
-    for (const std::string& arg : side.command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
-
-// Ends the whole group; what has not gone after a while is killed.
-void Stop(pid_t group)
-{
-    ::kill(-group, SIGTERM);
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(group, &status, WNOHANG) == 0 && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ::kill(-group, SIGKILL);
-    ::waitpid(group, &status, 0);
-}
-
-Sample Run(const Side& side, MappedWindow& screen)
-{
-    char folder[] = "/tmp/melodara-startup-XXXXXX";
-    if (!::mkdtemp(folder))
-        return {};
-    const auto start = Clock::now();
-    const pid_t pid = Start(side, folder);
-    Sample sample;
-    if (pid > 0) {
-        while (Clock::now() - start < kWindowWait && ::waitpid(pid, nullptr, WNOHANG) == 0) {
-            if (screen.Shown(side.window)) {
-                sample.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                MeasureGroup(pid, sample);
-                break;
-            }
-            std::this_thread::sleep_for(kPoll);
+    Moment moment;
+    while (Clock::now() - start < kWindowWait && program.Running()) {
+        if (holds()) {
+            moment.ms = MsSince(start);
+            moment.usage = program.Usage();
+            break;
         }
-        if (sample.ms < 0)
-            std::fprintf(stderr, "startup: %s showed no \"%s\" of %dx%d or more; windows shown:\n%s", side.name,
-                         side.window.title.c_str(), side.window.minWidth, side.window.minHeight,
-                         screen.Describe().c_str());
-        Stop(pid);
+        std::this_thread::sleep_for(kPoll);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-    return sample;
+    return moment;
 }
 
-template <class T>
-T Median(std::vector<T> values)
+Start Run(const Side& side, MappedWindow& screen)
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const auto start = Clock::now();
+    StartedProgram program(side.command);
+    Start result;
+    Window window = 0;
+    result.mapped = WaitFor(program, start, [&] { return (window = screen.Find(side.window)) != 0; });
+    if (result.mapped.ms >= 0)
+        result.painted = WaitFor(program, start, [&] { return screen.Painted(window); });
+    if (!result.ok())
+        std::fprintf(stderr, "startup: %s showed no %s \"%s\" of %dx%d or more; windows shown:\n%s", side.name,
+                     result.mapped.ms < 0 ? "window" : "painted frame in its", side.window.title.c_str(),
+                     side.window.minWidth, side.window.minHeight, screen.Describe().c_str());
+    return result;
 }
 
-// The medians of the runs; ms < 0 when a run failed.
-Sample Measure(const Side& side, int runs, MappedWindow& screen)
+void Print(const Side& side, const Start& s)
 {
-    std::vector<double> times, cpu;
-    std::vector<long> memory;
-    for (int i = 0; i < runs; ++i) {
-        Sample sample = Run(side, screen);
-        if (sample.ms < 0)
-            return sample;
-        times.push_back(sample.ms);
-        memory.push_back(sample.rssKiB);
-        cpu.push_back(sample.cpuSeconds);
-    }
-    Sample median{Median(times), Median(memory), Median(cpu)};
-    std::printf("%s: %.0f ms to the main window, %.2f s CPU and %.1f MB resident at its map (medians of %d)\n",
-                side.name, median.ms, median.cpuSeconds, median.rssKiB / 1024.0, runs);
-    return median;
+    std::printf("%s: mapped at %.0f ms (%.1f MB, %.2f s CPU), first painted frame at %.0f ms (%.1f MB, %.2f s CPU)\n",
+                side.name, s.mapped.ms, s.mapped.usage.rssKiB / 1024.0, s.mapped.usage.cpuSeconds, s.painted.ms,
+                s.painted.usage.rssKiB / 1024.0, s.painted.usage.cpuSeconds);
+}
+
+double RatioOf(double ours, double theirs)
+{
+    return theirs > 0 ? ours / theirs : 0;
 }
 
 } // namespace
@@ -198,20 +114,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "startup: cannot open the X display\n");
         return 1;
     }
-    const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : 5;
+    const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : PairedRunCount(5);
     const Side ours{"melodara", {MELODARA_EXE}, {"Melodara Audio Studio", 800, 600}};
     // K3b maps a splash titled "K3b" first; its main window's title has the
     // application's name after a dash (in the C locale the bench starts it in).
     const Side theirs{"k3b", {"k3b"}, {"K3b - The CD and DVD Kreator \u2014 K3b", 400, 300}};
-    const Sample our = Measure(ours, runs, screen);
-    const Sample their = Measure(theirs, runs, screen);
-    if (our.ms < 0 || their.ms < 0)
-        return 1;
-    // The goal: the program's memory at its window at most 0.6 of K3b's.
-    constexpr double kMemoryGoal = 0.6;
-    const double memory = double(our.rssKiB) / double(std::max(their.rssKiB, 1L));
-    std::printf("memory ratio %.2f (goal <= %.1f, %s), CPU ratio %.2f\n", memory, kMemoryGoal,
-                memory <= kMemoryGoal ? "met" : "missed", our.cpuSeconds / std::max(their.cpuSeconds, 0.01));
-    std::printf("ratio %.2f\n", our.ms / their.ms);
-    return memory <= kMemoryGoal ? 0 : 2;
+    const std::vector<Goal> goals{{"k3b (memory at the first painted frame)", kMemoryGoal, true}};
+    return JudgeMedian(runs, goals, [&] {
+        const Start our = Run(ours, screen);
+        const Start their = our.ok() ? Run(theirs, screen) : Start{};
+        if (!our.ok() || !their.ok())
+            return PairedRun{};
+        Print(ours, our);
+        Print(theirs, their);
+        const double memory = RatioOf(double(our.painted.usage.rssKiB), double(their.painted.usage.rssKiB));
+        std::printf("memory ratio %.3f, CPU ratio %.3f, time ratio %.3f (mapped %.3f)\n", memory,
+                    RatioOf(our.painted.usage.cpuSeconds, their.painted.usage.cpuSeconds),
+                    RatioOf(our.painted.ms, their.painted.ms), RatioOf(our.mapped.ms, their.mapped.ms));
+        return PairedRun{true, {memory}};
+    });
 }

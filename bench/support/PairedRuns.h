@@ -2,7 +2,9 @@
 // and again, so that both sides see the same moments of a busy machine),
 // the median of each of their ratios set against its goal. Each run prints
 // its figures; then comes a line "median of N paired runs against PEER: M
-// (goal <= G, met|missed)" for each goal and last "ratio M" of the first.
+// (goal <= G, met|missed)" for each goal (for a goal that every run must
+// meet, "the most of N paired runs against PEER: M (median D, goal <= G in
+// every run, met|missed)") and last "ratio M" of the first, its median.
 // The exit code is 0 when every goal is met, 2 when one is missed and 1 when
 // a run failed or its output was wrong (then no ratio is printed).
 #pragma once
@@ -18,6 +20,8 @@
 struct Goal {
     std::string against;
     double most = 1.0;
+    // Every run's ratio must meet it, not only their median.
+    bool everyRun = false;
 };
 
 // The ratios of one paired run, one a goal in the goals' order; ok false
@@ -60,6 +64,14 @@ inline int JudgeMedian(int runs, const std::vector<Goal>& goals, const std::func
     bool met = true;
     for (std::size_t g = 0; g < goals.size(); ++g) {
         const double median = Median(ratios[g]);
+        if (goals[g].everyRun) {
+            const double most = *std::max_element(ratios[g].begin(), ratios[g].end());
+            met = met && most <= goals[g].most;
+            std::printf("the most of %d paired runs against %s: %.3f (median %.3f, goal <= %.3f in every run, %s)\n",
+                        runs, goals[g].against.c_str(), most, median, goals[g].most,
+                        most <= goals[g].most ? "met" : "missed");
+            continue;
+        }
         met = met && median <= goals[g].most;
         std::printf("median of %d paired runs against %s: %.3f (goal <= %.3f, %s)\n", runs, goals[g].against.c_str(),
                     median, goals[g].most, median <= goals[g].most ? "met" : "missed");

@@ -241,6 +241,19 @@ SIZE clientSize(const CWnd& dlg)
     return SIZE{RectWidth(client), RectHeight(client)};
 }
 
+// The dialog with visual styles, shown, its control background printed.
+void showThemed(PrintCountingDlg& dlg)
+{
+    registerTemplate();
+    ui::SetVisualStylesAvailable(true);
+    CUxTheme::IsThemeEnabled(true);
+    ASSERT_TRUE(dlg.Create());
+    dlg.SetWindowPos(nullptr, 10, 590, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    pump(300);
+    ASSERT_NE(dlg.GetCtlBackgroundBrush(), nullptr);
+}
+
 } // namespace
 
 // The control background is printed when asked for and kept while the size
@@ -249,15 +262,8 @@ SIZE clientSize(const CWnd& dlg)
 // in that look.
 TEST(ControlBackgroundBrush, IsPrintedOncePerSizeAndLook)
 {
-    registerTemplate();
-    ui::SetVisualStylesAvailable(true);
-    CUxTheme::IsThemeEnabled(true);
     PrintCountingDlg dlg;
-    ASSERT_TRUE(dlg.Create());
-    dlg.SetWindowPos(nullptr, 10, 590, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    dlg.ShowWindow(SW_SHOW);
-    pump(300);
-    ASSERT_NE(dlg.GetCtlBackgroundBrush(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(showThemed(dlg));
     const int printed = dlg.prints;
     EXPECT_GE(printed, 1);
 
@@ -285,6 +291,37 @@ TEST(ControlBackgroundBrush, IsPrintedOncePerSizeAndLook)
     EXPECT_EQ(dlg.prints, printed + 2);
     AttributeDC dc;
     EXPECT_TRUE(near(BrushColourAt(solid, dc.GetHDC(), POINT{info.width - 20, 20}), green, 1));
+    dlg.DestroyWindow();
+}
+
+// A hidden window (a form while another is shown) keeps neither its drawn
+// background nor the brush printed from it; shown again, it prints the brush
+// anew and looks as it did.
+TEST(ControlBackgroundBrush, IsPrintedAgainAfterTheWindowWasHidden)
+{
+    PrintCountingDlg dlg;
+    ASSERT_NO_FATAL_FAILURE(showThemed(dlg));
+    const int printed = dlg.prints;
+
+    dlg.ShowWindow(SW_HIDE);
+    pump(100);
+    EXPECT_EQ(dlg.prints, printed) << "a hidden window prints nothing";
+    dlg.ShowWindow(SW_SHOW);
+    pump(300);
+    EXPECT_EQ(dlg.prints, printed + 1) << "the brush was kept while the window was hidden";
+
+    const PrintedBackground background(dlg);
+    const RECT label = placeOf(dlg, IDC_LABEL), check = placeOf(dlg, IDC_CHECK);
+    const POINT beside[] = {{label.right - 4, label.top + 4}, {check.right - 4, check.top + 5}, {4, 4}};
+    wxImage shot = ScreenShotOfClient(dlg.m_hWnd, background.Width(), background.Height(),
+                                      artifactPath("control-colours-shown-again.png"), [&](const wxImage& s) {
+                                          return std::all_of(std::begin(beside), std::end(beside), [&](POINT p) {
+                                              return near(pixel(s, p.x, p.y), background.At(p.x, p.y));
+                                          });
+                                      });
+    ASSERT_TRUE(shot.IsOk());
+    for (POINT p : beside)
+        EXPECT_TRUE(near(pixel(shot, p.x, p.y), background.At(p.x, p.y))) << p.x << "," << p.y;
     dlg.DestroyWindow();
 }
 
