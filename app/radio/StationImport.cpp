@@ -117,8 +117,7 @@ void ImportPls(CStationList& list, const std::string& path, DWORD favorites, boo
 
 // Every line but blanks and "#" comments is an entry: the address in it
 // starts at "http://" and ends at a blank, "," or ";".
-void ImportM3u(CStationList& list, const std::vector<std::string>& lines, DWORD favorites, StationRecord** out,
-               ImportCounts& counts)
+void ImportM3u(CStationList& list, const std::vector<std::string>& lines, StationRecord** out, ImportCounts& counts)
 {
     for (const std::string& line : lines) {
         const size_t first = line.find_first_not_of(" \t\r\n");
@@ -126,18 +125,15 @@ void ImportM3u(CStationList& list, const std::vector<std::string>& lines, DWORD 
             continue;
         size_t start = Upper(line).find("HTTP://");
         StationValues values;
-        values.favorites = favorites;
         if (start != std::string::npos)
             values.url = CleanStationUrl(line.substr(start, line.find_first_of("; ,", start) - start));
         Take(list, values, false, out, counts);
     }
 }
 
-void ImportAsx(CStationList& list, const std::vector<std::string>& lines, DWORD favorites, StationRecord** out,
-               ImportCounts& counts)
+void ImportAsx(CStationList& list, const std::vector<std::string>& lines, StationRecord** out, ImportCounts& counts)
 {
     StationValues values;
-    values.favorites = favorites;
     values.type = "wm";
     values.splitSize = 2000;
     values.splitMode = 1;
@@ -188,9 +184,9 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
         ReadTextLines(path, lines);
         LinesAsUtf8(lines);
         if (kind == SourceKind::M3u)
-            ImportM3u(list, lines, favorites, out, counts);
+            ImportM3u(list, lines, out, counts);
         else
-            ImportAsx(list, lines, favorites, out, counts);
+            ImportAsx(list, lines, out, counts);
     }
     if (readable)
         PumpWaitingMessages(nullptr, -1);

@@ -1,7 +1,8 @@
 // The station list as a user filters it by a favourites group chosen in
-// the radio tool bar's drop-down: a playlist of each kind imported while a
-// group is chosen joins it, and the list shows the group alone, then and
-// after a restart. No sound is played: the stations' addresses lead
+// the radio tool bar's drop-down: while a group is chosen the list shows the
+// group alone, after a playlist of each kind is imported into it (a ".pls"
+// playlist's stations join the group, an ".m3u" or ".asx" playlist's join
+// none) and after a restart. No sound is played: the stations' addresses lead
 // nowhere.
 #include "e2e/support/FileChooser.h"
 #include "e2e/support/Jobs.h"
@@ -17,10 +18,12 @@ namespace e2e {
 
 namespace {
 
-// What a playlist of one station holds, by its kind.
+// What a playlist of one station holds, by its kind, and whether its
+// station joins the group chosen when it is imported.
 struct Playlist {
     const char* name;
     const char* text;
+    bool joinsGroup;
 };
 
 void PrintTo(const Playlist& playlist, std::ostream* out)
@@ -74,10 +77,11 @@ protected:
 
 } // namespace
 
-// A playlist imported while a group is chosen joins the group, whatever its
-// kind: the list shows the group's station and the imported one, then and
-// after a restart, and the station file keeps them in the group.
-TEST_P(RadioFavourites, APlaylistImportedIntoTheChosenGroupIsShownInItAlsoAfterARestart)
+// A playlist imported while a group is chosen: the list shows the group's
+// stations alone (the imported one among them when it joins the group),
+// then and after a restart, and the station file keeps the imported one in
+// the group or in none, by the playlist's kind.
+TEST_P(RadioFavourites, AfterAnImportAndARestartTheListShowsTheChosenGroupAlone)
 {
     WriteStations();
     const std::string playlist = m_dir.file(std::string("home/") + GetParam().name);
@@ -92,25 +96,29 @@ TEST_P(RadioFavourites, APlaylistImportedIntoTheChosenGroupIsShownInItAlsoAfterA
     PressRadioTool(main, RadioTool::Import);
     ChooseInFileChooser(playlist);
     const std::string stations = m_dir.file("data") + "/melodara/Station.pls";
-    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(stations).find("Favorites4=1\r\n") != std::string::npos; }))
-        << "the imported station is not in the group:\n" << ReadWholeFile(stations);
-    EXPECT_TRUE(WaitUntil([&] { return RowsShown(main) == 2; }, 10000))
-        << "the list shows " << RowsShown(main) << " rows, not the group's station and the imported one";
+    const std::string imported = GetParam().joinsGroup ? "Favorites4=1\r\n" : "File4=";
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(stations).find(imported) != std::string::npos; }))
+        << "the imported station is not saved as " << imported << ":\n" << ReadWholeFile(stations);
+    if (!GetParam().joinsGroup)
+        EXPECT_EQ(ReadWholeFile(stations).find("Favorites4=1"), std::string::npos) << ReadWholeFile(stations);
+    const int rows = GetParam().joinsGroup ? 2 : 1;
+    EXPECT_TRUE(WaitUntil([&] { return RowsShown(main) == rows; }, 10000))
+        << "the list shows " << RowsShown(main) << " rows, not the group's " << rows;
 
     std::optional<ProgramWindow> again = Restart();
     ASSERT_TRUE(again);
-    EXPECT_TRUE(WaitUntil([&] { return RowsShown(*again) == 2; }, 20000))
-        << "after the restart the list shows " << RowsShown(*again) << " rows";
+    EXPECT_TRUE(WaitUntil([&] { return RowsShown(*again) == rows; }, 20000))
+        << "after the restart the list shows " << RowsShown(*again) << " rows, not the group's " << rows;
     Shot();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, RadioFavourites,
     ::testing::Values(
-        Playlist{"mas.pls", "[playlist]\r\nnumberofentries=1\r\nFile1=http://127.0.0.1:9/cuatro\r\nTitle1=Emisora Cuatro\r\n"},
-        Playlist{"mas.m3u", "#EXTM3U\n#EXTINF:-1,Emisora Cuatro\nhttp://127.0.0.1:9/cuatro\n"},
+        Playlist{"mas.pls", "[playlist]\r\nnumberofentries=1\r\nFile1=http://127.0.0.1:9/cuatro\r\nTitle1=Emisora Cuatro\r\n", true},
+        Playlist{"mas.m3u", "#EXTM3U\n#EXTINF:-1,Emisora Cuatro\nhttp://127.0.0.1:9/cuatro\n", false},
         Playlist{"mas.asx", "<asx version=\"3.0\">\n<entry>\n<title>Emisora Cuatro</title>\n"
-                            "<ref href=\"http://127.0.0.1:9/cuatro\"/>\n</entry>\n</asx>\n"}),
+                            "<ref href=\"http://127.0.0.1:9/cuatro\"/>\n</entry>\n</asx>\n", false}),
     [](const ::testing::TestParamInfo<Playlist>& info) {
         const std::string name = info.param.name;
         return name.substr(name.find('.') + 1);
