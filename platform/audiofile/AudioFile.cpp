@@ -5,6 +5,7 @@
 #include "platform/audiofile/AudioFileEncoder.h"
 #include "platform/audiofile/AudioFileFormat.h"
 #include "platform/audiofile/AudioFileReader.h"
+#include "platform/audiofile/LameMp3Writer.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/DispatchObject.h"
 #include "platform/com/HandOut.h"

@@ -1,6 +1,9 @@
 #include "platform/audiofile/AudioFileEncoder.h"
 
 #include "platform/audiofile/AudioFile.h"
+#include "platform/audiofile/FFmpegAudioModule.h"
+#include "platform/audiofile/LameMp3Writer.h"
+#include "platform/audiofile/OggVorbisWriter.h"
 
 namespace audiofile {
 
@@ -21,8 +24,10 @@ bool AudioFileEncoder::CanEncode(const FileFormat& format)
     if (!ValidFormat(format))
         return false;
     if (format.container == Container::Ogg)
-        return OggVorbisWriter::CanEncode(format);
-    return AudioStreamEncoder::CanEncode(format);
+        return CanEncodeOggVorbis(format);
+    if (format.container == Container::Mp3)
+        return CanEncodeMp3(format);
+    return ffmpeg::CanEncode(format);
 }
 
 long AudioFileEncoder::Create(const std::string& target, const FileFormat& format, const AudioTags& tags)
@@ -37,47 +42,36 @@ long AudioFileEncoder::Create(const std::string& target, const FileFormat& forma
     return error;
 }
 
+// The encoder of the format, opened on the file.
 long AudioFileEncoder::CreateAt(const std::string& path, const FileFormat& format, const AudioTags& tags)
 {
+    long error = kAudioFileOk;
     switch (format.container) {
-    case Container::Ogg: {
-        const long error = m_ogg.Open(path, format, VorbisComments(tags));
-        m_oggOpen = error == kAudioFileOk;
-        return error;
+    case Container::Ogg: m_encoder = OpenOggVorbisFile(path, format, VorbisComments(tags), &error); break;
+    case Container::Mp3: m_encoder = OpenMp3File(path, format, Id3v2Tag(tags), &error); break;
+    case Container::Mp2: m_encoder = ffmpeg::CreateFile(path, format, {}, Id3v2Tag(tags), &error); break;
+    case Container::Wav: m_encoder = ffmpeg::CreateFile(path, format, RiffInfoMetadata(tags), {}, &error); break;
+    case Container::Wma: m_encoder = ffmpeg::CreateFile(path, format, AsfMetadata(tags), {}, &error); break;
     }
-    case Container::Mp2:
-    case Container::Mp3:
-        return m_stream.Open(path, format, {}, Id3v2Tag(tags));
-    case Container::Wav:
-        return m_stream.Open(path, format, RiffInfoMetadata(tags));
-    case Container::Wma:
-        return m_stream.Open(path, format, AsfMetadata(tags));
-    }
-    return kAudioFileNoCodec;
+    return m_encoder ? kAudioFileOk : error ? error : kAudioFileNoCodec;
 }
 
 long AudioFileEncoder::SetTransferFormat(int rate, int channels)
 {
-    if (m_oggOpen)
-        return m_ogg.SetTransferFormat(rate, channels);
-    return m_stream.SetTransferFormat(rate, channels);
+    return m_encoder ? m_encoder->SetTransferFormat(rate, channels) : kAudioFileNotOpen;
 }
 
 long AudioFileEncoder::Write(const int16_t* samples, std::size_t count)
 {
-    if (m_oggOpen)
-        return m_ogg.Write(samples, count);
-    return m_stream.Write(samples, count);
+    return m_encoder ? m_encoder->Write(samples, count) : kAudioFileNotOpen;
 }
 
 long AudioFileEncoder::Close()
 {
     long error = kAudioFileOk;
-    if (m_oggOpen) {
-        m_oggOpen = false;
-        error = m_ogg.Close();
-    } else {
-        error = m_stream.Close();
+    if (m_encoder) {
+        error = m_encoder->Close();
+        m_encoder.reset();
     }
     // What was written takes the name also when the close failed (a full
     // disk): a recording keeps what it holds, and the converter removes a

@@ -1,18 +1,19 @@
-// Writing: interleaved 16-bit samples in the transfer format, encoded and
-// muxed by libavcodec and libavformat (AudioStreamEncoder); Ogg Vorbis
-// through the libvorbisenc session and libogg (OggVorbisWriter). The tags
+// Writing: interleaved 16-bit samples in the transfer format, MP3 through
+// libmp3lame (LameMp3Writer), Ogg Vorbis through the libvorbisenc session
+// and libogg (OggVorbisWriter), WAV, MP2 and WMA encoded and muxed by
+// libavcodec and libavformat in the FFmpeg module. The tags
 // go in as each format keeps them (AudioTags.h). The file is written
 // under a temporary name beside it and takes its name on Close, so a run
 // killed midway never leaves a cut file under the name.
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
-#include "platform/audiofile/AudioStreamEncoder.h"
 #include "platform/audiofile/AudioTags.h"
-#include "platform/audiofile/OggVorbisWriter.h"
+#include "platform/audiofile/FileEncoder.h"
 #include "platform/win/ResultFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace audiofile {
@@ -33,14 +34,12 @@ public:
     // Writes the encoder's last frames and the trailer and gives the file
     // its name; an error code.
     long Close();
-    bool IsOpen() const { return m_stream.IsOpen() || m_oggOpen; }
+    bool IsOpen() const { return m_encoder != nullptr; }
 
 private:
     long CreateAt(const std::string& path, const FileFormat& format, const AudioTags& tags);
 
-    AudioStreamEncoder m_stream;
-    OggVorbisWriter m_ogg;
-    bool m_oggOpen = false;
+    std::unique_ptr<FileEncoder> m_encoder;
     CResultFile m_file;
 };
 

@@ -70,7 +70,7 @@ const char* MuxerName(Container container)
     switch (container) {
     case Container::Wav: return "wav";
     case Container::Mp2: return "mp2";
-    case Container::Mp3: return "mp3";
+    case Container::Mp3: return ""; // written by LameMp3Writer
     case Container::Ogg: return ""; // written by OggVorbisWriter
     case Container::Wma: return "asf";
     }
@@ -82,7 +82,7 @@ std::vector<const char*> EncoderNames(Container container)
     switch (container) {
     case Container::Wav: return {"pcm_s16le"};
     case Container::Mp2: return {"libtwolame", "mp2"};
-    case Container::Mp3: return {"libmp3lame"};
+    case Container::Mp3: return {}; // written by LameMp3Writer
     case Container::Ogg: return {}; // written by OggVorbisWriter
     case Container::Wma: return {"wmav2"};
     }

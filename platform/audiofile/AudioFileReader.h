@@ -1,8 +1,10 @@
-// Reading: the first audio stream of a file, demuxed by libavformat,
-// decoded by libavcodec and brought by libswresample to interleaved 16-bit
-// samples in the transfer format.
+// Reading: the first audio stream of a file as interleaved 16-bit samples
+// in the transfer format. WAV files of plain samples are read straight
+// (WavFileDecoder), every other file through FFmpeg's libraries in the
+// component's FFmpeg module.
 #pragma once
 
+#include "platform/audiofile/AudioFileDecoder.h"
 #include "platform/audiofile/AudioTags.h"
 
 #include <cstdint>
@@ -37,8 +39,7 @@ public:
     long Read(std::size_t count, std::span<const int16_t>* out);
 
 private:
-    class Decoder;
-    std::unique_ptr<Decoder> m_decoder;
+    std::unique_ptr<AudioFileDecoder> m_decoder;
 };
 
 } // namespace audiofile

@@ -1,7 +1,6 @@
 #include "platform/audiofile/AudioStreamEncoder.h"
 
 #include "platform/audiofile/AudioFile.h"
-#include "platform/win/FileIo.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,10 +11,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace audiofile {
 
@@ -30,15 +25,6 @@ constexpr int kSinkBuffer = 64 * 1024;
 constexpr int kAsfPacketHeader = 14;
 constexpr int kAsfPayloadHeader = 17;
 constexpr int kAsfDefaultPacket = 3200;
-
-std::atomic<bool> g_mp3Hidden{false};
-
-const AVCodec* FindEncoder(const char* name)
-{
-    if (g_mp3Hidden && std::string(name) == "libmp3lame")
-        return nullptr;
-    return avcodec_find_encoder_by_name(name);
-}
 
 // 16-bit samples when the encoder takes them, as they come from the
 // caller: no widening pass before the encoder.
@@ -60,7 +46,7 @@ AVCodecContext* OpenEncoder(const FileFormat& format)
         // Only twolame writes joint stereo.
         if (format.jointStereo && std::string(name) != "libtwolame")
             continue;
-        const AVCodec* codec = FindEncoder(name);
+        const AVCodec* codec = avcodec_find_encoder_by_name(name);
         AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
         if (!context)
             continue;
@@ -100,44 +86,7 @@ int64_t SeekInSink(void* opaque, int64_t offset, int whence)
     return at < 0 ? AVERROR(EIO) : at;
 }
 
-// The file a path names, written through its descriptor; its close puts
-// the file on the disk, so that a file reported written is there.
-class PathSink : public ByteSink {
-public:
-    explicit PathSink(int fd) : m_fd(fd) {}
-    ~PathSink() override
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    PathSink(const PathSink&) = delete;
-    PathSink& operator=(const PathSink&) = delete;
-
-    bool Put(const uint8_t* data, std::size_t size) override { return WriteAll(m_fd, data, size); }
-    int64_t Seek(int64_t offset, int whence) override { return ::lseek(m_fd, off_t(offset), whence); }
-    int64_t Size() const override
-    {
-        struct stat st;
-        return ::fstat(m_fd, &st) == 0 ? int64_t(st.st_size) : -1;
-    }
-    // Syncs and closes the file; false when the disk refused either.
-    bool Close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return SyncAndClose(fd);
-    }
-
-private:
-    int m_fd;
-};
-
 } // namespace
-
-void SetMp3EncoderHidden(bool hidden)
-{
-    g_mp3Hidden = hidden;
-}
 
 // The encoder, converter, frame queue and muxer of one file.
 class AudioStreamEncoder::Stream {
@@ -180,15 +129,6 @@ public:
         return kAudioFileOk;
     }
 
-    long OpenPath(const std::string& path)
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return kAudioFileCannotOpen;
-        m_file = std::make_unique<PathSink>(fd);
-        return OpenSink(*m_file);
-    }
-
     long OpenSink(ByteSink& sink)
     {
         auto* buffer = static_cast<unsigned char*>(av_malloc(kSinkBuffer));
@@ -199,8 +139,7 @@ public:
         return m_muxer->pb ? kAudioFileOk : kAudioFileCannotOpen;
     }
 
-    // The MP3 muxer writes no ID3 tag of its own: an ID3v2 tag comes as
-    // the leading bytes.
+    // An ID3v2 tag of an MP2 file comes as the leading bytes.
     long WriteHeader(const NamedValues& tags, const std::vector<unsigned char>& leading)
     {
         for (const auto& [name, value] : tags)
@@ -208,8 +147,6 @@ public:
         if (!leading.empty())
             avio_write(m_muxer->pb, leading.data(), int(leading.size()));
         AVDictionary* options = nullptr;
-        if (m_container == Container::Mp3)
-            av_dict_set(&options, "id3v2_version", "0", 0);
         if (m_container == Container::Wma)
             av_dict_set_int(&options, "packet_size", AsfPacketSize(m_codec->block_align), 0);
         int written = avformat_write_header(m_muxer, &options);
@@ -262,8 +199,6 @@ public:
             error = kAudioFileWriteFailed;
         avio_flush(m_muxer->pb);
         if (m_muxer->pb->error < 0 && !error)
-            error = kAudioFileWriteFailed;
-        if (m_file && !m_file->Close() && !error)
             error = kAudioFileWriteFailed;
         return error;
     }
@@ -353,7 +288,6 @@ private:
     int m_frameSize = kPcmFrameSize;
     int m_inChannels = 2;
     int64_t m_pts = 0;
-    std::unique_ptr<PathSink> m_file; // the file opened by path, else the caller's sink
     Container m_container = Container::Wav;
     bool m_drained = false;
 };
@@ -369,24 +303,13 @@ bool AudioStreamEncoder::CanEncode(const FileFormat& format)
     return ok;
 }
 
-long AudioStreamEncoder::Open(const std::string& path, const FileFormat& format, const NamedValues& tags,
+long AudioStreamEncoder::Open(ByteSink& sink, const FileFormat& format, const NamedValues& tags,
                               const std::vector<unsigned char>& leading)
-{
-    return Begin(format, tags, leading, &path, nullptr);
-}
-
-long AudioStreamEncoder::Open(ByteSink& sink, const FileFormat& format, const NamedValues& tags)
-{
-    return Begin(format, tags, {}, nullptr, &sink);
-}
-
-long AudioStreamEncoder::Begin(const FileFormat& format, const NamedValues& tags,
-                               const std::vector<unsigned char>& leading, const std::string* path, ByteSink* sink)
 {
     m_stream = std::make_unique<Stream>();
     long error = m_stream->Start(format);
     if (!error)
-        error = path ? m_stream->OpenPath(*path) : m_stream->OpenSink(*sink);
+        error = m_stream->OpenSink(sink);
     if (!error)
         error = m_stream->WriteHeader(tags, leading);
     if (error)

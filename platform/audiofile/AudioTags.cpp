@@ -3,38 +3,11 @@
 #include "platform/win/Utf8Text.h"
 #include "platform/win/WideText.h"
 
-extern "C" {
-#include <libavutil/dict.h>
-}
-
 #include <algorithm>
 
 namespace audiofile {
 
 namespace {
-
-// The names libavformat gives a field, first the generic one.
-const std::vector<const char*>& NamesOf(TagField field)
-{
-    static const std::array<std::vector<const char*>, kTagFieldCount> kNames = {{
-        {"title"},
-        {"artist", "author", "album_artist"},
-        {"album"},
-        {"date", "year", "WM/Year", "TYER", "TDRC"},
-        {"comment", "description"},
-        {"track", "tracknumber"},
-        {"genre"},
-    }};
-    return kNames[std::size_t(field)];
-}
-
-std::string Lookup(const AVDictionary* dictionary, TagField field)
-{
-    for (const char* name : NamesOf(field))
-        if (const AVDictionaryEntry* entry = av_dict_get(dictionary, name, nullptr, 0); entry && *entry->value)
-            return entry->value;
-    return {};
-}
 
 // The named values of the fields that are set.
 NamedValues Named(const AudioTags& tags, const std::array<const char*, kTagFieldCount>& names)
@@ -114,17 +87,6 @@ std::vector<unsigned char> FrameBody(TagField field, const std::string& value)
 bool AudioTags::Empty() const
 {
     return std::all_of(values.begin(), values.end(), [](const std::string& v) { return v.empty(); });
-}
-
-AudioTags TagsOfMetadata(const AVDictionary* container, const AVDictionary* stream)
-{
-    AudioTags tags;
-    for (int i = 0; i < kTagFieldCount; ++i) {
-        const auto field = TagField(i);
-        std::string value = Lookup(container, field);
-        tags.Set(field, value.empty() ? Lookup(stream, field) : std::move(value));
-    }
-    return tags;
 }
 
 NamedValues RiffInfoMetadata(const AudioTags& tags)

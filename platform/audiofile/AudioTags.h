@@ -1,7 +1,8 @@
 // The tags of an audio file as the component reads and writes them: title,
 // artist, album, year, comment, track and genre, UTF-8 text, empty when
 // absent. Read from what libavformat found in the file (ID3v1 and ID3v2,
-// Vorbis and FLAC comments, ASF attributes, RIFF INFO); written as an ID3v2
+// Vorbis and FLAC comments, ASF attributes, RIFF INFO) or from a WAV file's
+// RIFF INFO by WavFileDecoder; written as an ID3v2
 // tag into MP2 and MP3 files, as Vorbis comments into Ogg Vorbis files and
 // as muxer metadata into WAV (RIFF INFO) and WMA (ASF attributes).
 #pragma once
@@ -10,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-struct AVDictionary;
 
 namespace audiofile {
 
@@ -25,10 +24,6 @@ struct AudioTags {
     void Set(TagField field, std::string text) { values[std::size_t(field)] = std::move(text); }
     bool Empty() const;
 };
-
-// The tags of a file: the container's, then the audio stream's for
-// fields the container left empty (Ogg keeps its comments there).
-AudioTags TagsOfMetadata(const AVDictionary* container, const AVDictionary* stream);
 
 // The muxer metadata of a WAV or WMA file.
 using NamedValues = std::vector<std::pair<std::string, std::string>>;

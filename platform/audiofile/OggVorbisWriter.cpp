@@ -1,12 +1,9 @@
 #include "platform/audiofile/OggVorbisWriter.h"
 
 #include "platform/audiofile/AudioFile.h"
+#include "platform/audiofile/FFmpegAudioModule.h"
 #include "platform/filters/VorbisSession.h"
 #include "platform/win/FileIo.h"
-
-extern "C" {
-#include <libswresample/swresample.h>
-}
 
 #include <ogg/ogg.h>
 
@@ -29,13 +26,10 @@ vorbis::Setup SetupOf(const FileFormat& format)
             format.maxRate > 0 ? format.maxRate : -1};
 }
 
-} // namespace
-
-class OggVorbisWriter::State {
+class OggVorbisWriter : public FileEncoder {
 public:
-    ~State()
+    ~OggVorbisWriter() override
     {
-        swr_free(&m_convert);
         ogg_stream_clear(&m_stream);
         if (m_file)
             std::fclose(m_file);
@@ -59,25 +53,22 @@ public:
         return Pages(true) ? kAudioFileOk : kAudioFileWriteFailed;
     }
 
-    long SetTransferFormat(int rate, int channels)
+    long SetTransferFormat(int rate, int channels) override
     {
         if (rate <= 0 || channels < 1 || channels > 8)
             return kAudioFileBadArgument;
-        AVChannelLayout in, out;
-        av_channel_layout_default(&in, channels);
-        av_channel_layout_default(&out, m_channels);
-        swr_free(&m_convert);
-        const int made = swr_alloc_set_opts2(&m_convert, &out, AV_SAMPLE_FMT_FLTP, m_rate, &in, AV_SAMPLE_FMT_S16,
-                                             rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        av_channel_layout_uninit(&out);
-        if (made < 0 || swr_init(m_convert) < 0)
-            return kAudioFileBadArgument;
+        m_convert.reset();
+        if (rate != m_rate || channels != m_channels) {
+            m_convert = ffmpeg::NewConverter({SampleType::S16, false, channels, 0, rate},
+                                             {SampleType::Float, true, m_channels, 0, m_rate});
+            if (!m_convert)
+                return kAudioFileBadArgument;
+        }
         m_inChannels = channels;
         return kAudioFileOk;
     }
 
-    long Write(const int16_t* samples, std::size_t count)
+    long Write(const int16_t* samples, std::size_t count) override
     {
         const auto* in = reinterpret_cast<const uint8_t*>(samples);
         if (!Feed(&in, static_cast<int>(count / std::size_t(m_inChannels))))
@@ -86,7 +77,7 @@ public:
         return Pages(false) && std::fflush(m_file) == 0 ? kAudioFileOk : kAudioFileWriteFailed;
     }
 
-    long Close()
+    long Close() override
     {
         bool ok = Feed(nullptr, 0) && m_session.Drain(&m_packets);
         for (std::size_t i = 0; i < m_packets.size(); ++i)
@@ -99,14 +90,16 @@ public:
     }
 
 private:
-    // Converts the samples (none: what the converter holds) into the
-    // session's buffer and encodes them.
+    // Encodes the samples (none: what the converter holds), through the
+    // converter into the session's buffer when the format differs.
     bool Feed(const uint8_t** in, int frames)
     {
-        const int room = swr_get_out_samples(m_convert, frames);
-        if (room > 0) {
+        if (!m_convert) {
+            if (in && !m_session.Encode(reinterpret_cast<const short*>(*in), frames, &m_packets))
+                return false;
+        } else if (const int room = m_convert->Room(frames); room > 0) {
             float** buffer = m_session.Buffer(room);
-            const int made = swr_convert(m_convert, reinterpret_cast<uint8_t**>(buffer), room, in, frames);
+            const int made = m_convert->Convert(reinterpret_cast<uint8_t* const*>(buffer), room, in, frames);
             if (made < 0 || !m_session.Wrote(made, &m_packets))
                 return false;
         }
@@ -143,7 +136,7 @@ private:
     vorbis::Session m_session;
     std::vector<vorbis::Packet> m_packets;
     ogg_stream_state m_stream{};
-    SwrContext* m_convert = nullptr;
+    std::unique_ptr<SampleConverter> m_convert; // null in the file's own format
     std::FILE* m_file = nullptr;
     int m_rate = 44100;
     int m_channels = 2;
@@ -151,40 +144,21 @@ private:
     std::int64_t m_packetNo = 0;
 };
 
-OggVorbisWriter::OggVorbisWriter() = default;
-OggVorbisWriter::~OggVorbisWriter() = default;
+} // namespace
 
-bool OggVorbisWriter::CanEncode(const FileFormat& format)
+bool CanEncodeOggVorbis(const FileFormat& format)
 {
     return vorbis::CanEncode(SetupOf(format));
 }
 
-long OggVorbisWriter::Open(const std::string& path, const FileFormat& format, const NamedValues& comments)
+std::unique_ptr<FileEncoder> OpenOggVorbisFile(const std::string& path, const FileFormat& format,
+                                               const NamedValues& comments, long* error)
 {
-    m_state = std::make_unique<State>();
-    const long error = m_state->Open(path, format, comments);
-    if (error)
-        m_state.reset();
-    return error;
-}
-
-long OggVorbisWriter::SetTransferFormat(int rate, int channels)
-{
-    return m_state ? m_state->SetTransferFormat(rate, channels) : kAudioFileNotOpen;
-}
-
-long OggVorbisWriter::Write(const int16_t* samples, std::size_t count)
-{
-    return m_state ? m_state->Write(samples, count) : kAudioFileNotOpen;
-}
-
-long OggVorbisWriter::Close()
-{
-    if (!m_state)
-        return kAudioFileOk;
-    const long error = m_state->Close();
-    m_state.reset();
-    return error;
+    auto writer = std::make_unique<OggVorbisWriter>();
+    *error = writer->Open(path, format, comments);
+    if (*error)
+        writer.reset();
+    return writer;
 }
 
 } // namespace audiofile

@@ -1,39 +1,24 @@
 // Writing Ogg Vorbis files straight through the libvorbisenc session:
-// interleaved 16-bit samples in the transfer format, brought by
-// libswresample into the session's planar float buffer, the packets put
-// into Ogg pages by libogg.
+// interleaved 16-bit samples in the transfer format, made floats by the
+// session (or, in another rate or channels than the file's, brought into
+// its planar float buffer by the FFmpeg module's converter), the packets
+// put into Ogg pages by libogg (OggVorbisWriter).
 #pragma once
 
 #include "platform/audiofile/AudioFileFormat.h"
 #include "platform/audiofile/AudioTags.h"
+#include "platform/audiofile/FileEncoder.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace audiofile {
 
-class OggVorbisWriter {
-public:
-    OggVorbisWriter();
-    ~OggVorbisWriter();
-    OggVorbisWriter(const OggVorbisWriter&) = delete;
-    OggVorbisWriter& operator=(const OggVorbisWriter&) = delete;
-
-    // Whether libvorbis takes the format.
-    static bool CanEncode(const FileFormat& format);
-    // An AudioFileError code (0 when the file is open); the comments go
-    // into the comment header.
-    long Open(const std::string& path, const FileFormat& format, const NamedValues& comments);
-    long SetTransferFormat(int rate, int channels);
-    long Write(const int16_t* samples, std::size_t count);
-    // The last packets and pages; an error code.
-    long Close();
-
-private:
-    class State;
-    std::unique_ptr<State> m_state;
-};
+// Whether libvorbis takes the format.
+bool CanEncodeOggVorbis(const FileFormat& format);
+// The file open with the comments in its comment header, or null with an
+// AudioFileError code.
+std::unique_ptr<FileEncoder> OpenOggVorbisFile(const std::string& path, const FileFormat& format,
+                                               const NamedValues& comments, long* error);
 
 } // namespace audiofile

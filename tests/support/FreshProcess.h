@@ -34,3 +34,15 @@ inline bool InFreshProcess()
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
     return false;
 }
+
+// Opens a test of what the process maps: skipped under a sanitizer (the
+// unoptimised modules link FFmpeg, whose libraries then stay mapped), run
+// once more in a fresh process, and ended in the first one.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define CHECK_MAPS_IN_FRESH_PROCESS() \
+    GTEST_SKIP() << "built with a sanitizer, the unoptimised modules link FFmpeg and its libraries stay mapped"
+#else
+#define CHECK_MAPS_IN_FRESH_PROCESS() \
+    if (!InFreshProcess())            \
+    return
+#endif

@@ -295,11 +295,7 @@ TEST_F(DvdAudioEncoderTest, TwoSegmentsMakeOneFileWhosePcmIsBothTracksInOrder)
 // tests of this program map FFmpeg, so it runs in a process of its own.
 TEST_F(DvdAudioEncoderTest, ARipToWavMapsNoFFmpegAndAWmaFileLoadsItsEncoderModule)
 {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "built with a sanitizer, the unoptimised modules link FFmpeg and its libraries stay mapped";
-#endif
-    if (!InFreshProcess())
-        return;
+    CHECK_MAPS_IN_FRESH_PROCESS();
     ASSERT_FALSE(IsMapped("libavcodec")) << "the test program itself links FFmpeg";
     DvdAudioTask wav = Task(dir.file("track.wav"), kOutputFormatWav, 0, 2, 44100);
     wav.AddSegment(CdTrack(0, 1.0));
