@@ -267,10 +267,8 @@ void ProgramEnding::ExpectEndedCleanly(bool mainFrameMade)
     ExpectTheNextStartComesUp();
 }
 
-// The close button of the window on top (a box before its owner), pressed
-// through the window manager as a click on it is, until the program has
-// ended. Not by the manager's key: on a busy desktop the focus can still be
-// on the window just closed when the keys arrive.
+// The close button of the window on top (a box before its owner) by the
+// window manager's key for it, until the program has ended.
 void ProgramEnding::CloseEveryWindowByItsButton()
 {
     EXPECT_TRUE(WaitUntil([&] {
@@ -279,7 +277,8 @@ void ProgramEnding::CloseEveryWindowByItsButton()
             if (!IsTrayIcon(w) && !IsSplash(w) && (!top || IsMainWindow(*top)))
                 top = w;
         if (top) {
-            Screen::Close(top->id);
+            Screen::Activate(top->id);
+            Screen::Keys({"alt+F4"});
             const unsigned long closed = top->id;
             WaitUntil([&] {
                 if (HasEnded(m_pid))
