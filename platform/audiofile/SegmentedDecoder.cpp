@@ -96,7 +96,8 @@ void SegmentedDecoder::Start(bool last)
     auto run = [this, packets = m_gathered, leadIn = m_leadIn, last] {
         return DecodeSegment(m_codec, m_stream.get(), packets, leadIn, last, m_stop);
     };
-    m_inFlight.push_back(std::async(std::launch::async, std::move(run)));
+    // Where no thread can be made, the segment is decoded when it is taken.
+    m_inFlight.push_back(std::async(std::launch::async | std::launch::deferred, std::move(run)));
     m_leadIn = LeadInOf(m_gathered);
     m_gathered.erase(m_gathered.begin(), m_gathered.end() - long(m_leadIn));
 }
