@@ -24,13 +24,13 @@ std::vector<int16_t> ReadWhole(const std::string& path, bool onAllCores)
     return samples;
 }
 
-// Overwrites bytes in the middle of the file: a frame there is damaged.
-void Damage(const std::string& path)
+// Overwrites bytes at that fraction of the file: a frame there is damaged.
+void Damage(const std::string& path, double at)
 {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();
-    file.seekp(size / 2);
+    file.seekp(std::streamoff(double(size) * at));
     file << std::string(300, char(0xA5));
 }
 
@@ -40,7 +40,7 @@ struct Case {
     int channels;
     double seconds;
     const char* lame; // the encoder's options
-    bool damaged = false;
+    double damagedAt = 0; // a fraction of the file, 0 for none
 };
 
 class SegmentedDecodeTest : public ::testing::TestWithParam<Case> {};
@@ -53,8 +53,8 @@ TEST_P(SegmentedDecodeTest, GivesTheSamplesOfOneDecode)
     CommandOutput("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" + wav +
                   "' synth " + std::to_string(c.seconds) + " pinknoise sine 300-3000 gain -8 2>&1");
     CommandOutput(std::string("lame --quiet ") + c.lame + " '" + wav + "' '" + mp3 + "' 2>&1");
-    if (c.damaged)
-        Damage(mp3);
+    if (c.damagedAt > 0)
+        Damage(mp3, c.damagedAt);
     const std::vector<int16_t> serial = ReadWhole(mp3, false);
     ASSERT_GT(serial.size(), std::size_t(c.rate * c.channels) * std::size_t(c.seconds * 0.9));
     const std::vector<int16_t> segmented = ReadWhole(mp3, true);
@@ -74,7 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"CbrStereo48kNoLameTag", 48000, 2, 20, "-b 128 -t"},
                       Case{"VbrStereo32kNoLameTag", 32000, 2, 25, "-V 4 -t --id3v2-only --tt Título"},
                       Case{"ShorterThanASegment", 44100, 2, 3, "-b 160"},
-                      Case{"DamagedFrameInTheMiddle", 44100, 2, 20, "-b 128", true}),
+                      Case{"DamagedFrameInTheMiddle", 44100, 2, 20, "-b 128", 0.5},
+                      // frame 508 of 769, in the lead-in the third segment decodes first
+                      Case{"DamagedFrameInALeadIn", 44100, 2, 20, "-b 128", 0.661}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
