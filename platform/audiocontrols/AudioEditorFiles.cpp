@@ -87,7 +87,7 @@ AudioContent LoadThroughComponent(const std::string& path, const Progress& progr
     CAudioFilePtr file = MakeComponent();
     AudioContent content;
     try {
-        file.OpenRead(path, 0, 0);
+        file.OpenRead(path, 0, kAudioFileReadOnAllCores);
         content.rate = int(file.SampleRate());
         content.channels = int(file.Channels());
         file.SetTransferFormat(content.rate, content.channels);

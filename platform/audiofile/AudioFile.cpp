@@ -31,12 +31,12 @@ public:
     CAudioFile() : CDispatchObject<IAudioFile>(IID_IAudioFile) {}
     ~CAudioFile() override { Close(); }
 
-    HRESULT OpenRead(const WCHAR* path, LONG, LONG) override
+    HRESULT OpenRead(const WCHAR* path, LONG, LONG flags) override
     {
         Close();
         if (!path)
             return Fail(kAudioFileBadArgument);
-        return Fail(m_reader.Open(ToNarrowText(path)));
+        return Fail(m_reader.Open(ToNarrowText(path), (flags & kAudioFileReadOnAllCores) != 0));
     }
 
     HRESULT Close() override

@@ -34,6 +34,10 @@ constexpr LONG kAudioTagTrack = 5;
 constexpr LONG kAudioTagGenre = 6;
 constexpr LONG kAudioTagCount = 7;
 
+// A flag of OpenRead (7): an MP3 file is decoded on several cores at once,
+// to the same samples as on one.
+constexpr LONG kAudioFileReadOnAllCores = 0x100;
+
 // The MP3 encoder choices (places 49, 50): both are LAME here.
 constexpr LONG kMp3EncoderAcm = 1;
 constexpr LONG kMp3EncoderLame = 2;
@@ -42,7 +46,8 @@ constexpr LONG kMp3EncoderLame = 2;
     virtual HRESULT Reserved##slot() { return E_NOTIMPL; }
 
 struct IAudioFile : IDispatch {
-    // 7: opens a file for reading; mode and flags are not used.
+    // 7: opens a file for reading; mode is not used, nor are the flags but
+    // kAudioFileReadOnAllCores.
     virtual HRESULT OpenRead(const WCHAR* path, LONG mode, LONG flags) = 0;
     virtual HRESULT Close() = 0;                                                   // 8
     // 9: creates a file in the format set last, else in the defaults of

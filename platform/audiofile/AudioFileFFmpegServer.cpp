@@ -29,10 +29,10 @@ private:
 
 } // namespace
 
-MODULE_EXPORT AudioFileDecoder* NewAudioFileDecoder(const std::string& path, long* error)
+MODULE_EXPORT AudioFileDecoder* NewAudioFileDecoder(const std::string& path, bool onAllCores, long* error)
 {
     static_assert(std::is_same_v<decltype(&NewAudioFileDecoder), NewFileDecoderFunction>);
-    return OpenWithFFmpeg(path, error).release();
+    return OpenWithFFmpeg(path, onAllCores, error).release();
 }
 
 MODULE_EXPORT FileEncoder* NewAudioFileEncoder(ByteSink& file, const FileFormat& format, const NamedValues& tags,

@@ -24,7 +24,7 @@ AudioFileReader::~AudioFileReader() = default;
 
 // A WAV file of plain samples is read straight; every other file through
 // the FFmpeg module.
-long AudioFileReader::Open(const std::string& path)
+long AudioFileReader::Open(const std::string& path, bool onAllCores)
 {
     m_decoder.reset();
     if (!Readable(path))
@@ -33,7 +33,7 @@ long AudioFileReader::Open(const std::string& path)
     if (m_decoder)
         return kAudioFileOk;
     long error = kAudioFileOk;
-    m_decoder = ffmpeg::OpenFile(path, &error);
+    m_decoder = ffmpeg::OpenFile(path, onAllCores, &error);
     return error;
 }
 

@@ -22,8 +22,9 @@ public:
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
 
-    // An AudioFileError code (0 when open).
-    long Open(const std::string& path);
+    // An AudioFileError code (0 when open). On all cores an MP3 file is
+    // decoded in segments at once, to the same samples.
+    long Open(const std::string& path, bool onAllCores = false);
     void Close();
     bool IsOpen() const { return m_decoder != nullptr; }
     // The file's own rate and channels.

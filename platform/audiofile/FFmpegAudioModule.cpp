@@ -43,11 +43,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioFileDecoder> OpenFile(const std::string& path, long* error)
+std::unique_ptr<AudioFileDecoder> OpenFile(const std::string& path, bool onAllCores, long* error)
 {
     auto open = Module().EntryAs<NewFileDecoderFunction>("NewAudioFileDecoder");
     *error = kAudioFileNoCodec;
-    return std::unique_ptr<AudioFileDecoder>(open ? open(path, error) : nullptr);
+    return std::unique_ptr<AudioFileDecoder>(open ? open(path, onAllCores, error) : nullptr);
 }
 
 std::unique_ptr<FileEncoder> CreateFile(const std::string& path, const FileFormat& format, const NamedValues& tags,

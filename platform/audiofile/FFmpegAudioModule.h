@@ -22,7 +22,7 @@ namespace audiofile {
 constexpr const char* kAudioFileFFmpegModule = "AudioFileFFmpeg.so";
 
 // The module's entries; each gives null (with the error code set) when it fails.
-using NewFileDecoderFunction = AudioFileDecoder* (*)(const std::string& path, long* error);
+using NewFileDecoderFunction = AudioFileDecoder* (*)(const std::string& path, bool onAllCores, long* error);
 using NewFileEncoderFunction = FileEncoder* (*)(ByteSink& file, const FileFormat& format,
                                                 const NamedValues& tags, const std::vector<unsigned char>& leading,
                                                 long* error);
@@ -30,8 +30,9 @@ using CanEncodeFunction = bool (*)(const FileFormat& format);
 using NewSampleConverterFunction = SampleConverter* (*)(const SampleLayout& in, const SampleLayout& out);
 
 namespace ffmpeg {
-// Any file libavformat reads; kAudioFileNoCodec without the module.
-std::unique_ptr<AudioFileDecoder> OpenFile(const std::string& path, long* error);
+// Any file libavformat reads; kAudioFileNoCodec without the module. On
+// all cores an MP3 stream is decoded in segments at once.
+std::unique_ptr<AudioFileDecoder> OpenFile(const std::string& path, bool onAllCores, long* error);
 // A file of the format through libavcodec's encoder and libavformat's
 // muxer, the leading bytes (an ID3v2 tag) first; its close syncs it.
 std::unique_ptr<FileEncoder> CreateFile(const std::string& path, const FileFormat& format, const NamedValues& tags,

@@ -1,19 +1,20 @@
 #include "platform/audiofile/FFmpegFileDecoder.h"
 
 #include "platform/audiofile/AudioFile.h"
+#include "platform/audiofile/PacketDecoder.h"
 #include "platform/audiofile/SampleQueue.h"
+#include "platform/audiofile/SegmentedDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace audiofile {
@@ -74,23 +75,22 @@ AudioTags TagsOfMetadata(const AVDictionary* container, const AVDictionary* stre
 
 } // namespace
 
-// The open file: demuxer, decoder, converter and the samples converted
-// but not yet read.
+// The open file: demuxer, decoder and the samples converted but not yet
+// read; an MP3 stream read on all cores goes to the segmented decoder.
 class FFmpegFileDecoder : public AudioFileDecoder {
 public:
     ~FFmpegFileDecoder() override
     {
-        swr_free(&m_convert);
-        av_frame_free(&m_frame);
+        m_segments.reset();
+        m_decoder.reset();
         av_packet_free(&m_packet);
-        avcodec_free_context(&m_codec);
         avformat_close_input(&m_format);
     }
 
     // A file that libavformat does not know, or one without an audio
     // stream, is not audio; one of a known kind that cannot be opened or
     // decoded is damaged.
-    long Open(const std::string& path)
+    long Open(const std::string& path, bool onAllCores)
     {
         av_log_set_level(AV_LOG_QUIET);
         if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
@@ -101,16 +101,16 @@ public:
         m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (m_stream < 0 || !codec)
             return m_stream == AVERROR_DECODER_NOT_FOUND ? kAudioFileNoCodec : kAudioFileBadData;
-        m_codec = avcodec_alloc_context3(codec);
         m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
-        if (!m_codec || !m_packet || !m_frame ||
-            avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar) < 0 ||
-            avcodec_open2(m_codec, codec, nullptr) < 0 || m_codec->sample_rate <= 0 ||
-            m_codec->ch_layout.nb_channels <= 0)
+        m_decoder = PacketDecoder::Open(codec, Stream().codecpar);
+        if (!m_packet || !m_decoder)
             return kAudioFileDamaged;
-        m_tags = TagsOfMetadata(m_format->metadata, m_format->streams[m_stream]->metadata);
-        return SetTransferFormat(FileRate(), FileChannels());
+        m_tags = TagsOfMetadata(m_format->metadata, Stream().metadata);
+        m_rate = FileRate();
+        m_channels = FileChannels();
+        if (onAllCores)
+            MakeSegmented(codec);
+        return kAudioFileOk;
     }
 
     long SetTransferFormat(int rate, int channels) override
@@ -119,14 +119,10 @@ public:
             return kAudioFileBadArgument;
         if (m_started && (rate != m_rate || channels != m_channels))
             return kAudioFileBadArgument; // samples of the old format are queued
-        AVChannelLayout out;
-        av_channel_layout_default(&out, channels);
-        swr_free(&m_convert);
-        int made = swr_alloc_set_opts2(&m_convert, &out, AV_SAMPLE_FMT_S16, rate, &m_codec->ch_layout,
-                                       m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&out);
-        if (made < 0 || swr_init(m_convert) < 0)
-            return kAudioFileBadArgument;
+        if (long error = m_decoder->SetTransferFormat(rate, channels))
+            return error;
+        if (rate != FileRate() || channels != FileChannels())
+            m_segments.reset(); // a resampler keeps state from segment to segment
         m_rate = rate;
         m_channels = channels;
         return kAudioFileOk;
@@ -140,7 +136,7 @@ public:
         m_started = true;
         m_pending.Begin();
         while (m_pending.Size() < count && !m_finished)
-            if (long error = DecodeMore())
+            if (long error = m_segments ? DecodeSegment() : DecodeMore())
                 return error;
         *out = m_pending.HandOut(count);
         return kAudioFileOk;
@@ -148,9 +144,9 @@ public:
 
     int64_t Frames() const override
     {
-        const AVStream* s = m_format->streams[m_stream];
-        int64_t units = s->duration;
-        AVRational base = s->time_base;
+        const AVStream& s = Stream();
+        int64_t units = s.duration;
+        AVRational base = s.time_base;
         if (units == AV_NOPTS_VALUE || units <= 0) {
             units = m_format->duration;
             base = AV_TIME_BASE_Q;
@@ -160,19 +156,53 @@ public:
 
     std::string FormatName() const override
     {
-        const AVCodecDescriptor* d = avcodec_descriptor_get(m_codec->codec_id);
+        const AVCodecDescriptor* d = avcodec_descriptor_get(m_decoder->Codec().codec_id);
         std::string name = d && d->long_name ? d->long_name : "audio";
-        name += ", " + std::to_string(m_codec->sample_rate) + " Hz";
+        name += ", " + std::to_string(FileRate()) + " Hz";
         if (m_format->bit_rate > 0)
             name += ", " + std::to_string(m_format->bit_rate / 1000) + " kbit/s";
-        return name + ", " + std::to_string(m_codec->ch_layout.nb_channels) + " channels";
+        return name + ", " + std::to_string(FileChannels()) + " channels";
     }
 
     const AudioTags& Tags() const override { return m_tags; }
-    int FileRate() const override { return m_codec->sample_rate; }
-    int FileChannels() const override { return m_codec->ch_layout.nb_channels; }
+    int FileRate() const override { return m_decoder->Rate(); }
+    int FileChannels() const override { return m_decoder->Channels(); }
 
 private:
+    const AVStream& Stream() const { return *m_format->streams[m_stream]; }
+
+    // An MP3 stream longer than a segment is decoded on as many cores as
+    // there are (SegmentedDecoder.h); a shorter one stays on this thread.
+    void MakeSegmented(const AVCodec* codec)
+    {
+        const AVCodecParameters* stream = Stream().codecpar;
+        const int64_t segment = int64_t(SegmentedDecoder::kSegmentFrames) * std::max(stream->frame_size, 576);
+        if (stream->codec_id != AV_CODEC_ID_MP3 || Frames() <= segment)
+            return;
+        const int cores = int(std::max(1U, std::thread::hardware_concurrency()));
+        m_segments = std::make_unique<SegmentedDecoder>(codec, stream, cores);
+    }
+
+    // Demuxes until a segment is in flight on every core (or the stream
+    // ends), then adds the oldest segment's samples.
+    long DecodeSegment()
+    {
+        while (!m_demuxed && !m_segments->Busy()) {
+            if (av_read_frame(m_format, m_packet) < 0) {
+                m_segments->Finish();
+                m_demuxed = true;
+            } else if (m_packet->stream_index == m_stream) {
+                m_segments->Add(m_packet);
+            }
+            av_packet_unref(m_packet);
+        }
+        if (m_segments->Idle()) {
+            m_finished = true;
+            return kAudioFileOk;
+        }
+        return m_segments->TakeOldest(&m_pending);
+    }
+
     // Reads one packet of the stream (or drains at the end) and converts
     // what the decoder gives. A damaged packet is skipped.
     long DecodeMore()
@@ -184,52 +214,38 @@ private:
             av_packet_unref(m_packet);
             return kAudioFileOk;
         }
-        int sent = avcodec_send_packet(m_codec, read == 0 ? m_packet : nullptr);
+        const bool decoded = m_decoder->Decode(read == 0 ? m_packet : nullptr, &m_pending);
         av_packet_unref(m_packet);
-        if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
+        if (!decoded)
             return kAudioFileBadData;
-        while (avcodec_receive_frame(m_codec, m_frame) == 0) {
-            Convert(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
-            av_frame_unref(m_frame);
-        }
         return read == 0 ? kAudioFileOk : Finish();
     }
 
     long Finish()
     {
-        Convert(nullptr, 0);
+        m_decoder->Flush(&m_pending);
         m_finished = true;
         return kAudioFileOk;
     }
 
-    void Convert(const uint8_t** in, int frames)
-    {
-        int room = swr_get_out_samples(m_convert, frames);
-        if (room <= 0)
-            return;
-        auto* dest = reinterpret_cast<uint8_t*>(m_pending.Grow(std::size_t(room) * std::size_t(m_channels)));
-        int made = swr_convert(m_convert, &dest, room, in, frames);
-        m_pending.Made(std::size_t(std::max(made, 0)) * std::size_t(m_channels));
-    }
-
     AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_codec = nullptr;
     AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
-    SwrContext* m_convert = nullptr;
+    std::unique_ptr<PacketDecoder> m_decoder;
     int m_stream = -1;
     int m_rate = 0;     // the transfer format
     int m_channels = 0;
     bool m_started = false;
     bool m_finished = false;
+    bool m_demuxed = false; // every packet went to a segment
+    std::unique_ptr<SegmentedDecoder> m_segments;
     SampleQueue m_pending;
     AudioTags m_tags;
 };
 
-std::unique_ptr<AudioFileDecoder> OpenWithFFmpeg(const std::string& path, long* error)
+std::unique_ptr<AudioFileDecoder> OpenWithFFmpeg(const std::string& path, bool onAllCores, long* error)
 {
     auto decoder = std::make_unique<FFmpegFileDecoder>();
-    *error = decoder->Open(path);
+    *error = decoder->Open(path, onAllCores);
     if (*error)
         decoder.reset();
     return decoder;

@@ -11,7 +11,8 @@
 
 namespace audiofile {
 
-// The open file, or null with an AudioFileError code.
-std::unique_ptr<AudioFileDecoder> OpenWithFFmpeg(const std::string& path, long* error);
+// The open file, or null with an AudioFileError code. On all cores an MP3
+// stream is decoded in segments at once (SegmentedDecoder.h).
+std::unique_ptr<AudioFileDecoder> OpenWithFFmpeg(const std::string& path, bool onAllCores, long* error);
 
 } // namespace audiofile

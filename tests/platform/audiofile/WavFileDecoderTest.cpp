@@ -78,7 +78,7 @@ protected:
         for (int pass = 0; pass < 2; ++pass) {
             std::unique_ptr<AudioFileDecoder> straight = WavFileDecoder::Open(path);
             long error = -100;
-            std::unique_ptr<AudioFileDecoder> ffmpeg = ffmpeg::OpenFile(path, &error);
+            std::unique_ptr<AudioFileDecoder> ffmpeg = ffmpeg::OpenFile(path, false, &error);
             ASSERT_TRUE(straight) << "the straight reader left the file to FFmpeg";
             ASSERT_TRUE(ffmpeg) << error;
             const int rate = pass == 0 ? straight->FileRate() : 32000;

@@ -304,6 +304,47 @@ TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
     EXPECT_EQ(Probe(dir->file("o.wma"), "stream=bit_rate"), "48000");
 }
 
+// Threads of this process now.
+std::size_t ThreadCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// An MP3 of a minute opens on several cores: the percent rises to the end, and
+// an open the sink stops (as a full disk stops it) ends there, with no
+// decoding thread left behind.
+TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
+{
+    const std::string wav = dir->file("minute.wav"), mp3 = dir->file("minute.mp3");
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 60 pinknoise gain -8 && lame --quiet -b 128 '" +
+                           wav + "' '" + mp3 + "'")
+                              .c_str()),
+              0);
+    std::vector<int> percents;
+    std::size_t samples = 0;
+    LoadAudio(mp3, {}, [&](int percent) { percents.push_back(percent); },
+              [&](const int16_t*, std::size_t count) { samples += count; });
+    EXPECT_EQ(long(samples / 2), PeerFrames("-i '" + mp3 + "'", 2));
+    ASSERT_GT(percents.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_GE(percents.back(), 95); // the control itself says 100 at the end
+
+    const std::size_t threads = ThreadCount();
+    struct Stopped {};
+    std::size_t blocks = 0;
+    EXPECT_THROW(LoadAudio(mp3, {}, kQuiet,
+                           [&](const int16_t*, std::size_t) {
+                               if (++blocks == 3)
+                                   throw Stopped{};
+                           }),
+                 Stopped);
+    EXPECT_EQ(blocks, 3u);
+    EXPECT_EQ(ThreadCount(), threads) << "a decoding thread outlived the open";
+}
+
 TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
 {
     const auto samples = Tone(44100, 2, 4410);

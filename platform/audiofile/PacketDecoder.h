@@ -1,0 +1,50 @@
+// One audio stream's decoder and converter: packets in, interleaved 16-bit
+// samples in the transfer format out, added to a sample queue. Part of the
+// FFmpeg module.
+#pragma once
+
+#include "platform/audiofile/SampleQueue.h"
+
+#include <memory>
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace audiofile {
+
+class PacketDecoder {
+public:
+    // Null when the stream's decoder cannot be opened; the transfer format
+    // is the stream's own.
+    static std::unique_ptr<PacketDecoder> Open(const AVCodec* codec, const AVCodecParameters* stream);
+    ~PacketDecoder();
+    PacketDecoder(const PacketDecoder&) = delete;
+    PacketDecoder& operator=(const PacketDecoder&) = delete;
+
+    const AVCodecContext& Codec() const { return *m_codec; }
+    int Rate() const;
+    int Channels() const;
+    // An AudioFileError code.
+    long SetTransferFormat(int rate, int channels);
+    // Decodes a packet (null drains the decoder) and adds its samples to
+    // the queue, or drops them without one. A damaged packet is skipped;
+    // false when the decoder failed otherwise.
+    bool Decode(const AVPacket* packet, SampleQueue* out);
+    // Adds what the converter still holds.
+    void Flush(SampleQueue* out);
+
+private:
+    PacketDecoder() = default;
+    void Convert(const uint8_t** in, int frames, SampleQueue* out);
+
+    AVCodecContext* m_codec = nullptr;
+    AVFrame* m_frame = nullptr;
+    SwrContext* m_convert = nullptr;
+    int m_channels = 0; // of the transfer format
+};
+
+} // namespace audiofile

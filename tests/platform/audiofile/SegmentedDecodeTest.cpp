@@ -1,0 +1,82 @@
+// An MP3 file read on all cores gives exactly the samples a read on one
+// core gives, whatever the rate, channels, bit rate mode and tags, for a
+// file shorter than a segment and for one with a damaged frame; the files
+// made by sox and lame.
+#include "platform/audiofile/AudioFileReader.h"
+#include "support/CommandOutput.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<int16_t> ReadWhole(const std::string& path, bool onAllCores)
+{
+    audiofile::AudioFileReader reader;
+    EXPECT_EQ(reader.Open(path, onAllCores), 0);
+    std::vector<int16_t> samples;
+    for (std::span<const int16_t> block; reader.Read(44100, &block) == 0 && !block.empty();)
+        samples.insert(samples.end(), block.begin(), block.end());
+    return samples;
+}
+
+// Overwrites bytes at that fraction of the file: a frame there is damaged.
+void Damage(const std::string& path, double at)
+{
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekp(std::streamoff(double(size) * at));
+    file << std::string(300, char(0xA5));
+}
+
+struct Case {
+    const char* name;
+    int rate;
+    int channels;
+    double seconds;
+    const char* lame; // the encoder's options
+    double damagedAt = 0; // a fraction of the file, 0 for none
+};
+
+class SegmentedDecodeTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SegmentedDecodeTest, GivesTheSamplesOfOneDecode)
+{
+    const Case& c = GetParam();
+    TempDir dir;
+    const std::string wav = dir.file("in.wav"), mp3 = dir.file("in.mp3");
+    CommandOutput("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" + wav +
+                  "' synth " + std::to_string(c.seconds) + " pinknoise sine 300-3000 gain -8 2>&1");
+    CommandOutput(std::string("lame --quiet ") + c.lame + " '" + wav + "' '" + mp3 + "' 2>&1");
+    if (c.damagedAt > 0)
+        Damage(mp3, c.damagedAt);
+    const std::vector<int16_t> serial = ReadWhole(mp3, false);
+    ASSERT_GT(serial.size(), std::size_t(c.rate * c.channels) * std::size_t(c.seconds * 0.9));
+    const std::vector<int16_t> segmented = ReadWhole(mp3, true);
+    ASSERT_EQ(segmented.size(), serial.size());
+    std::size_t firstDifference = 0;
+    while (firstDifference < serial.size() && serial[firstDifference] == segmented[firstDifference])
+        ++firstDifference;
+    EXPECT_EQ(firstDifference, serial.size()) << "the samples differ from sample " << firstDifference;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mp3Files, SegmentedDecodeTest,
+    ::testing::Values(Case{"CbrStereo44k", 44100, 2, 20, "-b 192"},
+                      Case{"VbrStereo48k", 48000, 2, 20, "-V 2"},
+                      Case{"CbrMono32kLowRate", 32000, 1, 30, "-b 32 --resample 32"},
+                      Case{"VbrMono44kId3v2", 44100, 1, 20, "-V 6 --add-id3v2 --tt Canción --ta Autora"},
+                      Case{"CbrStereo48kNoLameTag", 48000, 2, 20, "-b 128 -t"},
+                      Case{"VbrStereo32kNoLameTag", 32000, 2, 25, "-V 4 -t --id3v2-only --tt Título"},
+                      Case{"ShorterThanASegment", 44100, 2, 3, "-b 160"},
+                      Case{"DamagedFrameInTheMiddle", 44100, 2, 20, "-b 128", 0.5},
+                      // frame 508 of 769, in the lead-in the third segment decodes first
+                      Case{"DamagedFrameInALeadIn", 44100, 2, 20, "-b 128", 0.661}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
