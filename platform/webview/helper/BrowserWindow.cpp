@@ -39,8 +39,6 @@ std::string ResultOf(JSCValue* value)
 BrowserWindow::BrowserWindow(int fd, unsigned long socketWindow)
     : m_fd(fd), m_plug(gtk_plug_new(socketWindow)), m_view(WEBKIT_WEB_VIEW(webkit_web_view_new()))
 {
-    WebKitSettings* settings = webkit_web_view_get_settings(m_view);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
     gtk_container_add(GTK_CONTAINER(m_plug), GTK_WIDGET(m_view));
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&BrowserWindow::OnPolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&BrowserWindow::OnLoadChanged), this);
