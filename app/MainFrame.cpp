@@ -206,6 +206,8 @@ void CMainFrame::ShowTrayMenu()
 void CMainFrame::OnClose()
 {
     CAurivoApp* app = GetAurivoApp();
+    if (app && app->PutOffCloseInNestedLoop())
+        return;
     if (app && app->RefusesToClose()) {
         // A start that asked for the close learns before the box waits.
         app->RefuseClose();

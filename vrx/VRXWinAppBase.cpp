@@ -532,6 +532,14 @@ void CVRXWinAppBase::OpenPendingFiles()
     }
 }
 
+BOOL CVRXWinAppBase::PutOffCloseInNestedLoop()
+{
+    if (!ui::IsInNestedLoop() || RefusesToClose())
+        return FALSE;
+    RequestClose();
+    return TRUE;
+}
+
 void CVRXWinAppBase::RefuseClose()
 {
     m_bCloseRequested = FALSE;
@@ -563,10 +571,13 @@ void CVRXWinAppBase::RequestClose()
     EndModalDialogs();
 }
 
-// A chooser of the toolkit's is the innermost dialog where it runs; the
-// program's own dialogs end after it, at the next idle round.
+// The toolkit's windows that are not the program's are asked to close (the
+// copy engine's cancels its procedure). A chooser of the toolkit's is the
+// innermost dialog where it runs; the program's own dialogs end after it, at
+// the next idle round.
 void CVRXWinAppBase::EndModalDialogs()
 {
+    ui::CloseToolkitWindows();
     if (!ui::CancelToolkitDialog())
         ui::CancelModalDialogsAbove(0);
 }

@@ -72,6 +72,12 @@ public:
     // The main window refused to close: the starts that asked for it learn
     // so, and the request is over.
     void RefuseClose();
+    // The main window's own close (its button, the tray's exit) that comes
+    // while a loop runs inside the program's (a CD copy's window): put off as
+    // a close request, which ends what that loop runs and closes the window
+    // from the application's loop. TRUE when it was put off so; a program
+    // that refuses to close refuses at once.
+    BOOL PutOffCloseInNestedLoop();
     BOOL IsCloseRequested() const { return m_bCloseRequested; }
     // A job runs that must not be cut: the main window refuses to close,
     // and does so at once, also from inside the job's own loop.

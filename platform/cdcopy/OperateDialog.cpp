@@ -7,16 +7,20 @@
 #include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/utils.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+#include <wx/weakref.h>
 
-#include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
 const char* const kCancel = "Cancelar";
 const char* const kClose = "Cerrar";
+// How often the window shows the procedure's progress and looks whether it ended.
+constexpr int kTickMs = 20;
 
 struct Dialog : wxDialog {
     Dialog() : wxDialog(nullptr, wxID_ANY, "Copiar Audio CD", wxDefaultPosition, wxDefaultSize, wxCAPTION)
@@ -53,6 +57,35 @@ struct Dialog : wxDialog {
     bool closeCaption = false;
 };
 
+// The program's other windows take no input while a procedure runs: their
+// contents are disabled, not the windows themselves, so that their close
+// buttons still reach the program (which cancels the procedure through
+// this window's close, then ends). Contents are enabled again as they were.
+class OtherWindowsDisabled {
+public:
+    explicit OtherWindowsDisabled(wxWindow* skip)
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top != skip && top->IsShown())
+                for (wxWindow* child : top->GetChildren())
+                    if (!child->IsTopLevel() && child->IsThisEnabled()) {
+                        child->Disable();
+                        m_disabled.emplace_back(child);
+                    }
+    }
+    ~OtherWindowsDisabled()
+    {
+        for (wxWeakRef<wxWindow>& child : m_disabled)
+            if (child)
+                child->Enable();
+    }
+    OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
+    OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
+
+private:
+    std::vector<wxWeakRef<wxWindow>> m_disabled;
+};
+
 class DialogView : public OperateView {
 public:
     bool Run(const std::string& title, const OperateWindow::Procedure& procedure, OperateWindow::Job& job,
@@ -77,11 +110,7 @@ public:
             ok = procedure(job, error);
             done = true;
         });
-        while (!done) {
-            w.gauge->SetValue(int(job.percent * 10));
-            wxSafeYield(&w, true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        RunUntil(done, job);
         worker.join();
         w.gauge->SetValue(ok ? 1000 : w.gauge->GetValue());
         w.running = false;
@@ -109,6 +138,23 @@ public:
     }
 
 private:
+    // A loop of its own keeps every event going, also when the procedure was
+    // started from inside a yield (where another yield would do nothing).
+    void RunUntil(const std::atomic<bool>& done, const OperateWindow::Job& job)
+    {
+        Dialog& w = *m_dialog;
+        OtherWindowsDisabled others(&w);
+        wxGUIEventLoop loop;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            w.gauge->SetValue(int(job.percent * 10));
+            if (done)
+                loop.Exit();
+        });
+        timer.Start(kTickMs);
+        loop.Run();
+    }
+
     // Deleted at once, not at the next idle time: the module that holds the
     // window's code is unloaded right after.
     std::unique_ptr<Dialog> m_dialog;

@@ -1,8 +1,9 @@
 // The engine's operate window: a dialog with the procedure's title, a
 // progress bar, a status line and a Cancel button, shown while a procedure
 // runs on a worker thread. The calling thread keeps the window's events
-// going (the other windows of the program are disabled) until the worker
-// ends; the window then stays until it is closed or deleted. In a process
+// going (the contents of the program's other windows are disabled, their
+// close buttons not) until the worker ends; closing the window meanwhile
+// cancels the procedure. The window then stays until it is closed or deleted. In a process
 // without the window toolkit (or without an application on it) the
 // procedure simply runs on the calling thread, and a failure goes to
 // standard error.

@@ -281,6 +281,11 @@ bool IsInMainLoopAtRest()
     return wxTheApp && active && active == wxTheApp->GetMainLoop() && !active->IsYielding() && g_yieldDepth == 0;
 }
 
+bool IsInNestedLoop()
+{
+    return wxTheApp && wxEventLoopBase::GetActive() && !IsInMainLoopAtRest();
+}
+
 bool PumpToolkit()
 {
     if (!wxTheApp)

@@ -68,5 +68,8 @@ void YieldToToolkit(int budgetMs);
 // the program's (YieldToToolkit) runs now. Only there may the main
 // window go, since nothing on the stack still uses it.
 bool IsInMainLoopAtRest();
+// Whether the UI thread runs a loop other than the application's own at
+// rest: a modal dialog's, a window's own (a CD copy's), a pump or a yield.
+bool IsInNestedLoop();
 
 } // namespace ui

@@ -14,5 +14,8 @@ void CancelModalDialogsAbove(std::size_t depth);
 // Ends the toolkit's own modal dialog that runs now (a file or folder
 // chooser, which opens none inside it) as cancelled; false when none runs.
 bool CancelToolkitDialog();
+// Asks the toolkit's own windows that are not modal and not the program's
+// (a copy engine's progress window) to close, as their close buttons would.
+void CloseToolkitWindows();
 
 } // namespace ui

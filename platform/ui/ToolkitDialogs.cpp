@@ -5,6 +5,8 @@
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
+#include <vector>
+
 namespace {
 
 // The program's own dialogs are toolkit dialogs too: they are its windows'
@@ -27,6 +29,18 @@ bool CancelToolkitDialog()
             return true;
         }
     return false;
+}
+
+void CloseToolkitWindows()
+{
+    // A close may change the list of windows.
+    std::vector<wxDialog*> open;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window);
+            dialog && dialog->IsShown() && !dialog->IsModal() && !IsProgramWindow(dialog))
+            open.push_back(dialog);
+    for (wxDialog* dialog : open)
+        dialog->Close();
 }
 
 } // namespace ui

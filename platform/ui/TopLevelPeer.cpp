@@ -4,15 +4,55 @@
 #include "platform/ui/DialogManager.h"
 #include "platform/ui/ExtendedStyles.h"
 #include "platform/ui/PaintedPeer.h"
+#include "platform/ui/SysColors.h"
 #include "platform/ui/WxWidgetOf.h"
 
 #include <wx/dialog.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace ui {
 
 namespace {
+
+// One colour channel (0 to 255) in the visual's pixel format.
+unsigned long ChannelBits(unsigned value, guint32 mask, int shift, int precision)
+{
+    const unsigned long bits = precision >= 8 ? value << (precision - 8) : value >> (8 - precision);
+    return (bits << shift) & mask;
+}
+
+unsigned long PixelOf(GdkVisual* visual, COLORREF colour)
+{
+    guint32 mask[3];
+    int shift[3], precision[3];
+    gdk_visual_get_red_pixel_details(visual, &mask[0], &shift[0], &precision[0]);
+    gdk_visual_get_green_pixel_details(visual, &mask[1], &shift[1], &precision[1]);
+    gdk_visual_get_blue_pixel_details(visual, &mask[2], &shift[2], &precision[2]);
+    const unsigned value[3] = {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
+    unsigned long pixel = 0;
+    for (int i = 0; i < 3; ++i)
+        pixel |= ChannelBits(value[i], mask[i], shift[i], precision[i]);
+    // A visual with alpha: opaque.
+    if (gdk_visual_get_depth(visual) == 32)
+        pixel |= ~static_cast<unsigned long>(mask[0] | mask[1] | mask[2]) & 0xFFFFFFFFUL;
+    return pixel;
+}
+
+// What the X server shows of the window from its mapping until the program
+// has painted it: the face colour. The toolkit leaves the X window without
+// a background, so until its first paint, which waits for the message loop,
+// the window shows black or what lay beneath it.
+void GiveFaceBackground(GtkWidget* widget)
+{
+    gtk_widget_realize(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window || !GDK_IS_X11_WINDOW(window))
+        return;
+    XSetWindowBackground(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                         PixelOf(gdk_window_get_visual(window), GetSysColor(COLOR_BTNFACE)));
+}
 
 // Top-level windows: the user and the window manager size and close them.
 class TopLevelPeer : public PaintedPeer {
@@ -66,6 +106,7 @@ public:
             SendMessage(m_hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
             if (info.ptMinTrackSize.x > 0 && info.ptMinTrackSize.y > 0)
                 dialog()->SetMinClientSize(wxSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y));
+            GiveFaceBackground(m_widget->GetHandle());
         }
         if (!show && dialog()->IsModal()) {
             dialog()->EndModal(0);
@@ -86,6 +127,7 @@ public:
     }
     bool RunModal() override
     {
+        GiveFaceBackground(m_widget->GetHandle());
         dialog()->ShowModal();
         return true;
     }

@@ -2,6 +2,7 @@
 // file dialog, a range selected with the mouse, cut, pasted elsewhere and
 // saved; the result read back by ffprobe, ffmpeg and id3v2. The source is
 // made by sox and ffmpeg.
+#include "e2e/support/FileChooser.h"
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
@@ -28,11 +29,6 @@ bool IsWave(long colour)
 {
     const long red = (colour >> 16) & 0xFF, green = (colour >> 8) & 0xFF, blue = colour & 0xFF;
     return colour >= 0 && red == green && green == blue && red >= 0x70 && red <= 0x90;
-}
-
-bool IsFileChooser(const ProgramWindow& w)
-{
-    return w.type == "DIALOG" && w.name.empty() && w.height >= 400;
 }
 
 // The mean level of one second from the start, in dB (-91 for silence).
@@ -68,24 +64,6 @@ protected:
         Screen::Click(main.x + x, main.y + kToolBarY);
     }
 
-    // Chooses the path in the file dialog by typing it.
-    void ChooseInDialog(const std::string& path)
-    {
-        std::optional<ProgramWindow> chooser = WaitForWindow(IsFileChooser);
-        ASSERT_TRUE(chooser) << "no file dialog";
-        Screen::Activate(chooser->id);
-        Screen::Keys({"ctrl+l", "ctrl+a"});
-        Screen::Type(path);
-        // A Return the chooser's completion of the typed path takes is
-        // given again.
-        bool closed = false;
-        for (int tries = 0; tries < 5 && !closed; ++tries) {
-            Screen::Keys({"Return"});
-            closed = WaitUntil([] { return !IsOnScreen(IsFileChooser); }, 4000);
-        }
-        ASSERT_TRUE(closed) << "the file dialog did not take " << path;
-    }
-
     static int WaveX(const ProgramWindow& main, double seconds)
     {
         return main.x + kWaveLeft + int(kWaveWidth * seconds / kSeconds);
@@ -105,7 +83,7 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
         << "the form is not up";
 
     Press(main, kOpenX);
-    ChooseInDialog(source);
+    ChooseInFileChooser(source);
     // The silence from 0.2 s to 1.8 s goes to the end: the tone comes first.
     const int y = main.y + kWaveY;
     ASSERT_TRUE(WaitUntil([&] { return IsWave(Screen::Pixel(WaveX(main, 3), y)); })) << "no waveform";
@@ -120,7 +98,7 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
     Press(main, kPasteX);
     Shot();
     Press(main, kSaveX);
-    ChooseInDialog(saved);
+    ChooseInFileChooser(saved);
     ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(saved) && std::filesystem::file_size(saved) > 0; }));
 
     const std::string duration = CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",

@@ -267,8 +267,10 @@ void ProgramEnding::ExpectEndedCleanly(bool mainFrameMade)
     ExpectTheNextStartComesUp();
 }
 
-// The close button of the window on top (a box before its owner) by the
-// window manager's key for it, until the program has ended.
+// The close button of the window on top (a box before its owner), pressed
+// through the window manager as a click on it is, until the program has
+// ended. Not by the manager's key: on a busy desktop the focus can still be
+// on the window just closed when the keys arrive.
 void ProgramEnding::CloseEveryWindowByItsButton()
 {
     EXPECT_TRUE(WaitUntil([&] {
@@ -277,8 +279,7 @@ void ProgramEnding::CloseEveryWindowByItsButton()
             if (!IsTrayIcon(w) && !IsSplash(w) && (!top || IsMainWindow(*top)))
                 top = w;
         if (top) {
-            Screen::Activate(top->id);
-            Screen::Keys({"alt+F4"});
+            Screen::Close(top->id);
             const unsigned long closed = top->id;
             WaitUntil([&] {
                 if (HasEnded(m_pid))
@@ -406,6 +407,14 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         break;
     }
     ExpectEndedCleanly(true);
+    // A copy cut by the close takes its temporary files with it: the image
+    // being read beside its final name, the cue sheet beside the image and
+    // the disc being written.
+    if (job == Job::Copy)
+        for (const std::string& folder : {output.folders.front(), m_dir.file("data")})
+            for (const std::string& file : FilesBelow(folder))
+                EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
+                    << file << " stayed";
     // The title the radio was recording took its name as the program ended
     // (what a killed run left beside it, the next start removed).
     if (job == Job::RadioRecording) {

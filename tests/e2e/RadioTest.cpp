@@ -144,14 +144,9 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(StationFile()).find(entry) != std::string::npos; }))
         << ReadWholeFile(StationFile());
 
-    CommandResult close = StartAgain({"close"});
-    EXPECT_EQ(close.exitCode, 0) << close.errors;
-    ASSERT_EQ(WaitExit(), 0) << Errors();
-
     // The restart shows the list it left: both stations, the second one plays.
-    Start();
-    std::optional<ProgramWindow> again = WaitForWindow(IsMainWindow);
-    ASSERT_TRUE(again) << Errors();
+    std::optional<ProgramWindow> again = Restart();
+    ASSERT_TRUE(again);
     const std::string kept = ReadWholeFile(StationFile());
     EXPECT_NE(kept.find("File1=" + m_server.Url("/live.mp3") + "\r\n"), std::string::npos) << kept;
     EXPECT_NE(kept.find(entry), std::string::npos) << kept;

@@ -1,8 +1,9 @@
 // Starting and ending the program as a user does: the first start with
-// empty settings and its question, the splash, a restart that keeps what
-// the user chose, the tray icon's menu, "close" sent by another start at
-// every point of a start, the first start's update check answered with no
-// window behind, and a file handed over while a box is open.
+// empty settings and its question, the splash, the main window as it comes
+// up, a restart that keeps what the user chose, the tray icon's menu,
+// "close" sent by another start at every point of a start, the first
+// start's update check answered with no window behind, and a file handed
+// over while a box is open.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
@@ -10,13 +11,16 @@
 #include "support/ClosedPort.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iomanip>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -88,6 +92,116 @@ TEST_F(Startup, FirstStartAsksAboutUpdatesAndARestartKeepsWhatTheUserChose)
     EXPECT_EQ(GetProfileInt("", "LastProjectType", 20), static_cast<UINT>(kTaskConvert));
 }
 
+// The screen straight from the X server, fast enough to see every frame of
+// a window that comes up: the program's windows on show and their pixels
+// at this instant.
+class ServerView {
+public:
+    ServerView() : m_display(XOpenDisplay(nullptr))
+    {
+        // A window may go while it is looked at: it is left out.
+        XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
+    }
+    ~ServerView()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    ServerView(const ServerView&) = delete;
+    ServerView& operator=(const ServerView&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+    // The program's top-level windows on show (no window type).
+    std::vector<ProgramWindow> Windows()
+    {
+        std::vector<ProgramWindow> shown;
+        Collect(DefaultRootWindow(m_display), shown);
+        return shown;
+    }
+    // 0xRRGGBB of the screen point, -1 when it cannot be read.
+    long Pixel(int x, int y)
+    {
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        const long colour = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+        XDestroyImage(image);
+        return colour;
+    }
+    // The whole screen as it is now into build/test-artifacts/NAME.
+    void Shot(const std::string& name, const std::string& scratch)
+    {
+        const int width = Desktop::kWidth, height = Desktop::kHeight;
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), 0, 0, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            return;
+        std::ofstream ppm(scratch, std::ios::binary);
+        ppm << "P6\n" << width << " " << height << "\n255\n";
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                ppm.put(static_cast<char>(p >> 16)).put(static_cast<char>(p >> 8)).put(static_cast<char>(p));
+            }
+        XDestroyImage(image);
+        ppm.close();
+        RunCommand({"convert", scratch, Screen::ArtifactPath(name)});
+    }
+
+private:
+    void Collect(Window parent, std::vector<ProgramWindow>& shown)
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, parent, &root, &up, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            Add(children[i], shown);
+            Collect(children[i], shown);
+        }
+        if (children)
+            XFree(children);
+    }
+    void Add(Window id, std::vector<ProgramWindow>& shown)
+    {
+        XWindowAttributes attributes;
+        XClassHint hint{};
+        if (!XGetWindowAttributes(m_display, id, &attributes) || attributes.map_state != IsViewable ||
+            !XGetClassHint(m_display, id, &hint))
+            return;
+        const bool ours = hint.res_name && std::string(hint.res_name) == "melodara";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (!ours)
+            return;
+        ProgramWindow window;
+        window.id = id;
+        window.width = attributes.width;
+        window.height = attributes.height;
+        Window child = 0;
+        XTranslateCoordinates(m_display, id, DefaultRootWindow(m_display), 0, 0, &window.x, &window.y, &child);
+        char* name = nullptr;
+        if (XFetchName(m_display, id, &name) && name) {
+            window.name = name;
+            XFree(name);
+        }
+        shown.push_back(window);
+    }
+
+    Display* m_display;
+};
+
+std::string Hex(long colour)
+{
+    std::ostringstream text;
+    text << "#" << std::hex << std::setw(6) << std::setfill('0') << colour;
+    return text.str();
+}
+
+long GreyOf(long colour)
+{
+    return (((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF)) / 3;
+}
+
 // The program draws with cairo only: its window up, it has mapped no GL
 // library (GDK would load the system's GL stack, on this machine a software
 // renderer of tens of megabytes).
@@ -103,6 +217,58 @@ TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStack)
                 gl.insert(name);
     }
     EXPECT_TRUE(gl.empty()) << "mapped: " << ::testing::PrintToString(gl);
+}
+
+// From the moment the main window is mapped, before the program has
+// painted it, it shows its face colour: never black, nor what lay beneath
+// it (the splash). Watched frame by frame until the splash is gone and the
+// window shows what the program paints.
+TEST_F(Startup, TheMainWindowIsNeverBlackOnTheScreen)
+{
+    ServerView server;
+    ASSERT_TRUE(server.IsOpen());
+    // Places of the general settings form (where a start with fresh
+    // settings opens) that are light when painted.
+    const auto points = [](const ProgramWindow& w) {
+        return std::vector<Point>{{20, 100}, {w.width / 2, 30}, {w.width - 30, w.height - 30}, {w.width / 2, w.height / 2}};
+    };
+    constexpr long kFace = 0xF0F0F0;
+    NotFirstStart();
+    Start();
+    bool mapped = false, painted = false;
+    std::string dark;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (!painted && std::chrono::steady_clock::now() < end) {
+        bool splash = false;
+        std::optional<ProgramWindow> main;
+        for (const ProgramWindow& w : server.Windows()) {
+            splash |= IsSplash(w);
+            if (IsMainWindow(w))
+                main = w;
+        }
+        if (!main) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        const bool first = !mapped, wasDark = !dark.empty();
+        mapped = true;
+        bool drawn = false;
+        for (const Point& p : points(*main)) {
+            const long colour = server.Pixel(main->x + p.x, main->y + p.y);
+            if (GreyOf(colour) < 0x80 && dark.empty())
+                dark = "at " + std::to_string(p.x) + "," + std::to_string(p.y) + " the screen showed " + Hex(colour) +
+                       (splash ? " under the splash" : "");
+            drawn |= colour != kFace && GreyOf(colour) >= 0x80;
+        }
+        // The screen of the moment the window came up, or of its first
+        // black: taking it holds up the watch for a while.
+        if (first || (!wasDark && !dark.empty()))
+            server.Shot("e2e-Startup-main-window-mapped.png", m_dir.file("mapped.ppm"));
+        painted = drawn && !splash;
+    }
+    ASSERT_TRUE(mapped) << Errors();
+    EXPECT_TRUE(painted) << "the main window was never painted";
+    EXPECT_TRUE(dark.empty()) << dark;
 }
 
 TEST_F(Startup, TrayIconMenuOpensOnARightClickAndEndsTheProgram)

@@ -109,10 +109,14 @@ TEST_P(ImportSource, M3uAndAsxPlaylists)
                       "<ref href=\"mms://wm.example/first\"/>\r\n<REF HREF = \"http://wm.example/live\"/>\r\n"
                       "</Entry>\r\n</ASX>\r\n");
     CStationList list(m_env.File("Station.pls"));
-    EXPECT_EQ(ImportStationSource(list, Source("list.m3u"), 0, nullptr), 2);
-    EXPECT_EQ(ImportStationSource(list, Source("list.asx"), 0, nullptr), 1);
+    // Imported while a favourites group is shown: these entries join no
+    // group (only a ".pls" import gives its entries the group).
+    EXPECT_EQ(ImportStationSource(list, Source("list.m3u"), 0x4, nullptr), 2);
+    EXPECT_EQ(ImportStationSource(list, Source("list.asx"), 0x4, nullptr), 1);
     EXPECT_EQ(StationTexts(list), (std::vector<std::string>{"HTTP://one.example:8000/live", "http://two.example/x",
                                                     "http://wm.example/live"}));
+    for (int i = 0; i < list.GetCount(); ++i)
+        EXPECT_EQ(list.GetStationAt(i)->favorites, 0u) << i;
     const StationRecord& wm = *list.GetStationAt(2);
     EXPECT_EQ(wm.title, "Radio Wm");
     EXPECT_EQ(wm.type, "wm");

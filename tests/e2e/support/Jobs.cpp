@@ -466,7 +466,7 @@ void PressRadioTool(const ProgramWindow& main, RadioTool tool)
     struct Place {
         int buttons, separators; // before the button
     };
-    const Place places[] = {{0, 0}, {4, 1}, {5, 1}, {7, 2}, {12, 3}};
+    const Place places[] = {{0, 0}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {12, 3}};
     const Place place = places[static_cast<int>(tool)];
     Screen::Click(main.x + 221 + 23 * place.buttons + 8 * place.separators + 11, main.y + main.height - 158);
 }

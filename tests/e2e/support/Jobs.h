@@ -110,7 +110,7 @@ Point RecordButton(const ProgramWindow& main);
 Point CaptureFormButton(const ProgramWindow& main);
 
 // The radio form's tool bar, and the station added by its address.
-enum class RadioTool { Play, Record, StopRecording, AddUrl, UpdatePlaylist };
+enum class RadioTool { Play, Record, StopRecording, Import, AddUrl, UpdatePlaylist };
 void PressRadioTool(const ProgramWindow& main, RadioTool tool);
 bool IsAddStationDialog(const ProgramWindow& w);
 std::optional<ProgramWindow> OpenAddStationDialog(const ProgramWindow& main);

@@ -152,6 +152,22 @@ ProgramWindow ProgramTest::StartToMainWindow()
     return *main;
 }
 
+std::optional<ProgramWindow> ProgramTest::Restart()
+{
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    const int status = WaitExit();
+    if (status != 0) {
+        ADD_FAILURE() << "the program ended with " << status << "; standard error:\n" << Errors();
+        return std::nullopt;
+    }
+    Start();
+    std::optional<ProgramWindow> main = WaitForWindow(IsMainWindow);
+    if (!main)
+        ADD_FAILURE() << "no main window after the restart; standard error:\n" << Errors();
+    return main;
+}
+
 bool ProgramTest::IsMainWindow(const ProgramWindow& w)
 {
     return w.name == kTitle && w.width >= 800 && w.height >= 600;

@@ -45,6 +45,10 @@ protected:
     void AnswerNo(const ProgramWindow& box);
     // Starts with a profile of an earlier start and waits for the main window.
     ProgramWindow StartToMainWindow();
+    // Ends the program as "close" from another start does, starts it again
+    // and waits for its main window; none (with a failure added) when it
+    // did not end well or came not up again.
+    std::optional<ProgramWindow> Restart();
 
 public:
     // Waits for a window on show that fits; none when it did not come.

@@ -55,7 +55,9 @@ bool Describe(unsigned long id, ProgramWindow& window)
     return true;
 }
 
-std::string ArtifactPath(const std::string& name)
+} // namespace
+
+std::string Screen::ArtifactPath(const std::string& name)
 {
     const char* build = std::getenv("MELODARA_BUILD_DIR");
     const std::filesystem::path folder = std::filesystem::path(build ? build : ".") / "test-artifacts";
@@ -63,8 +65,6 @@ std::string ArtifactPath(const std::string& name)
     std::filesystem::create_directories(folder, ec);
     return (folder / name).string();
 }
-
-} // namespace
 
 std::vector<ProgramWindow> Screen::Windows()
 {

@@ -39,6 +39,9 @@ public:
     // Drags with the left button held, in steps the window manager follows.
     static void Drag(int fromX, int fromY, int toX, int toY);
 
+    // Where a file NAME the test leaves for a user to look at goes:
+    // build/test-artifacts/NAME (the folder made when missing).
+    static std::string ArtifactPath(const std::string& name);
     // The whole screen into build/test-artifacts/NAME (a PNG); false when it
     // could not be taken.
     static bool Shot(const std::string& name);
