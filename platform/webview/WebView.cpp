@@ -1,32 +1,22 @@
 #include "platform/webview/WebView.h"
 
-#include "platform/ui/WxWidgetOf.h"
-#include "platform/webview/WebViewModule.h"
+#include "platform/webview/RemoteWebView.h"
 
 namespace ui {
 
-namespace {
-
-std::unique_ptr<WebView> failed(std::string* why, const std::string& reason)
-{
-    if (why)
-        *why = reason;
-    return nullptr;
-}
-
-} // namespace
-
 std::unique_ptr<WebView> WebView::Create(HWND window, WebViewEvents* events, std::string* why)
 {
-    wxWindow* host = WxWidgetOf(window);
+    std::string reason;
+    std::unique_ptr<EmbeddedWindow> host = EmbeddedWindow::Create(window);
     if (!host)
-        return failed(why, "El navegador integrado necesita una ventana del programa.");
-    WebViewModule& module = WebViewModule::Program();
-    if (!module.Load())
-        return failed(why, module.Error());
-    std::unique_ptr<WebView> view(module.Factory()(host, events));
-    if (!view)
-        return failed(why, "El navegador integrado no está disponible: el sistema no tiene WebKitGTK.");
+        reason = "El navegador integrado necesita una ventana del programa.";
+    auto view = host ? std::make_unique<RemoteWebView>(std::move(host), events) : nullptr;
+    if (view && !view->Start(HelperProcess::ProgramHelper(), &reason)) {
+        reason = "El navegador integrado no está disponible: " + reason;
+        view.reset();
+    }
+    if (why)
+        *why = reason;
     return view;
 }
 

@@ -1,7 +1,8 @@
-// An embedded web browser (WebKitGTK through wxWebView, in a module the
-// program loads the first time it makes one) filling a window of the
-// program. The window's owner hears of navigations, key presses and pages
-// that ask for new windows before the browser acts on them.
+// An embedded web browser (WebKitGTK in a process of its own,
+// melodara-webview, started the first time the program makes one) filling a
+// window of the program. The window's owner hears of navigations, key
+// presses and pages that ask for new windows before the browser acts on
+// them.
 #pragma once
 
 #include "platform/ui/Messages.h"
@@ -44,8 +45,9 @@ class WebView {
 public:
     // The browser over the whole client area of the window, which must be
     // on the toolkit (a child window of the program); null when it cannot
-    // be made, with the reason in why (when given): no such window, the
-    // browser's module missing or broken, or no browser in the toolkit.
+    // be made, with the reason in why (when given): no such window, or the
+    // browser's process missing, not starting or ending before its first
+    // page (no WebKitGTK).
     static std::unique_ptr<WebView> Create(HWND window, WebViewEvents* events, std::string* why = nullptr);
     virtual ~WebView() = default;
 

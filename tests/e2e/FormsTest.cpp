@@ -1,14 +1,17 @@
 // Every task form as a user sees it, at the main window's first size and
 // on a whole 1280x1024 screen, each kept as a screenshot to look at; a
 // general setting changed in its form and kept across a restart; and the
-// online search's page in the browser, whose module and WebKit the program
-// loads only when that dialog opens.
+// online search's page in the browser, which runs in a process of its own
+// (WebKit never loads into the program) that ends with the dialog or with
+// the program.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
 #include "platform/win/Profile.h"
 
 #include <chrono>
+#include <csignal>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -69,6 +72,30 @@ bool Maps(pid_t pid, const std::string& text)
         if (line.find(text) != std::string::npos)
             return true;
     return false;
+}
+
+// The browser process the program started, or -1.
+pid_t BrowserOf(pid_t program)
+{
+    pid_t found = -1;
+    DIR* proc = ::opendir("/proc");
+    while (dirent* entry = proc ? ::readdir(proc) : nullptr) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string pid, name, state;
+        pid_t parent = 0;
+        // The name is the file's, cut to 15 characters, in brackets.
+        if (stat >> pid >> name >> state >> parent && parent == program && name == "(melodara-webvie)")
+            found = std::stoi(pid);
+    }
+    if (proc)
+        ::closedir(proc);
+    return found;
+}
+
+// Gone, reaped by its parent (no zombie stays either).
+bool Gone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0;
 }
 
 class Forms : public ProgramTest {
@@ -163,23 +190,29 @@ TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
     EXPECT_EQ(GetProfileInt("Settings", "AudioCDTrackPregap", 2), 4u);
 }
 
-TEST_F(Forms, TheOnlineSearchShowsItsPageWithTheBrowserLoadedOnlyThen)
+// A page of one colour stands for the station directory.
+void WriteDirectoryPage(const TempDir& dir)
 {
-    // A page of one colour stands for the station directory.
-    const std::string page = m_dir.file("directory.html");
+    const std::string page = dir.file("directory.html");
     std::ofstream(page) << "<html><body style='margin:0;background:#20C040'></body></html>";
     WriteProfileString("Settings", "StationDirectorySearchURL", ("file://" + page).c_str());
+}
+
+TEST_F(Forms, TheOnlineSearchShowsItsPageFromABrowserProcessThatEndsWithIt)
+{
+    WriteDirectoryPage(m_dir);
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    EXPECT_FALSE(Maps(m_pid, "melodara-webview.so")) << "the browser's module loaded at the start";
-    EXPECT_FALSE(Maps(m_pid, "libwebkit2gtk")) << "WebKit loaded at the start";
+    EXPECT_EQ(BrowserOf(m_pid), -1) << "a browser process at the start";
 
     const Point search = TaskPoint(main, Task::OnlineSearch);
     Screen::Click(search.x, search.y);
     std::optional<ProgramWindow> dialog = WaitForWindow(IsOnlineSearch);
     ASSERT_TRUE(dialog) << Errors();
-    EXPECT_TRUE(Maps(m_pid, "melodara-webview.so"));
-    EXPECT_TRUE(Maps(m_pid, "libwebkit2gtk"));
+    const pid_t browser = BrowserOf(m_pid);
+    ASSERT_GT(browser, 0);
+    EXPECT_TRUE(Maps(browser, "libwebkit2gtk"));
+    EXPECT_FALSE(Maps(m_pid, "libwebkit2gtk")) << "WebKit loaded into the program";
     // The page fills the browser, which fills most of the dialog.
     EXPECT_TRUE(WaitUntil([&] { return Screen::Pixel(dialog->x + 100, dialog->y + 100) == 0x20C040; }))
         << std::hex << Screen::Pixel(dialog->x + 100, dialog->y + 100);
@@ -187,6 +220,28 @@ TEST_F(Forms, TheOnlineSearchShowsItsPageWithTheBrowserLoadedOnlyThen)
     Screen::Activate(dialog->id);
     Screen::Keys({"Escape"});
     EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsOnlineSearch); }));
+    EXPECT_TRUE(WaitUntil([&] { return Gone(browser); })) << "the browser process outlived its dialog";
+    EXPECT_TRUE(Running());
+}
+
+TEST_F(Forms, AKilledProgramLeavesNoBrowserProcess)
+{
+    WriteDirectoryPage(m_dir);
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    const Point search = TaskPoint(main, Task::OnlineSearch);
+    Screen::Click(search.x, search.y);
+    ASSERT_TRUE(WaitForWindow(IsOnlineSearch)) << Errors();
+    const pid_t browser = BrowserOf(m_pid);
+    ASSERT_GT(browser, 0);
+    ::kill(m_pid, SIGKILL);
+    EXPECT_EQ(WaitExit(), 128 + SIGKILL);
+    // Orphaned, it is reaped by whoever adopts it once it has ended.
+    EXPECT_TRUE(WaitUntil([&] {
+        std::ifstream stat("/proc/" + std::to_string(browser) + "/stat");
+        std::string pid, name, state;
+        return !(stat >> pid >> name >> state) || state == "Z";
+    })) << "the browser process outlived the program";
 }
 
 } // namespace e2e

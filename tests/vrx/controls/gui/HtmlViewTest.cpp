@@ -1,11 +1,14 @@
 #include "platform/ui/Application.h"
+#include "platform/webview/RemoteWebView.h"
 #include "platform/win/Registry.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/controls/VRXExtendedHtmlView.h"
 
 #include "ControlTesting.h"
+#include "support/CommandOutput.h"
 #include "support/HttpTestServer.h"
 #include "support/RegistryEnv.h"
+#include "support/ScopedEnvironment.h"
 #include "support/UserRegistryValues.h"
 #include "vrx/gui/GuiActions.h"
 
@@ -13,6 +16,8 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 
@@ -57,6 +62,11 @@ struct HtmlView : ::testing::Test {
     RegistryEnv registry;
     TempDir pages;
     NamedApp app;
+    // The browser process's home, whose documents folder the file printer
+    // writes into.
+    TempDir home;
+    ScopedEnvironment atHome{"HOME", home.path()};
+    ScopedEnvironment noUserFolders{"XDG_CONFIG_HOME", home.path()};
     CWnd host;
     RecordingCtrl view;
 
@@ -84,6 +94,11 @@ struct HtmlView : ::testing::Test {
         view.Navigate(url);
         view.WaitForDocComplete();
         return view.GetBrowser()->IsComplete() && view.GetLocationURL() == url;
+    }
+    pid_t browserPid()
+    {
+        auto* browser = dynamic_cast<ui::RemoteWebView*>(view.GetBrowser());
+        return browser ? browser->HelperPid() : -1;
     }
     std::string script(const std::string& code)
     {
@@ -168,6 +183,31 @@ TEST_F(HtmlView, APageThatNeverCompletesEndsTheWaitWithATrace)
               std::string::npos);
 }
 
+// The page's answer comes back whole, whatever it holds and however long.
+TEST_F(HtmlView, AScriptsResultComesBackWhole)
+{
+    ASSERT_TRUE(load("about:blank"));
+    const std::string piece = "a\xc3\xb1\n\"\\'\t<b>";
+    std::string expected;
+    for (int i = 0; i < 50000; ++i)
+        expected += piece;
+    EXPECT_EQ(script("'a\\u00f1\\n\"\\\\\\'\\t<b>'.repeat(50000)"), expected);
+    std::string out;
+    EXPECT_FALSE(view.ExecScript("throw new Error('no')", &out));
+}
+
+// The browser's process ends with the view, reaped: no zombie stays.
+TEST_F(HtmlView, TheBrowserProcessEndsWithTheView)
+{
+    const pid_t browser = browserPid();
+    ASSERT_GT(browser, 0);
+    ASSERT_EQ(::kill(browser, 0), 0);
+    view.DestroyWindow();
+    EXPECT_EQ(view.GetBrowser(), nullptr);
+    EXPECT_EQ(::kill(browser, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
 // The browser's print with a page setup: a real peer reads the paper and
 // orientation back from the PDF.
 TEST_F(HtmlView, PrintsToAPdfWithTheGivenPaperAndOrientation)
@@ -185,83 +225,55 @@ TEST_F(HtmlView, PrintsToAPdfWithTheGivenPaperAndOrientation)
     EXPECT_NE(ReadWholeFile(info).find("792 x 612 pts (letter)"), std::string::npos) << ReadWholeFile(info);
 }
 
-// What the test saw of the print dialog it answered.
+// The print dialog the browser process shows, answered as a user does:
+// once it shows, Enter prints to the printer it has chosen.
 struct PrintDialogAnswer {
-    std::string outputUri;
+    pid_t browser = 0;
     bool answered = false;
-    bool landscape = false;
-    std::string paper;
+    bool over = false;
     int ticks = 0;
 };
 
-GtkPrintUnixDialog* shownPrintDialog()
-{
-    GList* windows = gtk_window_list_toplevels();
-    GtkPrintUnixDialog* found = nullptr;
-    for (GList* w = windows; w && !found; w = w->next)
-        if (GTK_IS_PRINT_UNIX_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-            found = GTK_PRINT_UNIX_DIALOG(w->data);
-    g_list_free(windows);
-    return found;
-}
-
-// Runs inside the dialog's own loop: once the dialog shows, picks the file
-// printer with the test's output file, then clicks Print.
+// Runs inside the program's wait for the print: a window of the browser
+// process with a title is the dialog (its plug in the view has none).
 gboolean answerPrintDialog(gpointer data)
 {
     auto* answer = static_cast<PrintDialogAnswer*>(data);
-    if (++answer->ticks > 400)
-        return G_SOURCE_REMOVE;
-    GtkPrintUnixDialog* dialog = shownPrintDialog();
-    if (!dialog)
-        return G_SOURCE_CONTINUE;
-    GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
-    if (!printer || std::string(gtk_printer_get_name(printer)) != "Print to File") {
-        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-        gtk_print_settings_set_printer(settings, "Print to File");
-        gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, answer->outputUri.c_str());
-        gtk_print_unix_dialog_set_settings(dialog, settings);
-        g_object_unref(settings);
-        return G_SOURCE_CONTINUE;
-    }
-    GtkPageSetup* page = gtk_print_unix_dialog_get_page_setup(dialog);
-    answer->landscape = gtk_page_setup_get_orientation(page) == GTK_PAGE_ORIENTATION_LANDSCAPE;
-    answer->paper = gtk_paper_size_get_name(gtk_page_setup_get_paper_size(page));
-    GtkWidget* print = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
-    if (!print || !gtk_widget_is_sensitive(print))
-        return G_SOURCE_CONTINUE;
-    GtkAllocation box;
-    gtk_widget_get_allocation(print, &box);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_widget_get_window(print), &x, &y);
-    wxUIActionSimulator sim;
-    sim.MouseMove(x + box.x + box.width / 2, y + box.y + box.height / 2);
-    sim.MouseClick();
-    answer->answered = true;
-    return G_SOURCE_REMOVE;
+    const std::string found = CommandOutput("xdotool search --onlyvisible --pid " + std::to_string(answer->browser) +
+                                            " --name . 2>/dev/null | head -n 1");
+    answer->over = ++answer->ticks > 150 || (found.empty() && answer->answered);
+    if (answer->over || found.empty())
+        return answer->over ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+    const std::string window = found.substr(0, found.find('\n'));
+    // The printer list has the focus; its chosen row prints when activated
+    // (again while the dialog still lists its printers).
+    answer->answered = std::system(("xdotool windowfocus --sync " + window + " sleep 0.3 key Return").c_str()) == 0;
+    return G_SOURCE_CONTINUE;
 }
 
-// The print command shows the print dialog with the view's own page setup;
-// the browser's setup is back as it was afterwards.
+// The print command shows the print dialog with the view's own page setup
+// (the file printer among it: a real peer reads the paper and orientation
+// back from the PDF); the browser's setup is back as it was afterwards.
 TEST_F(HtmlView, ThePrintCommandPrintsWithTheViewsPageSetupThroughTheDialog)
 {
     HttpServer server(pages.path());
     ASSERT_TRUE(load(server.Url("/files/links.html")));
     WriteUserStrings(CVRXExtendedHtmlView::kBrowserPageSetupKey, {{"orientation", "1"}, {"paper_size", "9"}});
     WriteUserStrings("Software\\Varnholt Media\\Melodara Audio Studio\\WebBrowserControl\\PageSetup",
-                {{"orientation", "2"}, {"paper_size", "1"}});
+                     {{"orientation", "2"}, {"paper_size", "1"}, {"printer", "Print to File"}});
+    // The file printer writes into the documents folder, here the home.
+    std::ofstream(home.file("user-dirs.dirs")) << "XDG_DOCUMENTS_DIR=\"$HOME\"\n";
     PrintDialogAnswer answer;
-    std::string pdf = pages.file("dialog.pdf");
-    gchar* uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-    answer.outputUri = uri;
-    g_free(uri);
-    g_timeout_add(50, &answerPrintDialog, &answer);
+    answer.browser = browserPid();
+    const guint answering = g_timeout_add(200, &answerPrintDialog, &answer);
 
     SendMessage(view.m_hWnd, WM_COMMAND, CVRXExtendedHtmlView::ID_FILE_PRINT, 0);
+    if (!answer.over)
+        g_source_remove(answering);
 
     ASSERT_TRUE(answer.answered) << "no print dialog was seen";
-    EXPECT_TRUE(answer.landscape);
-    EXPECT_EQ(answer.paper, "na_letter");
+    // The file printer's own output file.
+    const std::string pdf = home.file("output.pdf");
     std::string info = pages.file("dialog-info.txt");
     ASSERT_EQ(std::system(("pdfinfo '" + pdf + "' > '" + info + "'").c_str()), 0);
     EXPECT_NE(ReadWholeFile(info).find("792 x 612 pts (letter)"), std::string::npos) << ReadWholeFile(info);

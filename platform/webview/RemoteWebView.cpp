@@ -1,0 +1,195 @@
+#include "platform/webview/RemoteWebView.h"
+
+#include "platform/ui/Application.h"
+
+#include <chrono>
+#include <glib-unix.h>
+
+namespace ui {
+
+using wire::Kind;
+using wire::Message;
+
+namespace {
+
+// WebKit's first start on a busy machine takes seconds.
+constexpr int kStartWaitMs = 30000;
+constexpr int kScriptWaitMs = 20000;
+// Past the print dialog (which the user may keep open a while), the print
+// itself is bounded as it always was.
+constexpr int kPrintWaitMs = 60000;
+constexpr int kDialogWaitMs = 30 * 60000;
+constexpr int kYieldMs = 10;
+
+} // namespace
+
+RemoteWebView::RemoteWebView(std::unique_ptr<EmbeddedWindow> window, WebViewEvents* events)
+    : m_window(std::move(window)), m_events(events)
+{
+}
+
+RemoteWebView::~RemoteWebView()
+{
+    Stop();
+}
+
+void RemoteWebView::Stop()
+{
+    if (m_watch)
+        g_source_remove(m_watch);
+    m_watch = 0;
+    m_gone = true;
+    m_helper.End();
+}
+
+bool RemoteWebView::Start(const std::string& path, std::string* why)
+{
+    if (!m_helper.Start(path, m_window->SocketId(), why))
+        return false;
+    m_watch = g_unix_fd_add(m_helper.Socket(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                            &RemoteWebView::OnSocket, this);
+    // Answers to the browser go out also while a handler of the program
+    // runs a loop of its own.
+    g_source_set_can_recurse(g_main_context_find_source_by_id(nullptr, m_watch), TRUE);
+    if (WaitFor([this] { return m_ready && m_window->HasPlug(); }, kStartWaitMs))
+        return true;
+    *why = m_gone ? "el programa " + path + " ha terminado sin mostrar la página (¿falta WebKitGTK?)"
+                  : "el programa " + path + " no ha mostrado la página a tiempo";
+    Stop();
+    return false;
+}
+
+gboolean RemoteWebView::OnSocket(gint, GIOCondition, gpointer self)
+{
+    auto* view = static_cast<RemoteWebView*>(self);
+    view->Pump(0);
+    if (!view->m_gone)
+        return G_SOURCE_CONTINUE;
+    view->m_watch = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void RemoteWebView::Pump(int timeoutMs)
+{
+    if (m_gone)
+        return;
+    if (!m_reader.ReadFrom(m_helper.Socket(), timeoutMs))
+        m_gone = true;
+    Message message;
+    while (m_reader.Next(message))
+        Dispatch(message);
+}
+
+void RemoteWebView::Answer(uint32_t id, const std::string& value)
+{
+    if (!m_gone && !wire::Send(m_helper.Socket(), Message{Kind::Answer, id, {value}}))
+        m_gone = true;
+}
+
+void RemoteWebView::Dispatch(const Message& message)
+{
+    switch (message.kind) {
+    case Kind::Ready: m_ready = true; break;
+    case Kind::State:
+        m_url = message.Field(0);
+        m_complete = message.Flag(1);
+        m_stateLoad = static_cast<uint32_t>(std::stoul("0" + message.Field(2)));
+        break;
+    case Kind::Navigating:
+        m_complete = false;
+        Answer(message.id, wire::Flag(m_events && m_events->OnWebNavigating(message.Field(0))));
+        break;
+    case Kind::KeyDown:
+        Answer(message.id, wire::Flag(m_events && m_events->OnWebKeyDown(static_cast<UINT>(std::stoul("0" + message.Field(0))),
+                                                                          message.Flag(1), message.Flag(2))));
+        break;
+    case Kind::NewWindow:
+        if (m_events)
+            m_events->OnWebNewWindow(message.Field(0));
+        break;
+    case Kind::LoadFailed:
+        Answer(message.id, m_events ? m_events->OnWebLoadFailed(message.Field(0),
+                                                                static_cast<WebLoadFailure>(std::stoi("0" + message.Field(1))))
+                                    : std::string());
+        break;
+    case Kind::ScriptDone:
+    case Kind::PrintDone: m_replies[message.id] = message; break;
+    default: break;
+    }
+}
+
+bool RemoteWebView::WaitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (true) {
+        Pump(0);
+        if (done())
+            return true;
+        if (m_gone || std::chrono::steady_clock::now() >= end)
+            return false;
+        YieldToToolkit(kYieldMs);
+        Pump(5);
+    }
+}
+
+void RemoteWebView::RunPendingWork()
+{
+    YieldToToolkit(kYieldMs);
+    Pump(0);
+}
+
+void RemoteWebView::Load(Kind kind, const std::string& text)
+{
+    m_complete = false;
+    ++m_loads;
+    if (!m_gone && !wire::Send(m_helper.Socket(), Message{kind, m_loads, {text}}))
+        m_gone = true;
+}
+
+bool RemoteWebView::Request(Kind kind, std::vector<std::string> fields, int timeoutMs, Message* reply)
+{
+    const uint32_t id = m_nextRequest++;
+    if (m_gone || !wire::Send(m_helper.Socket(), Message{kind, id, std::move(fields)})) {
+        m_gone = true;
+        return false;
+    }
+    if (!WaitFor([&] { return m_replies.count(id) > 0; }, timeoutMs))
+        return false;
+    *reply = std::move(m_replies[id]);
+    m_replies.erase(id);
+    return true;
+}
+
+bool RemoteWebView::RunScript(const std::string& script, std::string* result)
+{
+    Message reply;
+    if (!Request(Kind::RunScript, {script}, kScriptWaitMs, &reply))
+        return false;
+    if (result)
+        *result = reply.Field(1);
+    return reply.Flag(0);
+}
+
+bool RemoteWebView::Print(PrintPageSetup& setup, bool prompt)
+{
+    std::vector<std::string> fields{wire::Flag(prompt)};
+    wire::AppendSetup(fields, setup);
+    Message reply;
+    if (!Request(Kind::Print, std::move(fields), prompt ? kDialogWaitMs : kPrintWaitMs, &reply))
+        return false;
+    setup = wire::SetupOf(reply, 1);
+    return reply.Flag(0);
+}
+
+bool RemoteWebView::PageSetup(PrintPageSetup& setup)
+{
+    std::vector<std::string> fields;
+    wire::AppendSetup(fields, setup);
+    Message reply;
+    if (!Request(Kind::PageSetup, std::move(fields), kDialogWaitMs, &reply))
+        return false;
+    setup = wire::SetupOf(reply, 1);
+    return reply.Flag(0);
+}
+
+} // namespace ui
