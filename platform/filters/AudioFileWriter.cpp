@@ -27,7 +27,11 @@ HRESULT AudioFileWriter::Open(const std::string& path, const AM_MEDIA_TYPE& mt, 
 {
     if (m_file)
         return S_FALSE;
-    m_file = SUCCEEDED(m_result.Open(path)) ? std::fopen(m_result.Path().c_str(), "w+b") : nullptr;
+    // The result file is made empty: opened without truncating it, so that
+    // the file system does not take the close for a replaced file's and
+    // write it out there and then (ext4's allocation on close), which would
+    // hold up the next track of a rip.
+    m_file = SUCCEEDED(m_result.Open(path)) ? std::fopen(m_result.Path().c_str(), "r+b") : nullptr;
     if (!m_file) {
         const int error = errno;
         m_result.Discard();
