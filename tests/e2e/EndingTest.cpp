@@ -93,9 +93,7 @@ public:
     void OpenRadioDialog(RadioTool tool, bool (*fits)(const ProgramWindow&))
     {
         ReachMainWindow();
-        const Point radio = TaskPoint(m_main, Task::Radio);
-        Screen::Click(radio.x, radio.y);
-        ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+        ASSERT_TRUE(ChooseTask(m_main, Task::Radio, kTaskRadio));
         OpenDialog(fits, [&] { PressRadioTool(m_main, tool); });
     }
 
@@ -135,8 +133,11 @@ public:
         for (const auto& form : forms) {
             if (form.task == Task::Update)
                 ScrollPaneToEnd(m_main);
-            const Point row = form.task == Task::Update ? TaskPointScrolledToEnd(m_main, form.task)
-                                                        : TaskPoint(m_main, form.task);
+            if (form.task != Task::Update) {
+                ASSERT_TRUE(ChooseTask(m_main, form.task, form.storedAs)) << "form " << form.storedAs << " did not show";
+                continue;
+            }
+            const Point row = TaskPointScrolledToEnd(m_main, form.task);
             Screen::Click(row.x, row.y);
             ASSERT_TRUE(WaitUntil([&] { return GetProfileInt("", "LastProjectType", 20) == form.storedAs; }))
                 << "form " << form.storedAs << " did not show";
