@@ -37,6 +37,7 @@ BOOL COpenLinkHtmlCtrl::OnBeforeNavigate2(const std::string& url)
         return CVRXHtmlCtrl::OnBeforeNavigate2(url);
     const CVRXScratchFile file("pls");
     const bool fetched = !file.Path().empty() && CVRXFileTool::DownloadFile(url, file.Path());
+    file.Replaced();
     if (fetched)
         openStationFile(file.Path());
     return fetched ? TRUE : FALSE;
