@@ -156,6 +156,36 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     EXPECT_TRUE(WaitForPlaying("Tercer Artista - Otra Canción")) << "the second row does not play the playlist's station";
 }
 
+// A save folder typed into the form, with blanks about it, while the
+// station plays: once the user goes on to the list the form shows it trimmed
+// and keeps it, and the recording started then is written there.
+TEST_F(Radio, AFolderTypedIntoTheFormTakesTheRecording)
+{
+    StartStream("/live.mp3", 500, "Artista Tecleado - Carpeta Nueva");
+    const std::string folder = m_dir.file("grabaciones");
+    std::filesystem::create_directories(folder);
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_TRUE(ChooseTask(main, Task::Radio, kTaskRadio)) << Errors();
+    AddStation(main, m_server.Url("/live.mp3"));
+    PressRadioTool(main, RadioTool::Play);
+    ASSERT_TRUE(WaitForPlaying("Artista Tecleado - Carpeta Nueva")) << "the station does not play; " << Errors();
+
+    // The edit lies under the tool bar, at the form's left.
+    Screen::Click(main.x + 335, main.y + main.height - 93);
+    Screen::Keys({"ctrl+a"});
+    Screen::Type("  " + folder + "  ");
+    const Point row = FirstRowPoint(main);
+    Screen::Click(row.x, row.y);
+    EXPECT_TRUE(WaitUntil([&] { return GetProfileString("Settings", "MusicFolder", "") == folder; }))
+        << "'" << GetProfileString("Settings", "MusicFolder", "") << "'";
+    PressRadioTool(main, RadioTool::Record);
+    const std::string file = folder + "/Artista Tecleado/Carpeta Nueva.mp3";
+    EXPECT_TRUE(GrowsBy(file, 2)) << "nothing recorded into the folder typed; " << Errors();
+    Shot();
+    StopRecording(main);
+    EXPECT_TRUE(FilesBelow(m_dir.file("home") + "/Mi Música").empty()) << "the folder of the start took the recording";
+}
+
 // The station dialog by keyboard alone: Esc leaves it without a station,
 // Enter in the address takes its default "Aceptar", and so does Alt+A.
 TEST_F(Radio, TheStationDialogGoesByKeyboardAlone)
