@@ -199,14 +199,16 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     AddEverythingOfTheHomeFolder(main);
     // The disc's name in place of the form's "MyDisc".
     Screen::Click(main.x + main.width - 126, main.y + main.height - 65);
-    Screen::Keys({"ctrl+a", "c", "o", "p", "i", "a", "space", "2", "0", "2", "6"});
+    Screen::Keys({"ctrl+a"});
+    Screen::Type("Música 2026");
     Shot();
     ClickDiscFormButton(main);
     ASSERT_TRUE(WaitForWindow(IsDataBurnProgress)) << "no progress of the burn";
     ASSERT_TRUE(WaitUntil([&] { return MediaStatus(disc).rfind("is written", 0) == 0; })) << MediaStatus(disc);
 
     // The disc holds each file and folder with its content, and its name in
-    // ISO 9660's characters.
+    // ISO 9660's characters (the accented letter by its base letter) and
+    // whole in Joliet's, which blkid reads.
     const std::string out = m_dir.file("out");
     ASSERT_EQ(RunCommand({"xorriso", "-osirrox", "on", "-indev", disc, "-extract", "/", out}).exitCode, 0);
     EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"datos.bin", "notas.txt", "Álbum", "Álbum/.borradores",
@@ -216,7 +218,8 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(ReadWholeFile(out + "/" + path), bytes) << path;
     const std::string descriptor = CommandText({"isoinfo", "-d", "-i", disc});
-    EXPECT_NE(descriptor.find("Volume id: COPIA_2026\n"), std::string::npos) << descriptor;
+    EXPECT_NE(descriptor.find("Volume id: MUSICA_2026\n"), std::string::npos) << descriptor;
+    EXPECT_EQ(CommandText({"blkid", "-p", "-o", "value", "-s", "LABEL", disc}), "Música 2026\n");
 }
 
 TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
