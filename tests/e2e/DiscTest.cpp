@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -227,13 +228,22 @@ TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
     const std::string home = m_dir.file("home");
     ASSERT_TRUE(MakeTaggedTone(home + "/a-primera.wav", 440, "Canción Uno", "Banda de Prueba", "Disco Tonal"));
     ASSERT_TRUE(MakeTaggedTone(home + "/b-segunda.mp3", 660, "Second Tone", "Banda de Prueba", "Disco Tonal"));
+    // A WAV whose header claims 65,535 channels: the list refuses it in its box.
+    std::string damaged = ReadWholeFile(home + "/a-primera.wav");
+    damaged[22] = damaged[23] = char(0xFF);
+    std::ofstream(home + "/c-canales.wav", std::ios::binary) << damaged;
     const std::string disc = m_dir.file("disc.img");
     ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
 
     const ProgramWindow main = OpenTask(Task::Burn, kTaskBurn);
     ChooseAudioBurn(main);
     AddEverythingOfTheHomeFolder(main);
+    std::optional<ProgramWindow> refused = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(refused) << "no box names the damaged file";
     Shot();
+    Screen::Activate(refused->id);
+    Screen::Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsQuestionBox); }));
     ClickDiscFormButton(main);
     ASSERT_TRUE(WaitForWindow(IsAudioBurnProgress)) << "no progress of the burn";
     const std::string cue = m_dir.file("disc.cue");
@@ -246,6 +256,7 @@ TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
                                 0),
               0u)
         << CdText(cue);
+    EXPECT_EQ(CdText(cue).find("Track  3"), std::string::npos) << "the refused file was burned";
 
     // Each track plays its file; the disc is padded to whole sectors and a
     // track ends with the silence before the next.
