@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -47,9 +48,13 @@ unsigned NextCodePoint(const std::string& text, size_t& i) {
     return extra ? code : 0xFFFD;
 }
 
+// libburn reads the source on a thread of its own and frees it on another,
+// with its own synchronisation in between; the lock makes that hand-over
+// ours too.
 struct Patched {
     burn::burn_source* inner;
     char identifier[kIdentifierBytes];
+    std::mutex lock;
     off_t position = 0;
 };
 
@@ -57,6 +62,7 @@ Patched* Of(burn::burn_source* source) { return static_cast<Patched*>(source->da
 
 int Read(burn::burn_source* source, unsigned char* buffer, int size) {
     Patched* p = Of(source);
+    std::lock_guard<std::mutex> hold(p->lock);
     const int n = p->inner->read_xt ? p->inner->read_xt(p->inner, buffer, size) : p->inner->read(p->inner, buffer, size);
     if (n <= 0) return n;
     const off_t from = std::max<off_t>(p->position, kIdentifierStart);
@@ -76,8 +82,11 @@ int Cancel(burn::burn_source* source) {
 }
 
 void FreeData(burn::burn_source* source) {
-    burn::burn_source_free(Of(source)->inner);
-    delete Of(source);
+    Patched* p = Of(source);
+    p->lock.lock();
+    p->lock.unlock();
+    burn::burn_source_free(p->inner);
+    delete p;
 }
 
 }  // namespace
@@ -99,7 +108,7 @@ std::string IsoVolumeId(const std::string& utf8) {
 burn::burn_source* WithPrimaryVolumeId(burn::burn_source* inner, const std::string& volumeId) {
     // libburn frees the source itself, with free().
     auto* source = static_cast<burn::burn_source*>(std::calloc(1, sizeof(burn::burn_source)));
-    auto* patched = new Patched{inner, {}};
+    auto* patched = new Patched{inner, {}, {}};
     std::memset(patched->identifier, ' ', kIdentifierBytes);
     const std::string id = IsoVolumeId(volumeId);
     std::memcpy(patched->identifier, id.data(), id.size());
