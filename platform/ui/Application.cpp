@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/ThemeImages.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Wnd.h"
@@ -127,6 +128,7 @@ public:
                 wxTheApp->CallAfter([] { ui::DispatchPending(); });
         });
         ui::InstallWxWindowing();
+        PreferThemeBitmaps();
         ui::OfferInputToApplication(true);
         Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
         // The toolkit calls no OnExit when the start fails.
