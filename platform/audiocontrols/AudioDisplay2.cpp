@@ -46,6 +46,14 @@ void CAudioDisplay2::Analyse(DWORD nowMs)
     }
 }
 
+bool CAudioDisplay2::Settled() const
+{
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (!m_bars[lane].AtRest() || !m_meters[lane].AtRest())
+            return false;
+    return true;
+}
+
 void CAudioDisplay2::PaintOutline(wxGraphicsContext& gc, int lane, double y, double width, double height)
 {
     const std::vector<float> samples = ChannelSamples(lane);
