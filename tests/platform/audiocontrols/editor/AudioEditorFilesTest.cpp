@@ -6,6 +6,8 @@
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
 #include "support/FailingCommit.h"
+#include "support/FreshProcess.h"
+#include "support/MappedLibraries.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -284,10 +286,14 @@ TEST_F(AudioEditorFilesTest, ASaveGetsTheUmasksModeWithoutChangingIt)
     }
 }
 
+// libavcodec comes with the editor's first G.72x file, not before.
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
 {
+    CHECK_MAPS_IN_FRESH_PROCESS();
+    EXPECT_FALSE(IsMapped("libavcodec"));
     const std::string path = dir->file("f.g726");
     Save(path, 8000, 1, Tone(8000, 1, 8000), {});
+    EXPECT_TRUE(IsMapped("libavcodec"));
     EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
 }
 
