@@ -374,6 +374,10 @@ TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
     std::ofstream(dir->file("bad.mp3")) << std::string(4000, 'x');
     EXPECT_LT(codeOf([&] { Load(dir->file("bad.mp3"), {}); }), 0);
     EXPECT_LT(codeOf([&] { Load(dir->file("missing.wav"), {}); }), 0);
+    // The G.726 module's failures come back with their codes.
+    EXPECT_EQ(codeOf([&] { Load(dir->file("missing.g726"), {}); }), kErrorCannotOpen);
+    std::ofstream(dir->file("empty.g726"));
+    EXPECT_EQ(codeOf([&] { Load(dir->file("empty.g726"), {}); }), kErrorBadData);
 }
 
 } // namespace
