@@ -247,7 +247,7 @@ void CWndVisuImpl::ChooseType(int type)
         StartTimer();
     SetVisualization(type, true);
     // The control now shown may still have to fall back to rest.
-    if (!m_bTicking)
+    if (!m_bTicking && !m_bClosing)
         ResumeTimer();
     RelayoutPane();
 }

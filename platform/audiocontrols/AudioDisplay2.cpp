@@ -48,7 +48,8 @@ void CAudioDisplay2::Analyse(DWORD nowMs)
 
 bool CAudioDisplay2::Settled() const
 {
-    for (int lane = 0; lane < kLanes; ++lane)
+    // The lanes shown: those of the channels of the format.
+    for (int lane = 0; lane < std::min<int>(Channels(), kLanes); ++lane)
         if (!m_bars[lane].AtRest() || !m_meters[lane].AtRest())
             return false;
     return true;

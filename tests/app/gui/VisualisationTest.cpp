@@ -437,6 +437,23 @@ TEST_F(Visualisation, TheTimerRestsWhileNothingPlaysAndRunsAgainWhenAStationPlay
     EXPECT_FALSE(visu.IsTicking());
 }
 
+// The separate channels' second lane, which a mono station leaves as the
+// stereo one before it put it, is not waited for.
+TEST_F(Visualisation, AMonoStationAfterAStereoOneComesToRestToo)
+{
+    TestSource stereo{S_OK, 2, 44100, tone(8192, 20000)};
+    TestSource mono{S_OK, 1, 44100, tone(8192, 20000)};
+    TestSource* current = &stereo;
+    TestVisuWindow visu;
+    ASSERT_TRUE(visu.Create(&host, RECT{0, 0, 200, 150}, 111, [&] { return asSource(current); }));
+    visu.SetVisualization(2, false);
+    ASSERT_TRUE(waitFor([&] { return stereo.reads >= 3; }));
+    current = &mono;
+    ASSERT_TRUE(waitFor([&] { return mono.reads >= 3; }));
+    current = nullptr;
+    EXPECT_TRUE(waitFor([&] { return !visu.IsTicking(); }, 20000));
+}
+
 TEST_F(Visualisation, WithoutACallbackTheTestSignalPlays)
 {
     TestVisuWindow visu;
