@@ -286,15 +286,20 @@ TEST_F(AudioEditorFilesTest, ASaveGetsTheUmasksModeWithoutChangingIt)
     }
 }
 
-// libavcodec comes with the editor's first G.72x file, not before.
 TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
+{
+    const std::string path = dir->file("f.g726");
+    Save(path, 8000, 1, Tone(8000, 1, 8000), {});
+    EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
+}
+
+// libavcodec comes with the editor's first G.72x file, not before.
+TEST_F(AudioEditorFilesTest, LibavcodecComesWithTheFirstG726File)
 {
     CHECK_MAPS_IN_FRESH_PROCESS();
     EXPECT_FALSE(IsMapped("libavcodec"));
-    const std::string path = dir->file("f.g726");
-    Save(path, 8000, 1, Tone(8000, 1, 8000), {});
+    Save(dir->file("f.g726"), 8000, 1, Tone(8000, 1, 800), {});
     EXPECT_TRUE(IsMapped("libavcodec"));
-    EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
 }
 
 TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
