@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -16,6 +17,9 @@ treeview.view radio:indeterminate:selected, radio:indeterminate { -gtk-icon-sour
 
 bool UsesBuiltInTheme()
 {
+    // GTK_THEME, when set, names the theme in place of the setting.
+    if (const char* forced = std::getenv("GTK_THEME"))
+        return std::string(forced).rfind("Adwaita", 0) == 0;
     gchar* name = nullptr;
     g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
     const bool builtIn = !name || std::string(name) == "Adwaita";
