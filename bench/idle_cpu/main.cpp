@@ -50,12 +50,14 @@ Idle Measure(const Side& side, MappedWindow& screen, int seconds)
 {
     StartedProgram program(side.command);
     const auto start = Clock::now();
-    Window window = 0;
-    while (Clock::now() - start < kWindowWait && program.Running() &&
-           !((window = screen.Find(side.window)) != 0 && screen.Painted(window)))
+    bool painted = false;
+    while (Clock::now() - start < kWindowWait && program.Running() && !painted) {
+        const Window window = screen.Find(side.window);
+        painted = window && screen.Painted(window);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     Idle idle;
-    if (!window || !program.Running()) {
+    if (!painted || !program.Running()) {
         std::fprintf(stderr, "idle_cpu: %s showed no painted \"%s\"; windows shown:\n%s", side.name,
                      side.window.title.c_str(), screen.Describe().c_str());
         return idle;
