@@ -17,7 +17,8 @@ using wire::Message;
 namespace {
 
 // How long a key or a failed load waits for the program's word; past it
-// the browser goes on as if the program had no objection.
+// the browser goes on as if the program had no objection. A navigation the
+// page started waits as long: past it, it is not followed.
 constexpr int kAnswerWaitMs = 3000;
 
 std::string ResultOf(JSCValue* value)
@@ -58,8 +59,11 @@ BrowserWindow::~BrowserWindow()
 {
     if (m_watch)
         g_source_remove(m_watch);
-    for (auto& [id, decision] : m_decisions)
-        g_object_unref(decision);
+    for (auto& [id, waiting] : m_decisions) {
+        if (waiting.timer)
+            g_source_remove(waiting.timer);
+        g_object_unref(waiting.decision);
+    }
     gtk_widget_destroy(m_plug);
 }
 
@@ -152,9 +156,10 @@ void BrowserWindow::Handle(const Message& order)
     case Kind::SetPage:
         m_lastLoad = order.id;
         m_finished = false;
-        if (order.kind == Kind::LoadUrl)
+        if (order.kind == Kind::LoadUrl) {
+            m_orderedUrl = order.Field(0);
             webkit_web_view_load_uri(m_view, order.Field(0).c_str());
-        else
+        } else
             webkit_web_view_load_html(m_view, order.Field(0).c_str(), nullptr);
         break;
     case Kind::RunScript:
@@ -171,15 +176,35 @@ void BrowserWindow::Handle(const Message& order)
 // The program's word on a navigation it was asked about.
 void BrowserWindow::Answer(const Message& answer)
 {
-    auto it = m_decisions.find(answer.id);
+    Decide(answer.id, !answer.Flag(0));
+}
+
+void BrowserWindow::Decide(uint32_t id, bool follow)
+{
+    auto it = m_decisions.find(id);
     if (it == m_decisions.end())
         return;
-    if (answer.Flag(0))
-        webkit_policy_decision_ignore(it->second);
-    else
-        webkit_policy_decision_use(it->second);
-    g_object_unref(it->second);
+    const Decision waiting = it->second;
     m_decisions.erase(it);
+    if (waiting.timer)
+        g_source_remove(waiting.timer);
+    if (follow)
+        webkit_policy_decision_use(waiting.decision);
+    else
+        webkit_policy_decision_ignore(waiting.decision);
+    g_object_unref(waiting.decision);
+}
+
+gboolean BrowserWindow::OnDecisionLate(gpointer data)
+{
+    auto* asked = static_cast<std::pair<BrowserWindow*, uint32_t>*>(data);
+    BrowserWindow* window = asked->first;
+    auto it = window->m_decisions.find(asked->second);
+    if (it != window->m_decisions.end()) {
+        it->second.timer = 0;
+        window->Decide(asked->second, false);
+    }
+    return G_SOURCE_REMOVE;
 }
 
 void BrowserWindow::OnScriptDone(GObject* view, GAsyncResult* result, gpointer data)
@@ -221,9 +246,17 @@ gboolean BrowserWindow::OnPolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     // The blank first page is the browser's own.
     if (!window->m_ready)
         return FALSE;
-    // Kept until the program answers: its veto stops the navigation.
+    // Kept until the program answers: its veto stops the navigation, and so
+    // does its silence, but for a load it ordered itself.
     const uint32_t id = window->m_nextQuestion++;
-    window->m_decisions[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    const bool ordered = uri && window->m_orderedUrl == uri;
+    window->m_orderedUrl.clear();
+    const guint timer = ordered ? 0
+                                : g_timeout_add_full(G_PRIORITY_DEFAULT, kAnswerWaitMs, &BrowserWindow::OnDecisionLate,
+                                                     new std::pair(window, id), [](gpointer asked) {
+                                                         delete static_cast<std::pair<BrowserWindow*, uint32_t>*>(asked);
+                                                     });
+    window->m_decisions[id] = {WEBKIT_POLICY_DECISION(g_object_ref(decision)), timer};
     window->m_finished = false;
     window->Tell(Kind::Navigating, {uri ? uri : ""}, id);
     return TRUE;

@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -31,6 +33,7 @@ a { position: absolute; left: 0; width: 300px; height: 40px; display: block; bac
 <a id="app" href="APP:x" style="top: 0">APP:x</a>
 <a id="long" href="application:foo" style="top: 60px">application:foo</a>
 <input id="field" style="position: absolute; top: 120px; left: 0; width: 300px">
+<a id="plain" href="other.html" style="top: 180px">other.html</a>
 <script>
 var keys = [];
 document.addEventListener('keydown', function (e) {
@@ -41,7 +44,19 @@ document.addEventListener('keydown', function (e) {
 
 struct RecordingCtrl : CVRXHtmlCtrl {
     std::vector<std::string> commands;
+    // An owner that holds up its answer to the next navigation this long.
+    int stallMs = 0;
+    bool stalled = false;
     void OnAppCommand(const std::string& command) override { commands.push_back(command); }
+    BOOL OnBeforeNavigate2(const std::string& url) override
+    {
+        if (stallMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+            stallMs = 0;
+            stalled = true;
+        }
+        return CVRXHtmlCtrl::OnBeforeNavigate2(url);
+    }
 };
 
 LRESULT hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -74,6 +89,7 @@ struct HtmlView : ::testing::Test {
     void SetUp() override
     {
         std::ofstream(pages.file("links.html")) << kLinksPage;
+        std::ofstream(pages.file("other.html")) << "<html><body>other</body></html>";
         host.m_hWnd = CreateWindowEx(0, "HtmlViewTestHost", "", WS_POPUP | WS_VISIBLE, 120, 100, 420, 300, nullptr,
                                      0, nullptr);
         ASSERT_NE(host.m_hWnd, nullptr);
@@ -146,6 +162,23 @@ TEST_F(HtmlView, AppLinksReachTheControlAndThePageStays)
     clickPage(150, 80);
     pump(600);
     EXPECT_EQ(view.commands, std::vector<std::string>{"x"});
+}
+
+// A navigation the owner does not answer in time is not followed, whatever
+// the owner says later; answered at once, the same link is.
+TEST_F(HtmlView, ANavigationNotAnsweredInTimeIsNotFollowed)
+{
+    HttpServer server(pages.path());
+    const std::string url = server.Url("/files/links.html");
+    ASSERT_TRUE(load(url));
+    view.stallMs = 4000;
+    clickPage(150, 200);
+    ASSERT_TRUE(waitFor([&] { return view.stalled; }));
+    pump(1500);
+    EXPECT_EQ(view.GetLocationURL(), url);
+
+    clickPage(150, 200);
+    EXPECT_TRUE(waitFor([&] { return view.GetLocationURL() == server.Url("/files/other.html"); }));
 }
 
 TEST_F(HtmlView, ShortcutsNeverReachThePageOtherKeysDo)
