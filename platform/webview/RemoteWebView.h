@@ -44,6 +44,9 @@ private:
     // Reads and handles what the process sent (waiting at most timeoutMs).
     void Pump(int timeoutMs);
     void Dispatch(const wire::Message& message);
+    // Sends the message; false when it did not go (the process gone, or
+    // the message too large, which fails only this one).
+    bool Post(const wire::Message& message);
     void Answer(uint32_t id, const std::string& value);
     // Runs the toolkit and the socket until done() or the process is gone,
     // at most timeoutMs.
@@ -64,6 +67,7 @@ private:
     uint32_t m_loads = 0;
     uint32_t m_stateLoad = 0;
     uint32_t m_nextRequest = 1;
+    // The replies awaited, by request: empty until each comes.
     std::map<uint32_t, wire::Message> m_replies;
 };
 

@@ -121,10 +121,12 @@ void BrowserWindow::HandleWaiting()
     }
 }
 
-void BrowserWindow::Tell(Kind kind, std::vector<std::string> fields, uint32_t id)
+bool BrowserWindow::Tell(Kind kind, std::vector<std::string> fields, uint32_t id)
 {
-    if (!wire::Send(m_fd, Message{kind, id, std::move(fields)}))
+    const wire::Sent sent = wire::Send(m_fd, Message{kind, id, std::move(fields)});
+    if (sent == wire::Sent::PeerGone)
         Quit();
+    return sent == wire::Sent::Whole;
 }
 
 std::string BrowserWindow::Ask(Kind kind, std::vector<std::string> fields)
@@ -223,7 +225,9 @@ void BrowserWindow::OnScriptDone(GObject* view, GAsyncResult* result, gpointer d
     }
     if (error)
         g_error_free(error);
-    asked->first->Tell(Kind::ScriptDone, {wire::Flag(value != nullptr), text}, asked->second);
+    // A result too large for the wire fails the script, not the browser.
+    if (!asked->first->Tell(Kind::ScriptDone, {wire::Flag(value != nullptr), text}, asked->second))
+        asked->first->Tell(Kind::ScriptDone, {wire::Flag(false), {}}, asked->second);
 }
 
 void BrowserWindow::SendState()

@@ -40,7 +40,8 @@ private:
     void Answer(const wire::Message& answer);
     // Decides a navigation the program was asked about and forgets it.
     void Decide(uint32_t id, bool follow);
-    void Tell(wire::Kind kind, std::vector<std::string> fields, uint32_t id = 0);
+    // False when the message did not go (the program gone, or too large).
+    bool Tell(wire::Kind kind, std::vector<std::string> fields, uint32_t id = 0);
     // Asks the program and waits (bounded) for its answer; orders that
     // come meanwhile wait for the loop. Empty when none came.
     std::string Ask(wire::Kind kind, std::vector<std::string> fields);

@@ -229,6 +229,17 @@ TEST_F(HtmlView, AScriptsResultComesBackWhole)
     EXPECT_FALSE(view.ExecScript("throw new Error('no')", &out));
 }
 
+// A script, or a script's result, too large for the wire fails that one
+// script; the browser goes on.
+TEST_F(HtmlView, AScriptOrAResultOverTheWiresLimitFailsOnlyItself)
+{
+    ASSERT_TRUE(load("about:blank"));
+    std::string out;
+    EXPECT_FALSE(view.ExecScript("'" + std::string(ui::wire::kMaxMessage, 'a') + "'", &out));
+    EXPECT_FALSE(view.ExecScript("'a'.repeat(" + std::to_string(ui::wire::kMaxMessage) + ")", &out));
+    EXPECT_EQ(script("1 + 1"), "2");
+}
+
 // The browser's process ends with the view, reaped: no zombie stays.
 TEST_F(HtmlView, TheBrowserProcessEndsWithTheView)
 {
