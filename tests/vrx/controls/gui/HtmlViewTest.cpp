@@ -248,8 +248,17 @@ TEST_F(HtmlView, TheBrowserProcessEndsWithTheView)
     ASSERT_EQ(::kill(browser, 0), 0);
     view.DestroyWindow();
     EXPECT_EQ(view.GetBrowser(), nullptr);
-    EXPECT_EQ(::kill(browser, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(waitFor([&] { return ::kill(browser, 0) == -1 && errno == ESRCH; }));
+}
+
+// A browser process killed from outside is reaped while the view lives.
+TEST_F(HtmlView, AKilledBrowserProcessLeavesNoZombie)
+{
+    const pid_t browser = browserPid();
+    ASSERT_GT(browser, 0);
+    ASSERT_EQ(::kill(browser, SIGKILL), 0);
+    EXPECT_TRUE(waitFor([&] { return ::kill(browser, 0) == -1 && errno == ESRCH; }));
+    EXPECT_TRUE(waitFor([&] { return view.GetBrowser()->IsComplete(); })) << "a view whose process died is complete";
 }
 
 // The browser's print with a page setup: a real peer reads the paper and
