@@ -155,9 +155,9 @@ void RemoteWebView::RunPendingWork()
     Pump(0);
 }
 
-void RemoteWebView::Load(Kind kind, const std::string& text)
+void RemoteWebView::Load(Kind kind, std::vector<std::string> fields)
 {
-    if (!Post(Message{kind, m_loads + 1, {text}}))
+    if (!Post(Message{kind, m_loads + 1, std::move(fields)}))
         return;
     m_complete = false;
     ++m_loads;

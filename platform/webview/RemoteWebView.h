@@ -30,8 +30,11 @@ public:
 
     void RunPendingWork() override;
     void FitToWindow() override { m_window->FitToHost(); }
-    void LoadUrl(const std::string& url) override { Load(wire::Kind::LoadUrl, url); }
-    void SetPage(const std::string& html) override { Load(wire::Kind::SetPage, html); }
+    void LoadUrl(const std::string& url, bool fromServer) override
+    {
+        Load(wire::Kind::LoadUrl, {url, wire::Flag(fromServer)});
+    }
+    void SetPage(const std::string& html) override { Load(wire::Kind::SetPage, {html}); }
     std::string GetCurrentUrl() const override { return m_url; }
     bool IsComplete() const override { return m_gone || (m_complete && m_stateLoad == m_loads); }
     bool RunScript(const std::string& script, std::string* result) override;
@@ -40,7 +43,7 @@ public:
 
 private:
     static gboolean OnSocket(gint fd, GIOCondition condition, gpointer self);
-    void Load(wire::Kind kind, const std::string& text);
+    void Load(wire::Kind kind, std::vector<std::string> fields);
     // Reads and handles what the process sent (waiting at most timeoutMs).
     void Pump(int timeoutMs);
     void Dispatch(const wire::Message& message);

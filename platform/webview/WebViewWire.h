@@ -21,7 +21,7 @@ constexpr uint32_t kMaxMessage = 64u << 20;
 
 enum class Kind : uint8_t {
     // Program to browser.
-    LoadUrl = 1,   // url
+    LoadUrl = 1,   // url, from the server ("1": not from the cache)
     SetPage,       // html
     RunScript,     // script; answered by ScriptDone
     Print,         // prompt ("1"/"0"), setup; answered by PrintDone

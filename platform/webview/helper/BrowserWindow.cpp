@@ -164,7 +164,7 @@ void BrowserWindow::Handle(const Message& order)
         m_finished = false;
         if (order.kind == Kind::LoadUrl) {
             m_orderedUrl = order.Field(0);
-            webkit_web_view_load_uri(m_view, order.Field(0).c_str());
+            LoadUrl(order.Field(0), order.Flag(1));
         } else
             webkit_web_view_load_html(m_view, order.Field(0).c_str(), nullptr);
         break;
@@ -177,6 +177,27 @@ void BrowserWindow::Handle(const Message& order)
     case Kind::Answer: Answer(order); break;
     default: break;
     }
+}
+
+void BrowserWindow::LoadUrl(const std::string& url, bool fromServer)
+{
+    if (!fromServer) {
+        webkit_web_view_load_uri(m_view, url.c_str());
+        return;
+    }
+    // Asked of the server again: WebKit's caches are emptied first (they
+    // hold this browser's pages only), then the page loads.
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(m_view));
+    webkit_website_data_manager_clear(
+        data, static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE), 0,
+        nullptr,
+        +[](GObject* manager, GAsyncResult* result, gpointer asked) {
+            std::unique_ptr<std::pair<BrowserWindow*, std::string>> load(
+                static_cast<std::pair<BrowserWindow*, std::string>*>(asked));
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+            webkit_web_view_load_uri(load->first->m_view, load->second.c_str());
+        },
+        new std::pair(this, url));
 }
 
 // The program's word on a navigation it was asked about.

@@ -37,6 +37,7 @@ private:
     bool Pull(int timeoutMs);
     void HandleWaiting();
     void Handle(const wire::Message& order);
+    void LoadUrl(const std::string& url, bool fromServer);
     void Answer(const wire::Message& answer);
     // Decides a navigation the program was asked about and forgets it.
     void Decide(uint32_t id, bool follow);

@@ -181,6 +181,28 @@ TEST_F(HtmlView, ANavigationNotAnsweredInTimeIsNotFollowed)
     EXPECT_TRUE(waitFor([&] { return view.GetLocationURL() == server.Url("/files/other.html"); }));
 }
 
+// Without the cache's copy the page is asked of the server again; with it,
+// the copy is what shows.
+TEST_F(HtmlView, ANavigationThatReadsNoCacheAsksTheServerAgain)
+{
+    HttpServer server;
+    const std::string page = server.Url("/cached/page");
+    ASSERT_TRUE(load(page));
+    EXPECT_EQ(script("document.getElementById('n').textContent"), "1");
+    const std::pair<DWORD, const char*> table[] = {{0, "1"},
+                                                   {CVRXExtendedHtmlView::navNoReadFromCache, "2"},
+                                                   {CVRXExtendedHtmlView::navNoHistory |
+                                                        CVRXExtendedHtmlView::navNoReadFromCache, "3"}};
+    for (const auto& [flags, shown] : table) {
+        SCOPED_TRACE(flags);
+        ASSERT_TRUE(load("about:blank"));
+        view.Navigate(page, flags);
+        view.WaitForDocComplete();
+        EXPECT_EQ(view.GetLocationURL(), page);
+        EXPECT_EQ(script("document.getElementById('n').textContent"), shown);
+    }
+}
+
 TEST_F(HtmlView, ShortcutsNeverReachThePageOtherKeysDo)
 {
     HttpServer server(pages.path());
