@@ -1,6 +1,7 @@
 #include "platform/webview/RemoteWebView.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <chrono>
 #include <glib-unix.h>
@@ -57,10 +58,17 @@ bool RemoteWebView::Start(const std::string& path, std::string* why)
     // Answers to the browser go out also while a handler of the program
     // runs a loop of its own.
     g_source_set_can_recurse(g_main_context_find_source_by_id(nullptr, m_watch), TRUE);
-    if (WaitFor([this] { return m_ready && m_window->HasPlug(); }, kStartWaitMs))
+    // A dialog the view is made in that is ended meanwhile (the program's
+    // close) needs no browser.
+    const std::size_t dialog = ModalDialogDepth();
+    bool cancelled = false;
+    if (WaitFor([&] { return (m_ready && m_window->HasPlug()) || (cancelled = ModalDialogCancelled(dialog)); },
+                kStartWaitMs) &&
+        !cancelled)
         return true;
-    *why = m_gone ? "el programa " + path + " ha terminado sin mostrar la página (¿falta WebKitGTK?)"
-                  : "el programa " + path + " no ha mostrado la página a tiempo";
+    *why = cancelled ? "su ventana se ha cerrado antes de que el programa " + path + " mostrara la página"
+           : m_gone  ? "el programa " + path + " ha terminado sin mostrar la página (¿falta WebKitGTK?)"
+                     : "el programa " + path + " no ha mostrado la página a tiempo";
     Stop();
     return false;
 }

@@ -1,4 +1,6 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/webview/RemoteWebView.h"
 #include "platform/win/Registry.h"
 #include "vrx/VRXTrace.h"
@@ -281,6 +283,41 @@ TEST_F(HtmlView, AKilledBrowserProcessLeavesNoZombie)
     ASSERT_EQ(::kill(browser, SIGKILL), 0);
     EXPECT_TRUE(waitFor([&] { return ::kill(browser, 0) == -1 && errno == ESRCH; }));
     EXPECT_TRUE(waitFor([&] { return view.GetBrowser()->IsComplete(); })) << "a view whose process died is complete";
+}
+
+// A dialog, still being set up, whose browser never shows its first page
+// (sleep stands for its process); while it waits the dialog is cancelled
+// from outside, as the program's close cancels every dialog.
+constexpr UINT kStartingTemplate = 9731;
+struct StartingDialog : CDialog {
+    StartingDialog() : CDialog(kStartingTemplate) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        g_timeout_add(300, +[](gpointer) {
+            ui::CancelModalDialogsAbove(0);
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+        HWND host = CreateWindowEx(0, "HtmlViewTestHost", "", WS_CHILD | WS_VISIBLE, 5, 5, 300, 200, m_hWnd, 0,
+                                   nullptr);
+        ui::RemoteWebView browser(ui::EmbeddedWindow::Create(host), nullptr);
+        started = browser.Start("/bin/sleep", &why);
+        return TRUE;
+    }
+    bool started = true;
+    std::string why;
+};
+
+// The start's wait for the first page ends when its dialog is cancelled.
+TEST_F(HtmlView, ADialogCancelledWhileItsBrowserStartsEndsAtOnce)
+{
+    RegisterDialogTemplate({kStartingTemplate, WS_POPUP | WS_CAPTION, 0, 0, 200, 120, "Navegador", {}});
+    StartingDialog dialog;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the start waited it out";
+    EXPECT_FALSE(dialog.started);
+    EXPECT_NE(dialog.why.find("se ha cerrado"), std::string::npos) << dialog.why;
 }
 
 // The browser's print with a page setup: a real peer reads the paper and
