@@ -27,6 +27,8 @@ public:
     bool Start(const std::string& path, std::string* why);
     // The browser process, while it runs (for those who watch it end).
     pid_t HelperPid() const { return m_helper.Pid(); }
+    // The replies held: those of the requests that wait now.
+    std::size_t HeldReplies() const { return m_replies.size(); }
 
     void RunPendingWork() override;
     void FitToWindow() override { m_window->FitToHost(); }

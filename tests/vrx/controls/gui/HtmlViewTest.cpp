@@ -264,6 +264,19 @@ TEST_F(HtmlView, AScriptOrAResultOverTheWiresLimitFailsOnlyItself)
     EXPECT_EQ(script("1 + 1"), "2");
 }
 
+// A script that outlasts the wait fails; its reply, when it comes later,
+// is dropped, and the next script gets its own.
+TEST_F(HtmlView, AReplyThatComesAfterItsWaitIsDropped)
+{
+    ASSERT_TRUE(load("about:blank"));
+    std::string out;
+    EXPECT_FALSE(view.ExecScript("var end = Date.now() + 21000; while (Date.now() < end) {} 'late'", &out));
+    EXPECT_EQ(script("'next'"), "next");
+    auto* browser = dynamic_cast<ui::RemoteWebView*>(view.GetBrowser());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->HeldReplies(), 0u);
+}
+
 // The browser's process ends with the view, reaped: no zombie stays.
 TEST_F(HtmlView, TheBrowserProcessEndsWithTheView)
 {
