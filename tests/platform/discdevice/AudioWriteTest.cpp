@@ -271,6 +271,29 @@ TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
     EXPECT_EQ(back.tracks[1], Padded(samples[1]));
 }
 
+// An MP3 whose layout changes part-way (stereo, then mono at another rate,
+// then layer II at a third; joined as cat joins them) burns as CD audio to
+// its end, as long as ffmpeg's own decoding of it.
+TEST_F(AudioWrite, AStreamWhoseLayoutChangesBurnsToItsEnd) {
+    const std::string file = dir.file("layout-change.mp3");
+    const auto make = [&](const std::string& options, const std::string& name) {
+        return discfixtures::Run("ffmpeg -loglevel error -y " + options + " " + Quote(dir.file(name))).status == 0;
+    };
+    ASSERT_TRUE(make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a libmp3lame", "a.mp3"));
+    ASSERT_TRUE(make("-f lavfi -i sine=frequency=660:sample_rate=22050:duration=2 -ac 1 -c:a libmp3lame", "b.mp3"));
+    ASSERT_TRUE(make("-f lavfi -i sine=frequency=880:sample_rate=48000:duration=2 -ac 2 -c:a mp2", "c.mp2"));
+    WriteFile(file, ReadWholeFile(dir.file("a.mp3")) + ReadWholeFile(dir.file("b.mp3")) +
+                        ReadWholeFile(dir.file("c.mp2")));
+    TestDrive writer(0);
+    auto list = TrackList({file});
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 1u);
+    const std::string peer = discfixtures::Run("ffmpeg -v quiet -i " + Quote(file) + " -f s16le -ar 44100 -ac 2 -").output;
+    EXPECT_NEAR(double(back.tracks[0].size()), double(peer.size()), 44100 * 4 * 0.1);
+}
+
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {
     {
         TestDrive writer(0);
