@@ -11,6 +11,8 @@ namespace audiofile {
 
 namespace {
 
+constexpr int kLowestRate = 1000;
+
 bool Readable(const std::string& path)
 {
     struct stat info {};
@@ -23,17 +25,21 @@ AudioFileReader::AudioFileReader() = default;
 AudioFileReader::~AudioFileReader() = default;
 
 // A WAV file of plain samples is read straight; every other file through
-// the FFmpeg module.
+// the FFmpeg module. A rate below any sound's is a damaged header: its
+// samples would convert to hours for every second they hold.
 long AudioFileReader::Open(const std::string& path, bool onAllCores)
 {
     m_decoder.reset();
     if (!Readable(path))
         return kAudioFileCannotOpen;
-    m_decoder = WavFileDecoder::Open(path);
-    if (m_decoder)
-        return kAudioFileOk;
     long error = kAudioFileOk;
-    m_decoder = ffmpeg::OpenFile(path, onAllCores, &error);
+    m_decoder = WavFileDecoder::Open(path);
+    if (!m_decoder)
+        m_decoder = ffmpeg::OpenFile(path, onAllCores, &error);
+    if (m_decoder && m_decoder->FileRate() < kLowestRate) {
+        m_decoder.reset();
+        return kAudioFileDamaged;
+    }
     return error;
 }
 
