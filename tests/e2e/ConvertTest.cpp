@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace e2e {
 
@@ -254,6 +255,46 @@ TEST_F(Convert, AFileWhoseNameIsNoUtf8IsConverted)
     const std::string result = Result(name, ".wav");
     ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
     EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), 2.0, 0.15);
+}
+
+// An MP3 whose layout changes part-way (stereo, then mono at 22.05 kHz,
+// then layer II at 48 kHz, joined as cat joins files) converts to its end
+// in the layout it starts with, as long as ffmpeg's own decoding of it.
+TEST_F(Convert, AStreamWhoseLayoutChangesConvertsToItsEnd)
+{
+    const std::string folder = m_dir.file("home/capas"), source = folder + "/capas.mp3";
+    std::filesystem::create_directories(folder);
+    const char* parts[][3] = {{"44100", "2", "libmp3lame"}, {"22050", "1", "libmp3lame"}, {"48000", "2", "mp2"}};
+    std::string joined;
+    for (const auto& part : parts) {
+        const std::string file = m_dir.file(std::string("part-") + part[0] + "." + part[2]);
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              std::string("sine=frequency=440:duration=2:sample_rate=") + part[0], "-ac", part[1],
+                              "-c:a", part[2], "-f", part[2] == std::string("mp2") ? "mp2" : "mp3", file})
+                      .exitCode,
+                  0);
+        std::ifstream in(file, std::ios::binary);
+        joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(source, std::ios::binary) << joined;
+    std::filesystem::copy_file(m_sources + "/roto.mp3", folder + "/roto.mp3");
+    const std::string peer = m_dir.file("peer.wav");
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "quiet", "-y", "-i", source, "-ar", "44100", "-ac", "2", peer}).exitCode, 0);
+
+    const ProgramWindow main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "capas")) << "no browse-for-files dialog";
+    TypeConvertDestination(main, m_destination);
+    PickFormat(main, kFormats[4]);
+    std::optional<ProgramWindow> box = RunToTheEnd(main);
+    ASSERT_TRUE(box) << "the run did not end with its box about the broken file: " << Errors();
+    CloseBox(*box);
+    const std::string result = Result("capas", ".wav");
+    ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
+    EXPECT_EQ(Probe(result, "stream=channels"), "2");
+    EXPECT_EQ(Probe(result, "stream=sample_rate"), "44100");
+    EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), std::atof(Probe(peer, "format=duration").c_str()),
+                0.15);
 }
 
 TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
