@@ -6,6 +6,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/PinList.h"
 #include "platform/dshow/StockClasses.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/WideText.h"
 
 #include <algorithm>
@@ -34,8 +35,7 @@ std::string Upper(std::string text)
 
 bool Readable(const fs::path& file)
 {
-    std::error_code ec;
-    return fs::is_regular_file(file, ec) && std::ifstream(file, std::ios::binary).good();
+    return IsReadableRegularFile(file.string());
 }
 
 // The entry of the folder whose name is the given one in any case.

@@ -11,6 +11,7 @@
 #include "platform/com/HandOut.h"
 #include "platform/ui/PathCompact.h"
 #include "platform/ui/WindowDC.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 using namespace editcmd;
 
@@ -348,7 +348,7 @@ void CEditForm::OnOpen()
         return;
     PumpWaitingMessages(m_hWnd, 200);
     m_strPath = path;
-    if (!std::ifstream(path, std::ios::binary)) {
+    if (!IsReadableRegularFile(path)) {
         AskUser(kString_NotAccessible, MB_ICONERROR);
     } else {
         m_tagTail = Id3v1Tail::Read(path);

@@ -4,20 +4,13 @@
 #include "platform/audiofile/FFmpegAudioModule.h"
 #include "platform/audiofile/WavFileDecoder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/win/FileIo.h"
 
 namespace audiofile {
 
 namespace {
 
 constexpr int kLowestRate = 1000;
-
-bool Readable(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
-}
 
 } // namespace
 
@@ -30,7 +23,7 @@ AudioFileReader::~AudioFileReader() = default;
 long AudioFileReader::Open(const std::string& path, bool onAllCores)
 {
     m_decoder.reset();
-    if (!Readable(path))
+    if (!IsReadableRegularFile(path))
         return kAudioFileCannotOpen;
     long error = kAudioFileOk;
     m_decoder = WavFileDecoder::Open(path);
