@@ -14,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <sys/stat.h>
+
 namespace e2e {
 
 namespace {
@@ -295,6 +297,34 @@ TEST_F(Convert, AStreamWhoseLayoutChangesConvertsToItsEnd)
     EXPECT_EQ(Probe(result, "stream=sample_rate"), "44100");
     EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), std::atof(Probe(peer, "format=duration").c_str()),
                 0.15);
+}
+
+// A FIFO among the files (named like an MP3) is taken into the list
+// without the window waiting on it; the run names it among the files it
+// could not convert, converts the others, and the program closes when
+// told to.
+TEST_F(Convert, AFifoAmongTheFilesIsRefusedWithoutAWait)
+{
+    const std::string folder = m_dir.file("home/cola");
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder + "/cola.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", folder + "/onda.wav", "synth", "2",
+                          "sine", "550"})
+                  .exitCode,
+              0);
+    const ProgramWindow main = OpenConverter();
+    ASSERT_NE(main.id, 0u);
+    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "cola")) << "no browse-for-files dialog";
+    TypeConvertDestination(main, m_destination);
+    PickFormat(main, kFormats[4]);
+    std::optional<ProgramWindow> box = RunToTheEnd(main);
+    ASSERT_TRUE(box) << "the run did not end with its box about the FIFO";
+    Screen::Shot("e2e-Convert-fifo-refused.png");
+    CloseBox(*box);
+    EXPECT_TRUE(std::filesystem::exists(Result("onda", ".wav")));
+    EXPECT_FALSE(std::filesystem::exists(Result("cola", ".wav")));
+    EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+    EXPECT_EQ(WaitExit(30000), 0) << Errors();
 }
 
 TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)
