@@ -170,6 +170,21 @@ protected:
         WaitUntil([] { return !IsOnScreen(IsFinishedBox); }, 20000);
     }
 
+    // Converts the files of the home's subfolder to WAV, taken through the
+    // browse dialog, up to the box at the run's end (shot, then closed).
+    void ConvertSubfolderToWav(const std::string& subfolder, const std::string& shot)
+    {
+        const ProgramWindow main = OpenConverter();
+        ASSERT_NE(main.id, 0u);
+        ASSERT_TRUE(AddConvertFilesOfSubfolder(main, subfolder)) << "no browse-for-files dialog";
+        TypeConvertDestination(main, m_destination);
+        PickFormat(main, kFormats[4]);
+        std::optional<ProgramWindow> box = RunToTheEnd(main);
+        ASSERT_TRUE(box) << "the run did not end with its box about the file it could not convert: " << Errors();
+        Screen::Shot(shot);
+        CloseBox(*box);
+    }
+
     std::string Result(const std::string& name, const char* extension) const
     {
         return m_destination + "/" + name + extension;
@@ -245,15 +260,7 @@ TEST_F(Convert, AFileWhoseNameIsNoUtf8IsConverted)
                   .exitCode,
               0);
     std::filesystem::copy_file(m_sources + "/roto.mp3", folder + "/roto.mp3");
-    const ProgramWindow main = OpenConverter();
-    ASSERT_NE(main.id, 0u);
-    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "latin")) << "no browse-for-files dialog";
-    TypeConvertDestination(main, m_destination);
-    PickFormat(main, kFormats[4]);
-    std::optional<ProgramWindow> box = RunToTheEnd(main);
-    ASSERT_TRUE(box) << "the run did not end with its box about the broken file";
-    Screen::Shot("e2e-Convert-latin1-name.png");
-    CloseBox(*box);
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("latin", "e2e-Convert-latin1-name.png"));
     const std::string result = Result(name, ".wav");
     ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
     EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), 2.0, 0.15);
@@ -283,14 +290,7 @@ TEST_F(Convert, AStreamWhoseLayoutChangesConvertsToItsEnd)
     const std::string peer = m_dir.file("peer.wav");
     ASSERT_EQ(RunCommand({"ffmpeg", "-v", "quiet", "-y", "-i", source, "-ar", "44100", "-ac", "2", peer}).exitCode, 0);
 
-    const ProgramWindow main = OpenConverter();
-    ASSERT_NE(main.id, 0u);
-    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "capas")) << "no browse-for-files dialog";
-    TypeConvertDestination(main, m_destination);
-    PickFormat(main, kFormats[4]);
-    std::optional<ProgramWindow> box = RunToTheEnd(main);
-    ASSERT_TRUE(box) << "the run did not end with its box about the broken file: " << Errors();
-    CloseBox(*box);
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("capas", "e2e-Convert-layout-change.png"));
     const std::string result = Result("capas", ".wav");
     ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
     EXPECT_EQ(Probe(result, "stream=channels"), "2");
@@ -312,15 +312,7 @@ TEST_F(Convert, AFifoAmongTheFilesIsRefusedWithoutAWait)
                           "sine", "550"})
                   .exitCode,
               0);
-    const ProgramWindow main = OpenConverter();
-    ASSERT_NE(main.id, 0u);
-    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "cola")) << "no browse-for-files dialog";
-    TypeConvertDestination(main, m_destination);
-    PickFormat(main, kFormats[4]);
-    std::optional<ProgramWindow> box = RunToTheEnd(main);
-    ASSERT_TRUE(box) << "the run did not end with its box about the FIFO";
-    Screen::Shot("e2e-Convert-fifo-refused.png");
-    CloseBox(*box);
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("cola", "e2e-Convert-fifo-refused.png"));
     EXPECT_TRUE(std::filesystem::exists(Result("onda", ".wav")));
     EXPECT_FALSE(std::filesystem::exists(Result("cola", ".wav")));
     EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
