@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CueBinImage {
@@ -43,7 +44,11 @@ struct CdioCloser {
 };
 using Cdio = std::unique_ptr<CdIo_t, CdioCloser>;
 
+// An image file or a drive; a FIFO or a socket, which libcdio would wait
+// on, is none.
 Cdio OpenImage(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return Cdio(nullptr);
     cdio_loglevel_default = CDIO_LOG_ERROR;
     return Cdio(cdio_open(path.c_str(), DRIVER_UNKNOWN));
 }
