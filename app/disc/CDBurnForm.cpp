@@ -101,6 +101,15 @@ bool IsFolder(const std::string& path)
     return std::filesystem::is_directory(path, ec);
 }
 
+// Something at the path that is neither a file nor a folder.
+bool IsSpecialFile(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
 CAurivoApp& App()
 {
     return *GetAurivoApp();
@@ -306,13 +315,22 @@ void CCDBurnForm::OnMeasured(std::vector<CCompilationMeasure::Entry> entries)
     ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
+// A folder stays a folder (of a data disc); a FIFO, socket or device among
+// the files is refused at once (it is never opened), named with why in one
+// box.
 void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths)
-        if (!(IsAudioMode() && IsFolder(path)))
+    std::vector<AudioFileFailure> refused;
+    for (const std::string& path : paths) {
+        if (IsSpecialFile(path))
+            refused.push_back({path, kNotRegularFileReason});
+        else if (!(IsAudioMode() && IsFolder(path)))
             m_compilation.push_back(path);
+    }
     RefreshList();
     ComputeSize();
+    if (!refused.empty())
+        ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
 void CCDBurnForm::OnAddFiles()

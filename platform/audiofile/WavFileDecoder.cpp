@@ -1,4 +1,5 @@
 #include "platform/audiofile/WavFileDecoder.h"
+#include "platform/win/FileIo.h"
 
 #include "platform/audiofile/AudioFile.h"
 #include "platform/audiofile/FFmpegAudioModule.h"
@@ -55,7 +56,7 @@ SampleLayout LayoutOf(const WavHeader& header)
 
 std::unique_ptr<WavFileDecoder> WavFileDecoder::Open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY);
     WavHeader header;
     if (fd < 0)
         return nullptr;

@@ -19,7 +19,6 @@
 #include "platform/win/Profile.h"
 #include "support/RegistryEnv.h"
 #include "support/TraceCapture.h"
-#include "support/WaitUntil.h"
 #include "vrx/discdevice/BurnerGrabberEx.h"
 #include "vrx/discdevice/Devices.h"
 #include "vrx/gui/BoxAnswerer.h"
@@ -34,19 +33,16 @@
 #include <wx/toplevel.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 using namespace discfixtures;
@@ -786,50 +782,34 @@ TEST_F(DiscForms, TheBurnFormMeasuresEachFileOnceWhenItIsAdded)
     EXPECT_EQ(burn()->GetTotalSize(), 3 * (44100ull * 4) * 2048 / 2352);
 }
 
-// A file that takes long to open (a share that does not answer: here a
-// FIFO no one writes to until the form has taken the drop) is measured off
-// the UI thread: the drop returns at once, and the size comes later.
-TEST_F(DiscForms, AFileSlowToOpenIsMeasuredWhileTheFormGoesOn)
+// A FIFO among the files given to a data disc or an audio disc is refused
+// at once, named with why in one box; a folder stays a folder.
+TEST_F(DiscForms, BurnFormRefusesAFifoAmongTheFiles)
 {
-    const std::string slow = dir.file("lento.wav");
     ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
-    const std::string wave = ReadWholeFile(dir.file("a.wav"));
-    ASSERT_EQ(::mkfifo(slow.c_str(), 0600), 0);
-    ::signal(SIGPIPE, SIG_IGN); // a reader that stops early
+    std::filesystem::create_directory(dir.file("carpeta"));
+    ASSERT_EQ(::mkfifo(dir.file("cola.wav").c_str(), 0600), 0);
+    const std::string refused =
+        "No se pueden grabar estos ficheros:\ncola.wav: no es un fichero (es una FIFO, un socket o un dispositivo)";
     start(TASK_BURN);
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
+    {
+        BoxAnswerer box;
+        drop({dir.file("carpeta"), dir.file("cola.wav"), dir.file("a.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{dir.file("carpeta"), dir.file("a.wav")}));
     clickOn(item(B::IDC_AUDIO));
     ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
-
-    std::atomic<bool> dropReturned{false}, stop{false}, releasedByTimeOut{false};
-    std::thread writer([&] {
-        // Each open of the FIFO for reading is answered with the whole file,
-        // once the drop has returned (or 20 s have passed).
-        WaitUntil([&] { return dropReturned.load(); }, std::chrono::milliseconds(20000));
-        releasedByTimeOut = !dropReturned;
-        while (!stop) {
-            const int fd = ::open(slow.c_str(), O_WRONLY);
-            if (fd < 0 || stop) {
-                if (fd >= 0)
-                    ::close(fd);
-                break;
-            }
-            [[maybe_unused]] const ssize_t written = ::write(fd, wave.data(), wave.size());
-            ::close(fd);
-        }
-    });
     {
-        BoxAnswerer box; // a FIFO may not read as audio
-        burn()->DropTarget()->m_Names = {slow};
-        form()->SendMessage(B::WM_FILES_DROPPED, 0, 0);
-        dropReturned = true;
-        EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{slow}) << "the list shows the file at once";
-        EXPECT_TRUE(waitFor([&] { return !burn()->IsMeasuring(); }, 30000));
+        BoxAnswerer box;
+        drop({dir.file("cola.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
     }
-    stop = true;
-    const int unblock = ::open(slow.c_str(), O_RDONLY | O_NONBLOCK); // lets a waiting open of the writer return
-    writer.join();
-    ::close(unblock);
-    EXPECT_FALSE(releasedByTimeOut) << "the drop waited for the file to open";
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
 }
 
 TEST_F(DiscForms, EraseFormBlanksTheWriter)
