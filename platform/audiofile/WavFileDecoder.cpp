@@ -111,7 +111,6 @@ long WavFileDecoder::SetTransferFormat(int rate, int channels)
 
 std::size_t WavFileDecoder::ReadRaw(std::size_t bytes)
 {
-    bytes = std::size_t(std::min<int64_t>(int64_t(bytes), std::max<int64_t>(0, m_header.dataEnd - m_position)));
     m_raw.resize(bytes);
     return ReadInto(m_raw.data(), bytes);
 }
