@@ -72,7 +72,7 @@ TEST(CddbLookupTest, GoingMidRequestJoinsTheWorker)
     }
     EXPECT_GE(ui::DispatchPending(), 1u) << "the worker had not ended when its look-up went";
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == threads; })) << "a thread outlived the look-up";
+    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a thread outlived the look-up";
 }
 
 } // namespace
