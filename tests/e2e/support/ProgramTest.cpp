@@ -140,6 +140,21 @@ void ProgramTest::AnswerNo(const ProgramWindow& box)
     Screen::Keys({"Tab", "space"});
 }
 
+bool ProgramTest::AnswerBox(const ProgramWindow& box, const std::vector<std::string>& keys)
+{
+    const auto shown = [&box] {
+        for (const ProgramWindow& w : Screen::Windows())
+            if (w.id == box.id)
+                return true;
+        return false;
+    };
+    return WaitUntil([&] {
+        Screen::Activate(box.id);
+        Screen::Keys(keys);
+        return WaitUntil([&] { return !shown(); }, 10000);
+    });
+}
+
 ProgramWindow ProgramTest::StartToMainWindow()
 {
     NotFirstStart();

@@ -64,18 +64,39 @@ Place PlaceOf(Task task)
     return {0, 0};
 }
 
+// The top of the group's caption, from the top of the main window's area.
+int GroupTop(const ProgramWindow& mainWindow, int group)
+{
+    int y = kMargin;
+    if (mainWindow.height - kVisualisation < ContentHeight())
+        y += kScrollBand;
+    for (int g = 0; g < group; ++g)
+        y += GroupHeight(g);
+    return y;
+}
+
+// Whether the colour is as dark as a group's caption (black).
+bool IsCaptionColour(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) < 0x40 && ((colour >> 8) & 0xFF) < 0x40 && (colour & 0xFF) < 0x40;
+}
+
 } // namespace
 
 Point TaskPoint(const ProgramWindow& mainWindow, Task task)
 {
     const Place place = PlaceOf(task);
-    int y = kMargin;
-    if (mainWindow.height - kVisualisation < ContentHeight())
-        y += kScrollBand;
-    for (int g = 0; g < place.group; ++g)
-        y += GroupHeight(g);
-    y += kCaption + kPadding + place.row * kRow + kRow / 2;
+    const int y = GroupTop(mainWindow, place.group) + kCaption + kPadding + place.row * kRow + kRow / 2;
     return Point{mainWindow.x + 80, mainWindow.y + y};
+}
+
+bool ShowsTaskWhereExpected(const ProgramWindow& mainWindow, Task task)
+{
+    // Right of the longest caption's text, left of its button.
+    const int x = mainWindow.x + 172;
+    const long caption = Screen::Pixel(x, mainWindow.y + GroupTop(mainWindow, PlaceOf(task).group) + kCaption / 2);
+    const long row = Screen::Pixel(x, TaskPoint(mainWindow, task).y);
+    return IsCaptionColour(caption) && row >= 0 && !IsCaptionColour(row);
 }
 
 Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task)
@@ -108,11 +129,28 @@ bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs,
 
 bool ChooseTask(const ProgramWindow& mainWindow, Task task, unsigned storedAs)
 {
-    const Point row = TaskPoint(mainWindow, task);
-    const auto stored = [storedAs] { return GetProfileInt("", "LastProjectType", 20) == storedAs; };
+    // A click before the pane has its layout (its scroll band) would hit
+    // another row: one that opens a dialog takes every later click.
+    if (!WaitUntil([&] { return ShowsTaskWhereExpected(mainWindow, task); }))
+        return false;
+    return ChooseTaskAt(TaskPoint(mainWindow, task), storedAs);
+}
+
+bool ChooseTaskAt(Point row, unsigned storedAs)
+{
+    return ClickUntil(row, [storedAs] { return IsStoredTask(storedAs); });
+}
+
+bool IsStoredTask(unsigned storedAs)
+{
+    return GetProfileInt("", "LastProjectType", 20) == storedAs;
+}
+
+bool ClickUntil(Point at, const std::function<bool()>& done, int button)
+{
     return WaitUntil([&] {
-        Screen::Click(row.x, row.y);
-        return WaitUntil(stored, 5000);
+        Screen::Click(at.x, at.y, button);
+        return WaitUntil(done, 5000);
     });
 }
 
