@@ -121,6 +121,7 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     AnswerNo(*box);
     std::optional<ProgramWindow> main = WaitForWindow(IsMainWindow);
     ASSERT_TRUE(main) << Errors();
+    main = WhereItStays(*main);
     ASSERT_TRUE(ChooseTask(*main, Task::Radio, kTaskRadio));
 
     // Added by its address, played and recorded split by title.

@@ -103,6 +103,7 @@ protected:
             ADD_FAILURE() << "no main window; " << Errors();
             return {};
         }
+        main = WhereItStays(*main);
         OpenRipper(*main);
         return *main;
     }

@@ -55,6 +55,10 @@ protected:
     std::optional<ProgramWindow> Restart();
 
 public:
+    // The window once it keeps its place and size for a moment: a window
+    // just shown may still be placed, and a test's points are taken from
+    // its place.
+    static ProgramWindow WhereItStays(const ProgramWindow& window);
     // Waits for a window on show that fits; none when it did not come.
     static std::optional<ProgramWindow> WaitForWindow(bool (*fits)(const ProgramWindow&), int timeoutMs = kWaitMs);
     // Whether a window that fits is on show now.

@@ -75,6 +75,15 @@ int GroupTop(const ProgramWindow& mainWindow, int group)
     return y;
 }
 
+// The window as the screen has it now; as it was when it is gone.
+ProgramWindow WhereNow(const ProgramWindow& window)
+{
+    for (const ProgramWindow& w : Screen::Windows())
+        if (w.id == window.id)
+            return w;
+    return window;
+}
+
 // Whether the colour is as dark as a group's caption (black).
 bool IsCaptionColour(long colour)
 {
@@ -129,11 +138,18 @@ bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs,
 
 bool ChooseTask(const ProgramWindow& mainWindow, Task task, unsigned storedAs)
 {
-    // A click before the pane has its layout (its scroll band) would hit
-    // another row: one that opens a dialog takes every later click.
-    if (!WaitUntil([&] { return ShowsTaskWhereExpected(mainWindow, task); }))
-        return false;
-    return ChooseTaskAt(TaskPoint(mainWindow, task), storedAs);
+    // Each click where the window is now (the window manager may still
+    // move a window just shown), and only once the pane has its layout (its
+    // scroll band): a click elsewhere hits another row, and one that opens
+    // a dialog takes every later click.
+    return WaitUntil([&] {
+        const ProgramWindow now = WhereNow(mainWindow);
+        if (!ShowsTaskWhereExpected(now, task))
+            return false;
+        const Point row = TaskPoint(now, task);
+        Screen::Click(row.x, row.y);
+        return WaitUntil([storedAs] { return IsStoredTask(storedAs); }, 5000);
+    });
 }
 
 bool ChooseTaskAt(Point row, unsigned storedAs)
