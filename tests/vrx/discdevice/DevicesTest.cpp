@@ -419,7 +419,11 @@ TEST_F(DevicesTest, ReadersSeeTheWholeListWhileAThirdThreadRescans) {
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
     std::thread scanner([&] {
-        for (int i = 0; i < 30 || reads < 200; ++i) theDevices().Rescan();
+        // A pause between scans lets the readers have the list now and then.
+        for (int i = 0; i < 30 || reads < 200; ++i) {
+            theDevices().Rescan();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         stop = true;
     });
     const bool whole = TwoThreadsReadTheWholeList(dir.file("out.bin"), stop, [] {}, &reads);
