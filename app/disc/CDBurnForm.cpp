@@ -96,6 +96,15 @@ bool IsFolder(const std::string& path)
     return std::filesystem::is_directory(path, ec);
 }
 
+// Something at the path that is neither a file nor a folder.
+bool IsSpecialFile(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
 bool AcceptDrop(void* form, const std::string& path)
 {
     return BurnFormRules::AcceptsPath(path, static_cast<CCDBurnForm*>(form)->IsAudioMode());
@@ -301,13 +310,21 @@ void CCDBurnForm::ComputeSize()
     SetDlgItemText(IDC_SIZE, text);
 }
 
+// A folder stays a folder (of a data disc); a FIFO, socket or device among
+// the files is refused, named with why in one box.
 void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths)
-        if (!(IsAudioMode() && IsFolder(path)))
+    std::vector<AudioFileFailure> refused;
+    for (const std::string& path : paths) {
+        if (IsSpecialFile(path))
+            refused.push_back({path, kNotRegularFileReason});
+        else if (!(IsAudioMode() && IsFolder(path)))
             m_compilation.push_back(path);
+    }
     RefreshList();
     ComputeSize();
+    if (!refused.empty())
+        ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
 void CCDBurnForm::OnAddFiles()

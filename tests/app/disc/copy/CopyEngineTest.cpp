@@ -3,6 +3,7 @@
 #include "platform/cdcopy/XmfFile.h"
 #include "CopyDrives.h"
 #include "platform/discdevice/DiscFixtures.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -305,6 +306,14 @@ TEST(XmfFileFormat, AFileTooLargeForATableIsRefusedUnread) {
     std::string error;
     EXPECT_FALSE(XmfFile::Read(path, toc, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// An image's table named by the user that is a FIFO is refused at once.
+TEST(XmfFileFormat, AFifoIsRefusedAtOnce) {
+    Fifo fifo("copia.xmf");
+    XmfToc toc;
+    std::string error;
+    EXPECT_EQ(fifo.Within([&] { return XmfFile::Read(fifo.Path(), toc, error); }), false);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include <wx/toplevel.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -673,6 +674,36 @@ TEST_F(DiscForms, BurnFormRefusesDamagedAudioFilesNamingEach)
     }
     EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
+}
+
+// A FIFO among the files given to a data disc or an audio disc is refused
+// at once, named with why in one box; a folder stays a folder.
+TEST_F(DiscForms, BurnFormRefusesAFifoAmongTheFiles)
+{
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    std::filesystem::create_directory(dir.file("carpeta"));
+    ASSERT_EQ(::mkfifo(dir.file("cola.wav").c_str(), 0600), 0);
+    const std::string refused =
+        "No se pueden grabar estos ficheros:\ncola.wav: no es un fichero (es una FIFO, un socket o un dispositivo)";
+    start(TASK_BURN);
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
+    {
+        BoxAnswerer box;
+        drop({dir.file("carpeta"), dir.file("cola.wav"), dir.file("a.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{dir.file("carpeta"), dir.file("a.wav")}));
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    {
+        BoxAnswerer box;
+        drop({dir.file("cola.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
 }
 
 TEST_F(DiscForms, EraseFormBlanksTheWriter)
