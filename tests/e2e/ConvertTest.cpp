@@ -144,10 +144,9 @@ protected:
         ClickFromBottom(main, main.x + 245, kRadioFromBottom[format.radio]);
         if (format.keys.empty())
             return;
-        if (format.profileCombo)
-            ClickFromBottom(main, main.x + 520, 128);
-        else
-            ClickFromBottom(main, main.x + main.width - 80, 95);
+        const Point combo = format.profileCombo ? Point{main.x + 520, main.y + main.height - 128}
+                                                : Point{main.x + main.width - 80, main.y + main.height - 95};
+        ClickUntil(combo, [] { return IsOnScreen(IsOpenCombo); });
         if (!WaitForWindow(IsOpenCombo, 20000))
             ADD_FAILURE() << "the combo did not open";
         std::vector<std::string> keys = format.keys;
@@ -165,8 +164,7 @@ protected:
 
     static void CloseBox(const ProgramWindow& box)
     {
-        Screen::Activate(box.id);
-        Screen::Keys({"Return"});
+        AnswerBox(box, {"Return"});
         WaitUntil([] { return !IsOnScreen(IsFinishedBox); }, 20000);
     }
 

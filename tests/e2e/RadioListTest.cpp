@@ -68,7 +68,8 @@ protected:
     // by keys.
     static void ChooseGroup(const ProgramWindow& main)
     {
-        Screen::Click(main.x + main.width - 127, main.y + 222);
+        const auto open = [] { return IsOnScreen(+[](const ProgramWindow& w) { return w.type == "COMBO"; }); };
+        ClickUntil({main.x + main.width - 127, main.y + 222}, open);
         ASSERT_TRUE(WaitForWindow(+[](const ProgramWindow& w) { return w.type == "COMBO"; }, 10000))
             << "the drop-down did not open";
         Screen::Keys({"Down", "Down", "Return"});

@@ -240,6 +240,43 @@ TEST_F(EditFormTest, TheModifiedFlagAndTheQuestionBeforeNewAndOpen)
               std::string::npos);
 }
 
+// Every editing command marks the saved document modified, and then a new
+// document asks first; after a save nothing is asked, not at the close
+// either.
+TEST_F(EditFormTest, EveryEditingCommandMarksTheDocumentModifiedUntilTheNextSave)
+{
+    Start(true);
+    ScriptedForm::files = {Choice{fixtures->file("tone.wav"), 1}};
+    Command(kOpen);
+    ASSERT_TRUE(form->IsDocumentOpen());
+    const struct {
+        UINT id;
+        const char* name;
+    } commands[] = {
+        {kCopy, "copy"}, {kCut, "cut"}, {kPaste, "paste"}, {kUndo, "undo"}, {kUndo2, "redo"},
+        {kAmplifyUp, "amplify +"}, {kAmplifyDown, "amplify -"}, {kSilence, "silence"}, {kFadeIn, "fade in"},
+        {kFadeOut, "fade out"}, {kInvert, "invert"}, {kNormalise, "normalise"}, {kRevert, "revert"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        ScriptedForm::files = {Choice{dir.file("saved.wav"), 4}};
+        Command(kSave);
+        ASSERT_FALSE(form->IsModified()) << "the save left the document modified";
+        Editor()->Select(4410, 22050);
+        Command(command.id);
+        EXPECT_TRUE(form->IsModified());
+        ScriptedForm::asked.clear();
+        ScriptedForm::answers = {IDCANCEL};
+        Command(kNew);
+        EXPECT_EQ(ScriptedForm::asked, (std::vector<UINT>{2185})) << "a new document did not ask first";
+    }
+    ScriptedForm::files = {Choice{dir.file("saved.wav"), 4}};
+    Command(kSave);
+    ScriptedForm::asked.clear();
+    app.m_pMainFrame->DestroyWindow();
+    EXPECT_TRUE(ScriptedForm::asked.empty()) << "the close asked about a saved document";
+}
+
 TEST_F(EditFormTest, SaveNamesTheFileByTheFilterAndSetsTheFormats)
 {
     Start(true);

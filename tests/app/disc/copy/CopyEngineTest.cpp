@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +209,22 @@ TEST_F(CopyEngineTest, DeviceNamesAndCapabilitiesComeFromTheDiscDeviceLayer) {
     EXPECT_TRUE(writer->capsCd & 0x04);
     EXPECT_FALSE(reader->capsCd & 0x04);
     EXPECT_NE(engine.Call().SupportedWritingMode(writer) & 0x02, 0);
+}
+
+// A drive whose name is longer than the caller's buffer of 255 bytes: the
+// name is cut to fit, and nothing past the buffer is written.
+TEST_F(CopyEngineTest, ADeviceNameLongerThanTheCallersBufferIsCutToFit) {
+    std::string folder = dir.path();
+    while (folder.size() < 400) folder += "/" + std::string(60, 'n');
+    std::filesystem::create_directories(folder);
+    UseCopyDrives(folder, source);
+    engine.Call().RescanDevices();
+    ASSERT_EQ(manager->list.count, 2u);
+    std::vector<char> buffer(255 + 64, '#');
+    ASSERT_EQ(engine.Call().GetDeviceName(manager->list.devices[1], 1, 1, buffer.data()), 1);
+    const std::string full = "(" + folder + "/w.img) Melodara Image Writer";
+    EXPECT_EQ(std::string(buffer.data()), full.substr(0, 254));
+    EXPECT_EQ(std::string(buffer.begin() + 255, buffer.end()), std::string(64, '#')) << "written past the buffer";
 }
 
 // A read without a window (a program with no window toolkit) maps none: the

@@ -9,6 +9,7 @@
 #include "support/FreshProcess.h"
 #include "support/MappedLibraries.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -315,15 +316,6 @@ TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
     EXPECT_EQ(Probe(dir->file("o.wma"), "stream=bit_rate"), "48000");
 }
 
-// Threads of this process now.
-std::size_t ThreadCount()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
 // An MP3 of a minute opens on several cores: the percent rises to the end, and
 // an open the sink stops (as a full disk stops it) ends there, with no
 // decoding thread left behind.
@@ -343,7 +335,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GE(percents.back(), 95); // the control itself says 100 at the end
 
-    const std::size_t threads = ThreadCount();
+    const long threads = ThreadCount();
     struct Stopped {};
     std::size_t blocks = 0;
     EXPECT_THROW(LoadAudio(mp3, {}, kQuiet,
@@ -353,7 +345,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
                            }),
                  Stopped);
     EXPECT_EQ(blocks, 3u);
-    EXPECT_EQ(ThreadCount(), threads) << "a decoding thread outlived the open";
+    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a decoding thread outlived the open";
 }
 
 TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
