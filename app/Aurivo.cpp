@@ -77,6 +77,21 @@ IVRXDriveList* CAurivoApp::GetDriveList()
     return &Dravix::theDevices();
 }
 
+BOOL CAurivoApp::AsksBeforeClosing() const
+{
+    return m_pMainFrame && !m_pMainFrame->m_strCloseConfirmation.empty();
+}
+
+void CAurivoApp::CancelJobs()
+{
+    // A stopped window may go from the list while it is walked.
+    const std::vector<CVRXTaskProgressDialog*> dialogs = theTaskProgressDialogs;
+    for (CVRXTaskProgressDialog* dialog : dialogs)
+        dialog->Stop();
+    if (m_cancelConversion)
+        m_cancelConversion();
+}
+
 int CAurivoApp::AskUser(UINT stringId, UINT type)
 {
     return AfxMessageBox(stringId, type);
