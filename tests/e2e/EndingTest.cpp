@@ -11,6 +11,7 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "support/ClosedPort.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <future>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -417,6 +419,15 @@ void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
+    // The copy's disc reads as slowly as a drive (a megabyte a second: its
+    // ten minutes take a hundred seconds), so that the copy still runs when
+    // the close comes: read at the image's speed, it is over before.
+    std::optional<ScopedEnvironment> slowReads[3];
+    if (job == Job::Copy) {
+        slowReads[0].emplace("LD_PRELOAD", SLOW_READS_PATH);
+        slowReads[1].emplace("SLOW_READS_BELOW", m_dir.file("cd") + "/");
+        slowReads[2].emplace("SLOW_READS_BYTES_PER_SECOND", "1000000");
+    }
     const JobOutput output = StartJob(job);
     if (!output.started)
         return;
@@ -447,8 +458,9 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         break;
     }
     // A session's end sends SIGKILL a few seconds after SIGTERM.
-    if (way == Way::Signal)
+    if (way == Way::Signal) {
         EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after SIGTERM";
+    }
     ExpectEndedCleanly(true);
     // A copy cut by the close takes its temporary files with it: the image
     // being read beside its final name, the cue sheet beside the image and
