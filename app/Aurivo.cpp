@@ -216,7 +216,10 @@ BOOL CAurivoApp::InitInstance()
     ReadSettingsCopies();
     if (!CreateMainFrame())
         return FALSE;
-    ActivateMainWindow();
+    // A close asked for meanwhile closes the window unshown: nothing is
+    // drawn into a window that is about to be destroyed.
+    if (!IsCloseRequested())
+        ActivateMainWindow();
     theTrace.Trace(1, "CAurivoApp::InitInstance(): main window shown\n");
     if (m_CmdInfo.m_nShellCommand == CCommandLineInfoEx::FileOpen && !m_CmdInfo.m_strFileName.empty())
         OpenRadioFile(m_CmdInfo.m_strFileName);

@@ -241,12 +241,18 @@ void CVRXWinAppBase::ReadStartArguments()
     ParseCommandLineArgs();
 }
 
+// This start's own argument 1: the shared block holds the newest start's.
+bool CVRXWinAppBase::AsksOnlyToClose() const
+{
+    return m_argv.size() > 1 && IsClose(m_argv[1]);
+}
+
 BOOL CVRXWinAppBase::ClaimInstance()
 {
     if (!EnforceSingleInstance())
         return FALSE;
     // A first start that only asks the running instance to close.
-    return !IsClose(theGlobalSharedMem.GetArgument(1));
+    return !AsksOnlyToClose();
 }
 
 BOOL CVRXWinAppBase::InitApplication()
@@ -323,7 +329,7 @@ BOOL CVRXWinAppBase::EnforceSingleInstance()
         return HandOverToRunningInstance();
     // A first start that only asks for a close: none runs, and none is to
     // hand over to this one.
-    if (IsClose(theGlobalSharedMem.GetArgument(1))) {
+    if (AsksOnlyToClose()) {
         m_instanceMutex.Release();
         return TRUE;
     }

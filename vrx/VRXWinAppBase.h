@@ -155,6 +155,7 @@ private:
     // Single instance: FALSE when this start ends here (it handed over, or
     // it only asked for a close).
     BOOL ClaimInstance();
+    bool AsksOnlyToClose() const;
     BOOL EnforceSingleInstance();
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();

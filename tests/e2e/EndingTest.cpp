@@ -592,7 +592,8 @@ INSTANTIATE_TEST_SUITE_P(NoCloseButtonHandOver, Ending,
 // launch (the moment is the point here, not an event to wait for): each
 // ends the start, and nothing is drawn into the windows it destroys. (A
 // close started together with the program, before the program runs a line
-// of its own, finds none to close.)
+// of its own, finds none to close: loading takes each start a tenth of a
+// second, and a close launched within that races the start it follows.)
 class EndingEarly : public ProgramEnding, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndingEarly, ACloseEndsTheStart)
@@ -608,7 +609,7 @@ TEST_P(EndingEarly, ACloseEndsTheStart)
     ExpectEndedCleanly(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Moments, EndingEarly, ::testing::Values(50, 100, 200, 250, 300, 350, 400, 450, 500, 700, 900),
+INSTANTIATE_TEST_SUITE_P(Moments, EndingEarly, ::testing::Values(100, 150, 200, 250, 300, 350, 400, 450, 500, 700, 900),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "After" + std::to_string(info.param) + "ms";
                          });
