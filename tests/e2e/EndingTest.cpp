@@ -604,7 +604,7 @@ TEST_P(EndingEarly, ACloseEndsTheStart)
     End(Way::Close);
     EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "the start went on after the close";
     const std::string errors = Errors();
-    for (const char* warning : {"CRITICAL", "WARNING", "assertion"})
+    for (const char* warning : {"CRITICAL", "WARNING", "assertion", "Invalid rectangle"})
         EXPECT_EQ(errors.find(warning), std::string::npos) << errors;
     ExpectEndedCleanly(false);
 }
