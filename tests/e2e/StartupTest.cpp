@@ -204,19 +204,21 @@ long GreyOf(long colour)
 
 // The program draws with cairo only: its window up, it has mapped no GL
 // library (GDK would load the system's GL stack, on this machine a software
-// renderer of tens of megabytes).
-TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStack)
+// renderer of tens of megabytes), nothing of FFmpeg's codecs and encoders
+// (libavcodec and what it brings) and not the SVG library: each loads when
+// a task first needs it.
+TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStackLibavcodecOrTheSvgLibrary)
 {
     StartToMainWindow();
     std::ifstream maps("/proc/" + std::to_string(m_pid) + "/maps");
-    std::set<std::string> gl;
+    std::set<std::string> mapped;
     for (std::string line; std::getline(maps, line);) {
         const std::string name = line.substr(line.rfind('/') + 1);
-        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium"})
+        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium", "libavcodec", "librsvg"})
             if (line.find('/') != std::string::npos && name.find(part) != std::string::npos)
-                gl.insert(name);
+                mapped.insert(name);
     }
-    EXPECT_TRUE(gl.empty()) << "mapped: " << ::testing::PrintToString(gl);
+    EXPECT_TRUE(mapped.empty()) << "mapped: " << ::testing::PrintToString(mapped);
 }
 
 // From the moment the main window is mapped, before the program has

@@ -554,6 +554,7 @@ BOOL CRadioForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     }
     case WM_RADIO_STREAM_INFO:
         m_controller.OnStreamEvent(reinterpret_cast<StreamInfoRecord*>(wParam), reinterpret_cast<StationPlayer*>(lParam));
+        WakeVisualization();
         UpdateCommands();
         *result = 0;
         return TRUE;

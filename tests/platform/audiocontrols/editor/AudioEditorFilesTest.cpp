@@ -6,6 +6,8 @@
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
 #include "support/FailingCommit.h"
+#include "support/FreshProcess.h"
+#include "support/MappedLibraries.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +293,15 @@ TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
     EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
 }
 
+// libavcodec comes with the editor's first G.72x file, not before.
+TEST_F(AudioEditorFilesTest, LibavcodecComesWithTheFirstG726File)
+{
+    CHECK_MAPS_IN_FRESH_PROCESS();
+    EXPECT_FALSE(IsMapped("libavcodec"));
+    Save(dir->file("f.g726"), 8000, 1, Tone(8000, 1, 800), {});
+    EXPECT_TRUE(IsMapped("libavcodec"));
+}
+
 TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
 {
     OutputSettings settings;
@@ -368,6 +379,10 @@ TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
     std::ofstream(dir->file("bad.mp3")) << std::string(4000, 'x');
     EXPECT_LT(codeOf([&] { Load(dir->file("bad.mp3"), {}); }), 0);
     EXPECT_LT(codeOf([&] { Load(dir->file("missing.wav"), {}); }), 0);
+    // The G.726 module's failures come back with their codes.
+    EXPECT_EQ(codeOf([&] { Load(dir->file("missing.g726"), {}); }), kErrorCannotOpen);
+    std::ofstream(dir->file("empty.g726"));
+    EXPECT_EQ(codeOf([&] { Load(dir->file("empty.g726"), {}); }), kErrorBadData);
 }
 
 } // namespace
