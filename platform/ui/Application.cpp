@@ -228,6 +228,9 @@ int AfxWinMain(int argc, char** argv)
 {
     if (!g_app)
         return 1;
+    g_app->m_argv.assign(argv, argv + argc);
+    if (!g_app->InitBeforeToolkit())
+        return g_app->m_nInitExitCode;
     // Without a display the toolkit's own report of it would crash trying
     // to show itself in a window.
     if (!OpenDisplay(argc, argv)) {
@@ -235,7 +238,6 @@ int AfxWinMain(int argc, char** argv)
                      argc > 0 ? argv[0] : "");
         return 1;
     }
-    g_app->m_argv.assign(argv, argv + argc);
     wxApp::SetInstance(new Bridge);
     g_exitCode = 0;
     wxEntry(argc, argv);
