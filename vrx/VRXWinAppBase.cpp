@@ -677,7 +677,7 @@ BOOL CVRXWinAppBase::OnIdle(LONG count)
 int CVRXWinAppBase::ExitInstance()
 {
     CloseSplash();
-    if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr) {
+    if (m_bUseDriveList && GetDriveList()) {
         m_FindDevicesTaskManager.Cancel();
         m_driveListDeviceChanges.Cancel();
     }

@@ -465,11 +465,12 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     // A copy cut by the close takes its temporary files with it: the image
     // being read beside its final name, the cue sheet beside the image and
     // the disc being written.
-    if (job == Job::Copy)
+    if (job == Job::Copy) {
         for (const std::string& folder : {output.folders.front(), m_dir.file("data")})
             for (const std::string& file : FilesBelow(folder))
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
+    }
     // The title the radio was recording took its name as the program ended
     // (what a killed run left beside it, the next start removed).
     if (job == Job::RadioRecording) {

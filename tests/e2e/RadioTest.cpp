@@ -209,7 +209,7 @@ TEST_F(Radio, AFolderTypedIntoTheFormTakesTheRecording)
     const std::string file = folder + "/Artista Tecleado/Carpeta Nueva.mp3";
     EXPECT_TRUE(GrowsBy(file, 2)) << "nothing recorded into the folder typed; " << Errors();
     Shot();
-    StopRecording(main);
+    StopRecording(main, {file});
     EXPECT_TRUE(FilesBelow(m_dir.file("home") + "/Mi Música").empty()) << "the folder of the start took the recording";
 }
 
