@@ -39,5 +39,6 @@ void RegisterAudioFileFailureStrings()
         {2464, "no se puede leer (no existe o no hay permiso para leerlo)"},
         {2465, "el fichero está dañado"},
         {2466, "no hay un codec que pueda leerlo"},
+        {kNotRegularFileReason, "no es un fichero (es una FIFO, un socket o un dispositivo)"},
     });
 }

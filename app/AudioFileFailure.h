@@ -12,6 +12,9 @@ struct AudioFileFailure {
     unsigned reason;
 };
 
+// The reason (a string id) for what is no file to read: a FIFO, a socket,
+// a device.
+constexpr unsigned kNotRegularFileReason = 2603;
 // The reason (a string id) for an error of the reader: not audio, damaged,
 // no codec to read it, or not readable at all.
 unsigned AudioReadFailure(long error);

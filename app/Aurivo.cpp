@@ -82,6 +82,21 @@ IVRXDriveList* CAurivoApp::GetDriveList()
     return &Dravix::theDevices();
 }
 
+BOOL CAurivoApp::AsksBeforeClosing() const
+{
+    return m_pMainFrame && !m_pMainFrame->m_strCloseConfirmation.empty();
+}
+
+void CAurivoApp::CancelJobs()
+{
+    // A stopped window may go from the list while it is walked.
+    const std::vector<CVRXTaskProgressDialog*> dialogs = theTaskProgressDialogs;
+    for (CVRXTaskProgressDialog* dialog : dialogs)
+        dialog->Stop();
+    if (m_cancelConversion)
+        m_cancelConversion();
+}
+
 int CAurivoApp::AskUser(UINT stringId, UINT type)
 {
     return AfxMessageBox(stringId, type);
@@ -206,7 +221,10 @@ BOOL CAurivoApp::InitInstance()
     ReadSettingsCopies();
     if (!CreateMainFrame())
         return FALSE;
-    ActivateMainWindow();
+    // A close asked for meanwhile closes the window unshown: nothing is
+    // drawn into a window that is about to be destroyed.
+    if (!IsCloseRequested())
+        ActivateMainWindow();
     theTrace.Trace(1, "CAurivoApp::InitInstance(): main window shown\n");
     if (m_CmdInfo.m_nShellCommand == CCommandLineInfoEx::FileOpen && !m_CmdInfo.m_strFileName.empty())
         OpenRadioFile(m_CmdInfo.m_strFileName);

@@ -9,6 +9,7 @@
 #include "platform/ui/TrayIcon.h"
 #include "vrx/VRXWinApp.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     // A burn or erase job or the converter runs: a close is refused (2111).
     BOOL RefusesToClose() const override { return m_bDiscJobBusy || m_bConvertBusy; }
+    // The radio records: the main window asks before it closes.
+    BOOL AsksBeforeClosing() const override;
     void OpenForwardedFile(const std::string& path) override;
     IVRXDriveList* GetDriveList() override;
 
@@ -54,6 +57,8 @@ public:
     int m_bHideUpdates = 0;
     BYTE m_bDiscJobBusy = FALSE;
     BYTE m_bConvertBusy = FALSE;
+    // The running conversion's Cancel; empty while none runs.
+    std::function<void()> m_cancelConversion;
     int m_nRadioState = 0;
     Mp3CodecProbe m_Mp3Codecs;
     CMainFrame* m_pMainFrame = nullptr;
@@ -77,6 +82,9 @@ public:
 protected:
     // The boxes of start-up; the answer.
     virtual int AskUser(UINT stringId, UINT type);
+    // The disc jobs' windows stopped as their Cancel does, the conversion
+    // cancelled.
+    void CancelJobs() override;
 
 private:
     std::unique_ptr<CMainFrame> m_frame;

@@ -1,5 +1,8 @@
 #include "app/IRadioForm.h"
 
+#include "app/TasksPaneView.h"
+#include "app/WndVisu.h"
+
 namespace {
 
 CIRadioForm* g_radioForm = nullptr;
@@ -20,4 +23,11 @@ CIRadioForm::~CIRadioForm()
 CIRadioForm* CIRadioForm::GetInstance()
 {
     return g_radioForm;
+}
+
+void CIRadioForm::WakeVisualization()
+{
+    CTasksPaneView* view = CTasksPaneView::GetInstance();
+    if (CWndVisu* visualization = view ? view->GetVisualization() : nullptr)
+        visualization->Wake();
 }

@@ -34,4 +34,9 @@ public:
     virtual void OnStop() = 0;
     // The HTTP radio object the visualisation shows, or null.
     virtual CDSLibHttpRadio2* GetVisualizationSource() = 0;
+
+protected:
+    // Tells the visualisation under the task pane that a station may have
+    // begun to play (its stream's events come before its sound).
+    static void WakeVisualization();
 };

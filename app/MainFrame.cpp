@@ -208,13 +208,15 @@ void CMainFrame::OnClose()
     CAurivoApp* app = GetAurivoApp();
     if (app && app->PutOffCloseInNestedLoop())
         return;
-    if (app && app->RefusesToClose()) {
+    // A termination signal has cancelled the jobs already and asks nobody.
+    const bool terminating = app && app->IsTerminating();
+    if (app && app->RefusesToClose() && !terminating) {
         // A start that asked for the close learns before the box waits.
         app->RefuseClose();
         AskUser(LoadStringResource(2111), MB_OK, 2111);
         return;
     }
-    if (!m_strCloseConfirmation.empty() &&
+    if (!m_strCloseConfirmation.empty() && !terminating &&
         AskUser(m_strCloseConfirmation, MB_YESNO | MB_ICONINFORMATION, 0) == IDNO) {
         if (app)
             app->RefuseClose();

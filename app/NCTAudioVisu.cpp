@@ -177,6 +177,16 @@ HRESULT NCTAudioVisu::FeedSamples(SAFEARRAY** samples)
     return FAILED(hr) ? traced(hr, 201) : hr;
 }
 
+bool NCTAudioVisu::IsAtRest() const
+{
+    IUnknown* control = m_nActive == ActiveDisplay2         ? static_cast<IUnknown*>(Display2())
+                        : m_nActive == ActiveVisualization2 ? static_cast<IUnknown*>(Visualization2())
+                                                            : static_cast<IUnknown*>(VisualizationEx2());
+    ComPtr<IAudioControlMotion> motion;
+    return !control || FAILED(control->QueryInterface(IID_IAudioControlMotion, motion.PutVoid())) ||
+           motion->IsAtRest() == S_OK;
+}
+
 HRESULT NCTAudioVisu::FeedBuffer(int count, const short* samples)
 {
     if (count < 0 || (count && !samples))

@@ -27,6 +27,9 @@ public:
     UINT GetTimerInterval() const;
     LONG GetFrameSampleCount() const;
     HRESULT FeedSamples(SAFEARRAY** samples);
+    // Whether the active control has come to rest (silence, nothing still
+    // falling back); true without one.
+    bool IsAtRest() const;
     HRESULT FeedBuffer(int count, const short* samples);
     // 1 when the format is the one set last, 0 when set; a zero or negative
     // value is refused with E_INVALIDARG and nothing changes.

@@ -21,4 +21,8 @@ public:
     virtual bool IsFullScreen() const = 0;
     // Stops the visualisation and waits for it.
     virtual void Close() = 0;
+    // Something may have begun to play: the feeding timer, which rests
+    // while there is no source and the picture has settled, runs again
+    // when the callback now gives a source.
+    virtual void Wake() = 0;
 };

@@ -87,15 +87,39 @@ BOOL CWndVisuImpl::Create(CWnd* parent, const RECT& rect, UINT id, SourceCallbac
     SetColors3(0xFFFFFF, 0xFF000000);
     SetColors4(line, line);
     m_source = std::move(source);
-    SetTimer(kTimerId, GetTimerInterval());
+    StartTimer();
     return TRUE;
 }
 
 void CWndVisuImpl::Close()
 {
-    KillTimer(kTimerId);
+    StopTimer();
     m_bClosing = true;
     Sleep(10);
+}
+
+void CWndVisuImpl::Wake()
+{
+    if (!m_bTicking && !m_bClosing && GetType() != -1 && m_source && m_source())
+        ResumeTimer();
+}
+
+void CWndVisuImpl::StartTimer()
+{
+    m_nInterval = GetTimerInterval();
+    ResumeTimer();
+}
+
+void CWndVisuImpl::ResumeTimer()
+{
+    SetTimer(kTimerId, m_nInterval);
+    m_bTicking = true;
+}
+
+void CWndVisuImpl::StopTimer()
+{
+    KillTimer(kTimerId);
+    m_bTicking = false;
 }
 
 HRESULT CWndVisuImpl::ReadWaveData(CDSLibHttpRadio2* source, short* destination, int count, int* delivered,
@@ -139,10 +163,15 @@ void CWndVisuImpl::OnTick()
         FeedTestSignal();
         return;
     }
-    if (CDSLibHttpRadio2* source = m_source())
+    if (CDSLibHttpRadio2* source = m_source()) {
         FeedFromSource(source);
-    else
-        FeedSamples(nullptr);
+        return;
+    }
+    FeedSamples(nullptr);
+    // Silence at rest looks the same on every tick: nothing to do until
+    // something plays again.
+    if (IsAtRest())
+        StopTimer();
 }
 
 void CWndVisuImpl::OnSize(int width, int height)
@@ -215,8 +244,11 @@ void CWndVisuImpl::ToggleFullScreen()
 void CWndVisuImpl::ChooseType(int type)
 {
     if (GetType() == -1)
-        SetTimer(kTimerId, GetTimerInterval());
+        StartTimer();
     SetVisualization(type, true);
+    // The control now shown may still have to fall back to rest.
+    if (!m_bTicking && !m_bClosing)
+        ResumeTimer();
     RelayoutPane();
 }
 
@@ -224,10 +256,10 @@ void CWndVisuImpl::CloseOrShow()
 {
     if (GetType() == -1) {
         RestorePreviousVisualization();
-        SetTimer(kTimerId, GetTimerInterval());
+        StartTimer();
         return;
     }
-    KillTimer(kTimerId);
+    StopTimer();
     FeedSamples(nullptr);
     SetVisualization(-1, true);
     RelayoutPane();

@@ -1,6 +1,8 @@
 // The visualisation window under the task pane: the twenty visualisation
 // types of the radio's newest samples, picked from its context menu and
-// kept as "LastVisualization", and full screen.
+// kept as "LastVisualization", and full screen. Its timer feeds the
+// controls while a source plays; once there is none and the picture has
+// come to rest it stops, until Wake finds a source again.
 #pragma once
 
 #include "app/NCTAudioVisu.h"
@@ -25,7 +27,10 @@ public:
     bool IsFullScreen() const override { return m_bFullScreen; }
     // Stops the timer for good, then waits 10 ms for a tick under way.
     void Close() override;
+    void Wake() override;
     bool IsClosing() const { return m_bClosing; }
+    // Whether timer 42 runs.
+    bool IsTicking() const { return m_bTicking; }
 
     // One tick of timer 42.
     void OnTick();
@@ -48,9 +53,16 @@ private:
     void ChooseType(int type);
     void CloseOrShow();
     void RelayoutPane();
+    // Starts timer 42 with the interval of the type shown now; a timer that
+    // rested resumes at the interval it was started with.
+    void StartTimer();
+    void ResumeTimer();
+    void StopTimer();
 
     bool m_bFullScreen = false;
     bool m_bClosing = false;
+    bool m_bTicking = false;
+    UINT m_nInterval = 0;
     CWnd* m_pParent = nullptr;
     RECT m_rcWindow{};
     HBRUSH m_hBackground = nullptr;

@@ -15,8 +15,8 @@ int main(int argc, char** argv)
 {
     if (PrintInformationOption(argc, argv))
         return 0;
-    // SIGTERM and Ctrl-C close the program as "close" from a second start does.
-    ui::OnTerminationSignal([] { theApp.RequestClose(); });
+    // SIGTERM and Ctrl-C cancel the running jobs and close the program.
+    ui::OnTerminationSignal([] { theApp.Terminate(); });
     RegisterSettingsForms();
     InstallVisualisationWindow();
     RegisterRadioForm();

@@ -6,6 +6,7 @@
 #include "platform/dshow/MediaType.h"
 #include "platform/dshow/PinList.h"
 #include "platform/dshow/StockClasses.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/WideText.h"
 
 #include <algorithm>
@@ -17,10 +18,11 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <filesystem>
-#include <fstream>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -34,8 +36,7 @@ std::string Upper(std::string text)
 
 bool Readable(const fs::path& file)
 {
-    std::error_code ec;
-    return fs::is_regular_file(file, ec) && std::ifstream(file, std::ios::binary).good();
+    return IsReadableRegularFile(file.string());
 }
 
 // The entry of the folder whose name is the given one in any case.
@@ -118,9 +119,12 @@ bool IsDvd(const std::string& path)
 bool HasIsoSignature(const std::string& path)
 {
     char signature[5] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(16 * 2048 + 1);
-    return in.read(signature, 5) && std::memcmp(signature, "CD001", 5) == 0;
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool read = ::pread(fd, signature, sizeof signature, 16 * 2048 + 1) == ssize_t(sizeof signature);
+    ::close(fd);
+    return read && std::memcmp(signature, "CD001", 5) == 0;
 }
 
 // Audio CD images and drives, DVD images and drives.
@@ -222,6 +226,10 @@ HRESULT ClassifySource(const WCHAR* path, GUID* type, WCHAR* outPath, std::size_
             *type = found->type;
         return hr;
     }
+    // A FIFO, socket or character device: nothing that opens it to look
+    // may wait on it. Drives (block devices) are classified as discs.
+    if (exists && !S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+        return E_FAIL;
     HRESULT hr = CopyOut(narrow, outPath, capacity);
     if (FAILED(hr))
         return hr;

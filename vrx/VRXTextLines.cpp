@@ -1,16 +1,25 @@
 #include "vrx/VRXTextLines.h"
 
+#include "platform/win/FileIo.h"
+
 #include <cctype>
-#include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
 {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    std::string text;
+    const bool read = fd >= 0 && ReadAll(fd, text);
+    if (fd >= 0)
+        ::close(fd);
+    if (!read)
         return false;
+    std::istringstream in(text);
     std::string line;
     bool first = true;
     while (std::getline(in, line)) {
@@ -20,10 +29,6 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         lines.push_back(line);
-    }
-    if (in.bad()) {
-        lines.clear();
-        return false;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/ui/ModalDialogs.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
+#include "platform/win/RuntimeDir.h"
 #include "platform/win/ShellOpen.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Sync.h"
@@ -28,13 +29,15 @@
 #include "vrx/VrxMessageBox.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <strings.h>
 #include <unistd.h>
+#include <utility>
 
 BOOL CVRXWinAppBase::s_bInitDone = FALSE;
 UINT CVRXWinAppBase::s_uActivationMessage = 0;
@@ -46,17 +49,10 @@ namespace {
 // How long showing the splash waits for it to reach the screen.
 constexpr ULONGLONG kSplashPaintMs = 1500;
 // How long a start that handed its command line over waits to learn
-// whether the running instance acted on it (a close may first have to end
-// the boxes that are open).
+// whether the running instance took it (a close: whether it closed, which
+// may first have to end the boxes that are open).
 constexpr unsigned kHandOverMs = 5000;
 constexpr unsigned kHandOverAnswerMs = 15000;
-
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool IsClose(const std::string& arg)
 {
@@ -226,10 +222,42 @@ void CVRXWinAppBase::ParseCommandLineArgs()
         m_CmdInfo.m_bShowSplash = FALSE;
 }
 
+BOOL CVRXWinAppBase::InitBeforeToolkit()
+{
+    ReadStartArguments();
+    m_bInstanceClaimed = TRUE;
+    return ClaimInstance();
+}
+
+void CVRXWinAppBase::ReadStartArguments()
+{
+    if (m_bArgumentsRead)
+        return;
+    m_bArgumentsRead = TRUE;
+    m_strAppPath = GetOwnImagePath();
+    s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());
+    if (!m_bNoTraceDumpFile)
+        InstallTraceDumpFile();
+    ParseCommandLineArgs();
+}
+
+// This start's own argument 1: the shared block holds the newest start's.
+bool CVRXWinAppBase::AsksOnlyToClose() const
+{
+    return m_argv.size() > 1 && IsClose(m_argv[1]);
+}
+
+BOOL CVRXWinAppBase::ClaimInstance()
+{
+    if (!EnforceSingleInstance())
+        return FALSE;
+    // A first start that only asks the running instance to close.
+    return !AsksOnlyToClose();
+}
+
 BOOL CVRXWinAppBase::InitApplication()
 {
     bool firstStart = !s_bInitDone;
-    std::string arg1;
     if (!firstStart) {
         theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): enter(is init)\n");
     } else {
@@ -242,19 +270,14 @@ BOOL CVRXWinAppBase::InitApplication()
         SetThreadName("Primary");
         dshow::SetNotifyWindowPoster(&PostGraphEvent);
         CVRXWaitCursor::SetHook(&ShowBusyPointer);
-        m_strAppPath = GetOwnImagePath();
-        s_uActivationMessage = RegisterWindowMessage((GetProgramFileName() + "_activation_message").c_str());
-        if (!m_bNoTraceDumpFile)
-            InstallTraceDumpFile();
         theTrace.Trace(1, "CVRXWinAppBase::InitApplication(): enter(not init)\n");
-        ParseCommandLineArgs();
+        ReadStartArguments();
     }
-    arg1 = Lower(theGlobalSharedMem.GetArgument(1));
-    if (!EnforceSingleInstance())
-        return FALSE;
-    // A first start that only asks the running instance to close.
-    if (IsClose(arg1))
-        return FALSE;
+    if (!m_bInstanceClaimed) {
+        m_bInstanceClaimed = TRUE;
+        if (!ClaimInstance())
+            return FALSE;
+    }
     // What the jobs of a run that was killed left half-written goes.
     if (firstStart)
         CUnfinishedFile::RemoveLeftovers();
@@ -304,8 +327,19 @@ BOOL CVRXWinAppBase::EnforceSingleInstance()
     }
     if (m_instanceMutex.Wait(0) != WAIT_OBJECT_0)
         return HandOverToRunningInstance();
-    if (!m_channel.Listen(name, [this] { OnHandOverArrived(); }))
+    // A first start that only asks for a close: none runs, and none is to
+    // hand over to this one.
+    if (AsksOnlyToClose()) {
+        m_instanceMutex.Release();
+        return TRUE;
+    }
+    if (!m_channel.Listen(name, [this] { OnHandOverArrived(); })) {
+        const int error = errno;
         theTrace.Trace(0xFFFFFFFF, "CVRXWinAppBase::InitApplication(): hand-over channel not opened\n");
+        std::fprintf(stderr, "%s: cannot open the hand-over channel in %s (%s): later starts cannot reach "
+                     "this one, and only a termination signal ends it from outside\n",
+                     GetProgramFileName().c_str(), GetUserRuntimeDir().c_str(), std::strerror(error));
+    }
     return TRUE;
 }
 
@@ -458,6 +492,9 @@ void CVRXWinAppBase::CloseSplash()
 
 void CVRXWinAppBase::OnHandOverArrived()
 {
+    // Taken at once, also while the opening of a file handed over before
+    // runs a box: no start waits for a box, and no close is left behind.
+    TakeHandOvers();
     MSG msg{};
     msg.message = s_uActivationMessage;
     // While a hand-over runs, its loop takes this one too.
@@ -496,20 +533,40 @@ void CVRXWinAppBase::OnActivationMessage(BOOL raise)
     struct Leave {
         ~Leave() { s_bInActivation = FALSE; } // also when a file's opening throws
     } leave;
-    if (raise)
+    // A close raises no window that is about to go.
+    if (std::exchange(m_bRaiseWanted, FALSE) && raise)
         ActivateMainWindow();
+    OpenPendingFiles();
+}
+
+void CVRXWinAppBase::TakeHandOvers()
+{
     CSingleInstanceChannel::Request request;
     while (m_channel.Take(request)) {
         std::string arg1 = request.args.size() > 1 ? request.args[1] : std::string();
         if (IsClose(arg1)) {
-            // Answered once the program ends or refuses to.
-            m_closeRequests.push_back(std::move(request));
-            RequestClose();
+            TakeClose(std::move(request));
             continue;
         }
-        m_pendingOpens.push_back(std::move(request));
+        // The start learns at once that its command line was taken; the
+        // file opens once nothing modal runs.
+        m_pendingOpens.push_back(std::move(arg1));
+        m_bRaiseWanted = TRUE;
+        request.Answer(true);
     }
-    OpenPendingFiles();
+}
+
+void CVRXWinAppBase::TakeClose(CSingleInstanceChannel::Request request)
+{
+    // The question before the close is the user's at the window: a close
+    // from another start is refused rather than left waiting for it.
+    if (AsksBeforeClosing() && !m_bTerminating) {
+        request.Answer(false);
+        return;
+    }
+    // Answered once the program ends or refuses to.
+    m_closeRequests.push_back(std::move(request));
+    RequestClose();
 }
 
 bool CVRXWinAppBase::IsAtRest() const
@@ -523,12 +580,10 @@ bool CVRXWinAppBase::IsAtRest() const
 void CVRXWinAppBase::OpenPendingFiles()
 {
     while (!m_pendingOpens.empty() && !m_bCloseRequested && IsAtRest()) {
-        CSingleInstanceChannel::Request request = std::move(m_pendingOpens.front());
+        const std::string path = std::move(m_pendingOpens.front());
         m_pendingOpens.pop_front();
-        const std::string arg1 = request.args.size() > 1 ? request.args[1] : std::string();
-        if (!arg1.empty())
-            OpenForwardedFile(arg1);
-        request.Answer(true);
+        if (!path.empty())
+            OpenForwardedFile(path);
     }
 }
 
@@ -542,6 +597,8 @@ BOOL CVRXWinAppBase::PutOffCloseInNestedLoop()
 
 void CVRXWinAppBase::RefuseClose()
 {
+    if (m_bTerminating)
+        return;
     m_bCloseRequested = FALSE;
     m_bClosePending = FALSE;
     for (CSingleInstanceChannel::Request& request : m_closeRequests)
@@ -550,18 +607,24 @@ void CVRXWinAppBase::RefuseClose()
 }
 
 // The program ends: the closes asked for are done; a file handed over
-// meanwhile was not opened.
+// after the close was asked for is not opened, and one not yet taken is
+// refused.
 void CVRXWinAppBase::AnswerHandOversAtExit()
 {
     for (CSingleInstanceChannel::Request& request : m_closeRequests)
         request.Answer(true);
     m_closeRequests.clear();
-    for (CSingleInstanceChannel::Request& request : m_pendingOpens)
-        request.Answer(false);
     m_pendingOpens.clear();
     CSingleInstanceChannel::Request request;
     while (m_channel.Take(request))
         request.Answer(request.args.size() > 1 && IsClose(request.args[1]));
+}
+
+void CVRXWinAppBase::Terminate()
+{
+    m_bTerminating = TRUE;
+    CancelJobs();
+    RequestClose();
 }
 
 void CVRXWinAppBase::RequestClose()
@@ -585,14 +648,16 @@ void CVRXWinAppBase::EndModalDialogs()
 // The main window is closed from the application's own loop once the
 // boxes have ended and the start is over: code that opened a box or pumps
 // messages still uses the windows it runs in. A box opened meanwhile ends
-// as well. A program that refuses to close says so wherever it is. True
+// as well. A program that refuses to close says so wherever it is; one
+// that ends by a signal waits for its cancelled jobs to be over. True
 // while the close still waits.
 BOOL CVRXWinAppBase::DeliverPendingClose()
 {
     if (!m_bClosePending)
         return FALSE;
     HWND main = HandleOf(m_pMainWnd);
-    if (!main || !(IsAtRest() || RefusesToClose())) {
+    const bool closes = m_bTerminating ? IsAtRest() && !RefusesToClose() : IsAtRest() || RefusesToClose();
+    if (!main || !closes) {
         EndModalDialogs();
         return TRUE;
     }
@@ -612,7 +677,7 @@ BOOL CVRXWinAppBase::OnIdle(LONG count)
 int CVRXWinAppBase::ExitInstance()
 {
     CloseSplash();
-    if (IVRXDriveList* drives = m_bUseDriveList ? GetDriveList() : nullptr) {
+    if (m_bUseDriveList && GetDriveList()) {
         m_FindDevicesTaskManager.Cancel();
         m_driveListDeviceChanges.Cancel();
     }

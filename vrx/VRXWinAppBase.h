@@ -29,6 +29,10 @@ public:
     CVRXWinAppBase();
     ~CVRXWinAppBase() override;
 
+    // The command line and the single-instance rule, first of all: starts
+    // that overlap settle at once which one runs, and a start that only
+    // hands over needs no display.
+    BOOL InitBeforeToolkit() override;
     BOOL InitApplication() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     // Closes the main window when a close waits and opens the files handed
@@ -69,6 +73,12 @@ public:
     // program is back in its own loop; a start still under way ends where
     // it looks at IsCloseRequested, or closes the main window once it is up.
     void RequestClose();
+    // A termination signal (the session ends): every running job is
+    // cancelled as its own Cancel does, and the program closes as
+    // RequestClose has it once the jobs are over, neither refusing nor
+    // asking.
+    void Terminate();
+    BOOL IsTerminating() const { return m_bTerminating; }
     // The main window refused to close: the starts that asked for it learn
     // so, and the request is over.
     void RefuseClose();
@@ -82,6 +92,9 @@ public:
     // A job runs that must not be cut: the main window refuses to close,
     // and does so at once, also from inside the job's own loop.
     virtual BOOL RefusesToClose() const { return FALSE; }
+    // The main window asks the user before it closes: a close handed over
+    // by another start is refused at once instead.
+    virtual BOOL AsksBeforeClosing() const { return FALSE; }
     CSplashWnd* GetSplash() const { return m_pSplash.get(); }
 
     void ParseCommandLineArgs();
@@ -131,10 +144,18 @@ protected:
     // Whether the UI thread is in the application's loop with nothing modal
     // running: the main window may close and handed-over files may open.
     virtual bool IsAtRest() const;
+    // Cancels every running job as its own Cancel does.
+    virtual void CancelJobs() {}
 
 private:
     // The UI thread's COM apartment; failure tells the user and ends the start.
     BOOL StartComApartment();
+    // The program's path, the activation message and the command line, once.
+    void ReadStartArguments();
+    // Single instance: FALSE when this start ends here (it handed over, or
+    // it only asked for a close).
+    BOOL ClaimInstance();
+    bool AsksOnlyToClose() const;
     BOOL EnforceSingleInstance();
     BOOL WaitForInstanceMutex();
     BOOL HandOverToRunningInstance();
@@ -146,6 +167,10 @@ private:
     // A start's arguments wait in the channel: act on them as on the
     // activation message.
     void OnHandOverArrived();
+    // Takes every start's request that waits: a file is answered at once
+    // and opened later, a close is done or refused.
+    void TakeHandOvers();
+    void TakeClose(CSingleInstanceChannel::Request request);
     BOOL FixProfileRoot();
     BOOL StartDriveSearch();
     void CreateDeviceChangeWindow();
@@ -163,10 +188,14 @@ private:
     BOOL m_bSplashAllowed = FALSE;
     BOOL m_bCloseRequested = FALSE;
     BOOL m_bClosePending = FALSE; // the main window is still to be closed
+    BOOL m_bTerminating = FALSE;
+    BOOL m_bArgumentsRead = FALSE;
+    BOOL m_bInstanceClaimed = FALSE;
+    BOOL m_bRaiseWanted = FALSE; // a start other than a close came
     CNamedMutex m_instanceMutex;
     CSingleInstanceChannel m_channel;
     std::vector<CSingleInstanceChannel::Request> m_closeRequests; // not yet answered
-    std::deque<CSingleInstanceChannel::Request> m_pendingOpens;   // files still to open
+    std::deque<std::string> m_pendingOpens;                       // files still to open
     // The drive list follows the device changes while it is held.
     Subscription m_driveListDeviceChanges;
 };

@@ -13,24 +13,16 @@
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/VolumeInfo.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
 #include "vrx/VrxMessageBox.h"
 
 #include <filesystem>
-#include <sys/statvfs.h>
 
 namespace {
 
 constexpr UINT kDiskFullText = 2491;
-
-// Whether the file system of the file's folder has no room left.
-bool NoRoomBeside(const std::string& path)
-{
-    struct statvfs fs;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return ::statvfs(folder.c_str(), &fs) == 0 && std::uint64_t(fs.f_bavail) * fs.f_frsize < 64 * 1024;
-}
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kFolderValue = "CaptureDefaultDestinationDir";

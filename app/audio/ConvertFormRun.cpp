@@ -55,8 +55,10 @@ bool CConvertForm::ConfigureWriter()
 
 void CConvertForm::SetRunning(bool running)
 {
-    if (CAurivoApp* app = GetAurivoApp())
+    if (CAurivoApp* app = GetAurivoApp()) {
         app->m_bConvertBusy = running ? TRUE : FALSE;
+        app->m_cancelConversion = running ? std::function<void()>([this] { m_cancel = true; }) : nullptr;
+    }
     SetDlgItemText(IDC_CONVERT, LoadStringResource(running ? 2053 : 2052).c_str());
     for (UINT id : {IDC_MP2, IDC_MP3, IDC_OGG, IDC_WAV, IDC_WMA, IDC_DELETE_SOURCES, IDC_SAVE_IN_SOURCE, IDC_LIST,
                     IDC_CHANNELS, IDC_RATE, IDC_BIT_RATE, IDC_MINIMUM, IDC_MAXIMUM, IDC_QUALITY, IDC_QUALITY_SPIN})

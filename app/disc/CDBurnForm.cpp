@@ -8,6 +8,7 @@
 #include "app/TaskTable.h"
 #include "app/TasksPaneView.h"
 #include "app/disc/BurnFormRules.h"
+#include "app/disc/CompilationMeasure.h"
 #include "app/disc/TaskBurnCreatedTree.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ComboBoxMessages.h"
@@ -33,8 +34,12 @@ namespace {
 
 constexpr WPARAM kDeviceArrival = 0x8000, kDeviceRemoveComplete = 0x8004, kDevNodesChanged = 7;
 constexpr DWORD kNoSpeed = 0xFFFFFFFF;
-// The header of the list of audio files refused as unreadable.
+// The header of the list of audio files refused, and the reason for a file
+// of another type or whose audio data cannot be measured.
 constexpr UINT kUnreadableHeader = 2492;
+constexpr UINT kUnsupportedReason = 2494;
+// An entry asked for whose size has not come yet.
+constexpr ULONGLONG kNotMeasured = ~0ULL;
 
 void RegisterCDBurnFormResources()
 {
@@ -46,10 +51,10 @@ void RegisterCDBurnFormResources()
         {2264, "Grabación cancelada"},
         {2265, "Grabación completada"},
         {2358, "¡Muchos datos seleccionados!"},
-        {2405, "Formato de flujo no soportado."},
         {2450, "Crear datos CD/DVD"},
         {2451, "Crear Audio CD"},
         {kUnreadableHeader, "No se pueden grabar estos ficheros:"},
+        {kUnsupportedReason, "formato de flujo no soportado"},
         {30058, "No hay seleccionado un fichero"},
         {30061, "¡Error al crear el sistema de ficheros del disco!"},
     });
@@ -96,9 +101,13 @@ bool IsFolder(const std::string& path)
     return std::filesystem::is_directory(path, ec);
 }
 
-bool AcceptDrop(void* form, const std::string& path)
+// Something at the path that is neither a file nor a folder.
+bool IsSpecialFile(const std::string& path)
 {
-    return BurnFormRules::AcceptsPath(path, static_cast<CCDBurnForm*>(form)->IsAudioMode());
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
 }
 
 CAurivoApp& App()
@@ -139,8 +148,6 @@ void CCDBurnForm::OnInitialUpdate()
     RefreshList();
     RefreshDriveState();
     m_dropTarget = std::make_unique<CVRXFileDropTarget>(m_list.Wnd(), this, WM_FILES_DROPPED);
-    m_dropTarget->m_pfnFilter = &AcceptDrop;
-    m_dropTarget->m_pUserData = this;
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_HIDE);
     m_progress.ShowWindow(SW_HIDE);
     BindCtl(IDC_FORMAT_SECTION, 0, 0, 1, 0);
@@ -234,80 +241,96 @@ void CCDBurnForm::ShowBox(const std::string& text)
     AfxMessageBox(text, MB_OK);
 }
 
-// An audio file whose size cannot be read is named and taken out with every
-// entry of its path, and the size is computed again. Files that the
-// audio-file component cannot read (damaged ones among them, which would
-// fail the burn midway) go together, named in one box with the reason.
-bool CCDBurnForm::ComputeAudioSize(ULONGLONG& total)
+// On the measuring worker. An audio disc takes a file of the list's types
+// whose audio size can be read and that the audio-file component reads
+// (damaged files would fail the burn midway); a data disc takes anything.
+CCompilationMeasure::Entry CCDBurnForm::MeasureEntry(const std::string& path, bool audio)
 {
-    ULONGLONG audio = 0;
-    std::vector<AudioFileFailure> unreadable;
-    auto isUnreadable = [&](const std::string& path) {
-        return std::any_of(unreadable.begin(), unreadable.end(), [&](const auto& f) { return f.path == path; });
-    };
-    for (const std::string& path : m_compilation) {
-        const ULONGLONG size = Dravix::BurnerGrabber::GetWAVSize(path);
-        if (size == 0) {
-            ShowBox(LoadStringResource(2405) + " (" + path + ")");
-            const std::string refused = path;
-            std::erase(m_compilation, refused);
-            RefreshList();
-            return false;
-        }
-        if (isUnreadable(path))
-            continue;
-        if (const unsigned reason = AudioFileReadFailure(path))
-            unreadable.push_back({path, reason});
-        else
-            audio += size;
-    }
-    if (!unreadable.empty()) {
-        std::erase_if(m_compilation, isUnreadable);
-        RefreshList();
-        ShowBox(AudioFailureReport(kUnreadableHeader, unreadable));
-    }
-    total = BurnFormRules::AudioDiscBytes(audio);
-    return true;
-}
-
-ULONGLONG CCDBurnForm::ComputeDataSize() const
-{
-    ULONGLONG total = 0;
-    for (const std::string& path : m_compilation) {
+    CCompilationMeasure::Entry entry{path, audio};
+    if (!audio) {
         std::error_code ec;
         if (IsFolder(path))
-            total += CVRXFileTool::GetFolderSize(path, TRUE);
+            entry.bytes = CVRXFileTool::GetFolderSize(path, TRUE);
         else if (std::filesystem::is_regular_file(path, ec))
-            total += std::filesystem::file_size(path, ec);
+            entry.bytes = std::filesystem::file_size(path, ec);
+        return entry;
     }
-    return total;
+    if (BurnFormRules::AcceptsPath(path, true))
+        entry.bytes = Dravix::BurnerGrabber::GetWAVSize(path);
+    entry.refusal = entry.bytes == 0 ? kUnsupportedReason : AudioFileReadFailure(path);
+    return entry;
 }
 
+// The entries not measured yet for the disc's kind are measured; the size
+// shown counts those measured so far.
 void CCDBurnForm::ComputeSize()
 {
-    CVRXWaitCursor wait;
+    const bool audio = IsAudioMode();
+    std::vector<std::string> unknown;
+    for (const std::string& path : m_compilation)
+        if (m_sizes[audio].insert({path, kNotMeasured}).second)
+            unknown.push_back(path);
+    m_measure.Add(unknown, audio);
+    ShowSize();
+}
+
+void CCDBurnForm::ShowSize()
+{
+    const bool audio = IsAudioMode();
     ULONGLONG total = 0;
-    if (IsAudioMode()) {
-        while (!ComputeAudioSize(total)) {
-        }
-    } else {
-        total = ComputeDataSize();
+    for (const std::string& path : m_compilation) {
+        const auto size = m_sizes[audio].find(path);
+        if (size != m_sizes[audio].end() && size->second != kNotMeasured)
+            total += size->second;
     }
-    m_ullTotalSize = total;
-    const int megabytes = static_cast<int>(total >> 20);
+    m_ullTotalSize = audio ? BurnFormRules::AudioDiscBytes(total) : total;
+    const int megabytes = static_cast<int>(m_ullTotalSize >> 20);
     m_gauge.SetLevel(megabytes, TRUE);
     char text[64];
     std::snprintf(text, sizeof text, LoadStringResource(2063).c_str(), megabytes);
     SetDlgItemText(IDC_SIZE, text);
 }
 
+// Every file an audio disc does not take leaves the list with each of its
+// rows, and all of them are named in one box with their reasons.
+void CCDBurnForm::OnMeasured(std::vector<CCompilationMeasure::Entry> entries)
+{
+    std::vector<AudioFileFailure> refused;
+    for (const CCompilationMeasure::Entry& entry : entries) {
+        if (!entry.refusal) {
+            m_sizes[entry.audio][entry.path] = entry.bytes;
+            continue;
+        }
+        m_sizes[entry.audio].erase(entry.path);
+        if (entry.audio != IsAudioMode() || std::find(m_compilation.begin(), m_compilation.end(), entry.path) ==
+                                                m_compilation.end())
+            continue;
+        std::erase(m_compilation, entry.path);
+        refused.push_back({entry.path, entry.refusal});
+    }
+    ShowSize();
+    if (refused.empty())
+        return;
+    RefreshList();
+    ShowBox(AudioFailureReport(kUnreadableHeader, refused));
+}
+
+// A folder stays a folder (of a data disc); a FIFO, socket or device among
+// the files is refused at once (it is never opened), named with why in one
+// box.
 void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
 {
-    for (const std::string& path : paths)
-        if (!(IsAudioMode() && IsFolder(path)))
+    std::vector<AudioFileFailure> refused;
+    for (const std::string& path : paths) {
+        if (IsSpecialFile(path))
+            refused.push_back({path, kNotRegularFileReason});
+        else if (!(IsAudioMode() && IsFolder(path)))
             m_compilation.push_back(path);
+    }
     RefreshList();
     ComputeSize();
+    if (!refused.empty())
+        ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
 void CCDBurnForm::OnAddFiles()
@@ -459,6 +482,10 @@ void CCDBurnForm::OnStart()
     // Start stays disabled while a run is on.
     if (m_bRunning)
         return;
+    {
+        CVRXWaitCursor wait;
+        m_measure.Finish();
+    }
     const UINT refusal = BurnFormRules::StartRefusal(m_ullTotalSize, m_gauge.GetMediaType(), m_compilation.size(),
                                                      App().m_bDiscJobBusy != FALSE);
     if (m_gauge.IsOverfull() || refusal) {

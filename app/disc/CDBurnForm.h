@@ -6,6 +6,7 @@
 
 #include "app/RivoFormView.h"
 #include "app/disc/CompilationList.h"
+#include "app/disc/CompilationMeasure.h"
 #include "app/disc/DiscTaskRun.h"
 #include "platform/win/Subscription.h"
 #include "vrx/DeviceChangeObserver.h"
@@ -18,6 +19,7 @@
 #include "vrx/discdevice/FileTree.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,8 @@ public:
 
     const std::vector<std::string>& Compilation() const { return m_compilation; }
     ULONGLONG GetTotalSize() const { return m_ullTotalSize; }
+    // Whether an entry's size is still being measured.
+    bool IsMeasuring() const { return m_measure.Busy(); }
     bool IsRunning() const { return m_bRunning; }
     bool IsAudioMode() const;
     CToolBar& ToolBar() { return m_toolBar; }
@@ -69,8 +73,9 @@ private:
     void SetUpControls();
     void RefreshList();
     void ComputeSize();
-    bool ComputeAudioSize(ULONGLONG& total);
-    ULONGLONG ComputeDataSize() const;
+    void ShowSize();
+    static CCompilationMeasure::Entry MeasureEntry(const std::string& path, bool audio);
+    void OnMeasured(std::vector<CCompilationMeasure::Entry> entries);
     void OnAddFiles();
     void OnDeleteSelected();
     void OnMove(int step);
@@ -110,6 +115,11 @@ private:
     std::string m_strTaskName;
     bool m_bBusy = false;
     bool m_bRunning = false;
+    // The entries' sizes by path, for a data disc [0] and an audio disc [1].
+    std::array<std::map<std::string, ULONGLONG>, 2> m_sizes;
+    // Declared last: its worker ends before the form's members go.
+    CCompilationMeasure m_measure{&CCDBurnForm::MeasureEntry,
+                                  [this](std::vector<CCompilationMeasure::Entry> entries) { OnMeasured(std::move(entries)); }};
 };
 
 void RegisterCDBurnForm();

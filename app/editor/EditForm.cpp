@@ -11,9 +11,11 @@
 #include "platform/com/HandOut.h"
 #include "platform/ui/PathCompact.h"
 #include "platform/ui/WindowDC.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/VolumeInfo.h"
 #include "platform/win/WideText.h"
 #include "vrx/VRXTime.h"
 #include "vrx/VRXTrace.h"
@@ -22,7 +24,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 using namespace editcmd;
 
@@ -30,7 +31,7 @@ namespace {
 
 constexpr UINT kString_SaveChanges = 2185, kString_Samples = 2320, kString_NotAccessible = 2341,
                kString_NoCodec = 2460, kString_BadFormat = 2461, kString_NotAudio = 2480, kString_Damaged = 2481,
-               kString_NoMemory = 2482, kString_RecordingNoMemory = 2483;
+               kString_NoMemory = 2482, kString_RecordingNoMemory = 2483, kString_DiskFull = 2601;
 
 struct FilterRow {
     UINT text;
@@ -94,6 +95,8 @@ void RegisterEditFormResources()
         {2225, "Ficheros RAW"},
         {kString_Samples, "Samples"},
         {kString_NotAccessible, "El fichero podría no estar accesible"},
+        {kString_DiskFull, "No queda espacio en el disco: el fichero no se ha guardado y el documento queda como "
+                           "estaba."},
         {kString_NoCodec, "¡No hay un codec de audio que soporte esta operación!"},
         {kString_BadFormat,
          "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
@@ -348,7 +351,7 @@ void CEditForm::OnOpen()
         return;
     PumpWaitingMessages(m_hWnd, 200);
     m_strPath = path;
-    if (!std::ifstream(path, std::ios::binary)) {
+    if (!IsReadableRegularFile(path)) {
         AskUser(kString_NotAccessible, MB_ICONERROR);
     } else {
         m_tagTail = Id3v1Tail::Read(path);
@@ -425,7 +428,20 @@ void CEditForm::ReportSaveFailure()
     else if (error == kEditorOutOfMemory)
         AskUser(kString_NoMemory, MB_ICONERROR);
     else
-        AskUser(kString_NotAccessible, MB_ICONERROR);
+        AskUser(WriteFailureText(), MB_ICONERROR);
+}
+
+// Why a write of the document's file failed: the disk is full when its
+// file system has no room left, or less than the document's samples as
+// 16-bit stereo (a failed save takes back what it wrote); else the file.
+UINT CEditForm::WriteFailureText() const
+{
+    ComPtr<IAudioEditorLength> length;
+    LONG frames = 0;
+    if (SUCCEEDED(Editor()->get_Length(length.Put())))
+        length->get_Samples(&frames);
+    return NoRoomBeside(m_strPath, std::uint64_t(std::max<LONG>(frames, 0)) * 4) ? kString_DiskFull
+                                                                                  : kString_NotAccessible;
 }
 
 void CEditForm::RefreshStatus()
@@ -479,7 +495,7 @@ void CEditForm::OnEditorFinished()
 void CEditForm::AppendTagTail()
 {
     if (LowerExtension(m_strPath) == ".mp3" && m_tagTail.IsTag() && !m_tagTail.AppendTo(m_strPath))
-        AskUser(kString_NotAccessible, MB_ICONERROR);
+        AskUser(WriteFailureText(), MB_ICONERROR);
 }
 
 void RegisterEditForm()

@@ -60,6 +60,7 @@ private:
     bool OnSave(LONG saveAs);
     LONG LastError() const;
     UINT OpenFailureText() const;
+    UINT WriteFailureText() const;
     void ReportSaveFailure();
     void RefreshStatus();
     void AppendTagTail();

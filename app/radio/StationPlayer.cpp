@@ -272,7 +272,6 @@ HRESULT StationPlayer::StartRecording(IStationPlayerOwner* owner, const std::str
         return 1;
     m_recording = true;
     m_owner = owner;
-    m_saveFolder = saveFolder;
     m_pathPattern = pathPattern;
     m_timed = seconds > 0;
     if (m_timed)
@@ -280,6 +279,14 @@ HRESULT StationPlayer::StartRecording(IStationPlayerOwner* owner, const std::str
     HRESULT hr = S_OK;
     if (!m_radio && FAILED(hr = StartPlaying(owner))) {
         owner->ShowErrorMessage(kStringStartFailed);
+        m_recording = false;
+        return hr;
+    }
+    // A station that already plays was given the folder of its start: the
+    // recording goes to the folder asked for now.
+    m_saveFolder = saveFolder;
+    if (FAILED(hr = SetSavePath())) {
+        theTrace.TraceText(kTraceRadio, "SetPathForSaving failed!!!\n");
         m_recording = false;
         return hr;
     }

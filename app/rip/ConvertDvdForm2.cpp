@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace ripform;
@@ -66,11 +67,14 @@ CConvertDvdForm2::CConvertDvdForm2()
     m_patternIndex = std::clamp(static_cast<int>(GetProfileInt(kSection, "RipperPathNaming", 0)), 0, 3);
     m_skipErrorMessages = GetProfileInt(kSection, "SkipErrorMessages", 0) != 0;
     m_hidePreview = GetProfileInt(kSection, "HidePreview", 0) != 0;
-    // The disc's CDDB names arrive after the load: the tree shows them then.
-    m_sources.SetNamedHandler([this] {
+    // The disc's CDDB names arrive after the load: the tree shows them then,
+    // and a start asked for meanwhile runs with them.
+    m_sources.SetLookedUpHandler([this] {
         if (m_sources.GetCount() > 0)
             FillNames(*m_sources.GetAt(0));
         Invalidate();
+        if (std::exchange(m_startWhenLookedUp, false))
+            StartRun();
     });
     m_engine.SetStartCallback(&StartCallback, this);
     m_engine.SetEndCallback(&EndCallback, this);

@@ -203,6 +203,8 @@ private:
     std::string m_shownPath;
     std::vector<ShownTexts> m_shownTexts;
     bool m_hasSource = false;
+    // Convertir was pressed while the disc's look-up ran.
+    bool m_startWhenLookedUp = false;
     int m_tagLimit = 0;
     int m_patternIndex = 0;
     bool m_skipErrorMessages = false;

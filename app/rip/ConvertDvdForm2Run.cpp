@@ -65,6 +65,11 @@ void CConvertDvdForm2::StartOrStop()
 
 void CConvertDvdForm2::StartRun()
 {
+    // The disc's names are on their way: the run takes them once they are in.
+    if (m_sources.IsLookingUp()) {
+        m_startWhenLookedUp = true;
+        return;
+    }
     m_destination = GetDlgItemText(IDC_DESTINATION);
     CommitQuality(false);
     if (m_destination.empty()) {

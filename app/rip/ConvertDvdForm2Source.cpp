@@ -69,6 +69,7 @@ void CConvertDvdForm2::LoadSource()
     m_sourceText = GetDlgItemText(IDC_SOURCE);
     if (m_running || m_sourceText.empty())
         return;
+    m_startWhenLookedUp = false;
     const HRESULT hr = m_sources.LoadSource(m_sourceText);
     if (hr == E_ACCESSDENIED) {
         Ask(kRegionMessage, MB_OK | MB_ICONERROR);

@@ -133,8 +133,14 @@ void CConvertInfoListOld::OnLookedUp(const CddbLookupResult& result)
         m_messageBox(IDS_RIP_CDDB_ENTRY_REFUSED, MB_OK | MB_ICONWARNING);
     else if (result.timedOut)
         m_messageBox(IDS_RIP_CDDB_TIMED_OUT, MB_OK | MB_ICONWARNING);
-    if (!result.named || m_items.empty())
-        return;
+    if (result.named && !m_items.empty())
+        Name(result);
+    if (m_lookedUp)
+        m_lookedUp();
+}
+
+void CConvertInfoListOld::Name(const CddbLookupResult& result)
+{
     CConvertInfoOld& source = *m_items.front();
     source.named = 1;
     source.artist = result.entry.artist;
@@ -145,8 +151,6 @@ void CConvertInfoListOld::OnLookedUp(const CddbLookupResult& result)
         for (std::size_t c = 0; c < title.chapters.size() && c < result.trackNames.size(); ++c)
             if (!result.trackNames[c].empty())
                 title.chapters[c].name = result.trackNames[c];
-    if (m_named)
-        m_named();
 }
 
 HRESULT CConvertInfoListOld::ReadTitles(IPlayerDVDInfo* info, CConvertInfoOld& source)

@@ -38,8 +38,9 @@ public:
     const CConvertInfoOld* GetAt(std::size_t index) const { return index < m_items.size() ? m_items[index].get() : nullptr; }
     void RemoveAll();
 
-    // Runs on the UI thread when a look-up has named the loaded audio CD.
-    void SetNamedHandler(std::function<void()> named) { m_named = std::move(named); }
+    // Runs on the UI thread when the look-up of the loaded audio CD has ended,
+    // once its names (if any) are in the description.
+    void SetLookedUpHandler(std::function<void()> lookedUp) { m_lookedUp = std::move(lookedUp); }
     bool IsLookingUp() const { return m_lookup != nullptr; }
     // Drops the running look-up: its result is never applied.
     void StopLookUp() { m_lookup.reset(); }
@@ -55,10 +56,11 @@ private:
     void ReadStreams(IPlayerDVDInfo* info, LONG title, ConvertTitleInfo& target, bool audioCd);
     void StartLookUp(const std::string& path);
     void OnLookedUp(const CddbLookupResult& result);
+    void Name(const CddbLookupResult& result);
 
     MessageBoxFunction m_messageBox;
     std::vector<std::unique_ptr<CConvertInfoOld>> m_items;
-    std::function<void()> m_named;
+    std::function<void()> m_lookedUp;
     int m_lookupTime = CCddbLookup::kLookupTime;
     // Declared last: destroyed first, so that its worker never outlives the list.
     std::unique_ptr<CCddbLookup> m_lookup;

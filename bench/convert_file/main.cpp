@@ -5,7 +5,9 @@
 // run again with "--ours FORMAT SOURCE DESTINATION" converts as the
 // converter form does. Every output must decode to the source's length.
 // The source is a minute (or the seconds of the first argument): a short
-// conversion is what a user does most, and shows the start as well.
+// conversion is what a user does most, and shows the start as well. A run's
+// ratio for each tool is the median of three alternating pairs, as one pair
+// swings far on a busy machine; both tools' medians are judged and printed.
 #include "bench/support/ConvertBench.h"
 #include "bench/support/OutputCheck.h"
 #include "bench/support/PairedRuns.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,18 +28,29 @@ std::string OutputOf(const std::string& wav, const std::string& side, const std:
 
 // Ours and the peer's conversion of the source of those frames to the
 // format (the peer's command writing OutputOf(wav, "peer", format)),
-// checked; the CPU ratio, 0 when a side failed or its output is wrong.
+// checked, in kPairs alternating pairs; the median of their CPU ratios, 0
+// when a side failed or its output is wrong.
+constexpr int kPairs = 3;
+
 double ConvertPair(const std::string& wav, long long frames, const std::string& format, const std::string& peerName,
                    const std::string& peer)
 {
     std::string ourFile = OutputOf(wav, "ours", format);
-    ProcessCost ours = CostOf(SelfCommand("--ours", format, wav, ourFile));
-    ProcessCost theirs = CostOf(peer);
-    bool ok = ours.ok && theirs.ok && DecodesToLength(ourFile, frames) &&
-              DecodesToLength(OutputOf(wav, "peer", format), frames);
-    std::printf("%s 192 kbit/s\n", format.c_str());
-    double ratio = PrintPair("  audio-file component", ours, "  " + peerName, theirs);
-    return ok ? ratio : 0;
+    std::vector<double> ratios;
+    for (int i = 0; i < kPairs; ++i) {
+        ProcessCost ours = CostOf(SelfCommand("--ours", format, wav, ourFile));
+        ProcessCost theirs = CostOf(peer);
+        bool ok = ours.ok && theirs.ok && DecodesToLength(ourFile, frames) &&
+                  DecodesToLength(OutputOf(wav, "peer", format), frames);
+        std::printf("%s 192 kbit/s, pair %d of %d\n", format.c_str(), i + 1, kPairs);
+        double ratio = PrintPair("  audio-file component", ours, "  " + peerName, theirs);
+        if (!ok)
+            return 0;
+        ratios.push_back(ratio);
+    }
+    const double median = Median(ratios);
+    std::printf("%s: median of %d pairs %.3f\n", format.c_str(), kPairs, median);
+    return median;
 }
 
 } // namespace
@@ -56,7 +70,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "convert_file: cannot make the source (sox)\n");
         return 1;
     }
-    const std::vector<Goal> goals = {{"lame", 1.05}, {"oggenc", 1.05}};
+    const std::vector<Goal> goals = {{"lame", 1.05}, {"oggenc", 1.0}};
     return JudgeMedian(PairedRunCount(5), goals, [&] {
         double mp3 = ConvertPair(wav, frames, "mp3", "lame",
                                  "lame --quiet -b 192 " + Quoted(wav) + " " + Quoted(OutputOf(wav, "peer", "mp3")));

@@ -4,7 +4,9 @@
 // this binary run again with "--ours SOURCE DESTINATION PEAKFILE" opens
 // and saves as the editor form does and writes its peak memory (KiB) into
 // PEAKFILE. Both outputs must be MP3 (ffprobe) and decode to the source's
-// length. The ratio is the wall one: what the user waits for.
+// length. Judged on the wall ratio, what the user waits for, and on the
+// editor's peak memory against 64 MiB (the ratio printed last is the wall
+// one).
 #include "bench/support/ConvertBench.h"
 #include "bench/support/OutputCheck.h"
 #include "bench/support/PairedRuns.h"
@@ -79,17 +81,19 @@ int main(int argc, char** argv)
     const std::string peakFile = stem + "-edit-peak";
     const long long frames = (long long)seconds * 44100;
     std::printf("%d s mp3 open and save\n", seconds);
-    return JudgeMedian(PairedRunCount(5), {{"ffmpeg | lame (wall)", 1.0}}, [&] {
+    constexpr double kMostMib = 64;
+    return JudgeMedian(PairedRunCount(5), {{"ffmpeg | lame (wall)", 1.0}, {"64 MiB (editor peak memory)", 1.0}}, [&] {
         const ProcessCost ours = CostOf(SelfCommand("--ours", source, ourFile, peakFile));
         const ProcessCost theirs =
             CostOf("ffmpeg -v error -i " + Quoted(source) + " -f wav - | lame --quiet -b 192 - " + Quoted(peerFile));
         const bool ok = ours.ok && theirs.ok && IsMp3OfLength(ourFile, frames) && IsMp3OfLength(peerFile, frames);
         PrintPair("  editor control", ours, "  ffmpeg | lame", theirs);
-        std::printf("  editor peak memory %.1f MiB, the decoded PCM %.1f MiB\n", PeakKib(peakFile) / 1024.0,
+        const double peakMib = double(PeakKib(peakFile)) / 1024.0;
+        std::printf("  editor peak memory %.1f MiB, the decoded PCM %.1f MiB\n", peakMib,
                     double(frames) * 4 / (1 << 20));
         RemoveOutputs(stem + "-edit");
         if (!ok)
             std::fprintf(stderr, "editor_roundtrip: a side failed or its output is wrong\n");
-        return PairedRun{ok, {WallRatio(ours, theirs)}};
+        return PairedRun{ok, {WallRatio(ours, theirs), peakMib / kMostMib}};
     });
 }

@@ -2,14 +2,16 @@
 // the program started as the start-up benchmark starts it, each task's row
 // clicked (xdotool) in the pane's order, each form waited for until it is
 // stored as the current task and painted, the online search and the about
-// box opened, waited for and closed again; then the resident memory (VmRSS)
-// of the start's whole process group, the web view's helper processes
-// included. Run under an X server (xvfb-run -a -s "-screen 0 1280x1024x24"
+// box opened, waited for and closed again; the resident memory (VmRSS) of
+// the start's whole process group, the web view's helper processes
+// included, is read while the online search is open and at the end. Run
+// under an X server (xvfb-run -a -s "-screen 0 1280x1024x24"
 // build/bench/every_form [runs]; MELODARA_BENCH_RUNS, 3 by default). Each
-// run prints the group's memory after each task and its processes at the
-// end; the verdict is the median against the goal, at most 150 MiB, and
-// last "ratio M", the median over the goal. Exits with 1 when a form did
-// not show, with 2 when the goal is missed.
+// run prints the group's memory after each task and its processes with the
+// online search open and at the end; the verdicts are the medians against
+// the goals, at most 150 MiB at the end and 250 MiB with the online search
+// open, and last "ratio M", the first median over its goal. Exits with 1
+// when a form did not show, with 2 when a goal is missed.
 #include "MappedWindow.h"
 #include "StartedProgram.h"
 
@@ -32,6 +34,7 @@ namespace {
 using e2e::Task;
 
 constexpr double kGoalMiB = 150;
+constexpr double kSearchGoalMiB = 250;
 constexpr int kWaitMs = 60000;
 // A form has settled when what it shows stays the same over this many
 // looks, 100 ms apart; it is waited for at most kSettleMs.
@@ -92,8 +95,14 @@ class EveryForm {
 public:
     EveryForm(MappedWindow& screen, const std::string& page) : m_screen(screen), m_page(page) {}
 
-    // One run; the group's memory at its end in KiB, 0 when it failed.
-    long Run()
+    struct Memory {
+        long endKiB = 0;
+        long searchKiB = 0;
+    };
+
+    // One run; the group's memory with the online search open and at the
+    // end, 0 when it failed.
+    Memory Run()
     {
         // The online search opens a page of the benchmark's own.
         StartedProgram program({MELODARA_EXE}, [&] {
@@ -103,20 +112,21 @@ public:
         if (!e2e::WaitUntil([&] { return (m_main = m_screen.Find(main)) != 0 && m_screen.Painted(m_main); },
                             kWaitMs)) {
             std::fprintf(stderr, "every_form: no main window; windows shown:\n%s", m_screen.Describe().c_str());
-            return 0;
+            return {};
         }
         Settled(m_screen, m_main, 0);
         std::printf("  main window: %.1f MiB\n", MiB(program.Usage().rssKiB));
         if (!GeometryOfMain())
-            return 0;
+            return {};
+        Memory memory;
         for (const Step& step : kSteps) {
-            if (!(step.dialog ? OpenDialog(step) : OpenForm(step)))
-                return 0;
+            if (!(step.dialog ? OpenDialog(step, program, memory) : OpenForm(step)))
+                return {};
             std::printf("  %s: %.1f MiB\n", NameOf(step.task), MiB(program.Usage().rssKiB));
         }
-        const GroupUsage usage = program.Usage();
+        memory.endKiB = program.Usage().rssKiB;
         std::printf("%s", program.Describe().c_str());
-        return usage.rssKiB;
+        return memory;
     }
 
 private:
@@ -154,8 +164,9 @@ private:
     }
 
     // Opens the task's dialog by a click on its row, waits until it is
-    // painted and has settled, and closes it again.
-    bool OpenDialog(const Step& step)
+    // painted and has settled, and closes it again; the group's memory
+    // while the online search is open goes into memory.
+    bool OpenDialog(const Step& step, const StartedProgram& program, Memory& memory)
     {
         const WindowWanted wanted{step.dialog, 100, 100};
         Window dialog = 0;
@@ -170,6 +181,11 @@ private:
         }
         if (!Settled(m_screen, dialog, 0))
             std::printf("  (\"%s\" did not settle)\n", step.dialog);
+        if (step.task == Task::OnlineSearch) {
+            memory.searchKiB = program.Usage().rssKiB;
+            std::printf("  with the online search open: %.1f MiB\n%s", MiB(memory.searchKiB),
+                        program.Describe().c_str());
+        }
         m_screen.AskToClose(dialog);
         if (!e2e::WaitUntil([&] { return m_screen.Find(wanted) == 0; }, kWaitMs)) {
             std::fprintf(stderr, "every_form: \"%s\" did not close\n", step.dialog);
@@ -212,10 +228,14 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : PairedRunCount(3);
     const std::string page = WritePage();
     EveryForm bench(screen, page);
-    const int result = JudgeMedian(runs, {{"150 MiB", 1.0}}, [&] {
-        const long kib = bench.Run();
-        std::printf("every form opened once: %.1f MiB resident (goal <= %.0f MiB)\n", MiB(kib), kGoalMiB);
-        return PairedRun{kib > 0, {MiB(kib) / kGoalMiB}};
+    const int result = JudgeMedian(runs, {{"150 MiB at the end", 1.0}, {"250 MiB with the online search open", 1.0}},
+                                   [&] {
+        const EveryForm::Memory memory = bench.Run();
+        std::printf("every form opened once: %.1f MiB resident (goal <= %.0f MiB), with the online search open "
+                    "%.1f MiB (goal <= %.0f MiB)\n",
+                    MiB(memory.endKiB), kGoalMiB, MiB(memory.searchKiB), kSearchGoalMiB);
+        return PairedRun{memory.endKiB > 0 && memory.searchKiB > 0,
+                         {MiB(memory.endKiB) / kGoalMiB, MiB(memory.searchKiB) / kSearchGoalMiB}};
     });
     std::filesystem::remove(page);
     return result;

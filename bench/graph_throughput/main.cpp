@@ -2,8 +2,9 @@
 // its physical limit, a plain memcpy of the same data in the same chunks.
 // Both copy from a tone table of twice the last-level cache (at least 64
 // MB), so that every byte comes from memory as a decoder's output would,
-// and move sixteen times the table (or the megabytes given: below a second
-// a side the timing is noise), in turn five times; the median of the
+// and move sixteen times the table or more, so that memcpy takes at least
+// a second and a half (or the megabytes given: below a second a side the
+// timing is noise), in turn five times; the median of the
 // rounds' ratios must stay within 10 % of memcpy. The graph's sink must have
 // seen every byte. Both sides copy every byte once from a table of the same
 // size into buffers of the same chunks, and each prints the page faults of
@@ -154,21 +155,34 @@ Timing RunMemcpy(LONGLONG bytes, const std::vector<std::int16_t>& table, std::ui
     return timing;
 }
 
+// Sixteen times the table, or as many times as memcpy takes at least
+// kLeastSeconds for, measured on one pass: below that a side's time is
+// mostly the noise of a busy machine.
+LONGLONG DefaultBytes(const std::vector<std::int16_t>& table, LONGLONG tableBytes)
+{
+    constexpr double kLeastSeconds = 1.5;
+    std::uint64_t check = 0;
+    RunMemcpy(tableBytes, table, &check); // the buffers and the table warm
+    const double pass = std::max(RunMemcpy(tableBytes, table, &check).seconds, 1e-3);
+    return std::max<LONGLONG>(16, LONGLONG(std::ceil(kLeastSeconds / pass))) * tableBytes;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int tableSeconds = TableSeconds();
     const LONGLONG tableBytes = LONGLONG(tableSeconds) * kRate * kBlockAlign;
-    LONGLONG megabytes = argc > 1 ? std::atoll(argv[1]) : 16 * tableBytes >> 20;
-    if (megabytes <= 0) {
+    const LONGLONG megabytes = argc > 1 ? std::atoll(argv[1]) : 0;
+    if (argc > 1 && megabytes <= 0) {
         std::fprintf(stderr, "usage: graph_throughput [megabytes]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     dshow::RegisterStockClasses();
-    const LONGLONG wanted = megabytes * 1024 * 1024 / kBlockAlign * kBlockAlign;
     const std::vector<std::int16_t> table = ToneTable(tableSeconds);
+    const LONGLONG wanted =
+        megabytes > 0 ? megabytes * 1024 * 1024 / kBlockAlign * kBlockAlign : DefaultBytes(table, tableBytes);
     std::printf("%lld MB from a table of %lld MB\n", static_cast<long long>(wanted >> 20),
                 static_cast<long long>(tableBytes >> 20));
     const int result = JudgeMedian(PairedRunCount(kRounds), {{"memcpy (wall)", 1.1}}, [&] {

@@ -1,6 +1,7 @@
 // radio_record [seconds]: a 192 kbit/s MP3 stream of a loopback icecast2
-// (60 seconds by default; 600 and 3600 show the scaling) recorded by the
-// radio (its HTTP radio source filter saving the stream) and by
+// (an hour by default, so that each side spends more than a second of
+// CPU; 60 and 600 show the scaling, with a fraction of a second a side)
+// recorded by the radio (its HTTP radio source filter saving the stream) and by
 // streamripper at the same time, both as whole processes started alike:
 // this binary run again with "--ours URL FOLDER SECONDS" records the mount
 // into FOLDER for SECONDS, as streamripper does with "-l SECONDS". Each side
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--ours")
         return RecordAsProcess(argv[2], argv[3], std::atoi(argv[4]));
-    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3600;
     setenv("MELODARA_SOURCE_DIR", MELODARA_SOURCE_DIR, 0);
     if (!RadioServer::Available() || std::system("command -v streamripper >/dev/null") != 0) {
         std::fprintf(stderr, "radio_record: needs icecast2, ffmpeg, curl and streamripper\n");
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
         const std::uintmax_t ourBytes = Mp3Bytes(ours.path()), theirBytes = Mp3Bytes(theirs.path());
         std::printf("%d s recorded: the radio %ju bytes, streamripper %ju bytes\n", seconds, ourBytes, theirBytes);
         const double ratio = PrintPair("radio", costs[0], "streamripper", costs[1]);
+        if (std::min(costs[0].cpu, costs[1].cpu) < 1.0)
+            std::printf("a side spent less than a second of CPU: the ratio is mostly noise\n");
         const bool ok = costs[0].ok && costs[1].ok && WithinTwoPercent(ourBytes, theirBytes);
         if (!ok)
             std::fprintf(stderr, "radio_record: a side failed or the two recorded more than 2 %% apart\n");

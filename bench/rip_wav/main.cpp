@@ -2,11 +2,11 @@
 // image (60 minutes, or the seconds of the first argument), both as whole
 // processes: this binary run again with "--ours" rips every track through
 // the conversion engine, one task a track, then "cd-paranoia -Z -d long.cue
-// -B" rips the same image and "sync" puts its files on the disk, as the
-// program's rip does with its own before it counts as done (without it the
-// peer would leave the writing of 635 MB to the kernel after its end);
-// every track's samples must match. Judged on the wall ratio's median of
-// paired runs.
+// -B" rips the same image, as a user runs it: it leaves its files for the
+// kernel to write out after its end, where the program's rip puts its own
+// on the disk before it counts as done. Each side starts after a "sync", so
+// that neither pays for what the other left dirty; every track's samples
+// must match. Judged on the wall ratio's median of paired runs.
 #include "bench/support/OutputCheck.h"
 #include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
@@ -14,6 +14,7 @@
 #include "bench/support/RipImage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -48,12 +49,13 @@ int main(int argc, char** argv)
     const int tracks = ripbench::CountTracks(cue);
     std::printf("tracks %d\n", tracks);
     // What the user waits for: the rip's wall time.
-    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z and sync (wall)", 1.1}}, [&] {
+    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z (wall)", 1.1}}, [&] {
+        std::system("sync");
         ProcessCost ours = CostOf(SelfCommand("--ours", cue));
-        ProcessCost theirs =
-            CostOf("cd " + Quoted(folder) + " && cd-paranoia -Z -q -d long.cue -B && sync track*.cdda.wav");
+        std::system("sync");
+        ProcessCost theirs = CostOf("cd " + Quoted(folder) + " && cd-paranoia -Z -q -d long.cue -B");
         bool same = ours.ok && theirs.ok && SameSamples(folder, tracks);
-        PrintPair("conversion engine", ours, "cd-paranoia -Z and sync", theirs);
+        PrintPair("conversion engine", ours, "cd-paranoia -Z", theirs);
         return PairedRun{same, {WallRatio(ours, theirs)}};
     });
 }

@@ -2,14 +2,17 @@
 // desktop, installed for this benchmark only: apt-get install k3b): the
 // time from the start to the main window mapped and to its first painted
 // frame, and the memory and CPU time of the start's process group at each.
-// Run under an X server (xvfb-run -a build/bench/startup [runs]). Each start
-// has fresh settings folders; the main window is told from a splash by its
-// title and size. Paired runs (ours, then K3b's, again and again); each
+// The painted frame is the first whole one: the window's pixels, once no
+// longer one colour, as they then stay for a quarter of a second. Run under
+// an X server (xvfb-run -a build/bench/startup [runs]). Each start has fresh
+// settings folders; the main window is told from a splash by its title and
+// size. Paired runs (ours, then K3b's, again and again); each
 // prints both sides, then comes the verdict on the memory at the painted
-// frame, which must be at most 0.6 of K3b's in every start, and last "ratio
+// frame, which must be at most 0.55 of K3b's in every start, and last "ratio
 // M", the median of that memory ratio. Exits with 1 when a side shows no
 // main window or frame, with 2 when a start misses the goal.
 #include "MappedWindow.h"
+#include "Peers.h"
 #include "StartedProgram.h"
 
 #include "bench/support/PairedRuns.h"
@@ -27,14 +30,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kWindowWait = std::chrono::seconds(60);
 constexpr auto kPoll = std::chrono::milliseconds(5);
+// A frame is whole once the window shows it unchanged for this long.
+constexpr double kSettledMs = 250;
 // The memory at the painted frame: at most this share of K3b's.
-constexpr double kMemoryGoal = 0.6;
-
-struct Side {
-    const char* name;
-    std::vector<std::string> command;
-    WindowWanted window;
-};
+constexpr double kMemoryGoal = 0.55;
 
 // A moment of the start: its time from the fork and the group's usage then.
 struct Moment {
@@ -69,6 +68,27 @@ Moment WaitFor(const StartedProgram& program, Clock::time_point start, const Con
     return moment;
 }
 
+// The first look at the window's pixels that then stayed the same for
+// kSettledMs (ms < 0 when none did in time).
+Moment WaitForSettledFrame(const StartedProgram& program, Clock::time_point start, MappedWindow& screen,
+                           Window window)
+{
+    Moment shown;
+    unsigned long long pixels = 0;
+    while (Clock::now() - start < kWindowWait && program.Running()) {
+        const unsigned long long now = screen.Fingerprint(window, 0);
+        if (shown.ms < 0 || now != pixels) {
+            shown.ms = MsSince(start);
+            shown.usage = program.Usage();
+            pixels = now;
+        } else if (MsSince(start) - shown.ms >= kSettledMs) {
+            return shown;
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    return Moment{};
+}
+
 Start Run(const Side& side, MappedWindow& screen)
 {
     const auto start = Clock::now();
@@ -76,8 +96,8 @@ Start Run(const Side& side, MappedWindow& screen)
     Start result;
     Window window = 0;
     result.mapped = WaitFor(program, start, [&] { return (window = screen.Find(side.window)) != 0; });
-    if (result.mapped.ms >= 0)
-        result.painted = WaitFor(program, start, [&] { return screen.Painted(window); });
+    if (result.mapped.ms >= 0 && WaitFor(program, start, [&] { return screen.Painted(window); }).ms >= 0)
+        result.painted = WaitForSettledFrame(program, start, screen, window);
     if (!result.ok())
         std::fprintf(stderr, "startup: %s showed no %s \"%s\" of %dx%d or more; windows shown:\n%s", side.name,
                      result.mapped.ms < 0 ? "window" : "painted frame in its", side.window.title.c_str(),
@@ -105,20 +125,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "startup: needs an X server (run under xvfb-run -a)\n");
         return 1;
     }
-    if (std::system("command -v k3b >/dev/null") != 0) {
-        std::fprintf(stderr, "startup: k3b is not installed (apt-get install k3b)\n");
+    if (!K3bInstalled("startup"))
         return 1;
-    }
     MappedWindow screen;
     if (!screen.Connected()) {
         std::fprintf(stderr, "startup: cannot open the X display\n");
         return 1;
     }
     const int runs = argc > 1 ? std::max(std::atoi(argv[1]), 1) : PairedRunCount(5);
-    const Side ours{"melodara", {MELODARA_EXE}, {"Melodara Audio Studio", 800, 600}};
-    // K3b maps a splash titled "K3b" first; its main window's title has the
-    // application's name after a dash (in the C locale the bench starts it in).
-    const Side theirs{"k3b", {"k3b"}, {"K3b - The CD and DVD Kreator \u2014 K3b", 400, 300}};
+    const Side ours = OurSide();
+    const Side theirs = K3bSide();
     const std::vector<Goal> goals{{"k3b (memory at the first painted frame)", kMemoryGoal, true}};
     return JudgeMedian(runs, goals, [&] {
         const Start our = Run(ours, screen);

@@ -4,7 +4,8 @@
 // its figures; then comes a line "median of N paired runs against PEER: M
 // (goal <= G, met|missed)" for each goal (for a goal that every run must
 // meet, "the most of N paired runs against PEER: M (median D, goal <= G in
-// every run, met|missed)") and last "ratio M" of the first, its median.
+// every run, met|missed)"), with several goals a line "ratios PEER M, ..."
+// of every goal's median, and last "ratio M" of the first, its median.
 // The exit code is 0 when every goal is met, 2 when one is missed and 1 when
 // a run failed or its output was wrong (then no ratio is printed).
 #pragma once
@@ -75,6 +76,12 @@ inline int JudgeMedian(int runs, const std::vector<Goal>& goals, const std::func
         met = met && median <= goals[g].most;
         std::printf("median of %d paired runs against %s: %.3f (goal <= %.3f, %s)\n", runs, goals[g].against.c_str(),
                     median, goals[g].most, median <= goals[g].most ? "met" : "missed");
+    }
+    if (goals.size() > 1) {
+        std::printf("ratios");
+        for (std::size_t g = 0; g < goals.size(); ++g)
+            std::printf("%s %s %.3f", g ? "," : "", goals[g].against.c_str(), Median(ratios[g]));
+        std::printf("\n");
     }
     std::printf("ratio %.3f\n", Median(ratios.front()));
     return met ? 0 : 2;

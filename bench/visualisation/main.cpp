@@ -2,13 +2,19 @@
 // default; 600 and 3600 show the scaling) analysed and drawn at 360x270 by
 // the equaliser frame by frame as the window's timer feeds it (1024
 // samples a channel every 80 ms of audio), as a whole process: this binary
-// run again with "--ours FILE" reads the file as it plays, frame by frame.
-// Every drawn frame must show bars. No other tool does this job, so the
-// figure is set against its physical limit, the music's own length: the
-// ratio is the CPU time over the seconds of audio, the share of a core the
-// equaliser takes while the music plays (1 would be a core kept busy).
+// run again with "--ours FILE LEVELS" reads the file as it plays, frame by
+// frame, and writes each frame's bar levels to LEVELS. Every drawn frame
+// must show bars, and the bars must follow the music's spectrum as the
+// benchmark works it out itself (ReferenceSpectrum.h), untimed, once the
+// side has ended: over the run, the bands' mean levels rank as the
+// spectrum's do, and in most frames the highest bar stands near the
+// spectrum's loudest band. No other tool does this job, so the figure is
+// set against its physical limit, the music's own length: the ratio is the
+// CPU time over the seconds of audio, the share of a core the equaliser
+// takes while the music plays (1 would be a core kept busy).
 #include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
+#include "bench/visualisation/ReferenceSpectrum.h"
 #include "platform/audiocontrols/AudioVisualizationEx2.h"
 #include "platform/com/Module.h"
 
@@ -28,6 +34,16 @@ namespace {
 
 constexpr long kRate = 44100;
 constexpr std::size_t kStep = kRate * 2 * 80 / 1000, kFrame = 2048; // in 16-bit samples, both channels
+constexpr int kBands = 54;
+// The share of a core: 0.015 to 0.019 measured on the shared build machine,
+// with room for its load.
+constexpr double kCpuGoal = 0.03;
+// The bars against the spectrum: the rank correlation of the bands' mean
+// levels, and the frames whose highest bar is within kNearBands of the
+// spectrum's loudest band.
+constexpr double kLeastRankCorrelation = 0.9;
+constexpr double kLeastNearFrames = 0.8;
+constexpr int kNearBands = 3;
 
 // build/bench-cache/visualisation/music.wav (60 s), and music-N.wav for N
 // other seconds (that minute repeated), made when missing; empty when sox failed.
@@ -84,13 +100,15 @@ bool ShowsBars(const wxImage& image)
     return false;
 }
 
-// The program's side: 0 when every frame of the file was drawn with bars.
-int DrawAll(const std::string& path)
+// The program's side: 0 when every frame of the file was drawn with bars;
+// each frame's bar levels go to the levels file.
+int DrawAll(const std::string& path, const std::string& levelsPath)
 {
     std::ifstream in(path, std::ios::binary);
+    std::ofstream levels(levelsPath, std::ios::binary);
     const auto [start, bytes] = DataChunk(in);
     auto* equaliser = new CAudioVisualizationEx2;
-    equaliser->put_BandCount(54);
+    equaliser->put_BandCount(kBands);
     equaliser->put_LogScale(1);
     std::vector<short> samples(kFrame);
     long frames = 0, blank = 0;
@@ -104,6 +122,8 @@ int DrawAll(const std::string& path)
         equaliser->SetFrame(&array);
         SafeArrayDestroy(array);
         blank += ShowsBars(equaliser->Render(360, 270)) ? 0 : 1;
+        const std::vector<float>& shown = equaliser->Bars().Levels();
+        levels.write(reinterpret_cast<const char*>(shown.data()), std::streamsize(shown.size() * sizeof(float)));
     }
     equaliser->Release();
     const long expected = bytes >= kFrame * 2 ? long((bytes / 2 - kFrame) / kStep + 1) : 0;
@@ -113,13 +133,46 @@ int DrawAll(const std::string& path)
     return frames == expected && blank == 0 && expected > 0 ? 0 : 1;
 }
 
+// Whether the bars of the levels file follow the music's spectrum; says
+// how well either way.
+bool FollowsTheSpectrum(const std::string& music, const std::string& levelsPath)
+{
+    std::ifstream in(music, std::ios::binary), levels(levelsPath, std::ios::binary);
+    const auto [start, bytes] = DataChunk(in);
+    std::vector<short> samples(kFrame);
+    std::vector<float> shown(kBands);
+    std::vector<double> shownMean(kBands), spectrumMean(kBands);
+    long frames = 0, near = 0;
+    for (std::uintmax_t at = 0; (at + kFrame) * 2 <= bytes; at += kStep) {
+        in.seekg(start + std::streamoff(at * 2));
+        if (!in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(kFrame * 2)) ||
+            !levels.read(reinterpret_cast<char*>(shown.data()), std::streamsize(kBands * sizeof(float))))
+            break;
+        const std::vector<double> spectrum = reference::BandsDb(samples.data(), int(kFrame / 2), kRate, kBands);
+        for (int b = 0; b < kBands; ++b) {
+            shownMean[b] += shown[b];
+            spectrumMean[b] += spectrum[b];
+        }
+        const long highest = std::max_element(shown.begin(), shown.end()) - shown.begin();
+        const long loudest = std::max_element(spectrum.begin(), spectrum.end()) - spectrum.begin();
+        near += std::abs(highest - loudest) <= kNearBands ? 1 : 0;
+        ++frames;
+    }
+    const double correlation = reference::RankCorrelation(shownMean, spectrumMean);
+    const double nearShare = frames ? double(near) / frames : 0;
+    std::printf("bars against the spectrum: rank correlation %.3f (least %.2f), highest bar near the loudest band "
+                "in %.3f of %ld frames (least %.2f)\n",
+                correlation, kLeastRankCorrelation, nearShare, frames, kLeastNearFrames);
+    return frames > 0 && correlation >= kLeastRankCorrelation && nearShare >= kLeastNearFrames;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--ours") {
+    if (argc == 4 && std::string(argv[1]) == "--ours") {
         wxInitializer toolkit(argc, argv);
-        return DrawAll(argv[2]);
+        return DrawAll(argv[2], argv[3]);
     }
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const std::string music = Music(seconds);
@@ -129,10 +182,14 @@ int main(int argc, char** argv)
     }
     std::printf("%d s of music, a frame every 80 ms at 360x270\n", seconds);
     // No peer: the share of a core the equaliser takes while the music plays.
-    return JudgeMedian(PairedRunCount(3), {{"the music's length", 0.15}}, [&] {
-        const ProcessCost ours = CostOf(SelfCommand("--ours", music));
+    const std::string levels = music + ".levels";
+    const int verdict = JudgeMedian(PairedRunCount(3), {{"the music's length", kCpuGoal}}, [&] {
+        const ProcessCost ours = CostOf(SelfCommand("--ours", music, levels));
         PrintCost("equaliser", ours);
         std::printf("CPU over the music's length %.4f, wall %.4f\n", ours.cpu / seconds, ours.wall / seconds);
-        return PairedRun{ours.ok, {ours.cpu / seconds}};
+        const bool follows = ours.ok && FollowsTheSpectrum(music, levels);
+        return PairedRun{follows, {ours.cpu / seconds}};
     });
+    std::filesystem::remove(levels);
+    return verdict;
 }

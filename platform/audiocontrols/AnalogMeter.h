@@ -21,6 +21,7 @@ public:
     void Update(double peak, DWORD nowMs);
     // 0 at the scale's start (-30 dB or less), 1 at full scale.
     double Position() const { return m_position; }
+    bool AtRest() const { return m_position == 0; }
     void Draw(wxGraphicsContext& gc, double x, double y, double width, double height, const std::string& caption,
               const MeterLook& look) const;
     // The needle's tip for a rectangle, for checks that it stays inside.

@@ -79,6 +79,11 @@ std::vector<float> CAudioControlBase::MixedSamples() const
     return out;
 }
 
+bool CAudioControlBase::AtRest() const
+{
+    return std::all_of(m_frame.begin(), m_frame.end(), [](short s) { return s == 0; }) && Settled();
+}
+
 void CAudioControlBase::Draw(wxGraphicsContext& gc, int width, int height)
 {
     gc.SetAntialiasMode(wxANTIALIAS_DEFAULT);

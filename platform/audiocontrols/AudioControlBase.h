@@ -26,6 +26,8 @@ public:
     std::vector<float> ChannelSamples(int channel) const;
     // All channels mixed.
     std::vector<float> MixedSamples() const;
+    // The newest frame is silence and what the control shows has settled.
+    bool AtRest() const;
 
 protected:
     HRESULT MakeWindow(HWND parent, const RECT* rect, UINT id, DWORD style, HWND* window);
@@ -55,6 +57,8 @@ protected:
     }
     // After each frame.
     virtual void Analyse(DWORD nowMs) = 0;
+    // Nothing shown still falls back on empty frames.
+    virtual bool Settled() const = 0;
     virtual void Paint(wxGraphicsContext& gc, int width, int height) = 0;
     // Mouse and size messages, which a control may tell its sinks of.
     virtual void OnEventMessage(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) {}

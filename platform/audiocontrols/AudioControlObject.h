@@ -11,7 +11,10 @@
 #include <atomic>
 
 template <class Interface>
-class CAudioControlObject : public CEmptyDispatch<Interface>, public IAudioControlWindow, public CAudioControlBase {
+class CAudioControlObject : public CEmptyDispatch<Interface>,
+                           public IAudioControlWindow,
+                           public IAudioControlMotion,
+                           public CAudioControlBase {
 public:
     explicit CAudioControlObject(REFIID iid) : m_iid(iid) {}
 
@@ -24,6 +27,8 @@ public:
             return GetInterface(static_cast<Interface*>(this), out);
         if (iid == IID_IAudioControlWindow)
             return GetInterface(static_cast<IAudioControlWindow*>(this), out);
+        if (iid == IID_IAudioControlMotion)
+            return GetInterface(static_cast<IAudioControlMotion*>(this), out);
         return QueryMore(iid, out);
     }
     ULONG AddRef() override { return ++m_refs; }
@@ -39,6 +44,7 @@ public:
     {
         return MakeWindow(parent, rect, id, style, window);
     }
+    HRESULT IsAtRest() override { return AtRest() ? S_OK : S_FALSE; }
 
 protected:
     virtual HRESULT QueryMore(REFIID, void**) { return E_NOINTERFACE; }

@@ -33,6 +33,14 @@ struct IAudioControlWindow : IUnknown {
     virtual HRESULT CreateControlWindow(HWND parent, const RECT* rect, UINT id, DWORD style, HWND* window) = 0;
 };
 
+// Whether a visualisation control has come to rest: S_OK once its newest
+// frame is silence and nothing of it still falls back (bars, peaks, a
+// needle), S_FALSE while more empty frames would still move it.
+constexpr IID IID_IAudioControlMotion = {0x2F6C1B94, 0x7D3A, 0x4C05, {0xA8, 0x1E, 0x93, 0x5D, 0x0B, 0x62, 0xC4, 0x17}};
+struct IAudioControlMotion : IUnknown {
+    virtual HRESULT IsAtRest() = 0;
+};
+
 #define AUDIO_RESERVED(slot) \
     virtual HRESULT Reserved##slot() { return E_NOTIMPL; }
 #define AUDIO_PROPERTY(Name) \

@@ -46,6 +46,15 @@ void CAudioDisplay2::Analyse(DWORD nowMs)
     }
 }
 
+bool CAudioDisplay2::Settled() const
+{
+    // The lanes shown: those of the channels of the format.
+    for (int lane = 0; lane < std::min<int>(Channels(), kLanes); ++lane)
+        if (!m_bars[lane].AtRest() || !m_meters[lane].AtRest())
+            return false;
+    return true;
+}
+
 void CAudioDisplay2::PaintOutline(wxGraphicsContext& gc, int lane, double y, double width, double height)
 {
     const std::vector<float> samples = ChannelSamples(lane);

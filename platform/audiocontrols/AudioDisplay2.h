@@ -40,6 +40,7 @@ public:
 
 private:
     void Analyse(DWORD nowMs) override;
+    bool Settled() const override;
     void Paint(wxGraphicsContext& gc, int width, int height) override;
     void PaintOutline(wxGraphicsContext& gc, int lane, double y, double width, double height);
 

@@ -55,6 +55,7 @@ public:
 private:
     HRESULT QueryMore(REFIID iid, void** out) override;
     void Analyse(DWORD nowMs) override;
+    bool Settled() const override { return m_bars.AtRest() && m_meter.AtRest(); }
     void Paint(wxGraphicsContext& gc, int width, int height) override;
     void PaintScale(wxGraphicsContext& gc, double x, double y, double width, double height);
     void OnEventMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -53,6 +53,7 @@ public:
 
 private:
     void Analyse(DWORD nowMs) override;
+    bool Settled() const override { return m_bars.AtRest(); }
     void Paint(wxGraphicsContext& gc, int width, int height) override;
 
     LONG m_low = 0x00FF00, m_mid = 0x00FFFF, m_high = 0x0000FF;

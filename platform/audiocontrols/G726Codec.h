@@ -1,5 +1,6 @@
 // Headerless G.726 ADPCM files (8000 Hz mono, codes packed little-endian
-// as ffmpeg's "g726le") through libavcodec. code size: bits per sample,
+// as ffmpeg's "g726le") through libavcodec, in a module loaded at the
+// first use (G726FFmpeg.h). code size: bits per sample,
 // 2 to 5 (16 to 40 kbit/s). Errors throw audioeditor::FileError.
 #pragma once
 

@@ -68,6 +68,12 @@ void CSpectrumBars::Update(const std::vector<float>& levels, int smoothing, DWOR
     m_lastMs = nowMs;
 }
 
+bool CSpectrumBars::AtRest() const
+{
+    auto zero = [](float v) { return v == 0.0f; };
+    return std::all_of(m_levels.begin(), m_levels.end(), zero) && std::all_of(m_peaks.begin(), m_peaks.end(), zero);
+}
+
 void CSpectrumBars::DrawBar(wxGraphicsContext& gc, double x, double bottom, double width, double height,
                             double full, const BarLook& look) const
 {

@@ -34,6 +34,8 @@ public:
     void Draw(wxGraphicsContext& gc, double x, double y, double width, double height, const BarLook& look) const;
     const std::vector<float>& Levels() const { return m_levels; }
     const std::vector<float>& Peaks() const { return m_peaks; }
+    // Every bar and peak down at the bottom.
+    bool AtRest() const;
 
 private:
     void DrawBar(wxGraphicsContext& gc, double x, double bottom, double width, double height, double full,

@@ -4,18 +4,13 @@
 #include "platform/audiofile/FFmpegAudioModule.h"
 #include "platform/audiofile/WavFileDecoder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/win/FileIo.h"
 
 namespace audiofile {
 
 namespace {
 
-bool Readable(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
-}
+constexpr int kLowestRate = 1000;
 
 } // namespace
 
@@ -23,17 +18,21 @@ AudioFileReader::AudioFileReader() = default;
 AudioFileReader::~AudioFileReader() = default;
 
 // A WAV file of plain samples is read straight; every other file through
-// the FFmpeg module.
+// the FFmpeg module. A rate below any sound's is a damaged header: its
+// samples would convert to hours for every second they hold.
 long AudioFileReader::Open(const std::string& path, bool onAllCores)
 {
     m_decoder.reset();
-    if (!Readable(path))
+    if (!IsReadableRegularFile(path))
         return kAudioFileCannotOpen;
-    m_decoder = WavFileDecoder::Open(path);
-    if (m_decoder)
-        return kAudioFileOk;
     long error = kAudioFileOk;
-    m_decoder = ffmpeg::OpenFile(path, onAllCores, &error);
+    m_decoder = WavFileDecoder::Open(path);
+    if (!m_decoder)
+        m_decoder = ffmpeg::OpenFile(path, onAllCores, &error);
+    if (m_decoder && m_decoder->FileRate() < kLowestRate) {
+        m_decoder.reset();
+        return kAudioFileDamaged;
+    }
     return error;
 }
 

@@ -5,19 +5,21 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Id3v1Tail Id3v1Tail::Read(const std::string& path)
 {
     Id3v1Tail tail;
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() < static_cast<std::streamoff>(kSize))
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0)
         return tail;
-    in.seekg(-static_cast<std::streamoff>(kSize), std::ios::end);
+    struct stat st {};
     std::array<std::uint8_t, kSize> read{};
-    if (in.read(reinterpret_cast<char*>(read.data()), static_cast<std::streamsize>(kSize)))
+    if (::fstat(fd, &st) == 0 && st.st_size >= off_t(kSize) &&
+        ::pread(fd, read.data(), kSize, st.st_size - off_t(kSize)) == ssize_t(kSize))
         tail.bytes = read;
+    ::close(fd);
     return tail;
 }
 

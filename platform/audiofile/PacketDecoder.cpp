@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -18,41 +17,26 @@ std::unique_ptr<PacketDecoder> PacketDecoder::Open(const AVCodec* codec, const A
     decoder->m_frame = av_frame_alloc();
     AVCodecContext* context = decoder->m_codec;
     if (!context || !decoder->m_frame || avcodec_parameters_to_context(context, stream) < 0 ||
-        avcodec_open2(context, codec, nullptr) < 0 || context->sample_rate <= 0 ||
-        context->ch_layout.nb_channels <= 0 ||
-        decoder->SetTransferFormat(context->sample_rate, context->ch_layout.nb_channels) != kAudioFileOk)
+        avcodec_open2(context, codec, nullptr) < 0)
+        return nullptr;
+    decoder->m_rate = context->sample_rate;
+    decoder->m_channels = context->ch_layout.nb_channels;
+    if (decoder->SetTransferFormat(decoder->m_rate, decoder->m_channels) != kAudioFileOk)
         return nullptr;
     return decoder;
 }
 
 PacketDecoder::~PacketDecoder()
 {
-    swr_free(&m_convert);
     av_frame_free(&m_frame);
     avcodec_free_context(&m_codec);
 }
 
-int PacketDecoder::Rate() const
-{
-    return m_codec->sample_rate;
-}
-
-int PacketDecoder::Channels() const
-{
-    return m_codec->ch_layout.nb_channels;
-}
-
 long PacketDecoder::SetTransferFormat(int rate, int channels)
 {
-    AVChannelLayout out;
-    av_channel_layout_default(&out, channels);
-    swr_free(&m_convert);
-    const int made = swr_alloc_set_opts2(&m_convert, &out, AV_SAMPLE_FMT_S16, rate, &m_codec->ch_layout,
-                                         m_codec->sample_fmt, m_codec->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&out);
-    if (made < 0 || swr_init(m_convert) < 0)
+    if (rate <= 0 || channels <= 0)
         return kAudioFileBadArgument;
-    m_channels = channels;
+    m_convert = std::make_unique<ffmpeg::FrameResampler>(rate, channels);
     return kAudioFileOk;
 }
 
@@ -61,27 +45,25 @@ bool PacketDecoder::Decode(const AVPacket* packet, SampleQueue* out)
     const int sent = avcodec_send_packet(m_codec, packet);
     if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
         return false;
-    while (avcodec_receive_frame(m_codec, m_frame) == 0) {
-        if (out)
-            Convert(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples, out);
+    bool converted = true;
+    while (converted && avcodec_receive_frame(m_codec, m_frame) == 0) {
+        converted = !out || Convert(m_frame, out);
         av_frame_unref(m_frame);
     }
-    return true;
+    return converted;
 }
 
 void PacketDecoder::Flush(SampleQueue* out)
 {
-    Convert(nullptr, 0, out);
+    Convert(nullptr, out);
 }
 
-void PacketDecoder::Convert(const uint8_t** in, int frames, SampleQueue* out)
+bool PacketDecoder::Convert(const AVFrame* frame, SampleQueue* out)
 {
-    const int room = swr_get_out_samples(m_convert, frames);
-    if (room <= 0)
-        return;
-    auto* dest = reinterpret_cast<uint8_t*>(out->Grow(std::size_t(room) * std::size_t(m_channels)));
-    const int made = swr_convert(m_convert, &dest, room, in, frames);
-    out->Made(std::size_t(std::max(made, 0)) * std::size_t(m_channels));
+    std::span<const int16_t> samples;
+    const bool converted = m_convert->Convert(frame, &samples);
+    std::copy(samples.begin(), samples.end(), out->Grow(samples.size()));
+    return converted;
 }
 
 } // namespace audiofile

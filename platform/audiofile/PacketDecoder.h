@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/audiofile/SampleQueue.h"
+#include "platform/ffmpeg/FrameResampler.h"
 
 #include <memory>
 
@@ -12,7 +13,6 @@ struct AVCodecContext;
 struct AVCodecParameters;
 struct AVFrame;
 struct AVPacket;
-struct SwrContext;
 
 namespace audiofile {
 
@@ -26,8 +26,10 @@ public:
     PacketDecoder& operator=(const PacketDecoder&) = delete;
 
     const AVCodecContext& Codec() const { return *m_codec; }
-    int Rate() const;
-    int Channels() const;
+    // The stream's rate and channels as its first frames have them; the
+    // frames that follow may have others, which are converted.
+    int Rate() const { return m_rate; }
+    int Channels() const { return m_channels; }
     // An AudioFileError code.
     long SetTransferFormat(int rate, int channels);
     // Decodes a packet (null drains the decoder) and adds its samples to
@@ -39,12 +41,13 @@ public:
 
 private:
     PacketDecoder() = default;
-    void Convert(const uint8_t** in, int frames, SampleQueue* out);
+    bool Convert(const AVFrame* frame, SampleQueue* out);
 
     AVCodecContext* m_codec = nullptr;
     AVFrame* m_frame = nullptr;
-    SwrContext* m_convert = nullptr;
-    int m_channels = 0; // of the transfer format
+    int m_rate = 0;
+    int m_channels = 0;
+    std::unique_ptr<ffmpeg::FrameResampler> m_convert;
 };
 
 } // namespace audiofile

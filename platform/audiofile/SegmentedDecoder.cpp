@@ -66,7 +66,7 @@ Result DecodeSegment(const AVCodec* codec, const AVCodecParameters* stream, cons
 SegmentedDecoder::SegmentedDecoder(const AVCodec* codec, const AVCodecParameters* stream, int threads)
     : m_codec(codec),
       m_stream(avcodec_parameters_alloc(), [](AVCodecParameters* p) { avcodec_parameters_free(&p); }),
-      m_threads(std::size_t(std::max(1, threads)))
+      m_threads(std::size_t(std::clamp(threads, 1, kMostInFlight)))
 {
     avcodec_parameters_copy(m_stream.get(), stream);
 }

@@ -6,8 +6,11 @@
 // to 511 bytes of the frames before) and the filter bank's overlap, and
 // the samples of those lead-in frames are dropped: so every segment gives
 // exactly the samples one decode of the whole stream gives there. At most
-// one segment per core is in flight, and the caller takes the samples of
-// the oldest in order. Part of the FFmpeg module.
+// kMostInFlight segments (one per core where there are fewer cores) are
+// decoded ahead of the caller, who takes the samples of the oldest in
+// order: what is decoded ahead, and the allocator's arenas of the threads
+// that hold it, stay a few megabytes however many cores there are. Part of
+// the FFmpeg module.
 #pragma once
 
 #include "platform/audiofile/SampleQueue.h"
@@ -30,6 +33,8 @@ class SegmentedDecoder {
 public:
     // Frames a segment decodes and keeps.
     static constexpr std::size_t kSegmentFrames = 256;
+    // Segments decoded at once at most.
+    static constexpr int kMostInFlight = 3;
 
     SegmentedDecoder(const AVCodec* codec, const AVCodecParameters* stream, int threads);
     // Stops the segments in flight (each at its next frame) and waits for them.
@@ -37,7 +42,7 @@ public:
     SegmentedDecoder(const SegmentedDecoder&) = delete;
     SegmentedDecoder& operator=(const SegmentedDecoder&) = delete;
 
-    // Whether as many segments are in flight as there are threads.
+    // Whether as many segments are in flight as may be.
     bool Busy() const { return m_inFlight.size() >= m_threads; }
     bool Idle() const { return m_inFlight.empty(); }
     // Takes a reference to the packet; a full segment starts decoding.

@@ -1,9 +1,11 @@
 #include "platform/audiofile/WavFileDecoder.h"
+#include "platform/win/FileIo.h"
 
 #include "platform/audiofile/AudioFile.h"
 #include "platform/audiofile/FFmpegAudioModule.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -55,7 +57,7 @@ SampleLayout LayoutOf(const WavHeader& header)
 
 std::unique_ptr<WavFileDecoder> WavFileDecoder::Open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY);
     WavHeader header;
     if (fd < 0)
         return nullptr;
@@ -110,12 +112,17 @@ long WavFileDecoder::SetTransferFormat(int rate, int channels)
 
 std::size_t WavFileDecoder::ReadRaw(std::size_t bytes)
 {
+    m_raw.resize(bytes);
+    return ReadInto(m_raw.data(), bytes);
+}
+
+std::size_t WavFileDecoder::ReadInto(unsigned char* into, std::size_t bytes)
+{
     const std::size_t block = std::size_t(m_header.BlockAlign());
     bytes = std::size_t(std::min<int64_t>(int64_t(bytes), std::max<int64_t>(0, m_header.dataEnd - m_position)));
-    m_raw.resize(bytes);
     std::size_t done = 0;
     while (done < bytes) {
-        const ssize_t n = ::pread(m_fd, m_raw.data() + done, bytes - done, off_t(m_position + int64_t(done)));
+        const ssize_t n = ::pread(m_fd, into + done, bytes - done, off_t(m_position + int64_t(done)));
         if (n <= 0)
             break; // the file's end (or a read error): what was read counts
         done += std::size_t(n);
@@ -141,7 +148,16 @@ long WavFileDecoder::Read(std::size_t count, std::span<const int16_t>* out)
 
 void WavFileDecoder::ReadDirect(std::size_t count)
 {
-    const std::size_t bytes = ReadRaw(count / std::size_t(m_channels) * std::size_t(m_header.BlockAlign()));
+    const std::size_t wanted = count / std::size_t(m_channels) * std::size_t(m_header.BlockAlign());
+    if (m_header.type == SampleType::S16 && std::endian::native == std::endian::little) {
+        // The file's bytes are the samples: read into the queue itself.
+        int16_t* out = m_pending.Grow(count);
+        const std::size_t bytes = ReadInto(reinterpret_cast<unsigned char*>(out), wanted);
+        m_pending.Made(bytes / sizeof(int16_t));
+        m_finished = bytes == 0;
+        return;
+    }
+    const std::size_t bytes = ReadRaw(wanted);
     m_finished = bytes == 0;
     const std::size_t samples = bytes / std::size_t(m_header.bytesPerSample);
     int16_t* out = m_pending.Grow(samples);

@@ -34,8 +34,10 @@ public:
 
 private:
     WavFileDecoder(int fd, const WavHeader& header);
-    // Up to bytes of whole frames of the data from where reading stands.
+    // Up to bytes of whole frames of the data from where reading stands,
+    // into m_raw or into the buffer given; the bytes read.
     std::size_t ReadRaw(std::size_t bytes);
+    std::size_t ReadInto(unsigned char* into, std::size_t bytes);
     // The samples in the file's own format, straight.
     void ReadDirect(std::size_t count);
     void ReadConverted(std::size_t count);

@@ -1,6 +1,7 @@
 #include "platform/cdcopy/CdImageReader.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/WriteBehind.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -119,6 +120,7 @@ bool Read(const std::string& source, const std::string& image, const Progress& p
     CAtomicFile file;
     if (FAILED(file.OpenNoted(image))) { error = image + ": " + std::strerror(errno); return false; }
     std::vector<uint8_t> batch(kBatch * kSectorBytes);
+    WriteBehind writeBehind; // the commit's sync then waits for the last few batches only
     for (uint32_t done = 0; done < toc.sectors;) {
         if (cancel) { error = "cancelled"; return false; }
         uint32_t count = std::min(kBatch, toc.sectors - done);
@@ -128,6 +130,7 @@ bool Read(const std::string& source, const std::string& image, const Progress& p
         }
         done += count;
         if (!file.Write(batch.data(), size_t(count) * kSectorBytes)) { error = image + ": " + std::strerror(errno); return false; }
+        writeBehind.Wrote(file.Descriptor(), int64_t(done) * kSectorBytes);
         if (progress) progress(done, toc.sectors);
     }
     std::string companion = XmfFile::CompanionOf(image);

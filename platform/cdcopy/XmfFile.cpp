@@ -1,11 +1,13 @@
 #include "platform/cdcopy/XmfFile.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <strings.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace XmfFile {
 
@@ -83,12 +85,15 @@ bool Parse(const std::string& text, XmfToc& toc, std::string& error) {
 }
 
 bool Read(const std::string& path, XmfToc& toc, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) { error = path + ": " + std::strerror(errno); return false; }
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) { error = path + ": " + std::strerror(errno); return false; }
     // 99 track lines fit in a few kilobytes: a larger file is no table of contents.
     std::string text(kMaxFileBytes + 1, '\0');
-    file.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(file.gcount()));
+    size_t got = 0;
+    for (ssize_t n; got < text.size() && (n = ::read(fd, text.data() + got, text.size() - got)) > 0;)
+        got += size_t(n);
+    ::close(fd);
+    text.resize(got);
     if (text.size() > kMaxFileBytes) { error = path + ": too large for a table of contents"; return false; }
     if (!Parse(text, toc, error)) { error = path + ": " + error; return false; }
     return true;

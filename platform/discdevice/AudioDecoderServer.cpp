@@ -1,18 +1,15 @@
 // The entries of the audio decoder's module (AudioDecoder.h): FFmpeg's
 // decoders and libswresample.
 #include "platform/discdevice/AudioDecoder.h"
+#include "platform/ffmpeg/FrameResampler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 #define MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -50,27 +47,9 @@ struct Input {
     }
 };
 
-struct Resampler {
-    SwrContext* swr = nullptr;
-    ~Resampler() { swr_free(&swr); }
-    bool Init(const AVCodecContext* codec, std::string& error) {
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout in{}; // zeroed: the copy below first frees what the target holds
-        if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-            av_channel_layout_default(&in, codec->ch_layout.nb_channels);
-        else
-            av_channel_layout_copy(&in, &codec->ch_layout);
-        int rc = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, 44100, &in, codec->sample_fmt,
-                                     codec->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&in);
-        if (rc < 0 || swr_init(swr) < 0) { error = "cannot convert the audio to CD format"; return false; }
-        return true;
-    }
-};
-
 class DecodeRun {
 public:
-    DecodeRun(Input& in, Resampler& rs, const AudioDecoder::Sink& sink) : m_in(in), m_rs(rs), m_sink(sink) {}
+    DecodeRun(Input& in, const AudioDecoder::Sink& sink) : m_in(in), m_sink(sink) {}
 
     bool Run(std::string& error) {
         std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
@@ -85,7 +64,7 @@ public:
         }
         avcodec_send_packet(m_in.codec, nullptr);
         if (!Drain(error)) return false;
-        return Emit(nullptr, 0, error);  // flush the resampler
+        return Emit(nullptr, error);  // flush the resampler
     }
 
 private:
@@ -96,28 +75,28 @@ private:
             int rc = avcodec_receive_frame(m_in.codec, m_frame);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF || rc == AVERROR_INVALIDDATA) return true;
             if (rc < 0) { error = AvError("decoding failed", rc); return false; }
-            bool ok = Emit(const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples, error);
+            bool ok = Emit(m_frame, error);
             av_frame_unref(m_frame);
             if (!ok) return false;
         }
     }
 
-    bool Emit(const uint8_t** data, int samples, std::string& error) {
-        int room = swr_get_out_samples(m_rs.swr, samples);
-        if (room <= 0) return true;
-        m_buffer.resize(size_t(room) * 4);
-        uint8_t* out = m_buffer.data();
-        int got = swr_convert(m_rs.swr, &out, room, data, samples);
-        if (got < 0) { error = "audio conversion failed"; return false; }
-        if (got > 0 && !m_sink(m_buffer.data(), size_t(got) * 4)) { error = "stopped"; return false; }
+    // CD audio whatever the frame's layout: a stream whose layout changes
+    // part-way is converted as it goes.
+    bool Emit(const AVFrame* frame, std::string& error) {
+        std::span<const int16_t> pcm;
+        if (!m_cd.Convert(frame, &pcm)) { error = "cannot convert the audio to CD format"; return false; }
+        if (!pcm.empty() && !m_sink(reinterpret_cast<const uint8_t*>(pcm.data()), pcm.size_bytes())) {
+            error = "stopped";
+            return false;
+        }
         return true;
     }
 
     Input& m_in;
-    Resampler& m_rs;
     const AudioDecoder::Sink& m_sink;
     AVFrame* m_frame = nullptr;
-    std::vector<uint8_t> m_buffer;
+    ffmpeg::FrameResampler m_cd{44100, 2};
 };
 
 }  // namespace
@@ -157,7 +136,5 @@ MODULE_EXPORT bool DecodeAudio(const std::string& path, const AudioDecoder::Sink
     static_assert(std::is_same_v<decltype(&DecodeAudio), AudioDecoder::DecodeFunction>);
     Input in;
     if (!in.Open(path, true, error)) return false;
-    Resampler rs;
-    if (!rs.Init(in.codec, error)) return false;
-    return DecodeRun(in, rs, sink).Run(error);
+    return DecodeRun(in, sink).Run(error);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace CueBinImage {
@@ -43,7 +44,11 @@ struct CdioCloser {
 };
 using Cdio = std::unique_ptr<CdIo_t, CdioCloser>;
 
+// An image file or a drive; a FIFO or a socket, which libcdio would wait
+// on, is none.
 Cdio OpenImage(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return Cdio(nullptr);
     cdio_loglevel_default = CDIO_LOG_ERROR;
     return Cdio(cdio_open(path.c_str(), DRIVER_UNKNOWN));
 }
@@ -101,19 +106,31 @@ FILE* OpenResult(CResultFile& file, const std::string& bin) {
 // after the other: the cue sheet is written and synced beside its name
 // first, then the new bin (fresh, when the disc is new) is renamed, then the
 // cue sheet, and their folder is synced once. A killed run leaves the pair
-// whole or its temporary files, never a whole bin without its cue sheet; a
-// failure leaves no new bin.
+// whole or its temporary files, never a whole bin without its cue sheet. A
+// failure leaves no new bin: the earlier bin keeps a second name until the
+// new cue sheet has its own, and takes its name back when that fails, so
+// the earlier pair stays whole.
 int SavePair(CResultFile* fresh, const std::string& bin, const std::string& cue, const std::vector<CueTrack>& toc,
              const CdTextEntry& discText, DravixResult& r) {
     CAtomicFile file;
     std::string text = CueText(BaseName(bin), toc, discText);
     if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size()) || !SyncFileAt(file.TempPath()))
         return r.FailErrno(cue);
-    if (fresh && FAILED(fresh->Commit(false))) return r.FailErrno(bin);
+    const std::string earlier = bin + ".earlier";
+    ::unlink(earlier.c_str());
+    const bool kept = fresh && ::link(bin.c_str(), earlier.c_str()) == 0;
+    if (fresh && FAILED(fresh->Commit(false))) {
+        const int error = errno;
+        if (kept) ::unlink(earlier.c_str());
+        errno = error;
+        return r.FailErrno(bin);
+    }
     if (HRESULT hr = file.CommitSynced(); FAILED(hr)) {
-        if (fresh) ::unlink(bin.c_str());
+        if (kept) ::rename(earlier.c_str(), bin.c_str());
+        else if (fresh) ::unlink(bin.c_str());
         return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
     }
+    if (kept) ::unlink(earlier.c_str());
     return EN_SUCCESS;
 }
 

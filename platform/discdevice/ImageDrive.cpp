@@ -3,6 +3,7 @@
 #include "platform/discdevice/BurnWriter.h"
 #include "platform/discdevice/GrabbedImage.h"
 #include "platform/discdevice/IsoTree.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/ResultFile.h"
 
 #include <algorithm>
@@ -307,7 +308,7 @@ int ImageDrive::WriteModes(bool& tao, bool& sao, bool& daoPQ, bool& daoRaw, Drav
 }
 
 int ImageDrive::CopyFile(const std::string& from, const std::string& to, DravixResult& r) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = OpenRegularFile(from, O_RDONLY);
     if (in < 0) return r.FailErrno(from);
     auto read = [&](int64_t offset, char* buffer, int64_t want, int64_t& got, DravixResult& result) -> int {
         got = ::pread(in, buffer, size_t(want), off_t(offset));

@@ -4,6 +4,7 @@
 #include <libisofs/libisofs.h>
 
 #include "platform/discdevice/BurnLibrary.h"
+#include "platform/discdevice/IsoVolumeId.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,6 +140,7 @@ burn::burn_source* IsoTree::CreateSource(uint64_t& size, DravixResult& r) {
     rc = iso_image_create_burn_source(m_image, opts, reinterpret_cast<::burn_source**>(&src));
     iso_write_opts_free(opts);
     if (rc < 0) { r.Fail(EN_FAILURE, "the image could not be laid out: " + IsoErrorText(rc)); return nullptr; }
+    src = WithPrimaryVolumeId(src, m_volume);
     size = uint64_t(src->get_size(src));
     return src;
 }

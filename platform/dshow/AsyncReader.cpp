@@ -1,4 +1,5 @@
 #include "platform/dshow/AsyncReader.h"
+#include "platform/win/FileIo.h"
 
 #include "platform/com/ComPtr.h"
 #include "platform/com/HandOut.h"
@@ -215,11 +216,11 @@ HRESULT CAsyncReader::Load(const WCHAR* fileName, const AM_MEDIA_TYPE* mt)
     CAutoLock lock(m_lock);
     if (m_fd >= 0)
         return E_UNEXPECTED;
-    int fd = ::open(ToNarrowText(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(ToNarrowText(fileName), O_RDONLY);
     if (fd < 0)
-        return HResultFromErrno(errno);
+        return errno == EINVAL ? VFW_E_INVALID_FILE_FORMAT : HResultFromErrno(errno);
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return VFW_E_INVALID_FILE_FORMAT;
     }

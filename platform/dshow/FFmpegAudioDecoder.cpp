@@ -4,11 +4,11 @@
 #include "platform/dshow/PassingInputPin.h"
 #include "platform/dshow/StreamSubtype.h"
 #include "platform/dshow/TransformOutputPin.h"
+#include "platform/ffmpeg/FrameResampler.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
 }
 
 #include <algorithm>
@@ -82,7 +82,6 @@ public:
     ~Codec()
     {
         avcodec_free_context(&m_context);
-        swr_free(&m_resampler);
         av_frame_free(&m_frame);
         av_packet_free(&m_packet);
     }
@@ -118,7 +117,7 @@ public:
         }
         if (avcodec_open2(m_context, codec, nullptr) < 0)
             return VFW_E_TYPE_NOT_ACCEPTED;
-        m_output = MakePcmMediaType(WORD(wf->nChannels), wf->nSamplesPerSec, 16);
+        SetOutputType(MakePcmMediaType(WORD(wf->nChannels), wf->nSamplesPerSec, 16));
         return S_OK;
     }
 
@@ -127,7 +126,7 @@ public:
     void SetOutputType(const CMediaType& mt)
     {
         m_output = mt;
-        swr_free(&m_resampler);
+        m_resampler = std::make_unique<ffmpeg::FrameResampler>(Rate(), Channels());
     }
     int Channels() const { return reinterpret_cast<const WAVEFORMATEX*>(m_output.pbFormat)->nChannels; }
     int Rate() const { return int(reinterpret_cast<const WAVEFORMATEX*>(m_output.pbFormat)->nSamplesPerSec); }
@@ -172,29 +171,19 @@ public:
     LONGLONG Samples() const { return m_samples; }
 
 private:
+    // The frame's PCM, at the output's rate and channels whatever the frame's layout.
     HRESULT Convert(std::vector<BYTE>* out)
     {
-        if (!m_resampler) {
-            AVChannelLayout layout;
-            av_channel_layout_default(&layout, Channels());
-            if (swr_alloc_set_opts2(&m_resampler, &layout, AV_SAMPLE_FMT_S16, Rate(), &m_frame->ch_layout,
-                                    AVSampleFormat(m_frame->format), m_frame->sample_rate, 0, nullptr) < 0 ||
-                swr_init(m_resampler) < 0)
-                return E_FAIL;
-        }
-        int capacity = swr_get_out_samples(m_resampler, m_frame->nb_samples);
-        std::size_t bytesPerFrame = std::size_t(Channels()) * 2, at = out->size();
-        out->resize(at + std::size_t(std::max(capacity, 0)) * bytesPerFrame);
-        uint8_t* target = out->data() + at;
-        int made = swr_convert(m_resampler, &target, capacity, const_cast<const uint8_t**>(m_frame->extended_data),
-                               m_frame->nb_samples);
-        if (made < 0)
+        std::span<const int16_t> pcm;
+        if (!m_resampler->Convert(m_frame, &pcm))
             return E_FAIL;
+        std::size_t bytesPerFrame = std::size_t(Channels()) * 2;
+        const auto* bytes = reinterpret_cast<const BYTE*>(pcm.data());
+        LONGLONG made = LONGLONG(pcm.size_bytes() / bytesPerFrame);
         LONGLONG skip = std::min<LONGLONG>(ToDrop(), made);
         LONGLONG keep = std::min<LONGLONG>(made - skip, Allowed());
         m_dropped += skip;
-        std::memmove(target, target + skip * bytesPerFrame, std::size_t(keep) * bytesPerFrame);
-        out->resize(at + std::size_t(keep) * bytesPerFrame);
+        out->insert(out->end(), bytes + skip * bytesPerFrame, bytes + (skip + keep) * bytesPerFrame);
         m_samples += keep;
         return S_OK;
     }
@@ -211,7 +200,7 @@ private:
     }
 
     AVCodecContext* m_context = nullptr;
-    SwrContext* m_resampler = nullptr;
+    std::unique_ptr<ffmpeg::FrameResampler> m_resampler;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     CMediaType m_output;

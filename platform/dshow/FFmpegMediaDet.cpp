@@ -1,4 +1,5 @@
 #include "platform/dshow/MediaDet.h"
+#include "platform/win/FileIo.h"
 
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/UnknownObject.h"
@@ -10,7 +11,6 @@
 #include "platform/win/Sync.h"
 #include "platform/win/WideText.h"
 
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -53,8 +53,7 @@ double LengthOf(const AVFormatContext* context, const AVStream* s)
 // The audio and video streams of the file, in its order.
 HRESULT ReadStreams(const std::string& path, std::vector<DetectedStream>* streams)
 {
-    struct stat info;
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!IsReadableRegularFile(path))
         return VFW_E_NOT_FOUND;
     AVFormatContext* context = nullptr;
     // The file protocol by name, so that no part of the path picks another protocol.

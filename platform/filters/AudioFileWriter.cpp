@@ -38,6 +38,7 @@ HRESULT AudioFileWriter::Open(const std::string& path, const AM_MEDIA_TYPE& mt, 
         return HRESULT_FROM_WIN32(error == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     }
     m_written = 0;
+    m_writeBehind = WriteBehind();
     m_failure = S_OK;
     HRESULT hr = Begin(mt, tags);
     if (FAILED(hr)) {
@@ -88,6 +89,7 @@ HRESULT AudioFileWriter::Put(const void* data, std::size_t size)
         return hr;
     }
     m_written = std::max<LONGLONG>(m_written, std::ftell(m_file));
+    m_writeBehind.Wrote(::fileno(m_file), m_written);
     return S_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/dshow/DShowTypes.h"
 #include "platform/win/ResultFile.h"
+#include "platform/win/WriteBehind.h"
 
 #include <cstdio>
 #include <memory>
@@ -63,6 +64,8 @@ protected:
 private:
     LONGLONG m_written = 0;
     CResultFile m_result;
+    // The file goes to the disk as it grows, so that its sync has little left.
+    WriteBehind m_writeBehind;
     HRESULT m_failure = S_OK; // the first write the disk refused
 };
 

@@ -1,6 +1,7 @@
 #include "platform/filters/CdAudioDisc.h"
 
 #include "platform/dshow/DShowErrors.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/ScopeGuard.h"
 #include "platform/win/WinErrors.h"
 
@@ -37,8 +38,7 @@ bool IsDevice(const std::string& path)
 
 bool IsFile(const std::string& path)
 {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return IsReadableRegularFile(path);
 }
 
 // Whether the data files of an image exist: those it names (FILE "x" ...)

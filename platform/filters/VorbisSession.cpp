@@ -2,9 +2,15 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace vorbis {
 
 namespace {
+
+// The frames of interleaved samples handed to libvorbis at a time.
+constexpr int kChunkFrames = 1024;
 
 // Managed rates within the limits given; with no limit the nominal rate is
 // an average (libvorbis's slow rate management off).
@@ -85,13 +91,22 @@ bool Session::Wrote(int frames, std::vector<Packet>* out)
 
 bool Session::Encode(const short* interleaved, int frames, std::vector<Packet>* out)
 {
-    if (frames <= 0)
-        return true;
-    float** buffer = Buffer(frames);
-    for (int i = 0; i < frames; ++i)
-        for (int c = 0; c < m_channels; ++c)
-            buffer[c][i] = float(interleaved[i * m_channels + c]) / 32768.0f;
-    return Wrote(frames, out);
+    // libvorbis moves what its buffer holds beyond each block it takes out
+    // to the buffer's front: fed a little at a time, that stays a little.
+    for (int done = 0; done < frames;) {
+        const int chunk = std::min(frames - done, kChunkFrames);
+        float** buffer = Buffer(chunk);
+        const short* in = interleaved + std::ptrdiff_t(done) * m_channels;
+        for (int c = 0; c < m_channels; ++c) {
+            float* channel = buffer[c];
+            for (int i = 0; i < chunk; ++i)
+                channel[i] = float(in[i * m_channels + c]) / 32768.0f;
+        }
+        if (!Wrote(chunk, out))
+            return false;
+        done += chunk;
+    }
+    return true;
 }
 
 bool Session::Drain(std::vector<Packet>* out)

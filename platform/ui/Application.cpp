@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "platform/ui/ThemeImages.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/ui/Wnd.h"
@@ -127,8 +128,14 @@ public:
                 wxTheApp->CallAfter([] { ui::DispatchPending(); });
         });
         ui::InstallWxWindowing();
+        PreferThemeBitmaps();
         ui::OfferInputToApplication(true);
         Bind(wxEVT_IDLE, &Bridge::OnIdleEvent, this);
+        // No window of the program handles idle events: after every event
+        // the toolkit then walks its windows for their internal idle work
+        // only, not for a handler (on an idle desktop the timers' ticks
+        // cost that walk and no more).
+        wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
         // The toolkit calls no OnExit when the start fails.
         if (!g_app->InitApplication()) {
             g_exitCode = g_app->m_nInitExitCode;
@@ -221,6 +228,9 @@ int AfxWinMain(int argc, char** argv)
 {
     if (!g_app)
         return 1;
+    g_app->m_argv.assign(argv, argv + argc);
+    if (!g_app->InitBeforeToolkit())
+        return g_app->m_nInitExitCode;
     // Without a display the toolkit's own report of it would crash trying
     // to show itself in a window.
     if (!OpenDisplay(argc, argv)) {
@@ -228,7 +238,6 @@ int AfxWinMain(int argc, char** argv)
                      argc > 0 ? argv[0] : "");
         return 1;
     }
-    g_app->m_argv.assign(argv, argv + argc);
     wxApp::SetInstance(new Bridge);
     g_exitCode = 0;
     wxEntry(argc, argv);

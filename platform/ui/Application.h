@@ -18,6 +18,9 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
+    // Runs before the display is opened and the toolkit starts (m_argv is
+    // set); FALSE ends the program with m_nInitExitCode.
+    virtual BOOL InitBeforeToolkit() { return TRUE; }
     virtual BOOL InitApplication() { return TRUE; }
     virtual BOOL InitInstance() { return TRUE; }
     virtual int ExitInstance() { return 0; }

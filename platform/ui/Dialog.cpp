@@ -143,6 +143,11 @@ std::size_t ModalDialogDepth()
     return modalDialogs().size();
 }
 
+bool ModalDialogCancelled(std::size_t depth)
+{
+    return depth > 0 && depth <= modalDialogs().size() && modalDialogs()[depth - 1].ended;
+}
+
 void CancelModalDialogsAbove(std::size_t depth)
 {
     // A dialog whose loop has not begun yet ends as soon as it would begin.

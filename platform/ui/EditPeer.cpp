@@ -14,6 +14,10 @@ public:
     EditPeer(HWND hwnd, wxTextCtrl* t) : ControlPeer(hwnd, t)
     {
         t->Bind(wxEVT_TEXT, [hwnd](wxCommandEvent&) { NotifyParent(hwnd, EN_CHANGE); });
+        t->Bind(wxEVT_KILL_FOCUS, [hwnd](wxFocusEvent& e) {
+            e.Skip();
+            NotifyParent(hwnd, EN_KILLFOCUS);
+        });
         SendKeysFirst(hwnd, t);
     }
     void SetText(const std::string& text) override { m_control->ChangeValue(WxText(text)); }

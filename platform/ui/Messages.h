@@ -245,6 +245,7 @@ constexpr DWORD DS_CONTROL = 0x400;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD STN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD EN_KILLFOCUS = 0x0200;
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD LBN_SELCHANGE = 1;
 

@@ -8,6 +8,9 @@ namespace ui {
 
 // How many modal dialogs run now.
 std::size_t ModalDialogDepth();
+// Whether the modal dialog at this depth (1 the outermost), also one still
+// being set up, has been ended from outside.
+bool ModalDialogCancelled(std::size_t depth);
 // Ends every modal dialog that began above that depth with IDCANCEL, the
 // innermost first: each outer one once the one inside it has returned.
 void CancelModalDialogsAbove(std::size_t depth);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -23,15 +24,47 @@ constexpr size_t kMaxPeers = 16;
 constexpr size_t kMaxMessage = CSingleInstanceChannel::kMaxArgumentBytes + (1 << 16);
 constexpr unsigned kRetryMs = 50;
 
-bool MakeAddress(const std::string& path, sockaddr_un& addr)
-{
-    std::memset(&addr, 0, sizeof(addr));
-    addr.sun_family = AF_UNIX;
-    if (path.empty() || path.size() >= sizeof(addr.sun_path))
-        return false;
-    std::memcpy(addr.sun_path, path.c_str(), path.size());
-    return true;
-}
+// A socket's address in the runtime folder. A path longer than an address
+// holds (108 bytes) is reached through the folder, opened here:
+// "/proc/self/fd/N/<file>" names the same file, and always fits.
+class SocketAddress {
+public:
+    explicit SocketAddress(const std::string& path)
+    {
+        std::memset(&m_addr, 0, sizeof(m_addr));
+        m_addr.sun_family = AF_UNIX;
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return;
+        std::string name = path;
+        if (name.size() >= sizeof(m_addr.sun_path)) {
+            m_folderFd = ::open(path.substr(0, slash + 1).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (m_folderFd < 0)
+                return;
+            name = "/proc/self/fd/" + std::to_string(m_folderFd) + path.substr(slash);
+        }
+        if (name.size() >= sizeof(m_addr.sun_path))
+            return;
+        std::memcpy(m_addr.sun_path, name.c_str(), name.size());
+        m_valid = true;
+    }
+    ~SocketAddress()
+    {
+        if (m_folderFd >= 0)
+            ::close(m_folderFd);
+    }
+    SocketAddress(const SocketAddress&) = delete;
+    SocketAddress& operator=(const SocketAddress&) = delete;
+
+    bool IsValid() const { return m_valid; }
+    const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&m_addr); }
+    static socklen_t Size() { return sizeof(sockaddr_un); }
+
+private:
+    sockaddr_un m_addr;
+    int m_folderFd = -1;
+    bool m_valid = false;
+};
 
 bool PeerIsSameUser(int fd)
 {
@@ -163,7 +196,7 @@ int ReceiveByte(int fd, ULONGLONG deadline)
 
 // A connected socket, or -1 once the deadline passed or the error is not
 // one of a listener that is starting or busy.
-int Connect(const sockaddr_un& addr, ULONGLONG deadline)
+int Connect(const SocketAddress& addr, ULONGLONG deadline)
 {
     for (;;) {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -171,7 +204,7 @@ int Connect(const sockaddr_un& addr, ULONGLONG deadline)
             return -1;
         // A Unix socket connects at once or fails at once (EAGAIN: the
         // listener's backlog is full); it never blocks here.
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0)
+        if (::connect(fd, addr.Get(), SocketAddress::Size()) == 0)
             return fd;
         int error = errno;
         ::close(fd);
@@ -228,14 +261,14 @@ bool CSingleInstanceChannel::Listen(const std::string& name, Notify notify)
     if (m_listenFd >= 0)
         return false;
     m_path = RuntimeObjectPath(name, ".sock");
-    sockaddr_un addr;
-    if (!MakeAddress(m_path, addr))
+    const SocketAddress addr(m_path);
+    if (!addr.IsValid())
         return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     ::unlink(m_path.c_str());
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 8) != 0 ||
+    if (::bind(fd, addr.Get(), SocketAddress::Size()) != 0 || ::listen(fd, 8) != 0 ||
         ::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
         ::close(fd);
         return false;
@@ -372,8 +405,8 @@ int CSingleInstanceChannel::Deliver(const std::string& name, const std::vector<s
                                     std::uint64_t deadline)
 {
     std::string request = EncodeRequest(args);
-    sockaddr_un addr;
-    if (request.empty() || !MakeAddress(RuntimeObjectPath(name, ".sock"), addr))
+    const SocketAddress addr(RuntimeObjectPath(name, ".sock"));
+    if (request.empty() || !addr.IsValid())
         return -1;
     int fd = Connect(addr, deadline);
     if (fd < 0)

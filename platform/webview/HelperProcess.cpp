@@ -2,13 +2,11 @@
 
 #include "platform/com/Module.h"
 
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <glib.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ui {
@@ -17,7 +15,7 @@ namespace {
 
 // The socket's number in the helper.
 constexpr int kHelperSocket = 3;
-constexpr auto kEndWait = std::chrono::milliseconds(2000);
+constexpr guint kEndWaitMs = 2000;
 
 [[noreturn]] void RunChild(const char* path, int socket, const char* fdText, const char* windowText, pid_t parent)
 {
@@ -35,6 +33,33 @@ constexpr auto kEndWait = std::chrono::milliseconds(2000);
 }
 
 } // namespace
+
+// The process as the toolkit's loop watches it. Until the child watch has
+// reaped it, its pid is not free again, so a kill reaches only it.
+struct HelperProcess::Child {
+    pid_t pid;
+    bool ended = false;
+    bool letGo = false;
+    guint killTimer = 0;
+
+    static void OnExited(GPid, gint, gpointer data)
+    {
+        auto* child = static_cast<Child*>(data);
+        child->ended = true;
+        if (child->killTimer)
+            g_source_remove(child->killTimer);
+        child->killTimer = 0;
+        if (child->letGo)
+            delete child;
+    }
+    static gboolean OnLate(gpointer data)
+    {
+        auto* child = static_cast<Child*>(data);
+        child->killTimer = 0;
+        ::kill(child->pid, SIGKILL);
+        return G_SOURCE_REMOVE;
+    }
+};
 
 std::string HelperProcess::ProgramHelper()
 {
@@ -70,17 +95,14 @@ bool HelperProcess::Start(const std::string& path, unsigned long window, std::st
         return false;
     }
     m_socket = ends[0];
+    m_child = new Child{m_pid};
+    g_child_watch_add(m_pid, &Child::OnExited, m_child);
     return true;
 }
 
-bool HelperProcess::Running()
+bool HelperProcess::Running() const
 {
-    if (m_pid <= 0)
-        return false;
-    if (::waitpid(m_pid, nullptr, WNOHANG) == 0)
-        return true;
-    m_pid = -1;
-    return false;
+    return m_child && !m_child->ended;
 }
 
 void HelperProcess::End()
@@ -88,14 +110,16 @@ void HelperProcess::End()
     if (m_socket >= 0)
         ::close(m_socket);
     m_socket = -1;
-    const auto end = std::chrono::steady_clock::now() + kEndWait;
-    while (Running() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
+    m_pid = -1;
+    if (!m_child)
+        return;
+    if (m_child->ended) {
+        delete m_child;
+    } else {
+        m_child->letGo = true;
+        m_child->killTimer = g_timeout_add(kEndWaitMs, &Child::OnLate, m_child);
     }
+    m_child = nullptr;
 }
 
 } // namespace ui

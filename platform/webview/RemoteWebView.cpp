@@ -1,6 +1,7 @@
 #include "platform/webview/RemoteWebView.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ModalDialogs.h"
 
 #include <chrono>
 #include <glib-unix.h>
@@ -20,6 +21,12 @@ constexpr int kScriptWaitMs = 20000;
 constexpr int kPrintWaitMs = 60000;
 constexpr int kDialogWaitMs = 30 * 60000;
 constexpr int kYieldMs = 10;
+
+WebLoadFailure FailureOf(uint32_t number)
+{
+    return number <= static_cast<uint32_t>(WebLoadFailure::Other) ? static_cast<WebLoadFailure>(number)
+                                                                   : WebLoadFailure::Other;
+}
 
 } // namespace
 
@@ -51,10 +58,17 @@ bool RemoteWebView::Start(const std::string& path, std::string* why)
     // Answers to the browser go out also while a handler of the program
     // runs a loop of its own.
     g_source_set_can_recurse(g_main_context_find_source_by_id(nullptr, m_watch), TRUE);
-    if (WaitFor([this] { return m_ready && m_window->HasPlug(); }, kStartWaitMs))
+    // A dialog the view is made in that is ended meanwhile (the program's
+    // close) needs no browser.
+    const std::size_t dialog = ModalDialogDepth();
+    bool cancelled = false;
+    if (WaitFor([&] { return (m_ready && m_window->HasPlug()) || (cancelled = ModalDialogCancelled(dialog)); },
+                kStartWaitMs) &&
+        !cancelled)
         return true;
-    *why = m_gone ? "el programa " + path + " ha terminado sin mostrar la página (¿falta WebKitGTK?)"
-                  : "el programa " + path + " no ha mostrado la página a tiempo";
+    *why = cancelled ? "su ventana se ha cerrado antes de que el programa " + path + " mostrara la página"
+           : m_gone  ? "el programa " + path + " ha terminado sin mostrar la página (¿falta WebKitGTK?)"
+                     : "el programa " + path + " no ha mostrado la página a tiempo";
     Stop();
     return false;
 }
@@ -80,10 +94,18 @@ void RemoteWebView::Pump(int timeoutMs)
         Dispatch(message);
 }
 
+bool RemoteWebView::Post(const Message& message)
+{
+    if (m_gone)
+        return false;
+    const wire::Sent sent = wire::Send(m_helper.Socket(), message);
+    m_gone = sent == wire::Sent::PeerGone;
+    return sent == wire::Sent::Whole;
+}
+
 void RemoteWebView::Answer(uint32_t id, const std::string& value)
 {
-    if (!m_gone && !wire::Send(m_helper.Socket(), Message{Kind::Answer, id, {value}}))
-        m_gone = true;
+    Post(Message{Kind::Answer, id, {value}});
 }
 
 void RemoteWebView::Dispatch(const Message& message)
@@ -93,27 +115,30 @@ void RemoteWebView::Dispatch(const Message& message)
     case Kind::State:
         m_url = message.Field(0);
         m_complete = message.Flag(1);
-        m_stateLoad = static_cast<uint32_t>(std::stoul("0" + message.Field(2)));
+        m_stateLoad = message.Number(2);
         break;
     case Kind::Navigating:
         m_complete = false;
         Answer(message.id, wire::Flag(m_events && m_events->OnWebNavigating(message.Field(0))));
         break;
     case Kind::KeyDown:
-        Answer(message.id, wire::Flag(m_events && m_events->OnWebKeyDown(static_cast<UINT>(std::stoul("0" + message.Field(0))),
-                                                                          message.Flag(1), message.Flag(2))));
+        Answer(message.id,
+               wire::Flag(m_events && m_events->OnWebKeyDown(message.Number(0), message.Flag(1), message.Flag(2))));
         break;
     case Kind::NewWindow:
         if (m_events)
             m_events->OnWebNewWindow(message.Field(0));
         break;
     case Kind::LoadFailed:
-        Answer(message.id, m_events ? m_events->OnWebLoadFailed(message.Field(0),
-                                                                static_cast<WebLoadFailure>(std::stoi("0" + message.Field(1))))
+        Answer(message.id, m_events ? m_events->OnWebLoadFailed(message.Field(0), FailureOf(message.Number(1)))
                                     : std::string());
         break;
     case Kind::ScriptDone:
-    case Kind::PrintDone: m_replies[message.id] = message; break;
+    case Kind::PrintDone:
+        // A reply whose request gave up waiting is dropped.
+        if (m_replies.count(message.id))
+            m_replies[message.id] = message;
+        break;
     default: break;
     }
 }
@@ -138,26 +163,26 @@ void RemoteWebView::RunPendingWork()
     Pump(0);
 }
 
-void RemoteWebView::Load(Kind kind, const std::string& text)
+void RemoteWebView::Load(Kind kind, std::vector<std::string> fields)
 {
+    if (!Post(Message{kind, m_loads + 1, std::move(fields)}))
+        return;
     m_complete = false;
     ++m_loads;
-    if (!m_gone && !wire::Send(m_helper.Socket(), Message{kind, m_loads, {text}}))
-        m_gone = true;
 }
 
 bool RemoteWebView::Request(Kind kind, std::vector<std::string> fields, int timeoutMs, Message* reply)
 {
     const uint32_t id = m_nextRequest++;
-    if (m_gone || !wire::Send(m_helper.Socket(), Message{kind, id, std::move(fields)})) {
-        m_gone = true;
+    if (!Post(Message{kind, id, std::move(fields)}))
         return false;
-    }
-    if (!WaitFor([&] { return m_replies.count(id) > 0; }, timeoutMs))
-        return false;
-    *reply = std::move(m_replies[id]);
+    // Awaited: an empty reply until it comes.
+    m_replies[id];
+    const bool came = WaitFor([&] { return !m_replies[id].fields.empty(); }, timeoutMs);
+    if (came)
+        *reply = std::move(m_replies[id]);
     m_replies.erase(id);
-    return true;
+    return came;
 }
 
 bool RemoteWebView::RunScript(const std::string& script, std::string* result)

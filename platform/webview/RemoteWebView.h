@@ -27,11 +27,16 @@ public:
     bool Start(const std::string& path, std::string* why);
     // The browser process, while it runs (for those who watch it end).
     pid_t HelperPid() const { return m_helper.Pid(); }
+    // The replies held: those of the requests that wait now.
+    std::size_t HeldReplies() const { return m_replies.size(); }
 
     void RunPendingWork() override;
     void FitToWindow() override { m_window->FitToHost(); }
-    void LoadUrl(const std::string& url) override { Load(wire::Kind::LoadUrl, url); }
-    void SetPage(const std::string& html) override { Load(wire::Kind::SetPage, html); }
+    void LoadUrl(const std::string& url, bool fromServer) override
+    {
+        Load(wire::Kind::LoadUrl, {url, wire::Flag(fromServer)});
+    }
+    void SetPage(const std::string& html) override { Load(wire::Kind::SetPage, {html}); }
     std::string GetCurrentUrl() const override { return m_url; }
     bool IsComplete() const override { return m_gone || (m_complete && m_stateLoad == m_loads); }
     bool RunScript(const std::string& script, std::string* result) override;
@@ -40,10 +45,13 @@ public:
 
 private:
     static gboolean OnSocket(gint fd, GIOCondition condition, gpointer self);
-    void Load(wire::Kind kind, const std::string& text);
+    void Load(wire::Kind kind, std::vector<std::string> fields);
     // Reads and handles what the process sent (waiting at most timeoutMs).
     void Pump(int timeoutMs);
     void Dispatch(const wire::Message& message);
+    // Sends the message; false when it did not go (the process gone, or
+    // the message too large, which fails only this one).
+    bool Post(const wire::Message& message);
     void Answer(uint32_t id, const std::string& value);
     // Runs the toolkit and the socket until done() or the process is gone,
     // at most timeoutMs.
@@ -64,6 +72,7 @@ private:
     uint32_t m_loads = 0;
     uint32_t m_stateLoad = 0;
     uint32_t m_nextRequest = 1;
+    // The replies awaited, by request: empty until each comes.
     std::map<uint32_t, wire::Message> m_replies;
 };
 

@@ -56,7 +56,9 @@ public:
     virtual void RunPendingWork() = 0;
     // Follows the window's client size.
     virtual void FitToWindow() = 0;
-    virtual void LoadUrl(const std::string& url) = 0;
+    // fromServer: the page is asked of the server again (its request says
+    // "no-cache"), not read from the cache.
+    virtual void LoadUrl(const std::string& url, bool fromServer) = 0;
     // Shows the HTML text as the document (no location of its own).
     virtual void SetPage(const std::string& html) = 0;
     virtual std::string GetCurrentUrl() const = 0;

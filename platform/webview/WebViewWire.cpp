@@ -10,10 +10,6 @@ namespace ui::wire {
 
 namespace {
 
-// Larger than any page or script the program sends: beyond it the stream
-// is taken as broken rather than read without end.
-constexpr uint32_t kMaxMessage = 64u << 20;
-
 void PutLength(std::string& out, uint32_t n)
 {
     for (int shift = 0; shift < 32; shift += 8)
@@ -51,6 +47,14 @@ const std::string& Message::Field(size_t i) const
     return i < fields.size() ? fields[i] : none;
 }
 
+uint32_t Message::Number(size_t i) const
+{
+    const std::string& text = Field(i);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
 std::string Flag(bool on)
 {
     return on ? "1" : "0";
@@ -71,19 +75,21 @@ std::string Encode(const Message& message)
     return out + body;
 }
 
-bool Send(int fd, const Message& message)
+Sent Send(int fd, const Message& message)
 {
     const std::string bytes = Encode(message);
+    if (bytes.size() - 4 > kMaxMessage)
+        return Sent::TooLarge;
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return false;
+            return Sent::PeerGone;
         done += static_cast<size_t>(n);
     }
-    return true;
+    return Sent::Whole;
 }
 
 bool Reader::ReadFrom(int fd, int timeoutMs)

@@ -14,9 +14,14 @@
 
 namespace ui::wire {
 
+// Larger than any page or script the program sends: a message beyond it is
+// not sent, and a stream that announces one is taken as broken rather
+// than read without end.
+constexpr uint32_t kMaxMessage = 64u << 20;
+
 enum class Kind : uint8_t {
     // Program to browser.
-    LoadUrl = 1,   // url
+    LoadUrl = 1,   // url, from the server ("1": not from the cache)
     SetPage,       // html
     RunScript,     // script; answered by ScriptDone
     Print,         // prompt ("1"/"0"), setup; answered by PrintDone
@@ -40,14 +45,18 @@ struct Message {
 
     const std::string& Field(size_t i) const;
     bool Flag(size_t i) const { return Field(i) == "1"; }
+    // The field as a number in the C form; 0 when it is none or too large.
+    uint32_t Number(size_t i) const;
 };
 
 std::string Flag(bool on);
 
 // The message as it goes on the socket.
 std::string Encode(const Message& message);
-// Writes the whole message (a blocking socket); false when the peer is gone.
-bool Send(int fd, const Message& message);
+enum class Sent { Whole, TooLarge, PeerGone };
+// Writes the whole message (a blocking socket), or nothing of one over
+// kMaxMessage, which leaves the stream as it was.
+Sent Send(int fd, const Message& message);
 
 // Collects what the socket gives and hands out whole messages.
 class Reader {

@@ -80,6 +80,14 @@ int OpenRegularFile(const std::string& path, int flags, mode_t mode)
     return fd;
 }
 
+bool IsReadableRegularFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
 bool SyncFileAt(const std::string& path)
 {
     const int fd = OpenRegularFile(path, O_RDONLY);

@@ -18,6 +18,10 @@ bool ReadAll(int fd, std::string& data);
 // else at the path (a FIFO, a device, a folder) is refused at once, never
 // waited on: -1 with errno EINVAL.
 int OpenRegularFile(const std::string& path, int flags, mode_t mode = 0);
+// Whether the path names a regular file that can be read, as
+// OpenRegularFile finds it: for the readers that open a file by its name
+// themselves (FFmpeg's), which would wait on a FIFO for ever.
+bool IsReadableRegularFile(const std::string& path);
 
 // True when the regular file at the path holds exactly these bytes, so a
 // save of them can be left out; false when it differs or cannot be read.

@@ -303,8 +303,13 @@ LONG RegistryStore::Save(const std::string& text)
         hr = HResultFromErrno(errno);
     if (SUCCEEDED(hr))
         hr = file.Commit();
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        // Every save fails while the disk stays full: it is told about once.
+        if (hr == HResultFromErrno(ENOSPC))
+            Report(m_path + ": the settings could not be saved: the disk is full");
         return hr == E_ACCESSDENIED ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
+    }
+    m_lastReport.clear();
     SyncFolder(FolderOf(target));
     RegistryChangeWaiter::FileSaved(m_path);
     return ERROR_SUCCESS;

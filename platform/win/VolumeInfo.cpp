@@ -1,8 +1,12 @@
 #include "platform/win/VolumeInfo.h"
 
 #include <blkid/blkid.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <cstring>
 #include <memory>
@@ -92,4 +96,12 @@ std::string FindMountPoint(const std::string& source)
             return unescapeMountField(mountPoint);
     }
     return {};
+}
+
+bool NoRoomBeside(const std::string& path, std::uint64_t needed)
+{
+    struct statvfs fs;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ::statvfs(folder.c_str(), &fs) == 0 &&
+           std::uint64_t(fs.f_bavail) * fs.f_frsize < std::max<std::uint64_t>(needed, 64 * 1024);
 }

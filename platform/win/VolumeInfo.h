@@ -5,6 +5,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <cstdint>
 #include <string>
 
 struct VolumeInfo {
@@ -21,3 +22,8 @@ bool ProbeVolume(const std::string& source, VolumeInfo& info);
 // The mount point of the device node or image file (the first mount of it
 // in /proc/self/mountinfo); empty when it is not mounted.
 std::string FindMountPoint(const std::string& source);
+
+// Whether the file system of the file's folder has no room left for the
+// user (less than 64 KB, or than the bytes a write needed): what a write
+// that failed there most likely met.
+bool NoRoomBeside(const std::string& path, std::uint64_t needed = 0);

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
 
 namespace e2e {
 
@@ -141,10 +144,9 @@ protected:
         ClickFromBottom(main, main.x + 245, kRadioFromBottom[format.radio]);
         if (format.keys.empty())
             return;
-        if (format.profileCombo)
-            ClickFromBottom(main, main.x + 520, 128);
-        else
-            ClickFromBottom(main, main.x + main.width - 80, 95);
+        const Point combo = format.profileCombo ? Point{main.x + 520, main.y + main.height - 128}
+                                                : Point{main.x + main.width - 80, main.y + main.height - 95};
+        ClickUntil(combo, [] { return IsOnScreen(IsOpenCombo); });
         if (!WaitForWindow(IsOpenCombo, 20000))
             ADD_FAILURE() << "the combo did not open";
         std::vector<std::string> keys = format.keys;
@@ -162,9 +164,23 @@ protected:
 
     static void CloseBox(const ProgramWindow& box)
     {
-        Screen::Activate(box.id);
-        Screen::Keys({"Return"});
+        AnswerBox(box, {"Return"});
         WaitUntil([] { return !IsOnScreen(IsFinishedBox); }, 20000);
+    }
+
+    // Converts the files of the home's subfolder to WAV, taken through the
+    // browse dialog, up to the box at the run's end (shot, then closed).
+    void ConvertSubfolderToWav(const std::string& subfolder, const std::string& shot)
+    {
+        const ProgramWindow main = OpenConverter();
+        ASSERT_NE(main.id, 0u);
+        ASSERT_TRUE(AddConvertFilesOfSubfolder(main, subfolder)) << "no browse-for-files dialog";
+        TypeConvertDestination(main, m_destination);
+        PickFormat(main, kFormats[4]);
+        std::optional<ProgramWindow> box = RunToTheEnd(main);
+        ASSERT_TRUE(box) << "the run did not end with its box about the file it could not convert: " << Errors();
+        Screen::Shot(shot);
+        CloseBox(*box);
     }
 
     std::string Result(const std::string& name, const char* extension) const
@@ -242,18 +258,63 @@ TEST_F(Convert, AFileWhoseNameIsNoUtf8IsConverted)
                   .exitCode,
               0);
     std::filesystem::copy_file(m_sources + "/roto.mp3", folder + "/roto.mp3");
-    const ProgramWindow main = OpenConverter();
-    ASSERT_NE(main.id, 0u);
-    ASSERT_TRUE(AddConvertFilesOfSubfolder(main, "latin")) << "no browse-for-files dialog";
-    TypeConvertDestination(main, m_destination);
-    PickFormat(main, kFormats[4]);
-    std::optional<ProgramWindow> box = RunToTheEnd(main);
-    ASSERT_TRUE(box) << "the run did not end with its box about the broken file";
-    Screen::Shot("e2e-Convert-latin1-name.png");
-    CloseBox(*box);
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("latin", "e2e-Convert-latin1-name.png"));
     const std::string result = Result(name, ".wav");
     ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
     EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), 2.0, 0.15);
+}
+
+// An MP3 whose layout changes part-way (stereo, then mono at 22.05 kHz,
+// then layer II at 48 kHz, joined as cat joins files) converts to its end
+// in the layout it starts with, as long as ffmpeg's own decoding of it.
+TEST_F(Convert, AStreamWhoseLayoutChangesConvertsToItsEnd)
+{
+    const std::string folder = m_dir.file("home/capas"), source = folder + "/capas.mp3";
+    std::filesystem::create_directories(folder);
+    const char* parts[][3] = {{"44100", "2", "libmp3lame"}, {"22050", "1", "libmp3lame"}, {"48000", "2", "mp2"}};
+    std::string joined;
+    for (const auto& part : parts) {
+        const std::string file = m_dir.file(std::string("part-") + part[0] + "." + part[2]);
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              std::string("sine=frequency=440:duration=2:sample_rate=") + part[0], "-ac", part[1],
+                              "-c:a", part[2], "-f", part[2] == std::string("mp2") ? "mp2" : "mp3", file})
+                      .exitCode,
+                  0);
+        std::ifstream in(file, std::ios::binary);
+        joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(source, std::ios::binary) << joined;
+    std::filesystem::copy_file(m_sources + "/roto.mp3", folder + "/roto.mp3");
+    const std::string peer = m_dir.file("peer.wav");
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "quiet", "-y", "-i", source, "-ar", "44100", "-ac", "2", peer}).exitCode, 0);
+
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("capas", "e2e-Convert-layout-change.png"));
+    const std::string result = Result("capas", ".wav");
+    ASSERT_TRUE(std::filesystem::exists(result)) << "the file was not converted";
+    EXPECT_EQ(Probe(result, "stream=channels"), "2");
+    EXPECT_EQ(Probe(result, "stream=sample_rate"), "44100");
+    EXPECT_NEAR(std::atof(Probe(result, "format=duration").c_str()), std::atof(Probe(peer, "format=duration").c_str()),
+                0.15);
+}
+
+// A FIFO among the files (named like an MP3) is taken into the list
+// without the window waiting on it; the run names it among the files it
+// could not convert, converts the others, and the program closes when
+// told to.
+TEST_F(Convert, AFifoAmongTheFilesIsRefusedWithoutAWait)
+{
+    const std::string folder = m_dir.file("home/cola");
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder + "/cola.mp3").c_str(), 0600), 0);
+    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", folder + "/onda.wav", "synth", "2",
+                          "sine", "550"})
+                  .exitCode,
+              0);
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("cola", "e2e-Convert-fifo-refused.png"));
+    EXPECT_TRUE(std::filesystem::exists(Result("onda", ".wav")));
+    EXPECT_FALSE(std::filesystem::exists(Result("cola", ".wav")));
+    EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+    EXPECT_EQ(WaitExit(30000), 0) << Errors();
 }
 
 TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)

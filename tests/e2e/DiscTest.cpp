@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -199,14 +200,16 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     AddEverythingOfTheHomeFolder(main);
     // The disc's name in place of the form's "MyDisc".
     Screen::Click(main.x + main.width - 126, main.y + main.height - 65);
-    Screen::Keys({"ctrl+a", "c", "o", "p", "i", "a", "space", "2", "0", "2", "6"});
+    Screen::Keys({"ctrl+a"});
+    Screen::Type("Música 2026");
     Shot();
     ClickDiscFormButton(main);
     ASSERT_TRUE(WaitForWindow(IsDataBurnProgress)) << "no progress of the burn";
     ASSERT_TRUE(WaitUntil([&] { return MediaStatus(disc).rfind("is written", 0) == 0; })) << MediaStatus(disc);
 
     // The disc holds each file and folder with its content, and its name in
-    // ISO 9660's characters.
+    // ISO 9660's characters (the accented letter by its base letter) and
+    // whole in Joliet's, which blkid reads.
     const std::string out = m_dir.file("out");
     ASSERT_EQ(RunCommand({"xorriso", "-osirrox", "on", "-indev", disc, "-extract", "/", out}).exitCode, 0);
     EXPECT_EQ(TreeOf(out), (std::vector<std::string>{"datos.bin", "notas.txt", "Álbum", "Álbum/.borradores",
@@ -216,7 +219,8 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     for (const auto& [path, bytes] : files)
         EXPECT_EQ(ReadWholeFile(out + "/" + path), bytes) << path;
     const std::string descriptor = CommandText({"isoinfo", "-d", "-i", disc});
-    EXPECT_NE(descriptor.find("Volume id: COPIA_2026\n"), std::string::npos) << descriptor;
+    EXPECT_NE(descriptor.find("Volume id: MUSICA_2026\n"), std::string::npos) << descriptor;
+    EXPECT_EQ(CommandText({"blkid", "-p", "-o", "value", "-s", "LABEL", disc}), "Música 2026\n");
 }
 
 TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
@@ -224,13 +228,22 @@ TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
     const std::string home = m_dir.file("home");
     ASSERT_TRUE(MakeTaggedTone(home + "/a-primera.wav", 440, "Canción Uno", "Banda de Prueba", "Disco Tonal"));
     ASSERT_TRUE(MakeTaggedTone(home + "/b-segunda.mp3", 660, "Second Tone", "Banda de Prueba", "Disco Tonal"));
+    // A WAV whose header claims 65,535 channels: the list refuses it in its box.
+    std::string damaged = ReadWholeFile(home + "/a-primera.wav");
+    damaged[22] = damaged[23] = char(0xFF);
+    std::ofstream(home + "/c-canales.wav", std::ios::binary) << damaged;
     const std::string disc = m_dir.file("disc.img");
     ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
 
     const ProgramWindow main = OpenTask(Task::Burn, kTaskBurn);
     ChooseAudioBurn(main);
     AddEverythingOfTheHomeFolder(main);
+    std::optional<ProgramWindow> refused = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(refused) << "no box names the damaged file";
     Shot();
+    Screen::Activate(refused->id);
+    Screen::Keys({"Return"});
+    ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsQuestionBox); }));
     ClickDiscFormButton(main);
     ASSERT_TRUE(WaitForWindow(IsAudioBurnProgress)) << "no progress of the burn";
     const std::string cue = m_dir.file("disc.cue");
@@ -243,6 +256,7 @@ TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
                                 0),
               0u)
         << CdText(cue);
+    EXPECT_EQ(CdText(cue).find("Track  3"), std::string::npos) << "the refused file was burned";
 
     // Each track plays its file; the disc is padded to whole sectors and a
     // track ends with the silence before the next.

@@ -93,7 +93,12 @@ protected:
         RECT cell = m_list.GetCellRect(0, 1);
         const wxPoint button = WxWidgetOf(m_list.m_hWnd)->ClientToScreen(
             wxPoint(cell.right - RectHeight(cell) / 2, (cell.top + cell.bottom) / 2));
-        Screen::Click(button.x, button.y);
+        // Clicked again while the list is not open: a click that reaches a
+        // busy desktop before the window takes input is lost.
+        for (int tries = 0; tries < 5 && !Open(); ++tries) {
+            Screen::Click(button.x, button.y);
+            waitFor([&] { return Open(); });
+        }
         ASSERT_TRUE(waitFor([&] { return Open(); })) << "no drop-down list";
         pump(200);
         // Where the screen shows it: under the cell, from its left edge.

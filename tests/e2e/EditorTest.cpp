@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace e2e {
 
@@ -39,6 +40,17 @@ double MeanVolume(const std::string& path, double start)
                                    .errors;
     const std::size_t at = errors.find("mean_volume:");
     return at == std::string::npos ? 0 : std::atof(errors.c_str() + at + 12);
+}
+
+// Whether the file ends with an ID3v1 tag ("TAG" 128 bytes from its end).
+bool EndsWithATag(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() < 128)
+        return false;
+    file.seekg(-128, std::ios::end);
+    char tag[3] = {};
+    return file.read(tag, 3) && std::string(tag, 3) == "TAG";
 }
 
 class Editor : public ProgramTest {
@@ -82,7 +94,8 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
     ASSERT_TRUE(OpenTaskForm(main, Task::Edit, kTaskEdit, {main.x + kOpenX, main.y + kToolBarY}))
         << "the form is not up";
 
-    Press(main, kOpenX);
+    ASSERT_TRUE(ClickUntil({main.x + kOpenX, main.y + kToolBarY}, [] { return IsOnScreen(IsFileChooser); }))
+        << "no file dialog";
     ChooseInFileChooser(source);
     // The silence from 0.2 s to 1.8 s goes to the end: the tone comes first.
     const int y = main.y + kWaveY;
@@ -97,9 +110,12 @@ TEST_F(Editor, ACutPastedElsewhereKeepsTheLengthAndTheSavedFileKeepsTheTag)
     Screen::Click(main.x + kWaveLeft + kWaveWidth - 2, y);
     Press(main, kPasteX);
     Shot();
-    Press(main, kSaveX);
+    ASSERT_TRUE(ClickUntil({main.x + kSaveX, main.y + kToolBarY}, [] { return IsOnScreen(IsFileChooser); }))
+        << "no file dialog";
     ChooseInFileChooser(saved);
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(saved) && std::filesystem::file_size(saved) > 0; }));
+    // The saved file stands under its name once written; the opened file's
+    // ID3v1 tag follows it there when the save has finished.
+    ASSERT_TRUE(WaitUntil([&] { return EndsWithATag(saved); })) << "the save did not finish";
 
     const std::string duration = CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
                                               "default=noprint_wrappers=1:nokey=1", saved});

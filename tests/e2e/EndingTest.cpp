@@ -11,16 +11,21 @@
 #include "platform/win/Profile.h"
 #include "platform/win/Registry.h"
 #include "support/ClosedPort.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <future>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
@@ -28,13 +33,15 @@ namespace e2e {
 
 namespace {
 
-enum class Way { Signal, Close, CloseButton };
+// HandOver: a playlist handed over by another start, then "close".
+enum class Way { Signal, Close, CloseButton, HandOver };
 
 const char* WayName(Way way)
 {
     switch (way) {
     case Way::Signal: return "Sigterm";
     case Way::Close: return "CloseCommand";
+    case Way::HandOver: return "HandOverThenClose";
     default: return "CloseButton";
     }
 }
@@ -169,6 +176,18 @@ public:
         ASSERT_TRUE(WaitForWindow(IsQuestionBox, 30000)) << "no word of the full disk; " << Errors();
     }
 
+    // A playlist handed over whose import tells how many of its entries,
+    // naming no address, were left out: the start that handed it over
+    // learns at once that it was taken.
+    void ReachLeftOutBoxOfAHandedOverPlaylist()
+    {
+        ReachMainWindow();
+        const CommandResult handed =
+            StartAgain({WritePlaylist("mezcla.pls", {"http://127.0.0.1:9/una", "sin dirección"})});
+        EXPECT_EQ(handed.exitCode, 0) << handed.errors;
+        ASSERT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the entry left out; " << Errors();
+    }
+
     // A station list long enough that a start is still loading it for a
     // while after the main window began to be made.
     void WriteLongStationList()
@@ -207,6 +226,10 @@ protected:
     void ExpectSavedAsACloseSaves(bool mainFrameMade);
     void ExpectTheNextStartComesUp();
     void SetMachineValue(const char* name, const std::string& value);
+
+public:
+    // A playlist file of these addresses in the user's folder; its path.
+    std::string WritePlaylist(const std::string& name, const std::vector<std::string>& entries);
 };
 
 class Ending : public ProgramEnding, public ::testing::WithParamInterface<std::tuple<State, Way>> {};
@@ -243,7 +266,25 @@ void ProgramEnding::End(Way way)
     case Way::CloseButton:
         CloseEveryWindowByItsButton();
         break;
+    case Way::HandOver: {
+        // Taken at once, whatever box is open; opened once it may be.
+        const CommandResult handed = StartAgain({WritePlaylist("entregada.pls", {"http://127.0.0.1:9/entregada"})});
+        EXPECT_EQ(handed.exitCode, 0) << handed.errors;
+        End(Way::Close);
+        break;
     }
+    }
+}
+
+std::string ProgramEnding::WritePlaylist(const std::string& name, const std::vector<std::string>& entries)
+{
+    const std::string path = m_dir.file("home/" + name);
+    std::filesystem::create_directories(m_dir.file("home"));
+    std::ofstream list(path);
+    list << "[playlist]\nnumberofentries=" << entries.size() << "\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        list << "File" << i + 1 << "=" << entries[i] << "\nTitle" << i + 1 << "=Emisora " << i + 1 << "\n";
+    return path;
 }
 
 void ProgramEnding::AskToClose(Way way)
@@ -350,38 +391,43 @@ void EndingDuringAJob::ExpectRefusal(Way way)
     WaitExit();
 }
 
-// While the radio records, the close asks first. "No" keeps the program,
-// and the start that asked hears so once the user has answered; "Sí" ends it.
+// While the radio records, the main window's close asks first ("Sí" ends
+// it). A close from another start is refused at once, with no question
+// left waiting for a user; a termination signal asks nobody.
 void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
 {
-    const auto answer = [this](bool yes) {
-        const std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
-        ASSERT_TRUE(question) << "no question before the recording is cut";
-        if (yes) {
-            Screen::Activate(question->id);
-            Screen::Keys({"Return"}); // "Sí" has the focus
-        } else {
-            AnswerNo(*question);
-        }
-    };
-    if (way != Way::Close) {
+    if (way == Way::Signal) {
         AskToClose(way);
-        answer(true);
         return;
     }
-    std::future<CommandResult> refused = std::async(std::launch::async, [this] { return StartAgain({"close"}); });
-    answer(false);
-    const CommandResult no = refused.get();
-    EXPECT_EQ(no.exitCode, 1);
-    EXPECT_NE(no.errors.find("refused"), std::string::npos) << no.errors;
-    std::future<CommandResult> closed = std::async(std::launch::async, [this] { return StartAgain({"close"}); });
-    answer(true);
-    EXPECT_EQ(closed.get().exitCode, 0);
+    if (way == Way::Close) {
+        const CommandResult refused = StartAgain({"close"});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.errors.find("refused"), std::string::npos) << refused.errors;
+        EXPECT_FALSE(IsOnScreen(IsQuestionBox)) << "a question waits for a user";
+        EXPECT_FALSE(HasEnded(m_pid)) << "the program ended during its recording";
+        AskToClose(Way::Signal);
+        return;
+    }
+    AskToClose(way);
+    const std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+    ASSERT_TRUE(question) << "no question before the recording is cut";
+    Screen::Activate(question->id);
+    Screen::Keys({"Return"}); // "Sí" has the focus
 }
 
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
+    // The copy's disc reads as slowly as a drive (a megabyte a second: its
+    // ten minutes take a hundred seconds), so that the copy still runs when
+    // the close comes: read at the image's speed, it is over before.
+    std::optional<ScopedEnvironment> slowReads[3];
+    if (job == Job::Copy) {
+        slowReads[0].emplace("LD_PRELOAD", SLOW_READS_PATH);
+        slowReads[1].emplace("SLOW_READS_BELOW", m_dir.file("cd") + "/");
+        slowReads[2].emplace("SLOW_READS_BYTES_PER_SECOND", "1000000");
+    }
     const JobOutput output = StartJob(job);
     if (!output.started)
         return;
@@ -391,6 +437,11 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     case Job::AudioBurn:
     case Job::DataBurn:
     case Job::Erase:
+        // A session's end is not refused: the job is cancelled.
+        if (way == Way::Signal) {
+            AskToClose(way);
+            break;
+        }
         ExpectRefusal(way);
         return;
     case Job::RadioRecording:
@@ -406,15 +457,20 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
             End(way);
         break;
     }
+    // A session's end sends SIGKILL a few seconds after SIGTERM.
+    if (way == Way::Signal) {
+        EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after SIGTERM";
+    }
     ExpectEndedCleanly(true);
     // A copy cut by the close takes its temporary files with it: the image
     // being read beside its final name, the cue sheet beside the image and
     // the disc being written.
-    if (job == Job::Copy)
+    if (job == Job::Copy) {
         for (const std::string& folder : {output.folders.front(), m_dir.file("data")})
             for (const std::string& file : FilesBelow(folder))
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
+    }
     // The title the radio was recording took its name as the program ended
     // (what a killed run left beside it, the next start removed).
     if (job == Job::RadioRecording) {
@@ -446,6 +502,7 @@ const State kStates[] = {
     {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
     {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
     {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }},
+    {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }},
 };
 
 // States of the jobs that record sound.
@@ -516,12 +573,47 @@ INSTANTIATE_TEST_SUITE_P(SoundWindows, Ending,
 #else
 INSTANTIATE_TEST_SUITE_P(Windows, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStates),
-                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::CloseButton,
+                                                              Way::HandOver)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(NoCloseButton, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStatesWithoutCloseButton),
                                             ::testing::Values(Way::Signal, Way::Close)),
                          CaseName);
+// A playlist handed over while the start loads its long station list (the
+// last state) is imported into it, and saving that list of 20,000 takes
+// the program longer than a close may wait: that state is left out here.
+INSTANTIATE_TEST_SUITE_P(NoCloseButtonHandOver, Ending,
+                         ::testing::Combine(::testing::ValuesIn(std::begin(kStatesWithoutCloseButton),
+                                                                std::end(kStatesWithoutCloseButton) - 1),
+                                            ::testing::Values(Way::HandOver)),
+                         CaseName);
+
+// A close at moments of the first second of a start, counted from its
+// launch (the moment is the point here, not an event to wait for): each
+// ends the start, and nothing is drawn into the windows it destroys. (A
+// close started together with the program, before the program runs a line
+// of its own, finds none to close: loading takes each start a tenth of a
+// second, and a close launched within that races the start it follows.)
+class EndingEarly : public ProgramEnding, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingEarly, ACloseEndsTheStart)
+{
+    NotFirstStart();
+    Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+    End(Way::Close);
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "the start went on after the close";
+    const std::string errors = Errors();
+    for (const char* warning : {"CRITICAL", "WARNING", "assertion", "Invalid rectangle"})
+        EXPECT_EQ(errors.find(warning), std::string::npos) << errors;
+    ExpectEndedCleanly(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, EndingEarly, ::testing::Values(100, 150, 200, 250, 300, 350, 400, 450, 500, 700, 900),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "After" + std::to_string(info.param) + "ms";
+                         });
 #endif
 
 } // namespace

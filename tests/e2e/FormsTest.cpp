@@ -115,13 +115,10 @@ void Forms::VisitEveryForm(const ProgramWindow& main, const std::string& size)
             ScrollPaneToEnd(main);
         const Point row =
             form.task >= Task::Update ? TaskPointScrolledToEnd(main, form.task) : TaskPoint(main, form.task);
-        Screen::Click(row.x, row.y);
         if (form.index >= 0)
-            EXPECT_TRUE(WaitUntil([&] {
-                return GetProfileInt("", "LastProjectType", 20) == static_cast<UINT>(form.index);
-            })) << "the form did not show";
+            EXPECT_TRUE(ChooseTaskAt(row, static_cast<unsigned>(form.index))) << "the form did not show";
         else
-            EXPECT_TRUE(WaitUntil([] { return IsOnScreen(IsAboutBox); })) << "the box did not show";
+            EXPECT_TRUE(ClickUntil(row, [] { return IsOnScreen(IsAboutBox); })) << "the box did not show";
         // Away from the pane, so that no row shows the pointer over it.
         RunCommand({"xdotool", "mousemove", "--sync", std::to_string(main.x + main.width - 4),
                     std::to_string(main.y + 4)});
@@ -130,7 +127,7 @@ void Forms::VisitEveryForm(const ProgramWindow& main, const std::string& size)
     }
     // The about box closes by its "Aceptar", at its bottom right.
     if (std::optional<ProgramWindow> about = WaitForWindow(IsAboutBox))
-        Screen::Click(about->x + about->width - 96, about->y + about->height - 43);
+        ClickUntil({about->x + about->width - 96, about->y + about->height - 43}, [] { return !IsOnScreen(IsAboutBox); });
     EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsAboutBox); }, 20000));
 }
 
@@ -165,14 +162,16 @@ TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
     // Its "Carga por defecto" at the bottom is enabled once the form is up.
     ASSERT_TRUE(OpenTaskForm(main, Task::General, 13, {main.x + main.width - 381, main.y + main.height - 25}))
         << "the form is not up";
-    // "Segundos de silencio entre pistas" of the form's disc section.
-    Screen::Click(main.x + 500, main.y + 295);
-    Screen::Keys({"ctrl+a"});
-    RunCommand({"xdotool", "type", "--delay", "40", "4"});
-    // "Aceptar" at the bottom right of the form.
-    Screen::Click(main.x + main.width - 66, main.y + main.height - 24);
-    EXPECT_TRUE(WaitUntil([] { return GetProfileInt("Settings", "AudioCDTrackPregap", 2) == 4; }))
-        << GetProfileInt("Settings", "AudioCDTrackPregap", 2);
+    // "Segundos de silencio entre pistas" of the form's disc section, then
+    // "Aceptar" at the bottom right of the form; all once more while the
+    // program has not stored the value (a click or key it lost).
+    EXPECT_TRUE(WaitUntil([&] {
+        Screen::Click(main.x + 500, main.y + 295);
+        Screen::Keys({"ctrl+a"});
+        RunCommand({"xdotool", "type", "--delay", "40", "4"});
+        Screen::Click(main.x + main.width - 66, main.y + main.height - 24);
+        return WaitUntil([] { return GetProfileInt("Settings", "AudioCDTrackPregap", 2) == 4; }, 5000);
+    })) << GetProfileInt("Settings", "AudioCDTrackPregap", 2);
     EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
     ASSERT_EQ(WaitExit(), 0) << Errors();
 
@@ -182,9 +181,7 @@ TEST_F(Forms, AGeneralSettingChangedInItsFormIsKeptAcrossARestart)
     ASSERT_NE(again.id, 0u);
     ScreenSettles();
     Shot();
-    const Point radio = TaskPoint(again, Task::Radio);
-    Screen::Click(radio.x, radio.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == 0; }));
+    ASSERT_TRUE(ChooseTask(again, Task::Radio, 0));
     // The radio form on show: the settings form has saved on its way out.
     ScreenSettles();
     EXPECT_EQ(GetProfileInt("Settings", "AudioCDTrackPregap", 2), 4u);

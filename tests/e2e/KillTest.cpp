@@ -254,10 +254,11 @@ protected:
         const CommandResult decoded = RunCommand({"ffmpeg", "-v", "error", "-i", file, "-f", "null", "-"});
         EXPECT_EQ(decoded.exitCode, 0);
         EXPECT_EQ(decoded.errors, "") << file << " does not decode cleanly";
-        if (!title.empty())
+        if (!title.empty()) {
             EXPECT_EQ(CommandText({"ffprobe", "-v", "error", "-show_entries", "format_tags=title", "-of",
                                    "default=nw=1:nk=1", file}),
                       title + "\n");
+        }
     }
 
     std::vector<Planted> m_planted;
@@ -299,13 +300,14 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
     ASSERT_TRUE(ObjectExists(block)) << "no shared block named '" << block << "'";
     // Killed once it writes through a temporary file (a recording once it
     // holds a few seconds); an erase has none.
-    if (c.job != Job::Erase)
+    if (c.job != Job::Erase) {
         EXPECT_TRUE(WaitUntil([&] {
             for (const std::string& file : FilesOf(job))
                 if (IsTemporary(file) && (!c.recording || fs::file_size(file) >= 48000))
                     return true;
             return false;
         }, 30000)) << "the job writes no temporary file";
+    }
     Shot();
     ASSERT_EQ(::kill(m_pid, SIGKILL), 0);
     ASSERT_EQ(WaitExit(), 128 + SIGKILL);
@@ -352,8 +354,9 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
                 left.push_back(file);
         EXPECT_EQ(left, std::vector<std::string>{}) << "the killed run's temporary files stayed";
     }
-    if (c.job == Job::Rip)
+    if (c.job == Job::Rip) {
         EXPECT_EQ(EmptyFoldersBelow(job.folders[0]), std::vector<std::string>{}) << "the folders made for the tracks stayed";
+    }
     EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
     EXPECT_EQ(WaitExit(), 0) << Errors();
     EXPECT_FALSE(ObjectExists(block)) << "the killed run's shared block " << block << " stayed";
@@ -402,8 +405,9 @@ TEST_P(EndedRip, LeavesNoCutTrackAndTheLogSaysWhichWasLeftOut)
     std::string logFile;
     for (const std::string& file : FilesBelow(music)) {
         EXPECT_FALSE(IsTemporary(file)) << file << " stayed";
-        if (EndsWith(file, ".mp3"))
+        if (EndsWith(file, ".mp3")) {
             EXPECT_TRUE(TrackOfAMinute(file)) << file << " is cut";
+        }
         if (EndsWith(file, "/log.txt"))
             logFile = file;
     }

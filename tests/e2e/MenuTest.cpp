@@ -65,7 +65,7 @@ protected:
         // The list fills the middle of the form, right of the task pane.
         const int formLeft = main.x + 210;
         const int listX = (formLeft + main.x + main.width) / 2, listY = main.y + main.height * 55 / 100;
-        Screen::Click(listX, listY, 3);
+        ClickUntil({listX, listY}, [] { return IsOnScreen(IsMenu); }, 3);
         std::optional<ProgramWindow> menu = WaitForWindow(IsMenu, 20000);
         if (!menu) {
             ADD_FAILURE() << "no menu on a right click of the station list";

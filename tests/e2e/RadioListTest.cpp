@@ -68,7 +68,8 @@ protected:
     // by keys.
     static void ChooseGroup(const ProgramWindow& main)
     {
-        Screen::Click(main.x + main.width - 127, main.y + 222);
+        const auto open = [] { return IsOnScreen(+[](const ProgramWindow& w) { return w.type == "COMBO"; }); };
+        ClickUntil({main.x + main.width - 127, main.y + 222}, open);
         ASSERT_TRUE(WaitForWindow(+[](const ProgramWindow& w) { return w.type == "COMBO"; }, 10000))
             << "the drop-down did not open";
         Screen::Keys({"Down", "Down", "Return"});
@@ -99,8 +100,9 @@ TEST_P(RadioFavourites, AfterAnImportAndARestartTheListShowsTheChosenGroupAlone)
     const std::string imported = GetParam().joinsGroup ? "Favorites4=1\r\n" : "File4=";
     ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(stations).find(imported) != std::string::npos; }))
         << "the imported station is not saved as " << imported << ":\n" << ReadWholeFile(stations);
-    if (!GetParam().joinsGroup)
+    if (!GetParam().joinsGroup) {
         EXPECT_EQ(ReadWholeFile(stations).find("Favorites4=1"), std::string::npos) << ReadWholeFile(stations);
+    }
     const int rows = GetParam().joinsGroup ? 2 : 1;
     EXPECT_TRUE(WaitUntil([&] { return RowsShown(main) == rows; }, 10000))
         << "the list shows " << RowsShown(main) << " rows, not the group's " << rows;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -61,20 +62,39 @@ protected:
     }
 
     // Waits for the main window to name the title the radio plays.
-    std::optional<ProgramWindow> WaitForPlaying(const std::string& title)
+    std::optional<ProgramWindow> WaitForPlaying(const std::string& title, int timeoutMs = kWaitMs)
     {
         m_playing = std::string(kTitle) + " - " + title;
-        return WaitForWindow(+[](const ProgramWindow& w) { return IsAnyMainWindow(w) && w.name == m_playing; });
+        return WaitForWindow(+[](const ProgramWindow& w) { return IsAnyMainWindow(w) && w.name == m_playing; },
+                             timeoutMs);
+    }
+    // Gives the input until the radio plays the title (input that reaches
+    // a busy program before it takes it is lost; given again, it changes
+    // nothing once taken).
+    bool PlaysAfter(const std::function<void()>& input, const std::string& title)
+    {
+        return WaitUntil([&] {
+            input();
+            return WaitForPlaying(title, 10000).has_value();
+        });
     }
 
-    // Stops the recording and answers the question whether to with "Sí".
-    void StopRecording(const ProgramWindow& main)
+    // Stops the recording and answers the question whether to with "Sí";
+    // returns once the program has named each of the files (it names a
+    // title's file once it is whole, its tags written).
+    void StopRecording(const ProgramWindow& main, const std::vector<std::string>& files)
     {
-        PressRadioTool(main, RadioTool::StopRecording);
-        std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+        // Pressed until the question comes.
+        std::optional<ProgramWindow> question;
+        WaitUntil([&] {
+            PressRadioTool(main, RadioTool::StopRecording);
+            question = WaitForWindow(IsQuestionBox, 5000);
+            return question.has_value();
+        });
         ASSERT_TRUE(question) << "no question before the recording stops";
-        Screen::Activate(question->id);
-        Screen::Keys({"Return"});
+        ASSERT_TRUE(AnswerBox(*question, {"Return"})) << "the question stayed";
+        for (const std::string& file : files)
+            ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(file); })) << file << " was not named";
     }
 
     std::string StationFile() const { return m_dir.file("data") + "/melodara/Station.pls"; }
@@ -101,18 +121,21 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     AnswerNo(*box);
     std::optional<ProgramWindow> main = WaitForWindow(IsMainWindow);
     ASSERT_TRUE(main) << Errors();
-    const Point radio = TaskPoint(*main, Task::Radio);
-    Screen::Click(radio.x, radio.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+    main = WhereItStays(*main);
+    ASSERT_TRUE(ChooseTask(*main, Task::Radio, kTaskRadio));
 
     // Added by its address, played and recorded split by title.
     AddStation(*main, m_server.Url("/live.mp3"));
-    PressRadioTool(*main, RadioTool::Play);
-    ASSERT_TRUE(WaitForPlaying("Primer Artista - Canción Uno")) << "the station does not play; " << Errors();
-    PressRadioTool(*main, RadioTool::Record);
+    ASSERT_TRUE(PlaysAfter([&] { PressRadioTool(*main, RadioTool::Play); }, "Primer Artista - Canción Uno"))
+        << "the station does not play; " << Errors();
     const std::string music = m_dir.file("home") + "/Mi Música";
     const std::string first = music + "/Primer Artista/Canción Uno.mp3";
     const std::string second = music + "/Segundo Artista/Título Dos.mp3";
+    // Pressed until the recording writes.
+    ASSERT_TRUE(WaitUntil([&] {
+        PressRadioTool(*main, RadioTool::Record);
+        return WaitUntil([&] { return WrittenBytes(first) > 0; }, 5000);
+    })) << "the recording did not start";
     ASSERT_TRUE(GrowsBy(first, 3)) << "nothing recorded of the first title";
     ASSERT_TRUE(m_server.SetTitle("/live.mp3", "Segundo Artista - Título Dos"));
     ASSERT_TRUE(WaitForPlaying("Segundo Artista - Título Dos"));
@@ -120,7 +143,7 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     // The pointer leaves the tool bar, and its tooltip goes.
     RunCommand({"xdotool", "mousemove", "--sync", std::to_string(main->x + 600), std::to_string(main->y + 30)});
     Shot();
-    StopRecording(*main);
+    StopRecording(*main, {first, second});
     for (const auto& [path, artist, title] :
          {std::tuple{first, "Primer Artista", "Canción Uno"}, {second, "Segundo Artista", "Título Dos"}}) {
         SCOPED_TRACE(path);
@@ -151,9 +174,43 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
     EXPECT_NE(kept.find("File1=" + m_server.Url("/live.mp3") + "\r\n"), std::string::npos) << kept;
     EXPECT_NE(kept.find(entry), std::string::npos) << kept;
     const Point row = FirstRowPoint(*again);
+    EXPECT_TRUE(PlaysAfter(
+        [&] {
+            Screen::Click(row.x, row.y);
+            Screen::Keys({"Down", "ctrl+p"});
+        },
+        "Tercer Artista - Otra Canción"))
+        << "the second row does not play the playlist's station";
+}
+
+// A save folder typed into the form, with blanks about it, while the
+// station plays: once the user goes on to the list the form shows it trimmed
+// and keeps it, and the recording started then is written there.
+TEST_F(Radio, AFolderTypedIntoTheFormTakesTheRecording)
+{
+    StartStream("/live.mp3", 500, "Artista Tecleado - Carpeta Nueva");
+    const std::string folder = m_dir.file("grabaciones");
+    std::filesystem::create_directories(folder);
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_TRUE(ChooseTask(main, Task::Radio, kTaskRadio)) << Errors();
+    AddStation(main, m_server.Url("/live.mp3"));
+    PressRadioTool(main, RadioTool::Play);
+    ASSERT_TRUE(WaitForPlaying("Artista Tecleado - Carpeta Nueva")) << "the station does not play; " << Errors();
+
+    // The edit lies under the tool bar, at the form's left.
+    Screen::Click(main.x + 335, main.y + main.height - 93);
+    Screen::Keys({"ctrl+a"});
+    Screen::Type("  " + folder + "  ");
+    const Point row = FirstRowPoint(main);
     Screen::Click(row.x, row.y);
-    Screen::Keys({"Down", "ctrl+p"});
-    EXPECT_TRUE(WaitForPlaying("Tercer Artista - Otra Canción")) << "the second row does not play the playlist's station";
+    EXPECT_TRUE(WaitUntil([&] { return GetProfileString("Settings", "MusicFolder", "") == folder; }))
+        << "'" << GetProfileString("Settings", "MusicFolder", "") << "'";
+    PressRadioTool(main, RadioTool::Record);
+    const std::string file = folder + "/Artista Tecleado/Carpeta Nueva.mp3";
+    EXPECT_TRUE(GrowsBy(file, 2)) << "nothing recorded into the folder typed; " << Errors();
+    Shot();
+    StopRecording(main, {file});
+    EXPECT_TRUE(FilesBelow(m_dir.file("home") + "/Mi Música").empty()) << "the folder of the start took the recording";
 }
 
 // The station dialog by keyboard alone: Esc leaves it without a station,
@@ -161,9 +218,7 @@ TEST_F(Radio, AStationRecordsOneFilePerTitleAndAPlaylistStationIsKeptOverARestar
 TEST_F(Radio, TheStationDialogGoesByKeyboardAlone)
 {
     const ProgramWindow main = StartToMainWindow();
-    const Point radio = TaskPoint(main, Task::Radio);
-    Screen::Click(radio.x, radio.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskRadio; }));
+    ASSERT_TRUE(ChooseTask(main, Task::Radio, kTaskRadio));
     struct Case {
         std::string url;
         std::vector<std::string> keys;

@@ -103,6 +103,7 @@ protected:
             ADD_FAILURE() << "no main window; " << Errors();
             return {};
         }
+        main = WhereItStays(*main);
         OpenRipper(*main);
         return *main;
     }
@@ -117,8 +118,7 @@ protected:
             Screen::Shot(shot);
         std::optional<ProgramWindow> done = WaitForWindow(IsBox, 120000);
         ASSERT_TRUE(done) << "the run did not end; " << Errors();
-        Screen::Activate(done->id);
-        Screen::Keys({"Return"});
+        AnswerBox(*done, {"Return"});
         ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsBox); })) << "the box stayed";
     }
 

@@ -62,9 +62,7 @@ TEST_F(Startup, FirstStartAsksAboutUpdatesAndARestartKeepsWhatTheUserChose)
     EXPECT_EQ(GetProfileInt("Settings", "FirstTimeRun", 1), 0u);
 
     // The user picks the converter and gives the window a place and size.
-    const Point convert = TaskPoint(*main, Task::Convert);
-    Screen::Click(convert.x, convert.y);
-    EXPECT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
+    EXPECT_TRUE(ChooseTask(*main, Task::Convert, kTaskConvert));
     RunCommand({"xdotool", "windowsize", "--sync", std::to_string(main->id), "900", "700"});
     ASSERT_TRUE(HasGeometry(main->x, main->y, 900, 700));
     // Dragged by its title bar, above the window's area.
@@ -204,19 +202,21 @@ long GreyOf(long colour)
 
 // The program draws with cairo only: its window up, it has mapped no GL
 // library (GDK would load the system's GL stack, on this machine a software
-// renderer of tens of megabytes).
-TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStack)
+// renderer of tens of megabytes), nothing of FFmpeg's codecs and encoders
+// (libavcodec and what it brings) and not the SVG library: each loads when
+// a task first needs it.
+TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStackLibavcodecOrTheSvgLibrary)
 {
     StartToMainWindow();
     std::ifstream maps("/proc/" + std::to_string(m_pid) + "/maps");
-    std::set<std::string> gl;
+    std::set<std::string> mapped;
     for (std::string line; std::getline(maps, line);) {
         const std::string name = line.substr(line.rfind('/') + 1);
-        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium"})
+        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium", "libavcodec", "librsvg"})
             if (line.find('/') != std::string::npos && name.find(part) != std::string::npos)
-                gl.insert(name);
+                mapped.insert(name);
     }
-    EXPECT_TRUE(gl.empty()) << "mapped: " << ::testing::PrintToString(gl);
+    EXPECT_TRUE(mapped.empty()) << "mapped: " << ::testing::PrintToString(mapped);
 }
 
 // From the moment the main window is mapped, before the program has
@@ -362,13 +362,10 @@ TEST_F(Startup, AFileHandedOverWhileABoxIsOpenOpensOnceTheBoxIsClosed)
     std::ofstream(playlist) << "[playlist]\nnumberofentries=1\nFile1=http://127.0.0.1:9/uno\nTitle1=Uno\n";
     const ProgramWindow main = StartToMainWindow();
     ASSERT_NE(main.id, 0u);
-    const Point convert = TaskPoint(main, Task::Convert);
-    Screen::Click(convert.x, convert.y);
-    ASSERT_TRUE(WaitUntil([] { return GetProfileInt("", "LastProjectType", 20) == kTaskConvert; }));
+    ASSERT_TRUE(ChooseTask(main, Task::Convert, kTaskConvert));
     ScrollPaneToEnd(main);
     const Point about = TaskPointScrolledToEnd(main, Task::About);
-    Screen::Click(about.x, about.y);
-    ASSERT_TRUE(WaitForWindow(+[](const ProgramWindow& w) { return w.name == "Acerca de"; }));
+    ASSERT_TRUE(ClickUntil(about, [] { return IsOnScreen(+[](const ProgramWindow& w) { return w.name == "Acerca de"; }); }));
 
     std::future<CommandResult> handedOver = std::async(std::launch::async, [&] { return StartAgain({playlist}); });
     // The radio form, which takes the file, does not come up behind the box.

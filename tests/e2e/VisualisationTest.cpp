@@ -2,6 +2,7 @@
 // of an icecast2 server on this machine, opened as a station file handed
 // to the program, draws its bars there.
 #include "e2e/support/ProgramTest.h"
+#include "e2e/support/TaskPane.h"
 
 #include "platform/win/Profile.h"
 
@@ -52,7 +53,7 @@ TEST_F(Visualisation, DrawsBarsUnderTheTaskPaneWhileAStationPlays)
     ASSERT_NE(main.id, 0u);
     // The user picks the bars of "Canales separados - FFT(Fire)", the third
     // type of the visualisation's menu (after "Pantalla Completa").
-    Screen::Click(main.x + kVisuWidth / 2, main.y + main.height - kVisuHeight / 2, 3);
+    ClickUntil({main.x + kVisuWidth / 2, main.y + main.height - kVisuHeight / 2}, [] { return IsOnScreen(IsMenu); }, 3);
     ASSERT_TRUE(WaitForWindow(IsMenu, 20000)) << "no menu on a right click of the visualisation";
     Screen::Keys({"Down", "Down", "Down", "Down", "Return"});
     ASSERT_TRUE(WaitUntil([] { return GetProfileInt("Settings", "LastVisualization", -2) == 2; }))

@@ -2,6 +2,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/dshow/DShowGuids.h"
 #include "platform/win/WideText.h"
+#include "support/Fifo.h"
 #include "support/MediaFixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,19 @@ TEST_F(SourceTypeTest, RefusesBadArgumentsAndUnknownIfoNames)
     EXPECT_EQ(E_FAIL, ClassifySource(u"", &type, out, 8));
     EXPECT_EQ(E_FAIL, ClassifySource(u"/nowhere/MENU.IFO", &type, nullptr, 0));
     EXPECT_TRUE(FAILED(ClassifySource(u"/nowhere/missing.wav", &type, nullptr, 0)));
+}
+
+// A FIFO named like an image, a cue sheet or a sound file is refused at
+// once: nothing that looks into it waits on it.
+TEST_F(SourceTypeTest, AFifoIsRefusedAtOnce)
+{
+    for (const char* name : {"disco.iso", "disco.cue", "tema.mp3"}) {
+        SCOPED_TRACE(name);
+        Fifo fifo(name);
+        GUID type;
+        const WideString path = ToWideText(fifo.Path());
+        EXPECT_EQ(fifo.Within([&] { return ClassifySource(path.c_str(), &type, nullptr, 0); }), E_FAIL);
+    }
 }
 
 TEST_F(SourceTypeTest, AnOutPathThatDoesNotFitIsRefusedNotCut)

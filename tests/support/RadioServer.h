@@ -1,12 +1,15 @@
 // icecast2 of one test's own on a free port of 127.0.0.1, fed by ffmpeg
 // sources of the test (a sine tone as MP3 or Ogg Vorbis), with titles set
-// through the admin interface.
+// through the admin interface. The server and the sources end with the
+// thread that made them, even when the test crashes (their parent-death
+// signal), so none is left holding its port.
 #pragma once
 
 #include "support/TempDir.h"
 
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +37,7 @@ public:
     {
         for (pid_t pid : m_sources)
             StopPid(pid);
-        std::system(("'" + Script() + "' stop '" + m_dir.path() + "' >/dev/null 2>&1").c_str());
+        StopServer();
     }
     RadioServer(const RadioServer&) = delete;
     RadioServer& operator=(const RadioServer&) = delete;
@@ -89,13 +92,23 @@ public:
             return;
         ::waitpid(pid, nullptr, 0);
     }
-    void StopServer() { std::system(("'" + Script() + "' stop '" + m_dir.path() + "' >/dev/null 2>&1").c_str()); }
+    void StopServer()
+    {
+        std::system(("'" + Script() + "' stop '" + m_dir.path() + "' >/dev/null 2>&1").c_str());
+        StopPid(m_serving);
+        m_serving = -1;
+    }
     // Starts icecast2 again on the same port after StopServer (sources too
     // must be started again).
     bool StartServer()
     {
-        return std::system(("'" + Script() + "' start '" + m_dir.path() + "' " + std::to_string(m_port) +
-                            " >/dev/null 2>&1").c_str()) == 0;
+        std::remove(m_dir.file("icecast.pid").c_str()); // the server stopped before
+        m_serving = Spawn({"sh", Script(), "serve", m_dir.path(), std::to_string(m_port)});
+        if (std::system(("'" + Script() + "' ready '" + m_dir.path() + "' " + std::to_string(m_port) +
+                         " >/dev/null 2>&1").c_str()) == 0)
+            return true;
+        StopServer();
+        return false;
     }
 
 private:
@@ -121,8 +134,12 @@ private:
     }
     static pid_t Spawn(const std::vector<std::string>& args)
     {
+        const pid_t parent = ::getpid();
         pid_t pid = ::fork();
         if (pid == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(127); // the test ended before the signal was set
             ::setsid();
             std::vector<char*> argv;
             for (const std::string& a : args)
@@ -149,5 +166,6 @@ private:
     TempDir m_dir;
     int m_port = 0;
     bool m_started = false;
+    pid_t m_serving = -1; // the shell that runs icecast2
     std::vector<pid_t> m_sources;
 };

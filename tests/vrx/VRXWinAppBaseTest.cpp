@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -30,14 +33,44 @@ public:
         if (path == "broken.pls")
             throw std::runtime_error("cannot open");
         opened.push_back(path);
+        if (std::function<void()> run = std::exchange(whileOpening, nullptr))
+            run();
     }
     DWORD GetActivationTick() const override { return tick; }
     bool IsAtRest() const override { return atRest; }
+    BOOL AsksBeforeClosing() const override { return asks; }
+    void CancelJobs() override { ++cancelled; }
     int raised = 0;
     bool atRest = true;
+    bool asks = false;
+    int cancelled = 0;
     std::vector<std::string> opened;
+    // What the next opening of a file runs in its box's loop.
+    std::function<void()> whileOpening;
     DWORD tick = 0;
 };
+
+// A second start that hands the argument over and waits for the answer.
+std::future<CSingleInstanceChannel::Outcome> StartWith(const std::string& arg)
+{
+    return std::async(std::launch::async, [arg] {
+        return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
+                                                   {"melodara", arg}, 5000, 5000);
+    });
+}
+
+bool Answered(std::future<CSingleInstanceChannel::Outcome>& outcome)
+{
+    return PumpUntil([&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+}
+
+// The program ends: the start that asked for the close learns it was done.
+void EndAndExpectClosed(RecordingApp& app, std::future<CSingleInstanceChannel::Outcome>& close)
+{
+    app.ExitInstance();
+    ASSERT_TRUE(Answered(close));
+    EXPECT_EQ(close.get(), CSingleInstanceChannel::Outcome::Acted);
+}
 
 // The application base of a first start, listening for hand-overs:
 // without profile strings its start-up ends early, after opening the
@@ -96,70 +129,100 @@ TEST(WinAppBase, AStartThatAsksForACloseLearnsWhetherTheProgramClosed)
     ListeningApp listening;
     RecordingApp& app = listening.app;
     using Outcome = CSingleInstanceChannel::Outcome;
-    auto start = [](const std::string& arg) {
-        return std::async(std::launch::async, [arg] {
-            return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
-                                                       {"melodara", arg}, 5000, 5000);
-        });
-    };
-    auto answered = [](std::future<Outcome>& outcome) {
-        return PumpUntil([&] { return outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    };
 
     // The main window refuses (a disc job runs): the start hears so.
-    std::future<Outcome> refused = start("close");
+    std::future<Outcome> refused = StartWith("close");
     ASSERT_TRUE(PumpUntil([&] { return app.IsCloseRequested() != FALSE; }));
     app.RefuseClose();
-    ASSERT_TRUE(answered(refused));
+    ASSERT_TRUE(Answered(refused));
     EXPECT_EQ(refused.get(), Outcome::Refused);
     EXPECT_FALSE(app.IsCloseRequested());
 
-    // A file is opened before the answer.
-    std::future<Outcome> opened = start("a.pls");
-    ASSERT_TRUE(answered(opened));
-    EXPECT_EQ(opened.get(), Outcome::Acted);
-    EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
+    // The main window would ask the user first (the radio records): the
+    // start is refused at once, and nothing of the close is under way.
+    app.asks = true;
+    std::future<Outcome> asked = StartWith("close");
+    ASSERT_TRUE(Answered(asked));
+    EXPECT_EQ(asked.get(), Outcome::Refused);
+    EXPECT_FALSE(app.IsCloseRequested());
+    app.asks = false;
 
     // A close asked for is done once the program ends.
-    std::future<Outcome> closed = start("CLOSE");
+    std::future<Outcome> closed = StartWith("CLOSE");
     ASSERT_TRUE(PumpUntil([&] { return app.IsCloseRequested() != FALSE; }));
-    app.ExitInstance();
-    ASSERT_TRUE(answered(closed));
-    EXPECT_EQ(closed.get(), Outcome::Acted);
+    EndAndExpectClosed(app, closed);
 }
 
-TEST(WinAppBase, AFileHandedOverWhileSomethingModalRunsOpensOnceItEnds)
+TEST(WinAppBase, AFileHandedOverIsTakenAtOnceAndOpensOnceNothingModalRuns)
 {
     ListeningApp listening;
     RecordingApp& app = listening.app;
     using Outcome = CSingleInstanceChannel::Outcome;
     app.atRest = false; // a box is open
-    std::future<Outcome> opened = std::async(std::launch::async, [] {
-        return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
-                                                   {"melodara", "a.pls"}, 5000, 5000);
-    });
-    ASSERT_TRUE(ui::WaitForPending(5000));
-    ui::DispatchPending();
+    std::future<Outcome> opened = StartWith("a.pls");
+    ASSERT_TRUE(Answered(opened));
+    EXPECT_EQ(opened.get(), Outcome::Acted);
     app.OnIdle(0);
     EXPECT_TRUE(app.opened.empty());
-    EXPECT_EQ(opened.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
 
     app.atRest = true; // the box is closed
     app.OnIdle(0);
     EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
-    EXPECT_EQ(opened.get(), Outcome::Acted);
 
-    // One still waiting when the program ends was not opened.
+    // One still waiting when the program closes is not opened.
     app.atRest = false;
-    std::future<Outcome> late = std::async(std::launch::async, [] {
-        return CSingleInstanceChannel::SendAndWait(CVRXWinAppBase::GetGlobalObjectName(" is running"),
-                                                   {"melodara", "b.pls"}, 5000, 5000);
-    });
+    std::future<Outcome> late = StartWith("b.pls");
+    ASSERT_TRUE(Answered(late));
+    app.RequestClose();
+    app.atRest = true;
+    app.OnIdle(0);
+    app.ExitInstance();
+    EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
+}
+
+// The opening of a file shows a box (the entries of a playlist left out):
+// what other starts hand over meanwhile is taken in the box's loop.
+TEST(WinAppBase, HandOversDuringAFilesBoxAreTakenAtOnce)
+{
+    ListeningApp listening;
+    RecordingApp& app = listening.app;
+    using Outcome = CSingleInstanceChannel::Outcome;
+    std::future<Outcome> file;
+    std::future<Outcome> close;
+    app.whileOpening = [&] {
+        app.atRest = false;
+        file = StartWith("b.pls");
+        close = StartWith("close");
+        EXPECT_TRUE(Answered(file)) << "the file waited for the box";
+        EXPECT_TRUE(PumpUntil([&] { return app.IsCloseRequested() != FALSE; })) << "the close was not taken";
+        app.atRest = true;
+    };
+    std::future<Outcome> first = StartWith("a.pls");
+    ASSERT_TRUE(Answered(first));
+    ASSERT_TRUE(PumpUntil([&] { return file.valid() && close.valid(); }));
+    EXPECT_EQ(first.get(), Outcome::Acted);
+    EXPECT_EQ(file.get(), Outcome::Acted);
+    EndAndExpectClosed(app, close);
+}
+
+// A termination signal cancels the jobs and closes; neither the question
+// before a close nor a refusal holds it up.
+TEST(WinAppBase, ATerminationSignalCancelsTheJobsAndIsNeverRefused)
+{
+    ListeningApp listening;
+    RecordingApp& app = listening.app;
+    app.asks = true;
+    app.Terminate();
+    EXPECT_EQ(app.cancelled, 1);
+    EXPECT_TRUE(app.IsCloseRequested());
+    app.RefuseClose();
+    EXPECT_TRUE(app.IsCloseRequested());
+    // A close handed over meanwhile is done with the end.
+    using Outcome = CSingleInstanceChannel::Outcome;
+    std::future<Outcome> closed = StartWith("close");
     ASSERT_TRUE(ui::WaitForPending(5000));
     ui::DispatchPending();
-    app.ExitInstance();
-    EXPECT_EQ(late.get(), Outcome::Refused);
-    EXPECT_EQ(app.opened, std::vector<std::string>{"a.pls"});
+    EndAndExpectClosed(app, closed);
 }
 
 TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)

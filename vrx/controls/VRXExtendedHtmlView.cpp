@@ -226,10 +226,10 @@ BOOL CVRXExtendedHtmlView::Create(DWORD style, const RECT& rect, CWnd* parent, U
     return m_browser != nullptr;
 }
 
-void CVRXExtendedHtmlView::Navigate(const std::string& url)
+void CVRXExtendedHtmlView::Navigate(const std::string& url, DWORD flags)
 {
     if (m_browser)
-        m_browser->LoadUrl(url);
+        m_browser->LoadUrl(url, (flags & navNoReadFromCache) != 0);
 }
 
 std::string CVRXExtendedHtmlView::GetLocationURL() const

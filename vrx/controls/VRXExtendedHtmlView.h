@@ -34,7 +34,11 @@ public:
 
     // The view's window with the browser inside.
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    void Navigate(const std::string& url);
+    // Navigation flags: no history entry (the browser keeps none a user
+    // could go back to anyway), and the page asked of the server again
+    // rather than read from the cache.
+    enum : DWORD { navNoHistory = 2, navNoReadFromCache = 4 };
+    void Navigate(const std::string& url, DWORD flags = 0);
     std::string GetLocationURL() const;
     // Runs a script in the page (the event loop runs while it waits).
     bool ExecScript(const std::string& script, std::string* result = nullptr);

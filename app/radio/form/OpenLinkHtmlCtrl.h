@@ -1,13 +1,17 @@
 // The online search's browser: a click on a station playlist link
-// ("playlist.php?id=") of an http or https page downloads the playlist and
-// opens it as a station file instead of navigating; a link whose download
-// fails is opened in the browser. Other links navigate as usual.
+// ("playlist.php?id=") of an http or https page stays on the page while the
+// playlist downloads on a thread of its own; once it has come it is opened
+// as a station file, and a link whose download failed is opened in the
+// browser. Other links navigate as usual.
 #pragma once
 
+#include "app/radio/form/PlaylistFetch.h"
 #include "platform/win/WinTypes.h"
 #include "vrx/controls/VRXExtendedHtmlView.h"
 
 #include <functional>
+#include <list>
+#include <memory>
 #include <string>
 
 class COpenLinkHtmlCtrl : public CVRXHtmlCtrl {
@@ -20,6 +24,17 @@ public:
     // opening by default).
     std::function<void(const std::string& path)> openStationFile;
 
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
 protected:
     BOOL OnBeforeNavigate2(const std::string& url) override;
+    void OnDestroy() override;
+
+private:
+    // Opens what the finished downloads fetched, or their links.
+    void TakeFetched();
+
+    std::list<std::unique_ptr<PlaylistFetch>> m_fetches;
+    // A link whose download failed, now opened in the browser.
+    std::string m_shownLink;
 };

@@ -49,7 +49,6 @@ constexpr UINT kStopTitle = 2409;
 constexpr UINT kCancelQuestion = 2255;
 constexpr UINT kMuteImage = 166;
 constexpr UINT kUnmuteImage = 165;
-constexpr WORD kEditLostFocus = 0x0200;
 // The radio object's status bytes.
 constexpr int kStatusConnected = 1;
 constexpr int kStatusMuted = 2;
@@ -532,18 +531,38 @@ bool CRadioForm::OnListKey(UINT key)
     }
 }
 
+// The text as typed is kept; recordings go to the folder it names.
+void CRadioForm::OnMusicFolderTyped()
+{
+    const std::string text = GetDlgItemText(IDC_MUSIC_FOLDER);
+    WriteProfileString(kSection, "MusicFolder", text.c_str());
+    m_controller.musicFolder = SaveFolder(text);
+}
+
+// Once the user leaves the edit (or chose a folder with its button), it shows
+// and keeps the folder recordings go to.
+void CRadioForm::ShowMusicFolder()
+{
+    m_controller.musicFolder = SaveFolder(GetDlgItemText(IDC_MUSIC_FOLDER));
+    SetDlgItemTextIfChanged(this, IDC_MUSIC_FOLDER, m_controller.musicFolder.c_str());
+    WriteProfileString(kSection, "MusicFolder", m_controller.musicFolder.c_str());
+}
+
 BOOL CRadioForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
+    if (message == CVRXEditFileOrFolder::s_uiRegMsgId_Clicked && reinterpret_cast<CWnd*>(wParam) == &m_folderEdit) {
+        ShowMusicFolder();
+        *result = 0;
+        return TRUE;
+    }
     switch (message) {
     case WM_COMMAND: {
         const UINT id = LOWORD(static_cast<DWORD>(wParam)), code = HIWORD(static_cast<DWORD>(wParam));
         if (id == IDC_MUSIC_FOLDER) {
             if (code == EN_CHANGE)
-                WriteProfileString(kSection, "MusicFolder", GetDlgItemText(IDC_MUSIC_FOLDER).c_str());
-            if (code == kEditLostFocus) {
-                m_controller.musicFolder = SaveFolder(GetDlgItemText(IDC_MUSIC_FOLDER));
-                SetDlgItemTextIfChanged(this, IDC_MUSIC_FOLDER, m_controller.musicFolder.c_str());
-            }
+                OnMusicFolderTyped();
+            if (code == EN_KILLFOCUS)
+                ShowMusicFolder();
             return CIRadioForm::OnWndMsg(message, wParam, lParam, result);
         }
         if (id == IDC_FAVORITES_BOX || code != BN_CLICKED || !OnCommand(id))
@@ -554,6 +573,7 @@ BOOL CRadioForm::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
     }
     case WM_RADIO_STREAM_INFO:
         m_controller.OnStreamEvent(reinterpret_cast<StreamInfoRecord*>(wParam), reinterpret_cast<StationPlayer*>(lParam));
+        WakeVisualization();
         UpdateCommands();
         *result = 0;
         return TRUE;

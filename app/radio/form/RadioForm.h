@@ -98,6 +98,8 @@ private:
     void SetMuteImage(UINT imageId);
     void MoveAndPlay(int step);
     void ShowCurrentStation();
+    void OnMusicFolderTyped();
+    void ShowMusicFolder();
 
     std::unique_ptr<CSettings> m_settings;
     std::unique_ptr<RadioFilterList> m_filter;

@@ -42,7 +42,8 @@ BOOL CStationOnlineSearchDlg::OnInitDialog()
     m_ok.ShowWindow(SW_HIDE);
     m_link.ShowWindow(SW_HIDE);
     m_browser.CreateOverPlaceholder(IDC_ONLINE_BROWSER, this);
-    m_browser.Navigate(m_url.empty() ? StationDirectorySearchPage() : m_url);
+    m_browser.Navigate(m_url.empty() ? StationDirectorySearchPage() : m_url,
+                       CVRXExtendedHtmlView::navNoHistory | CVRXExtendedHtmlView::navNoReadFromCache);
     BindCtl(IDC_ONLINE_BROWSER, 0, 0, 1, 1);
     for (UINT id : {UINT(IDOK), UINT(IDCANCEL)})
         BindCtl(static_cast<int>(id), 1, 1, 0, 0);

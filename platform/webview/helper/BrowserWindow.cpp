@@ -17,7 +17,8 @@ using wire::Message;
 namespace {
 
 // How long a key or a failed load waits for the program's word; past it
-// the browser goes on as if the program had no objection.
+// the browser goes on as if the program had no objection. A navigation the
+// page started waits as long: past it, it is not followed.
 constexpr int kAnswerWaitMs = 3000;
 
 std::string ResultOf(JSCValue* value)
@@ -39,6 +40,10 @@ std::string ResultOf(JSCValue* value)
 BrowserWindow::BrowserWindow(int fd, unsigned long socketWindow)
     : m_fd(fd), m_plug(gtk_plug_new(socketWindow)), m_view(WEBKIT_WEB_VIEW(webkit_web_view_new()))
 {
+    // Composited in software without GL: a third less memory in WebKit's web
+    // process, and the page looks the same.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     gtk_container_add(GTK_CONTAINER(m_plug), GTK_WIDGET(m_view));
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(&BrowserWindow::OnPolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&BrowserWindow::OnLoadChanged), this);
@@ -58,8 +63,11 @@ BrowserWindow::~BrowserWindow()
 {
     if (m_watch)
         g_source_remove(m_watch);
-    for (auto& [id, decision] : m_decisions)
-        g_object_unref(decision);
+    for (auto& [id, waiting] : m_decisions) {
+        if (waiting.timer)
+            g_source_remove(waiting.timer);
+        g_object_unref(waiting.decision);
+    }
     gtk_widget_destroy(m_plug);
 }
 
@@ -113,10 +121,12 @@ void BrowserWindow::HandleWaiting()
     }
 }
 
-void BrowserWindow::Tell(Kind kind, std::vector<std::string> fields, uint32_t id)
+bool BrowserWindow::Tell(Kind kind, std::vector<std::string> fields, uint32_t id)
 {
-    if (!wire::Send(m_fd, Message{kind, id, std::move(fields)}))
+    const wire::Sent sent = wire::Send(m_fd, Message{kind, id, std::move(fields)});
+    if (sent == wire::Sent::PeerGone)
         Quit();
+    return sent == wire::Sent::Whole;
 }
 
 std::string BrowserWindow::Ask(Kind kind, std::vector<std::string> fields)
@@ -152,9 +162,10 @@ void BrowserWindow::Handle(const Message& order)
     case Kind::SetPage:
         m_lastLoad = order.id;
         m_finished = false;
-        if (order.kind == Kind::LoadUrl)
-            webkit_web_view_load_uri(m_view, order.Field(0).c_str());
-        else
+        if (order.kind == Kind::LoadUrl) {
+            m_orderedUrl = order.Field(0);
+            LoadUrl(order.Field(0), order.Flag(1));
+        } else
             webkit_web_view_load_html(m_view, order.Field(0).c_str(), nullptr);
         break;
     case Kind::RunScript:
@@ -168,18 +179,59 @@ void BrowserWindow::Handle(const Message& order)
     }
 }
 
+void BrowserWindow::LoadUrl(const std::string& url, bool fromServer)
+{
+    if (!fromServer) {
+        webkit_web_view_load_uri(m_view, url.c_str());
+        return;
+    }
+    // Asked of the server again: WebKit's caches are emptied first (they
+    // hold this browser's pages only), then the page loads.
+    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(m_view));
+    webkit_website_data_manager_clear(
+        data, static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE), 0,
+        nullptr,
+        +[](GObject* manager, GAsyncResult* result, gpointer asked) {
+            std::unique_ptr<std::pair<BrowserWindow*, std::string>> load(
+                static_cast<std::pair<BrowserWindow*, std::string>*>(asked));
+            webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
+            webkit_web_view_load_uri(load->first->m_view, load->second.c_str());
+        },
+        new std::pair(this, url));
+}
+
 // The program's word on a navigation it was asked about.
 void BrowserWindow::Answer(const Message& answer)
 {
-    auto it = m_decisions.find(answer.id);
+    Decide(answer.id, !answer.Flag(0));
+}
+
+void BrowserWindow::Decide(uint32_t id, bool follow)
+{
+    auto it = m_decisions.find(id);
     if (it == m_decisions.end())
         return;
-    if (answer.Flag(0))
-        webkit_policy_decision_ignore(it->second);
-    else
-        webkit_policy_decision_use(it->second);
-    g_object_unref(it->second);
+    const Decision waiting = it->second;
     m_decisions.erase(it);
+    if (waiting.timer)
+        g_source_remove(waiting.timer);
+    if (follow)
+        webkit_policy_decision_use(waiting.decision);
+    else
+        webkit_policy_decision_ignore(waiting.decision);
+    g_object_unref(waiting.decision);
+}
+
+gboolean BrowserWindow::OnDecisionLate(gpointer data)
+{
+    auto* asked = static_cast<std::pair<BrowserWindow*, uint32_t>*>(data);
+    BrowserWindow* window = asked->first;
+    auto it = window->m_decisions.find(asked->second);
+    if (it != window->m_decisions.end()) {
+        it->second.timer = 0;
+        window->Decide(asked->second, false);
+    }
+    return G_SOURCE_REMOVE;
 }
 
 void BrowserWindow::OnScriptDone(GObject* view, GAsyncResult* result, gpointer data)
@@ -194,7 +246,9 @@ void BrowserWindow::OnScriptDone(GObject* view, GAsyncResult* result, gpointer d
     }
     if (error)
         g_error_free(error);
-    asked->first->Tell(Kind::ScriptDone, {wire::Flag(value != nullptr), text}, asked->second);
+    // A result too large for the wire fails the script, not the browser.
+    if (!asked->first->Tell(Kind::ScriptDone, {wire::Flag(value != nullptr), text}, asked->second))
+        asked->first->Tell(Kind::ScriptDone, {wire::Flag(false), {}}, asked->second);
 }
 
 void BrowserWindow::SendState()
@@ -221,9 +275,17 @@ gboolean BrowserWindow::OnPolicy(WebKitWebView*, WebKitPolicyDecision* decision,
     // The blank first page is the browser's own.
     if (!window->m_ready)
         return FALSE;
-    // Kept until the program answers: its veto stops the navigation.
+    // Kept until the program answers: its veto stops the navigation, and so
+    // does its silence, but for a load it ordered itself.
     const uint32_t id = window->m_nextQuestion++;
-    window->m_decisions[id] = WEBKIT_POLICY_DECISION(g_object_ref(decision));
+    const bool ordered = uri && window->m_orderedUrl == uri;
+    window->m_orderedUrl.clear();
+    const guint timer = ordered ? 0
+                                : g_timeout_add_full(G_PRIORITY_DEFAULT, kAnswerWaitMs, &BrowserWindow::OnDecisionLate,
+                                                     new std::pair(window, id), [](gpointer asked) {
+                                                         delete static_cast<std::pair<BrowserWindow*, uint32_t>*>(asked);
+                                                     });
+    window->m_decisions[id] = {WEBKIT_POLICY_DECISION(g_object_ref(decision)), timer};
     window->m_finished = false;
     window->Tell(Kind::Navigating, {uri ? uri : ""}, id);
     return TRUE;

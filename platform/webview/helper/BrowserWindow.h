@@ -31,13 +31,18 @@ private:
     static gboolean OnCertificateFailed(WebKitWebView*, gchar* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer self);
     static gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer self);
     static void OnScriptDone(GObject* view, GAsyncResult* result, gpointer data);
+    static gboolean OnDecisionLate(gpointer asked);
 
     // Reads what the program sent into m_waiting; false when it is gone.
     bool Pull(int timeoutMs);
     void HandleWaiting();
     void Handle(const wire::Message& order);
+    void LoadUrl(const std::string& url, bool fromServer);
     void Answer(const wire::Message& answer);
-    void Tell(wire::Kind kind, std::vector<std::string> fields, uint32_t id = 0);
+    // Decides a navigation the program was asked about and forgets it.
+    void Decide(uint32_t id, bool follow);
+    // False when the message did not go (the program gone, or too large).
+    bool Tell(wire::Kind kind, std::vector<std::string> fields, uint32_t id = 0);
     // Asks the program and waits (bounded) for its answer; orders that
     // come meanwhile wait for the loop. Empty when none came.
     std::string Ask(wire::Kind kind, std::vector<std::string> fields);
@@ -57,7 +62,16 @@ private:
     bool m_finished = false;
     uint32_t m_lastLoad = 0;
     uint32_t m_nextQuestion = 1;
-    std::map<uint32_t, WebKitPolicyDecision*> m_decisions;
+    // A navigation waiting for the program's word, and the timer that ends
+    // the wait.
+    struct Decision {
+        WebKitPolicyDecision* decision;
+        guint timer;
+    };
+    std::map<uint32_t, Decision> m_decisions;
+    // The last load the program ordered: its navigation waits for the
+    // program's word as long as that takes.
+    std::string m_orderedUrl;
     std::deque<wire::Message> m_waiting;
 };
 

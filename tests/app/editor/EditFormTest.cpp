@@ -24,8 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <deque>
 #include <fstream>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,6 +240,43 @@ TEST_F(EditFormTest, TheModifiedFlagAndTheQuestionBeforeNewAndOpen)
               std::string::npos);
 }
 
+// Every editing command marks the saved document modified, and then a new
+// document asks first; after a save nothing is asked, not at the close
+// either.
+TEST_F(EditFormTest, EveryEditingCommandMarksTheDocumentModifiedUntilTheNextSave)
+{
+    Start(true);
+    ScriptedForm::files = {Choice{fixtures->file("tone.wav"), 1}};
+    Command(kOpen);
+    ASSERT_TRUE(form->IsDocumentOpen());
+    const struct {
+        UINT id;
+        const char* name;
+    } commands[] = {
+        {kCopy, "copy"}, {kCut, "cut"}, {kPaste, "paste"}, {kUndo, "undo"}, {kUndo2, "redo"},
+        {kAmplifyUp, "amplify +"}, {kAmplifyDown, "amplify -"}, {kSilence, "silence"}, {kFadeIn, "fade in"},
+        {kFadeOut, "fade out"}, {kInvert, "invert"}, {kNormalise, "normalise"}, {kRevert, "revert"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        ScriptedForm::files = {Choice{dir.file("saved.wav"), 4}};
+        Command(kSave);
+        ASSERT_FALSE(form->IsModified()) << "the save left the document modified";
+        Editor()->Select(4410, 22050);
+        Command(command.id);
+        EXPECT_TRUE(form->IsModified());
+        ScriptedForm::asked.clear();
+        ScriptedForm::answers = {IDCANCEL};
+        Command(kNew);
+        EXPECT_EQ(ScriptedForm::asked, (std::vector<UINT>{2185})) << "a new document did not ask first";
+    }
+    ScriptedForm::files = {Choice{dir.file("saved.wav"), 4}};
+    Command(kSave);
+    ScriptedForm::asked.clear();
+    app.m_pMainFrame->DestroyWindow();
+    EXPECT_TRUE(ScriptedForm::asked.empty()) << "the close asked about a saved document";
+}
+
 TEST_F(EditFormTest, SaveNamesTheFileByTheFilterAndSetsTheFormats)
 {
     Start(true);
@@ -384,6 +426,27 @@ TEST_F(EditFormTest, AnMp3TagThatCannotBeWrittenIsReported)
     }
     EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2341});
     EXPECT_EQ(std::filesystem::file_size(dir.file("full.mp3")), tagged - 128);
+}
+
+// A save onto a disk that fills up (a small file system of its own) says
+// that the disk is full.
+TEST_F(EditFormTest, ASaveOntoAFullDiskSaysTheDiskIsFull)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system is mounted by root only";
+    const std::string disk = dir.file("lleno");
+    std::filesystem::create_directory(disk);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=128k"), 0) << std::strerror(errno);
+    Start(false);
+    ScriptedForm::files = {Choice{fixtures->file("tone.wav"), 0}};
+    Command(kOpen);
+    const bool open = form->IsDocumentOpen();
+    ScriptedForm::asked.clear();
+    ScriptedForm::files = {Choice{disk + "/tono.wav", 0}};
+    Command(kSave);
+    ::umount2(disk.c_str(), MNT_DETACH);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(ScriptedForm::asked, std::vector<UINT>{2601});
 }
 
 // An MP3 whose ID3v2 and ID3v1 tags a peer wrote, cut and saved as MP3

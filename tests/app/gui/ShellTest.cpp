@@ -70,6 +70,7 @@ struct TestVisu : CWndVisu {
     void LoadVisualization() override {}
     bool IsFullScreen() const override { return false; }
     void Close() override { ++*closes; }
+    void Wake() override {}
     int* closes;
 };
 

@@ -382,6 +382,78 @@ TEST_F(Visualisation, TicksFeedWhatTheSourceGives)
     EXPECT_EQ(RectWidth(placeOf(visu.VisualizationEx2Window(), visu.m_hWnd)), 200);
 }
 
+// Bars and peaks of the combined channels' spectrum, and its needle, all
+// down: what the window shows once silence has settled.
+bool ShowsSilenceAtRest(const CAudioVisualization2& control)
+{
+    auto zero = [](float v) { return v == 0.0f; };
+    const auto& levels = control.Bars().Levels();
+    const auto& peaks = control.Bars().Peaks();
+    return !levels.empty() && std::all_of(levels.begin(), levels.end(), zero) &&
+           std::all_of(peaks.begin(), peaks.end(), zero) && control.Meter().Position() == 0;
+}
+
+TEST_F(Visualisation, TheTimerRestsWhileNothingPlaysAndRunsAgainWhenAStationPlays)
+{
+    TestSource music{S_OK, 2, 44100, tone(44100 * 2, 20000)};
+    music.rolling = true;
+    TestSource* current = nullptr;
+    TestVisuWindow visu;
+    ASSERT_TRUE(visu.Create(&host, RECT{0, 0, 200, 150}, 111, [&] { return asSource(current); }));
+    visu.SetVisualization(7, false);
+    CAudioVisualization2* control = visualization2(visu);
+    ASSERT_TRUE(visu.IsTicking()) << "the window starts its timer";
+    EXPECT_TRUE(waitFor([&] { return !visu.IsTicking(); })) << "nothing plays: the timer rests";
+
+    // A station plays: its first stream event wakes the window.
+    visu.Wake();
+    EXPECT_FALSE(visu.IsTicking()) << "woken without a source it rests on";
+    current = &music;
+    visu.Wake();
+    EXPECT_TRUE(visu.IsTicking());
+    ASSERT_TRUE(waitFor([&] { return music.reads >= 10; })) << "the timer feeds the window again";
+    EXPECT_FALSE(ShowsSilenceAtRest(*control)) << "the tone shows";
+
+    // The station stops: the bars fall back to the bottom, then the timer rests.
+    current = nullptr;
+    const int reads = music.reads;
+    ASSERT_TRUE(waitFor([&] { return !visu.IsTicking(); }, 20000));
+    EXPECT_TRUE(ShowsSilenceAtRest(*control));
+    EXPECT_EQ(music.reads, reads);
+
+    // Another type shown while resting is brought to rest too: the combined
+    // channels' analog meter had been left where the tone put it.
+    visu.FeedBuffer(8192, tone(8192, 20000).data());
+    visu.SetVisualization(13, false);
+    visu.SendMessage(WM_COMMAND, CWndVisuImpl::ID_VISU_TYPE0 + 5);
+    EXPECT_TRUE(visu.IsTicking());
+    EXPECT_TRUE(waitFor([&] { return !visu.IsTicking(); }, 20000));
+    EXPECT_TRUE(ShowsSilenceAtRest(*control));
+
+    // A closed visualisation is not woken.
+    visu.SendMessage(WM_COMMAND, CWndVisuImpl::ID_VISU_CLOSE);
+    current = &music;
+    visu.Wake();
+    EXPECT_FALSE(visu.IsTicking());
+}
+
+// The separate channels' second lane, which a mono station leaves as the
+// stereo one before it put it, is not waited for.
+TEST_F(Visualisation, AMonoStationAfterAStereoOneComesToRestToo)
+{
+    TestSource stereo{S_OK, 2, 44100, tone(8192, 20000)};
+    TestSource mono{S_OK, 1, 44100, tone(8192, 20000)};
+    TestSource* current = &stereo;
+    TestVisuWindow visu;
+    ASSERT_TRUE(visu.Create(&host, RECT{0, 0, 200, 150}, 111, [&] { return asSource(current); }));
+    visu.SetVisualization(2, false);
+    ASSERT_TRUE(waitFor([&] { return stereo.reads >= 3; }));
+    current = &mono;
+    ASSERT_TRUE(waitFor([&] { return mono.reads >= 3; }));
+    current = nullptr;
+    EXPECT_TRUE(waitFor([&] { return !visu.IsTicking(); }, 20000));
+}
+
 TEST_F(Visualisation, WithoutACallbackTheTestSignalPlays)
 {
     TestVisuWindow visu;
@@ -448,6 +520,12 @@ struct SourceRadio : CIRadioForm {
     void ToggleRecording() override {}
     void OnStop() override {}
     CDSLibHttpRadio2* GetVisualizationSource() override { return source; }
+    // As the radio form does on its station's first stream event.
+    void Plays(CDSLibHttpRadio2* playing)
+    {
+        source = playing;
+        WakeVisualization();
+    }
     CDSLibHttpRadio2* source;
 };
 
@@ -682,7 +760,7 @@ TEST(VisualisationOfTheProgram, DrawsUnderTheTaskPaneWhileAStationPlays)
     HRESULT created = E_FAIL;
     CDSLibHttpRadio2 radio(&created);
     ASSERT_EQ(created, S_OK);
-    static_cast<SourceRadio*>(CIRadioForm::GetInstance())->source = &radio;
+    static_cast<SourceRadio*>(CIRadioForm::GetInstance())->Plays(&radio);
     auto* visu = static_cast<CWndVisuImpl*>(app.m_pMainFrame->GetTasksPaneView()->GetVisualization());
     ASSERT_NE(visu, nullptr);
     EXPECT_EQ(visu->GetType(), 2);

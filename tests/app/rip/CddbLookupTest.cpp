@@ -3,9 +3,16 @@
 // nothing of it.
 #include "app/rip/CddbLookup.h"
 
+#include "CddbTestServer.h"
 #include "platform/ui/UiDispatcher.h"
+#include "support/TempDir.h"
+#include "support/ThreadCount.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -40,6 +47,32 @@ TEST(CddbLookupTest, AResultStillQueuedWhenTheLookUpGoesReachesNoOne)
     }
     EXPECT_GE(ui::DispatchPending(), 1u);
     EXPECT_EQ(calls, 0);
+}
+
+// A look-up that goes while its worker waits for the server's reply stops
+// the worker and joins it: the worker has handed its result over and is
+// gone once the look-up is.
+TEST(CddbLookupTest, GoingMidRequestJoinsTheWorker)
+{
+    ui::SetUiThread();
+    ui::DispatchPending();
+    TempDir dir;
+    std::ofstream(dir.file("disc.cue")) << "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                           "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n";
+    std::ofstream(dir.file("disc.bin")).close();
+    std::filesystem::resize_file(dir.file("disc.bin"), 2352u * 75 * 4);
+    CddbTestServer server;
+    server.Queue({{}, true}); // silent, and held open
+    const long threads = ThreadCount();
+    int calls = 0;
+    {
+        CCddbLookup lookup(dir.file("disc.cue"), CCDDBServer{"127.0.0.1", uint16_t(server.Port()), ""}, 60000,
+                           [&](const CddbLookupResult&) { ++calls; });
+        ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() == 1; })) << "no request reached the server";
+    }
+    EXPECT_GE(ui::DispatchPending(), 1u) << "the worker had not ended when its look-up went";
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a thread outlived the look-up";
 }
 
 } // namespace

@@ -238,7 +238,7 @@ TEST_F(ConvertInfoListOldTest, DropsTheLookUpOfASourceLoadedAgainOrClosed)
         "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\nTTITLE0=Eins\r\n"
         "EXTT0=\r\n.\r\n"));
     int named = 0;
-    m_list.SetNamedHandler([&] { ++named; });
+    m_list.SetLookedUpHandler([&] { ++named; });
     const CConvertInfoOld& source = Load(DiscFile("plain.cue"));
     EXPECT_EQ(1, named);
     EXPECT_EQ("Tone Album", source.album);

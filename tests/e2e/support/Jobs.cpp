@@ -379,7 +379,7 @@ void ChooseRipFormat(const ProgramWindow& main, RipFormat from, RipFormat to)
     // right of the 205 pixels of the task pane, 8 by 17 pixels per 4 by 8
     // units).
     const Point list{main.x + 205 + (80 + 76 / 2) * 2, main.y + main.height - (260 - 134 - 13 / 2) * 17 / 8};
-    Screen::Click(list.x, list.y);
+    ClickUntil(list, [] { return ProgramTest::IsOnScreen(IsListPopup); });
     std::vector<std::string> keys(std::size_t(std::abs(to - from)), to > from ? "Down" : "Up");
     keys.push_back("Return");
     // The list's menu takes keys once it is on show.
@@ -408,18 +408,29 @@ bool OpenRipper(const ProgramWindow& main)
     return loaded;
 }
 
+namespace {
+
+// The list's menu opened by a right click at the point and its first item
+// taken by keys, the click and the keys given again while the dialog the
+// item opens does not come (a click or key that reaches a busy program
+// before it takes input is lost; the menu closes with the dialog's start).
+std::optional<ProgramWindow> OpenDialogOfListMenu(Point list, bool (*dialogFits)(const ProgramWindow&))
+{
+    std::optional<ProgramWindow> dialog;
+    WaitUntil([&] {
+        if (ClickUntil(list, [] { return ProgramTest::IsOnScreen(ProgramTest::IsMenu); }, 3))
+            Screen::Keys({"Down", "Return"});
+        dialog = ProgramTest::WaitForWindow(dialogFits, 10000);
+        return dialog.has_value();
+    });
+    return dialog;
+}
+
+} // namespace
+
 std::optional<ProgramWindow> OpenConvertBrowseDialog(const ProgramWindow& main)
 {
-    // A click the list missed while the form came up is given again.
-    bool menu = false;
-    for (int tries = 0; tries < 4 && !menu; ++tries) {
-        Screen::Click(main.x + 500, main.y + 150, 3);
-        menu = ProgramTest::WaitForWindow(ProgramTest::IsMenu, 5000).has_value();
-    }
-    if (!menu)
-        return std::nullopt;
-    Screen::Keys({"Down", "Return"});
-    return ProgramTest::WaitForWindow(IsBrowseForFilesDialog);
+    return OpenDialogOfListMenu({main.x + 500, main.y + 150}, IsBrowseForFilesDialog);
 }
 
 bool AddConvertFilesOfSubfolder(const ProgramWindow& main, const std::string& subfolder)
@@ -506,8 +517,13 @@ Point DiscFormButton(const ProgramWindow& main)
 
 void ClickDiscFormButton(const ProgramWindow& main)
 {
-    ASSERT_TRUE(WaitForWarmButton(DiscFormButton(main))) << "the button is not there or not enabled";
-    Screen::Click(main.x + main.width - 66, main.y + main.height - 25);
+    const Point button = DiscFormButton(main);
+    ASSERT_TRUE(WaitForWarmButton(button)) << "the button is not there or not enabled";
+    // Clicked until the job has taken it: the button greys while its job
+    // runs, or the job's window lies over it.
+    EXPECT_TRUE(ClickUntil({main.x + main.width - 66, main.y + main.height - 25},
+                           [button] { return !IsWarmColour(Screen::Pixel(button.x, button.y)); }))
+        << "the button did not start its job";
 }
 
 void ChooseAudioBurn(const ProgramWindow& main)
@@ -517,10 +533,9 @@ void ChooseAudioBurn(const ProgramWindow& main)
 
 void AddEverythingOfTheHomeFolder(const ProgramWindow& main)
 {
-    Screen::Click(main.x + main.width - 250, main.y + 260, 3); // inside the list
-    ASSERT_TRUE(ProgramTest::WaitForWindow(ProgramTest::IsMenu)) << "no menu of the list";
-    Screen::Keys({"Down", "Return"});
-    std::optional<ProgramWindow> dialog = ProgramTest::WaitForWindow(IsBurnAddDialog);
+    // Inside the list.
+    std::optional<ProgramWindow> dialog =
+        OpenDialogOfListMenu({main.x + main.width - 250, main.y + 260}, IsBurnAddDialog);
     ASSERT_TRUE(dialog) << "no dialog to add files";
     Screen::Activate(dialog->id);
     Screen::Keys({"Tab", "ctrl+a"});

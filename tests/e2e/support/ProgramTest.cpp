@@ -3,11 +3,13 @@
 #include "platform/win/Profile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace e2e {
@@ -140,6 +142,21 @@ void ProgramTest::AnswerNo(const ProgramWindow& box)
     Screen::Keys({"Tab", "space"});
 }
 
+bool ProgramTest::AnswerBox(const ProgramWindow& box, const std::vector<std::string>& keys)
+{
+    const auto shown = [&box] {
+        for (const ProgramWindow& w : Screen::Windows())
+            if (w.id == box.id)
+                return true;
+        return false;
+    };
+    return WaitUntil([&] {
+        Screen::Activate(box.id);
+        Screen::Keys(keys);
+        return WaitUntil([&] { return !shown(); }, 10000);
+    });
+}
+
 ProgramWindow ProgramTest::StartToMainWindow()
 {
     NotFirstStart();
@@ -149,7 +166,25 @@ ProgramWindow ProgramTest::StartToMainWindow()
         ADD_FAILURE() << "no main window; standard error:\n" << Errors();
         return ProgramWindow{};
     }
-    return *main;
+    return WhereItStays(*main);
+}
+
+ProgramWindow ProgramTest::WhereItStays(const ProgramWindow& window)
+{
+    ProgramWindow last = window;
+    WaitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            for (const ProgramWindow& w : Screen::Windows())
+                if (w.id == last.id) {
+                    const bool still = w.x == last.x && w.y == last.y && w.width == last.width && w.height == last.height;
+                    last = w;
+                    return still;
+                }
+            return true; // gone: nothing moves it any more
+        },
+        10000);
+    return last;
 }
 
 std::optional<ProgramWindow> ProgramTest::Restart()
@@ -163,9 +198,11 @@ std::optional<ProgramWindow> ProgramTest::Restart()
     }
     Start();
     std::optional<ProgramWindow> main = WaitForWindow(IsMainWindow);
-    if (!main)
+    if (!main) {
         ADD_FAILURE() << "no main window after the restart; standard error:\n" << Errors();
-    return main;
+        return main;
+    }
+    return WhereItStays(*main);
 }
 
 bool ProgramTest::IsMainWindow(const ProgramWindow& w)

@@ -43,6 +43,10 @@ protected:
     void NotFirstStart();
     // Answers the update question of a first start with "No" by keys.
     void AnswerNo(const ProgramWindow& box);
+    // Gives the box the keys, again while it is still on show a while later
+    // (keys that reach a busy program before it takes input are lost): for
+    // keys that answer it whichever button has the focus. True once it went.
+    static bool AnswerBox(const ProgramWindow& box, const std::vector<std::string>& keys);
     // Starts with a profile of an earlier start and waits for the main window.
     ProgramWindow StartToMainWindow();
     // Ends the program as "close" from another start does, starts it again
@@ -51,6 +55,10 @@ protected:
     std::optional<ProgramWindow> Restart();
 
 public:
+    // The window once it keeps its place and size for a moment: a window
+    // just shown may still be placed, and a test's points are taken from
+    // its place.
+    static ProgramWindow WhereItStays(const ProgramWindow& window);
     // Waits for a window on show that fits; none when it did not come.
     static std::optional<ProgramWindow> WaitForWindow(bool (*fits)(const ProgramWindow&), int timeoutMs = kWaitMs);
     // Whether a window that fits is on show now.

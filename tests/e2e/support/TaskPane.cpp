@@ -64,18 +64,48 @@ Place PlaceOf(Task task)
     return {0, 0};
 }
 
+// The top of the group's caption, from the top of the main window's area.
+int GroupTop(const ProgramWindow& mainWindow, int group)
+{
+    int y = kMargin;
+    if (mainWindow.height - kVisualisation < ContentHeight())
+        y += kScrollBand;
+    for (int g = 0; g < group; ++g)
+        y += GroupHeight(g);
+    return y;
+}
+
+// The window as the screen has it now; as it was when it is gone.
+ProgramWindow WhereNow(const ProgramWindow& window)
+{
+    for (const ProgramWindow& w : Screen::Windows())
+        if (w.id == window.id)
+            return w;
+    return window;
+}
+
+// Whether the colour is as dark as a group's caption (black).
+bool IsCaptionColour(long colour)
+{
+    return colour >= 0 && ((colour >> 16) & 0xFF) < 0x40 && ((colour >> 8) & 0xFF) < 0x40 && (colour & 0xFF) < 0x40;
+}
+
 } // namespace
 
 Point TaskPoint(const ProgramWindow& mainWindow, Task task)
 {
     const Place place = PlaceOf(task);
-    int y = kMargin;
-    if (mainWindow.height - kVisualisation < ContentHeight())
-        y += kScrollBand;
-    for (int g = 0; g < place.group; ++g)
-        y += GroupHeight(g);
-    y += kCaption + kPadding + place.row * kRow + kRow / 2;
+    const int y = GroupTop(mainWindow, place.group) + kCaption + kPadding + place.row * kRow + kRow / 2;
     return Point{mainWindow.x + 80, mainWindow.y + y};
+}
+
+bool ShowsTaskWhereExpected(const ProgramWindow& mainWindow, Task task)
+{
+    // Right of the longest caption's text, left of its button.
+    const int x = mainWindow.x + 172;
+    const long caption = Screen::Pixel(x, mainWindow.y + GroupTop(mainWindow, PlaceOf(task).group) + kCaption / 2);
+    const long row = Screen::Pixel(x, TaskPoint(mainWindow, task).y);
+    return IsCaptionColour(caption) && row >= 0 && !IsCaptionColour(row);
 }
 
 Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task)
@@ -108,11 +138,35 @@ bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs,
 
 bool ChooseTask(const ProgramWindow& mainWindow, Task task, unsigned storedAs)
 {
-    const Point row = TaskPoint(mainWindow, task);
-    const auto stored = [storedAs] { return GetProfileInt("", "LastProjectType", 20) == storedAs; };
+    // Each click where the window is now (the window manager may still
+    // move a window just shown), and only once the pane has its layout (its
+    // scroll band): a click elsewhere hits another row, and one that opens
+    // a dialog takes every later click.
     return WaitUntil([&] {
+        const ProgramWindow now = WhereNow(mainWindow);
+        if (!ShowsTaskWhereExpected(now, task))
+            return false;
+        const Point row = TaskPoint(now, task);
         Screen::Click(row.x, row.y);
-        return WaitUntil(stored, 5000);
+        return WaitUntil([storedAs] { return IsStoredTask(storedAs); }, 5000);
+    });
+}
+
+bool ChooseTaskAt(Point row, unsigned storedAs)
+{
+    return ClickUntil(row, [storedAs] { return IsStoredTask(storedAs); });
+}
+
+bool IsStoredTask(unsigned storedAs)
+{
+    return GetProfileInt("", "LastProjectType", 20) == storedAs;
+}
+
+bool ClickUntil(Point at, const std::function<bool()>& done, int button)
+{
+    return WaitUntil([&] {
+        Screen::Click(at.x, at.y, button);
+        return WaitUntil(done, 5000);
     });
 }
 

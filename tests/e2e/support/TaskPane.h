@@ -6,6 +6,8 @@
 
 #include "e2e/support/Screen.h"
 
+#include <functional>
+
 namespace e2e {
 
 enum class Task {
@@ -18,6 +20,10 @@ struct Point {
 
 // The middle of the task's row, on the screen.
 Point TaskPoint(const ProgramWindow& mainWindow, Task task);
+// Whether the pane shows the task's group where TaskPoint has it: the
+// group's caption (black) at its place and the row's light face under it.
+// Until the pane has its layout, its groups stand elsewhere.
+bool ShowsTaskWhereExpected(const ProgramWindow& mainWindow, Task task);
 // The same once the user has scrolled the pane to its end (its last group
 // in view); TaskPoint's when the pane does not scroll.
 Point TaskPointScrolledToEnd(const ProgramWindow& mainWindow, Task task);
@@ -36,6 +42,15 @@ bool OpenTaskForm(const ProgramWindow& mainWindow, Task task, unsigned storedAs,
 // current one (a click that reaches a busy program before it takes input
 // is lost); false when it never does.
 bool ChooseTask(const ProgramWindow& mainWindow, Task task, unsigned storedAs);
+// The same at the row's point (a pane scrolled, TaskPointScrolledToEnd).
+bool ChooseTaskAt(Point row, unsigned storedAs);
+// Whether the program keeps the task as its current one.
+bool IsStoredTask(unsigned storedAs);
+// Clicks the screen point until what the click does has happened, each
+// click waiting a while for it: a click that reaches a busy program before
+// it takes input is lost. For a click whose second one does no harm once
+// the first was taken (a row chosen, a dialog opened over its window).
+bool ClickUntil(Point at, const std::function<bool()>& done, int button = 1);
 // More red than blue: a skinned button's enabled face, a selection.
 bool IsWarmColour(long colour);
 

@@ -163,6 +163,36 @@ protected:
     }
 };
 
+// Segments added on one thread while another looks the list up (the
+// graph's thread asking for its next piece): every look-up sees whole
+// segments, and every segment joins.
+TEST_F(SegmentsControlTest, SegmentsAddedWhileAnotherThreadLooksUpTheListJoinItWhole)
+{
+    constexpr int kAdded = 300;
+    LONGLONG file = 4 * kSecond;
+    std::atomic<bool> adding{true};
+    std::atomic<int> broken{0};
+    std::thread player([&] {
+        while (adding) {
+            LONGLONG total = 0, position = 0, listTime = 0;
+            int index = -1;
+            if (list.GetTotalDuration(&total) != S_OK || total % file != 0)
+                ++broken;
+            if (total > 0 && (list.FindSegmentAt(total - 1, &index, &position) != S_OK || position != file - 1 ||
+                              list.ToListTime(0, 0, &listTime) != S_OK || list.GetStop(0) != file))
+                ++broken;
+        }
+    });
+    for (int i = 0; i < kAdded; ++i)
+        EXPECT_EQ(S_OK, list.AddSegment(nullptr, nullptr, u"/a.avi", &file));
+    adding = false;
+    player.join();
+    EXPECT_EQ(broken, 0);
+    int count = 0;
+    EXPECT_EQ(S_OK, list.GetSegmentCount(&count));
+    EXPECT_EQ(count, kAdded);
+}
+
 // A file being analysed holds up none of the list's time look-ups that a
 // playing player makes; the segment joins the list once its analysis ends.
 TEST_F(SegmentsControlTest, TimeLookUpsDoNotWaitForAFileBeingAnalysed)

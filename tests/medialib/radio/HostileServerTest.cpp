@@ -1,5 +1,7 @@
 #include "tests/medialib/radio/RadioFixture.h"
 
+#include <filesystem>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,14 +9,18 @@
 namespace {
 
 // The test's own server (tests/fixtures/radio_hostile_server.py) with an
-// MP3 file of its own for the streams that carry audio.
+// MP3 file for the streams that carry audio: made by the commands (OUT
+// the file), a tone of its own unless told otherwise.
 class HostileServer {
 public:
-    HostileServer()
+    explicit HostileServer(std::string make = "ffmpeg -v error -f lavfi -i "
+                                              "sine=frequency=1000:duration=6:sample_rate=44100 -ac 2 "
+                                              "-c:a libmp3lame -b:a 128k OUT")
     {
         std::string mp3 = m_dir.file("tone.mp3");
-        if (std::system(("ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=6:sample_rate=44100 -ac 2 "
-                         "-c:a libmp3lame -b:a 128k '" + mp3 + "'").c_str()) != 0)
+        for (std::size_t at; (at = make.find("OUT")) != std::string::npos;)
+            make.replace(at, 3, "'" + mp3 + "'");
+        if (std::system(("cd '" + m_dir.path() + "' && " + make).c_str()) != 0)
             return;
         const char* source = std::getenv("MELODARA_SOURCE_DIR");
         std::string script = std::string(source ? source : ".") + "/tests/fixtures/radio_hostile_server.py";
@@ -110,4 +116,39 @@ TEST_F(RadioTest, TheSameTitleSentInAnotherEncodingIsANewTitle)
     EXPECT_EQ(S_OK, radio->Play());
     ASSERT_TRUE(log.WaitFor(radioevent::NewTitle, 3));
     EXPECT_EQ((std::vector<std::string>{"Canción", "Canción", "Fin"}), NewTitles(log));
+}
+
+// A station whose stream changes layout part-way (stereo at 44.1 kHz, then
+// mono at 22.05 kHz, then layer II at 48 kHz, as cat joins files) plays and
+// records to the end of the stream; the sound keeps its first layout.
+TEST_F(RadioTest, AStreamWhoseLayoutChangesPlaysAndRecordsToItsEnd)
+{
+    HostileServer server(
+        "ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=2:sample_rate=44100 -ac 2 -c:a libmp3lame a.mp3 && "
+        "ffmpeg -v error -f lavfi -i sine=frequency=500:duration=2:sample_rate=22050 -ac 1 -c:a libmp3lame b.mp3 && "
+        "ffmpeg -v error -f lavfi -i sine=frequency=700:duration=2:sample_rate=48000 -ac 2 -c:a mp2 c.mp2 && "
+        "cat a.mp3 b.mp3 c.mp2 > OUT");
+    ASSERT_GT(server.Port(), 0);
+    TempDir folder;
+    auto radio = MakeRadio(server.Url("/plain"));
+    ASSERT_EQ(S_OK, radio->SetPathForSaving(folder.path().c_str(), "%1"));
+    ASSERT_EQ(S_OK, radio->Play());
+    ASSERT_EQ(S_FALSE, radio->StartRecording(0)); // queued until connected
+    // Muted as soon as it plays: other cases listen to the sound server.
+    ASSERT_TRUE(WaitUntil([&] { return radio->Mute(true) == S_OK; }, std::chrono::milliseconds(15000)));
+    ASSERT_TRUE(log.WaitFor(radioevent::RecordingInfo)) << ::testing::PrintToString(log.Codes());
+    std::vector<std::int16_t> samples(8192);
+    int count = 0;
+    WAVEFORMATEX format{};
+    EXPECT_TRUE(WaitUntil([&] { return radio->GetWaveData(samples.data(), 8192, &count, &format) == S_OK &&
+                                       format.nChannels; }, std::chrono::milliseconds(15000)));
+    EXPECT_EQ(2, format.nChannels);
+    EXPECT_EQ(44100u, format.nSamplesPerSec);
+    ASSERT_TRUE(log.WaitFor(radioevent::Disconnected, 1, 40000)) << ::testing::PrintToString(log.Codes());
+    EXPECT_EQ(1, log.Count(radioevent::RecordingStopped));
+    std::vector<std::string> recorded;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        recorded.push_back(entry.path().string());
+    ASSERT_EQ(1u, recorded.size());
+    EXPECT_GT(ProbeDuration(recorded[0]), 2.0);
 }

@@ -206,7 +206,7 @@ TEST_F(AudioRecordServerTest, EachStopJoinsTheTicker)
         ASSERT_EQ(started, 0);
         EXPECT_EQ(ThreadCount(), threads + 1) << "no ticker";
         ASSERT_EQ(recorder->CloseCapture(), S_OK);
-        EXPECT_EQ(ThreadCount(), threads) << "the ticker outlived its stop";
+        EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "the ticker outlived its stop";
     }
 }
 

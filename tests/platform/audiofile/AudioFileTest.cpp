@@ -128,6 +128,26 @@ protected:
         }
     }
 
+    // Writes the 44.1 kHz stereo file's samples into the created file, a
+    // second a block, as the converter form does.
+    void WriteFileOf(const std::string& source)
+    {
+        CAudioFilePtr reader;
+        reader.CreateInstance();
+        reader.OpenRead(source, 0, 1);
+        ASSERT_EQ(file->SetTransferFormat(44100, 2), S_OK);
+        for (;;) {
+            SAFEARRAY* block = reader.ReadSamples(44100 * 2);
+            const bool end = block->rgsabound[0].cElements == 0;
+            if (!end) {
+                EXPECT_EQ(file->WriteSamples(&block), S_OK);
+            }
+            SafeArrayDestroy(block);
+            if (end)
+                break;
+        }
+    }
+
     // Reads the open file to its end in blocks of a second; the frames read.
     long ReadAll(int channels)
     {
@@ -358,6 +378,25 @@ TEST_F(AudioFileTest, OggManagedLimitsReachTheStream)
     EXPECT_NE(file->SetOggFormat(44100, 2, 128, 0, 0, 0), S_OK); // only the rates given
 }
 
+// libvorbis is fed as oggenc feeds it, a little at a time (fed a second at
+// a time it both takes longer and encodes otherwise): at the same managed
+// rate both files decode to the same samples.
+TEST_F(AudioFileTest, OggVorbisIsEncodedAsOggencEncodesIt)
+{
+    const std::string noise = dir.file("noise.wav"), ours = dir.file("ours.ogg"), theirs = dir.file("oggenc.ogg");
+    ASSERT_TRUE(tagged::Run("sox -n -r 44100 -c 2 -b 16 '" + noise + "' synth 5 pinknoise sine 300-3000 gain -8"));
+    ASSERT_TRUE(tagged::Run("oggenc -Q --managed -b 192 -m 192 -M 192 -o '" + theirs + "' '" + noise + "'"));
+    ASSERT_EQ(file->put_ConvertFormat(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(file->SetOggFormat(44100, 2, 192, 0, 0, -1), S_OK);
+    ASSERT_EQ(file->Create(ToWideText(ours).c_str(), 0), S_OK);
+    WriteFileOf(noise);
+    ASSERT_EQ(file->Close(), S_OK);
+    auto decoded = [](const std::string& path) {
+        return CommandOutput("ffmpeg -v error -i '" + path + "' -f s16le - | md5sum");
+    };
+    EXPECT_EQ(decoded(ours), decoded(theirs));
+}
+
 TEST_F(AudioFileTest, Mp2JointStereoIsInTheFrameHeaders)
 {
     for (LONG channels : {2, 3}) {
@@ -583,19 +622,7 @@ TEST_F(AudioFileTest, OggAndWmaFilesHaveTheChosenBitRate)
         ASSERT_EQ(file->put_ConvertFormat(VARIANT_TRUE), S_OK);
         ASSERT_EQ(c.set(), S_OK);
         ASSERT_EQ(file->Create(ToWideText(out).c_str(), 0), S_OK);
-        CAudioFilePtr reader;
-        reader.CreateInstance();
-        reader.OpenRead(noise, 0, 1);
-        ASSERT_EQ(file->SetTransferFormat(44100, 2), S_OK);
-        for (;;) {
-            SAFEARRAY* block = reader.ReadSamples(44100 * 2);
-            const bool end = block->rgsabound[0].cElements == 0;
-            if (!end)
-                EXPECT_EQ(file->WriteSamples(&block), S_OK);
-            SafeArrayDestroy(block);
-            if (end)
-                break;
-        }
+        WriteFileOf(noise);
         ASSERT_EQ(file->Close(), S_OK);
         const double kbits = std::stod(ProbeText(out, "format=bit_rate")) / 1000;
         EXPECT_NEAR(kbits, c.kbits, c.kbits * 0.05 + 4.5);

@@ -1,26 +1,36 @@
 // An MP3 file read on all cores gives exactly the samples a read on one
 // core gives, whatever the rate, channels, bit rate mode and tags, for a
-// file shorter than a segment and for one with a damaged frame; the files
-// made by sox and lame.
+// file shorter than a segment, for one longer than the segments decoded
+// ahead and for one with a damaged frame; the files made by sox and lame.
+// What is decoded ahead stays within its bound whatever the cores.
 #include "platform/audiofile/AudioFileReader.h"
+#include "platform/audiofile/SegmentedDecoder.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<int16_t> ReadWhole(const std::string& path, bool onAllCores)
+// The samples of the whole file; the most threads that ran beside this one
+// between two reads, if asked.
+std::vector<int16_t> ReadWhole(const std::string& path, bool onAllCores, long* mostThreads = nullptr)
 {
+    const long before = ThreadCount();
     audiofile::AudioFileReader reader;
     EXPECT_EQ(reader.Open(path, onAllCores), 0);
     std::vector<int16_t> samples;
-    for (std::span<const int16_t> block; reader.Read(44100, &block) == 0 && !block.empty();)
+    for (std::span<const int16_t> block; reader.Read(44100, &block) == 0 && !block.empty();) {
         samples.insert(samples.end(), block.begin(), block.end());
+        if (mostThreads)
+            *mostThreads = std::max(*mostThreads, ThreadCount() - before);
+    }
     return samples;
 }
 
@@ -57,7 +67,10 @@ TEST_P(SegmentedDecodeTest, GivesTheSamplesOfOneDecode)
         Damage(mp3, c.damagedAt);
     const std::vector<int16_t> serial = ReadWhole(mp3, false);
     ASSERT_GT(serial.size(), std::size_t(c.rate * c.channels) * std::size_t(c.seconds * 0.9));
-    const std::vector<int16_t> segmented = ReadWhole(mp3, true);
+    long mostThreads = 0;
+    const std::vector<int16_t> segmented = ReadWhole(mp3, true, &mostThreads);
+    // A segment's thread that handed its samples over may not have gone yet.
+    EXPECT_LE(mostThreads, audiofile::SegmentedDecoder::kMostInFlight + 1);
     ASSERT_EQ(segmented.size(), serial.size());
     std::size_t firstDifference = 0;
     while (firstDifference < serial.size() && serial[firstDifference] == segmented[firstDifference])
@@ -74,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"CbrStereo48kNoLameTag", 48000, 2, 20, "-b 128 -t"},
                       Case{"VbrStereo32kNoLameTag", 32000, 2, 25, "-V 4 -t --id3v2-only --tt Título"},
                       Case{"ShorterThanASegment", 44100, 2, 3, "-b 160"},
+                      // twelve segments, most of them decoded once one before has been taken
+                      Case{"LongerThanTheReadAhead", 44100, 2, 80, "-b 128"},
+                      Case{"DamagedFrameNearTheEnd", 44100, 2, 80, "-b 128", 0.97},
                       Case{"DamagedFrameInTheMiddle", 44100, 2, 20, "-b 128", 0.5},
                       // frame 508 of 769, in the lead-in the third segment decodes first
                       Case{"DamagedFrameInALeadIn", 44100, 2, 20, "-b 128", 0.661}),

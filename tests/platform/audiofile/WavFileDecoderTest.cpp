@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -210,6 +211,35 @@ TEST_F(WavFileDecoderTest, ConvertingAWavFileToMp3OrOggVorbisMapsNoFFmpeg)
     EXPECT_TRUE(IsMapped(kAudioFileFFmpegModule));
     EXPECT_TRUE(IsMapped("libavformat"));
     CoUninitialize();
+}
+
+} // namespace
+
+namespace {
+
+// A header claiming a rate no sound is sampled at (1 Hz: 176 KB of samples
+// would convert to 24.5 hours) is refused as damaged, by the straight
+// reader and by FFmpeg (A-law); from 1000 Hz on the file is read.
+TEST_F(WavFileDecoderTest, ARateNoSoundHasIsRefused)
+{
+    const std::string plain = Sox("plain.wav", "-r 8000 -c 1 -b 16");
+    const std::string alaw = Sox("alaw.wav", "-r 8000 -c 1 -e a-law");
+    const struct {
+        const std::string& from;
+        uint32_t rate;
+        long opened;
+    } cases[] = {{plain, 1, kAudioFileDamaged},  {plain, 999, kAudioFileDamaged}, {plain, 1000, kAudioFileOk},
+                 {alaw, 1, kAudioFileDamaged},   {alaw, 1000, kAudioFileOk}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.rate) + "-" + std::filesystem::path(c.from).filename().string();
+        SCOPED_TRACE(name);
+        const int bytesPerSecond = c.from == plain ? 2 : 1;
+        const std::string path =
+            Patched(Patched(c.from, name, 24, c.rate), name, 28, c.rate * uint32_t(bytesPerSecond));
+        AudioFileReader reader;
+        EXPECT_EQ(reader.Open(path), c.opened);
+        EXPECT_EQ(reader.IsOpen(), c.opened == kAudioFileOk);
+    }
 }
 
 } // namespace

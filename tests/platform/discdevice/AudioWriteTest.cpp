@@ -1,3 +1,4 @@
+#include "platform/discdevice/CueBinImage.h"
 #include "platform/discdevice/Dravix.h"
 
 #include "platform/discdevice/DiscFixtures.h"
@@ -269,6 +270,64 @@ TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
     ASSERT_GT(held.size(), samples[0].size() / 3);
     EXPECT_EQ(back.tracks[0], Padded(held));
     EXPECT_EQ(back.tracks[1], Padded(samples[1]));
+}
+
+// An MP3 whose layout changes part-way (stereo, then mono at another rate,
+// then layer II at a third; joined as cat joins them) burns as CD audio to
+// its end, as long as ffmpeg's own decoding of it.
+TEST_F(AudioWrite, AStreamWhoseLayoutChangesBurnsToItsEnd) {
+    const std::string file = dir.file("layout-change.mp3");
+    const auto make = [&](const std::string& options, const std::string& name) {
+        return discfixtures::Run("ffmpeg -loglevel error -y " + options + " " + Quote(dir.file(name))).status == 0;
+    };
+    ASSERT_TRUE(make("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a libmp3lame", "a.mp3"));
+    ASSERT_TRUE(make("-f lavfi -i sine=frequency=660:sample_rate=22050:duration=2 -ac 1 -c:a libmp3lame", "b.mp3"));
+    ASSERT_TRUE(make("-f lavfi -i sine=frequency=880:sample_rate=48000:duration=2 -ac 2 -c:a mp2", "c.mp2"));
+    WriteFile(file, ReadWholeFile(dir.file("a.mp3")) + ReadWholeFile(dir.file("b.mp3")) +
+                        ReadWholeFile(dir.file("c.mp2")));
+    TestDrive writer(0);
+    auto list = TrackList({file});
+    ASSERT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 1u);
+    const std::string peer = discfixtures::Run("ffmpeg -v quiet -i " + Quote(file) + " -f s16le -ar 44100 -ac 2 -").output;
+    EXPECT_NEAR(double(back.tracks[0].size()), double(peer.size()), 44100 * 4 * 0.1);
+}
+
+// A cue sheet that cannot take its name fails the new image and keeps the
+// earlier pair whole: its bin is not gone while the old cue sheet names it.
+TEST_F(AudioWrite, ACueSheetThatCannotBeCommittedKeepsTheEarlierPairWhole) {
+    const std::string bin = dir.file("pair.bin"), cue = dir.file("pair.cue");
+    const DravixEvents events;
+    const std::atomic<bool> aborted{false};
+    char text[512] = {};
+    uint32_t system = 0;
+    DravixResult r(text, sizeof text, &system);
+    ASSERT_EQ(CueBinImage::Write(bin, cue, {{paths[0]}}, false, events, aborted, r), EN_SUCCESS) << text;
+    const std::string earlierBin = ReadWholeFile(bin), earlierCue = ReadWholeFile(cue);
+    {
+        static constexpr auto failCue = [](const char* from, const char* to) {
+            if (std::string(to).ends_with(".cue")) {
+                errno = EIO;
+                return -1;
+            }
+            return std::rename(from, to);
+        };
+        const CAtomicFile::PlacingCalls before =
+            CAtomicFile::SetPlacingCalls({failCue, CAtomicFile::SystemPlacingCalls().syncFolder});
+        EXPECT_NE(CueBinImage::Write(bin, cue, {{paths[1]}}, false, events, aborted, r), EN_SUCCESS);
+        CAtomicFile::SetPlacingCalls(before);
+    }
+    EXPECT_TRUE(ReadWholeFile(bin) == earlierBin) << "the earlier bin is gone or changed";
+    EXPECT_EQ(ReadWholeFile(cue), earlierCue);
+    EXPECT_EQ(std::vector<std::string>({"one.wav", "pair.bin", "pair.cue", "three.wav", "two.wav"}), [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }()) << "something was left beside the pair";
 }
 
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {

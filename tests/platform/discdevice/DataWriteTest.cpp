@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <thread>
+#include <tuple>
 
 using namespace discfixtures;
 
@@ -218,6 +219,39 @@ TEST(FileTree, WalksItsItemsAndStreamsTheImage) {
     std::string head(4096, '\0');
     ASSERT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 4096, head.data()), EN_SUCCESS);
     EXPECT_EQ(head, image.substr(0, 4096));
+}
+
+// The volume name as isoinfo and blkid read it back from the image: the
+// primary descriptor's in ISO 9660's characters, accented letters by their
+// base letter, and the Joliet descriptor's whole.
+TEST(FileTree, TheVolumeNameIsSpeltForIso9660AndKeptWholeForJoliet) {
+    TempDir dir;
+    MakeDataTree(dir.file("src"));
+    const std::tuple<const char*, const char*> table[] = {
+        {"copia 2026", "COPIA_2026"},
+        {"Música 2026", "MUSICA_2026"},
+        {"Straße Æon", "STRASSE_AEON"},
+        {"Łódź-Ñu", "LODZ_NU"},
+        {"日本", "__"},
+    };
+    for (const auto& [name, iso] : table) {
+        SCOPED_TRACE(name);
+        TestTree tree(dir.file("src/a"));
+        ASSERT_EQ(tree.en, EN_SUCCESS);
+        ASSERT_EQ(Dravix_FileTree_BuildImage(tree.h, tree.et, 1024, &tree.se, 0, 3, 1, name, "app", "prep"), EN_SUCCESS)
+            << tree.et;
+        uint32_t high = 0;
+        std::string image(Dravix_FileTree_GetImageSize(tree.h, &high), '\0');
+        ASSERT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, uint32_t(image.size()), image.data()),
+                  EN_SUCCESS);
+        WriteFile(dir.file("v.iso"), image);
+        EXPECT_NE(discfixtures::Run("isoinfo -d -i " + Quote(dir.file("v.iso"))).output.find(std::string("Volume id: ") + iso + "\n"),
+                  std::string::npos);
+        // isoinfo shows the primary descriptor's name only; blkid reads Joliet's.
+        EXPECT_EQ(discfixtures::Run("blkid -p -o value -s LABEL " + Quote(dir.file("v.iso"))).output,
+                  std::string(name) + "\n");
+        EXPECT_TRUE(XorrisoPaths(dir.file("v.iso")).count("b/c/deep.txt")) << "the tree is read as before";
+    }
 }
 
 TEST(FileTree, ARelativeSourcePathIsTakenFromTheCurrentFolder) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace discfixtures;
 
 namespace {
@@ -148,6 +152,28 @@ TEST(DriveTable, WriteSpeedsStepDownThroughTheDescriptor) {
         EXPECT_EQ(Dravix_CdvdBurnerGrabber_SetWriteSpeed(writer.h, writer.et, 1024, &writer.se, &writer.fail, &d), EN_SUCCESS);
         EXPECT_EQ(writer.se, c.applied) << c.asked;
     }
+}
+
+// Two threads look drives up while a third scans the table again: each
+// look-up finds the drive whole, never a table a scan is replacing.
+TEST(DriveTable, LookUpsOnTwoThreadsWhileAThirdScansFindTheWholeDrive) {
+    TempDir dir;
+    UseImageDrives("noscan;reader:" + dir.file("disc.cue") + ";writer:" + dir.file("out.img"));
+    ASSERT_EQ(DriveTable::Scan().size(), 2u);
+    std::atomic<bool> scanning{true};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> finders;
+    for (int t = 0; t < 2; ++t)
+        finders.emplace_back([&] {
+            for (int i = 0; i < 200 || scanning; ++i) {
+                DriveSpec writer;
+                if (!DriveTable::Find({1, 0, 1, 0}, writer) || writer.name != dir.file("out.img")) ++wrong;
+            }
+        });
+    for (int i = 0; i < 200; ++i) DriveTable::Scan();
+    scanning = false;
+    for (std::thread& t : finders) t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(DravixErrors, NamesAndTextsCoverTheTable) {

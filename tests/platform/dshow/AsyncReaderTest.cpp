@@ -3,6 +3,7 @@
 #include "platform/com/TaskMemory.h"
 #include "platform/dshow/AsyncReader.h"
 #include "platform/dshow/MemAllocator.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <fstream>
@@ -195,4 +196,14 @@ TEST_F(GraphFixture, AsyncReaderReadsAndRefuses)
     EXPECT_EQ(VFW_E_WRONG_STATE, async->WaitForNext(0, &none, &user));
     async->EndFlush();
     sample->Release();
+}
+
+// A FIFO named like a media file is refused at once, never waited on.
+TEST_F(GraphFixture, AsyncReaderRefusesAFifoAtOnce)
+{
+    Fifo fifo("a.wav");
+    ComPtr<CAsyncReader> reader(new CAsyncReader());
+    WideString path = ToWideText(fifo.Path());
+    EXPECT_EQ(fifo.Within([&] { return reader->Load(path.c_str(), nullptr); }), VFW_E_INVALID_FILE_FORMAT);
+    EXPECT_EQ(0, reader->GetPinCount());
 }

@@ -95,6 +95,22 @@ TEST_F(DecodeTest, DecodesAsFfmpegDoesAndReportsFfprobesDuration)
     }
 }
 
+// Stereo at 44.1 kHz, then mono at 22.05 kHz, then 48 kHz: the decoder
+// keeps the type it connected with and converts the rest to it.
+TEST_F(DecodeTest, AStreamWhoseLayoutChangesIsConvertedToItsFirstLayout)
+{
+    std::string file = MediaFile("layout-change.mp3");
+    ASSERT_EQ(S_OK, Build(file));
+    ASSERT_EQ(S_OK, RunToEnd());
+    AM_MEDIA_TYPE mt{};
+    ASSERT_EQ(S_OK, Pin(collector, PINDIR_INPUT)->ConnectionMediaType(&mt));
+    const auto* wf = reinterpret_cast<const WAVEFORMATEX*>(mt.pbFormat);
+    EXPECT_EQ(wf->nChannels, 2);
+    EXPECT_EQ(wf->nSamplesPerSec, 44100u);
+    FreeMediaType(mt);
+    EXPECT_NEAR(double(FfmpegPcm(file).size()), double(collector->Data().size()), 44100 * 4 * 0.1);
+}
+
 TEST_F(DecodeTest, ASeekToTheMiddleGivesTheSamplesFromThere)
 {
     for (const char* name : {"tone.wav", "tone.mp3"}) {

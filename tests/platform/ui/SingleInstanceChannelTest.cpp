@@ -181,6 +181,25 @@ TEST(SingleInstanceChannel, AStartThatWaitsLearnsWhetherTheInstanceActed)
     EXPECT_EQ(CSingleInstanceChannel::SendAndWait(ChannelName("nobody"), {"x"}, 100, 100), Outcome::NotTaken);
 }
 
+// The socket's path in a deep runtime folder is longer than a socket
+// address holds; the channel works all the same.
+TEST(SingleInstanceChannel, HandsOverFromARuntimeFolderOfAnyDepth)
+{
+    TempDir runtime;
+    std::string deep = runtime.path();
+    while (deep.size() < 160) {
+        deep += "/carpeta-de-ejecucion";
+        ASSERT_EQ(::mkdir(deep.c_str(), 0700), 0) << std::strerror(errno);
+    }
+    ScopedEnvironment folder{"XDG_RUNTIME_DIR", deep};
+    Listener listener("deep");
+    ASSERT_GT(SocketPath(listener.name).size(), sizeof(sockaddr_un::sun_path));
+    ASSERT_TRUE(listener.listening);
+    ASSERT_TRUE(CSingleInstanceChannel::Send(listener.name, {"melodara", "lista.pls"}));
+    ASSERT_TRUE(PumpUntil([&] { return !listener.received.empty(); }));
+    EXPECT_EQ(listener.received.front().at(1), "lista.pls");
+}
+
 TEST(SingleInstanceChannel, SendWithoutListenerFailsWithinItsTime)
 {
     EXPECT_FALSE(CSingleInstanceChannel::Send(ChannelName("nobody"), {"x"}, 100));

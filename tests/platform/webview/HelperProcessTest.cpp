@@ -1,13 +1,17 @@
 // The browser process as the program starts and ends it: a missing helper
-// is named in the reason, and a process that does not end on its own when
-// the socket closes is killed and reaped, no zombie left.
+// is named in the reason, the end does not wait for the process, and one
+// that does not end on its own when the socket closes is killed and
+// reaped, as is one killed from outside: no zombie left.
 #include "platform/webview/HelperProcess.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 using ui::HelperProcess;
 
@@ -26,7 +30,27 @@ TEST(HelperProcess, TheProgramLooksBesideItsOwnFile)
               std::filesystem::read_symlink("/proc/self/exe").parent_path() / ui::kWebViewHelperFile);
 }
 
-TEST(HelperProcess, AProcessDeafToTheSocketIsKilledAndReaped)
+namespace {
+
+// Runs GLib's loop, as the toolkit's does, until the process is gone and
+// reaped (a zombie still takes signals), at most 10 s.
+bool ReapedWhileTheLoopRuns(pid_t pid)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        if (::kill(pid, 0) == -1 && errno == ESRCH)
+            return true;
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+} // namespace
+
+// The end does not wait for the process: one deaf to the socket is killed
+// later by the loop, and reaped.
+TEST(HelperProcess, AProcessDeafToTheSocketIsKilledAndReapedWithoutWaiting)
 {
     HelperProcess helper;
     std::string why;
@@ -36,8 +60,21 @@ TEST(HelperProcess, AProcessDeafToTheSocketIsKilledAndReaped)
     ASSERT_GT(pid, 0);
     EXPECT_GE(helper.Socket(), 0);
     EXPECT_TRUE(helper.Running());
+    const auto start = std::chrono::steady_clock::now();
     helper.End();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_FALSE(helper.Running());
-    EXPECT_EQ(::kill(pid, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(ReapedWhileTheLoopRuns(pid));
+}
+
+// A process killed from outside is reaped while its object still holds it.
+TEST(HelperProcess, AProcessKilledFromOutsideLeavesNoZombie)
+{
+    HelperProcess helper;
+    std::string why;
+    ASSERT_TRUE(helper.Start("/bin/sleep", 600, &why)) << why;
+    const pid_t pid = helper.Pid();
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(ReapedWhileTheLoopRuns(pid));
+    EXPECT_FALSE(helper.Running());
 }

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -433,6 +436,33 @@ TEST_F(StoreTest, ASaveThatFailsAtTheLastStepKeepsTheFileWhole)
         EXPECT_EQ(1, failing.Attempts());
         EXPECT_TRUE(KeptWhole(path, before));
     }
+}
+
+// Saves onto a full disk (a small file system of its own) fail and keep the
+// file; the full disk is told about once, however many saves meet it.
+TEST_F(StoreTest, SavesOntoAFullDiskAreToldAboutOnce)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system is mounted by root only";
+    const std::string disk = dir.file("reg");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+    ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const LONG first = store.SetValue("", {"V", REG_DWORD, DwordToBytes(1)});
+    const std::string before = ReadWholeFile(path);
+    {
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        filler << std::string(64 * 1024, 'x');
+    }
+    const LONG second = store.SetValue("", {"V", REG_DWORD, DwordToBytes(2)});
+    const LONG third = store.SetValue("", {"W", REG_SZ, Bytes(std::string(8192, 'y'), true)});
+    const bool kept = ReadWholeFile(path) == before;
+    ::umount2(disk.c_str(), MNT_DETACH);
+    EXPECT_EQ(first, ERROR_SUCCESS);
+    EXPECT_NE(second, ERROR_SUCCESS);
+    EXPECT_NE(third, ERROR_SUCCESS);
+    EXPECT_TRUE(kept);
+    ASSERT_EQ(g_reports.size(), 1u) << ::testing::PrintToString(g_reports);
+    EXPECT_NE(g_reports[0].find("the disk is full"), std::string::npos) << g_reports[0];
 }
 
 TEST_F(StoreTest, SymbolicLinkIsSavedThroughToItsTarget)

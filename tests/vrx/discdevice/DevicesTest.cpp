@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -333,19 +334,46 @@ TEST_F(DevicesTest, AListLetGoDuringABatchLivesUntilTheBatchEnds) {
 
 namespace {
 
-// Reads the list on two threads, each many times and until stop: true when
-// both got the whole list every time, within the bound. Then release runs
-// (it frees what a read may still wait for) and the readers are joined.
-bool TwoThreadsReadTheWholeList(const std::atomic<bool>& stop, const std::function<void()>& release = [] {}) {
+// One look-up of the list, by the kind of look-up (0 to 4); the writer is
+// the drive at writerPath. True when it saw the whole list.
+bool LooksUpTheWholeList(int kind, const std::string& writerPath) {
+    switch (kind) {
+    case 0: {
+        std::vector<DeviceInfo> all;
+        theDevices().GetDevices(all, Devices::AllDrives);
+        return all.size() == 2;
+    }
+    case 1: {
+        DeviceInfo writer;
+        return SUCCEEDED(theDevices().FindDevice(kWriter, writer));
+    }
+    case 2: {
+        DeviceAddress found;
+        return theDevices().FindAddressByDrive(writerPath, found) && found == kWriter;
+    }
+    case 3:
+        return theDevices().GetDriveLetter(kWriter) == writerPath;
+    default: {
+        DeviceInfo last;
+        return theDevices().GetLastAppended(kWriter, last);
+    }
+    }
+}
+
+// Reads the list on two threads, each many times and until stop, by each
+// kind of look-up in turn (each the first after a pause, so that it meets
+// a rescan in its midst): true when both got the whole list every time,
+// within the bound; reads counts the look-ups. Then release runs (it frees
+// what a read may still wait for) and the readers are joined.
+bool TwoThreadsReadTheWholeList(const std::string& writerPath, const std::atomic<bool>& stop,
+                                const std::function<void()>& release = [] {}, std::atomic<int>* reads = nullptr) {
     std::atomic<int> done{0}, partial{0};
     std::vector<std::thread> readers;
     for (int t = 0; t < 2; ++t)
         readers.emplace_back([&] {
             for (int i = 0; i < 50 || !stop; ++i) {
-                std::vector<DeviceInfo> all;
-                theDevices().GetDevices(all, Devices::AllDrives);
-                DeviceInfo writer;
-                if (all.size() != 2 || FAILED(theDevices().FindDevice(kWriter, writer))) ++partial;
+                if (!LooksUpTheWholeList(i % 5, writerPath)) ++partial;
+                if (reads) ++*reads;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             ++done;
@@ -376,7 +404,7 @@ TEST_F(DevicesTest, TheListStaysReadableWhileAJobHoldsItsDrive) {
     theDevices().OnMediaArrival(dir.file("out.bin"));
     theDevices().OnDevNodesChanged();
     const std::atomic<bool> stop{true};
-    ASSERT_TRUE(TwoThreadsReadTheWholeList(stop, [&] {
+    ASSERT_TRUE(TwoThreadsReadTheWholeList(dir.file("out.bin"), stop, [&] {
         EXPECT_EQ(theDevices().GetScanCount(), scans) << "no drive is queried while a job runs on one";
         jobEnd.set_value();
         job.join();
@@ -385,15 +413,20 @@ TEST_F(DevicesTest, TheListStaysReadableWhileAJobHoldsItsDrive) {
     EXPECT_EQ(theDevices().GetScanCount(), scans + 1);
 }
 
-// Two threads read the list while a third rescans it: every read sees the
-// whole list, never one a scan is filling.
+// Two threads read the list while a third rescans it, by every look-up
+// many times: every read sees the whole list, never one a scan is filling.
 TEST_F(DevicesTest, ReadersSeeTheWholeListWhileAThirdThreadRescans) {
     std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
     std::thread scanner([&] {
-        for (int i = 0; i < 30; ++i) theDevices().Rescan();
+        // A pause between scans lets the readers have the list now and then.
+        for (int i = 0; i < 30 || reads < 200; ++i) {
+            theDevices().Rescan();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         stop = true;
     });
-    const bool whole = TwoThreadsReadTheWholeList(stop);
+    const bool whole = TwoThreadsReadTheWholeList(dir.file("out.bin"), stop, [] {}, &reads);
     scanner.join();
     EXPECT_TRUE(whole);
 }

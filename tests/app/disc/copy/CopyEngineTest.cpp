@@ -3,6 +3,7 @@
 #include "platform/cdcopy/XmfFile.h"
 #include "CopyDrives.h"
 #include "platform/discdevice/DiscFixtures.h"
+#include "support/Fifo.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +211,22 @@ TEST_F(CopyEngineTest, DeviceNamesAndCapabilitiesComeFromTheDiscDeviceLayer) {
     EXPECT_NE(engine.Call().SupportedWritingMode(writer) & 0x02, 0);
 }
 
+// A drive whose name is longer than the caller's buffer of 255 bytes: the
+// name is cut to fit, and nothing past the buffer is written.
+TEST_F(CopyEngineTest, ADeviceNameLongerThanTheCallersBufferIsCutToFit) {
+    std::string folder = dir.path();
+    while (folder.size() < 400) folder += "/" + std::string(60, 'n');
+    std::filesystem::create_directories(folder);
+    UseCopyDrives(folder, source);
+    engine.Call().RescanDevices();
+    ASSERT_EQ(manager->list.count, 2u);
+    std::vector<char> buffer(255 + 64, '#');
+    ASSERT_EQ(engine.Call().GetDeviceName(manager->list.devices[1], 1, 1, buffer.data()), 1);
+    const std::string full = "(" + folder + "/w.img) Melodara Image Writer";
+    EXPECT_EQ(std::string(buffer.data()), full.substr(0, 254));
+    EXPECT_EQ(std::string(buffer.begin() + 255, buffer.end()), std::string(64, '#')) << "written past the buffer";
+}
+
 // A read without a window (a program with no window toolkit) maps none: the
 // operate window's toolkit comes only into a process that has it already.
 TEST_F(CopyEngineTest, AReadWithoutAWindowMapsNoWindowToolkit) {
@@ -287,6 +306,14 @@ TEST(XmfFileFormat, AFileTooLargeForATableIsRefusedUnread) {
     std::string error;
     EXPECT_FALSE(XmfFile::Read(path, toc, error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
+}
+
+// An image's table named by the user that is a FIFO is refused at once.
+TEST(XmfFileFormat, AFifoIsRefusedAtOnce) {
+    Fifo fifo("copia.xmf");
+    XmfToc toc;
+    std::string error;
+    EXPECT_EQ(fifo.Within([&] { return XmfFile::Read(fifo.Path(), toc, error); }), false);
 }
 
 }  // namespace

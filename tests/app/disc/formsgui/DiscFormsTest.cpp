@@ -33,11 +33,14 @@
 #include <wx/toplevel.h>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -178,6 +181,7 @@ protected:
     {
         burn()->DropTarget()->m_Names = paths;
         form()->SendMessage(B::WM_FILES_DROPPED, 0, 0);
+        EXPECT_TRUE(waitFor([&] { return !burn()->IsMeasuring(); }, 20000)) << "the entries are not measured";
     }
     // Opens the browse dialog in the folder by the tool bar's add button,
     // lets act collect, presses OK and waits for the form to take count
@@ -193,6 +197,7 @@ protected:
         });
         ASSERT_TRUE(clickToolButton(burn()->ToolBar(), B::IDC_ADD));
         ASSERT_TRUE(waitFor([&] { return browse.ran && burn()->Compilation().size() == before + count; }, 20000));
+        EXPECT_TRUE(waitFor([&] { return !burn()->IsMeasuring(); }, 20000)) << "the entries are not measured";
     }
     // Collects the file by a double click in the shell list.
     static void collectFile(CVrxBrowseForFilesDlg& d, const std::string& name)
@@ -584,10 +589,6 @@ TEST_F(DiscForms, BurnFormRulesOnScreen)
 
     clickOn(item(B::IDC_AUDIO));
     ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
-    CVRXFileDropTarget* target = burn()->DropTarget();
-    EXPECT_TRUE(target->m_pfnFilter(target->m_pUserData, "/music/song.wma"));
-    EXPECT_FALSE(target->m_pfnFilter(target->m_pUserData, "/music/song.w"));
-    EXPECT_FALSE(target->m_pfnFilter(target->m_pUserData, "/music/song"));
 
     {
         BoxAnswerer box;
@@ -599,7 +600,7 @@ TEST_F(DiscForms, BurnFormRulesOnScreen)
     {
         BoxAnswerer box;
         drop({dir.file("noise.wav")});
-        EXPECT_EQ(box.text, "Formato de flujo no soportado. (" + dir.file("noise.wav") + ")");
+        EXPECT_EQ(box.text, "No se pueden grabar estos ficheros:\nnoise.wav: formato de flujo no soportado");
         EXPECT_TRUE(burn()->Compilation().empty());
     }
     ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
@@ -673,6 +674,142 @@ TEST_F(DiscForms, BurnFormRefusesDamagedAudioFilesNamingEach)
     }
     EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
     EXPECT_EQ(runToEnd(B::IDC_START, &burnDialog), CVRXTaskProgressDialog::Done);
+}
+
+// Every file the audio list does not take is named with its reason in the
+// one box: an Ogg Vorbis file and a file without extension dropped on it, a
+// WAV whose header claims 65,535 channels added by the dialog.
+TEST_F(DiscForms, TheAudioBurnListNamesEveryFileItDoesNotTake)
+{
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    ASSERT_EQ(discfixtures::Run("ffmpeg -y -f lavfi -i sine=frequency=660:duration=1 -c:a libvorbis " +
+                                Quote(dir.file("canción.ogg")))
+                  .status,
+              0);
+    WriteFile(dir.file("sin extension"), ReadWholeFile(dir.file("a.wav")));
+    std::string wave = ReadWholeFile(dir.file("a.wav"));
+    wave[22] = wave[23] = char(0xFF);
+    WriteFile(dir.file("canales.wav"), wave);
+    const std::string header = "No se pueden grabar estos ficheros:";
+    start(TASK_BURN);
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    {
+        BoxAnswerer box;
+        drop({dir.file("canción.ogg"), dir.file("a.wav"), dir.file("sin extension")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, header + "\ncanción.ogg: formato de flujo no soportado\nsin extension: formato de flujo no "
+                                     "soportado");
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
+    {
+        BoxAnswerer box;
+        WriteProfileString("MRU", "DLG_0085_6D98", dir.path().c_str());
+        WhenBrowseDialogShows browse([&](CVrxBrowseForFilesDlg& d) {
+            collectFile(d, "canales.wav");
+            clickOn(d.GetDlgItem(IDOK)->m_hWnd);
+        });
+        ASSERT_TRUE(clickToolButton(burn()->ToolBar(), B::IDC_ADD));
+        EXPECT_TRUE(waitFor([&] { return browse.ran && !box.text.empty(); }, 20000));
+        EXPECT_EQ(box.text, header + "\ncanales.wav: el fichero está dañado");
+    }
+    EXPECT_TRUE(waitFor([&] { return !burn()->IsMeasuring(); }));
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
+}
+
+namespace {
+
+// How often each file of a folder has been opened since the count began.
+class OpenCount {
+public:
+    explicit OpenCount(const std::string& folder) : m_fd(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(m_fd, folder.c_str(), IN_OPEN);
+    }
+    ~OpenCount() { ::close(m_fd); }
+    std::map<std::string, int> Read()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len)
+                    ++m_opens[event->name];
+                at += sizeof(inotify_event) + event->len;
+            }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    std::map<std::string, int> m_opens;
+};
+
+} // namespace
+
+// Each file's length is read once, when it is added: adding, deleting and
+// moving rows and switching to a data disc and back open no file again.
+TEST_F(DiscForms, TheBurnFormMeasuresEachFileOnceWhenItIsAdded)
+{
+    const std::string folder = dir.file("tonos");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::string> names{"t1.wav", "t2.wav", "t3.wav", "t4.wav"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(MakeTone(folder + "/" + names[i], 1, 440 + 110 * static_cast<int>(i)));
+    start(TASK_BURN);
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    OpenCount opens(folder);
+    std::map<std::string, int> seen;
+    for (const std::string& name : names) {
+        drop({folder + "/" + name});
+        pump(200);
+        const std::map<std::string, int> now = opens.Read();
+        EXPECT_GT(now.count(name) ? now.at(name) : 0, 0) << name << " is measured";
+        for (const auto& [earlier, count] : seen)
+            EXPECT_EQ(now.at(earlier), count) << earlier << " opened again when " << name << " was added";
+        seen = now;
+    }
+    EXPECT_EQ(burn()->GetTotalSize(), 4 * (44100ull * 4) * 2048 / 2352);
+    burn()->List().SelectOnly(1);
+    form()->SendMessage(WM_COMMAND, B::IDC_DELETE, 0);
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode() && !burn()->IsMeasuring(); }));
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode() && !burn()->IsMeasuring(); }));
+    pump(200);
+    EXPECT_EQ(opens.Read(), seen) << "a change of the list opened files again";
+    EXPECT_EQ(burn()->GetTotalSize(), 3 * (44100ull * 4) * 2048 / 2352);
+}
+
+// A FIFO among the files given to a data disc or an audio disc is refused
+// at once, named with why in one box; a folder stays a folder.
+TEST_F(DiscForms, BurnFormRefusesAFifoAmongTheFiles)
+{
+    ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    std::filesystem::create_directory(dir.file("carpeta"));
+    ASSERT_EQ(::mkfifo(dir.file("cola.wav").c_str(), 0600), 0);
+    const std::string refused =
+        "No se pueden grabar estos ficheros:\ncola.wav: no es un fichero (es una FIFO, un socket o un dispositivo)";
+    start(TASK_BURN);
+    clickOn(item(B::IDC_DATA));
+    ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
+    {
+        BoxAnswerer box;
+        drop({dir.file("carpeta"), dir.file("cola.wav"), dir.file("a.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{dir.file("carpeta"), dir.file("a.wav")}));
+    clickOn(item(B::IDC_AUDIO));
+    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
+    {
+        BoxAnswerer box;
+        drop({dir.file("cola.wav")});
+        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
+        EXPECT_EQ(box.text, refused);
+    }
+    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
 }
 
 TEST_F(DiscForms, EraseFormBlanksTheWriter)

@@ -1,8 +1,9 @@
-// The copy engine's operate window under Xvfb: a read of the sox-made disc
-// shown to its end, then its Close button; a read that the program's close
-// ends while it runs.
+// The copy engine's operate window under Xvfb: a copy of the sox-made disc
+// (its read and its write) shown to its end, then its Close button; a read
+// that the program's close ends while it runs.
 #include "../copy/CopyDrives.h"
 #include "app/disc/CopyEngineModule.h"
+#include "platform/cdcopy/OperateView.h"
 #include "platform/ui/ModalDialogs.h"
 #include "support/TempDir.h"
 #include "vrx/gui/ScreenShots.h"
@@ -16,11 +17,13 @@
 #include <wx/toplevel.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
-wxDialog* OperateWindow() {
+wxDialog* ShownOperateWindow() {
     for (wxWindow* w : wxTopLevelWindows)
         if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsShown() && d->GetTitle() == "Copiar Audio CD") return d;
     return nullptr;
@@ -45,44 +48,89 @@ wxImage ShotOf(wxWindow* window, const std::string& path) {
     return shot;
 }
 
-// The engine loaded and its operate window made for a read of the reader's
-// disc into the image.
-void PrepareRead(CopyEngineModule& engine, const std::string& image) {
-    ASSERT_TRUE(engine.Load(MXPARSER_PATH));
+// The operate window made for a procedure (0 the read, 1 the write) of a
+// copy of the reader's disc through the image into the writer.
+void PrepareProcedure(CopyEngineModule& engine, const std::string& image, uint8_t mode) {
     CopyDeviceManager* manager = engine.Call().InitDeviceManager();
     ASSERT_EQ(manager->list.count, 2u);
     CopyOperation op;
+    op.mode = mode;
     op.source = manager->list.devices[0];
     op.target = manager->list.devices[1];
     op.imagePath = image.c_str();
     ASSERT_EQ(engine.Call().InitOperateDialog(&op), 1);
 }
 
-TEST(CopyEngineWindow, ShowsTheReadToItsEndAndClosesWithItsButton) {
+// The engine loaded and its operate window made for a read.
+void PrepareRead(CopyEngineModule& engine, const std::string& image) {
+    ASSERT_TRUE(engine.Load(MXPARSER_PATH));
+    PrepareProcedure(engine, image, 0);
+}
+
+// The read and then the write, each shown to its end with a full gauge
+// (whatever the procedure last reported); then the Close button.
+TEST(CopyEngineWindow, ShowsEachProcedureToItsEndAndClosesWithItsButton) {
     TempDir dir;
     if (UseCopyDrives(dir.path()).empty()) GTEST_SKIP() << "no disc fixtures";
     CopyEngineModule engine;
     const std::string image = dir.file("copy.xmd");
-    ASSERT_NO_FATAL_FAILURE(PrepareRead(engine, image));
-    EXPECT_EQ(engine.Call().DumpingProcedure(), 0);
-    engine.Call().ToggleCancelClose();
-    engine.Call().BringToTop();
-    EXPECT_EQ(engine.Call().GetFailedCount(), 0);
+    ASSERT_TRUE(engine.Load(MXPARSER_PATH));
+    wxDialog* window = nullptr;
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        ASSERT_NO_FATAL_FAILURE(PrepareProcedure(engine, image, write ? 1 : 0));
+        EXPECT_EQ(write ? engine.Call().RecordingProcedure() : engine.Call().DumpingProcedure(), 0);
+        engine.Call().ToggleCancelClose();
+        engine.Call().BringToTop();
+        EXPECT_EQ(engine.Call().GetFailedCount(), 0);
+        window = ShownOperateWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(Child<wxGauge>(window), nullptr);
+        EXPECT_EQ(Child<wxGauge>(window)->GetValue(), 1000);
+        EXPECT_EQ(Child<wxButton>(window)->GetLabel(), "Cerrar");
+    }
     EXPECT_TRUE(std::filesystem::exists(image));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("w.cue")));
 
-    wxDialog* window = OperateWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(Child<wxGauge>(window), nullptr);
-    EXPECT_EQ(Child<wxGauge>(window)->GetValue(), 1000);
     wxButton* button = Child<wxButton>(window);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->GetLabel(), "Cerrar");
     EXPECT_TRUE(ShotOf(window, artifactPath("copy-engine.png")).IsOk());
     wxCommandEvent click(wxEVT_BUTTON, button->GetId());
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
     pump(100);
-    EXPECT_EQ(OperateWindow(), nullptr);
+    EXPECT_EQ(ShownOperateWindow(), nullptr);
+}
+
+// The window's view from its module, running procedures of the test's
+// that last report 40 %: one that succeeds ends with the gauge full, one
+// that fails keeps it where it stood.
+TEST(CopyEngineWindow, ASuccessfulProcedureEndsWithTheGaugeFull) {
+    void* module = dlopen(MXOPERATE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto make = reinterpret_cast<MakeOperateViewCall>(dlsym(module, kMakeOperateView));
+    ASSERT_NE(make, nullptr);
+    std::unique_ptr<OperateView> view(make());
+    ASSERT_NE(view, nullptr);
+    const struct {
+        bool succeeds;
+        int gauge;
+    } cases[] = {{true, 1000}, {false, 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.succeeds ? "succeeds" : "fails");
+        OperateWindow::Job job;
+        std::string error;
+        const auto procedure = [&c](OperateWindow::Job& running, std::string&) {
+            running.percent = 40;
+            return c.succeeds;
+        };
+        EXPECT_EQ(view->Run("Leyendo", procedure, job, error), c.succeeds);
+        wxDialog* window = ShownOperateWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Child<wxGauge>(window)->GetValue(), c.gauge);
+    }
+    view.reset();
+    pump(100);
+    dlclose(module);
 }
 
 // A disc of ten minutes, as the copy's end-to-end tests copy it.
@@ -112,7 +160,7 @@ TEST(CopyEngineWindow, TheProgramsCloseCancelsARunningReadAndItsWindowsStayClosa
     bool ranDuringTheRead = false, closable = false, contentTookInput = true;
     wxTimer close;
     close.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ranDuringTheRead = OperateWindow() != nullptr;
+        ranDuringTheRead = ShownOperateWindow() != nullptr;
         closable = main->IsEnabled();
         contentTookInput = content->IsEnabled();
         ui::CloseToolkitWindows();

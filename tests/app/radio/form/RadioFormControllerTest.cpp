@@ -170,6 +170,7 @@ TEST_F(RadioFormControllerTest, ScheduleTickTable)
         controller.ScheduleTick();
         EXPECT_EQ(station->player && station->player->IsRecording(), c.recordingAfter);
         if (c.player == 0 && c.recordingAfter) {
+            ASSERT_NE(station->player, nullptr);
             EXPECT_GE(station->player->GetRemainingSeconds(), 9) << "a timed recording to the end";
         }
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +27,7 @@ std::string DirectoryPage(const std::string& url)
            "<a href='http://" + base + "playlist.php?id=404' style='top: 60px'>Gone</a>"
            "<a href='ftp://" + base + "playlist.php?id=1' style='top: 120px'>Ftp</a>"
            "<a href='file:///tmp/playlist.php?id=1' style='top: 180px'>File</a>"
+           "<a href='http://" + base + "playlist.php?id=2' style='top: 240px'>Held</a>"
            "</body></html>";
 }
 
@@ -43,6 +46,10 @@ protected:
         // A missing playlist whose error page reads like one.
         std::ofstream(env.File("site/playlist.php?id=404.404"))
             << "[playlist]\nnumberofentries=1\nFile1=http://gone.example/\nTitle1=Gone Radio\n";
+        // A playlist whose answer waits until the test lets it go.
+        std::ofstream(env.File("site/playlist.php?id=2"))
+            << "[playlist]\nnumberofentries=1\nFile1=http://held.example/\nTitle1=Held Radio\n";
+        std::ofstream(env.File("site/playlist.php?id=2.hold"));
         page = server.Url("directory.html");
         dialog.SetURL(page);
         dialog.GetBrowser().openStationFile = [this](const std::string& path) {
@@ -95,6 +102,41 @@ TEST_F(OnlineSearchTest, APlaylistLinkAddsItsStationsAndThePageStays)
     pump(300);
     EXPECT_EQ(dialog.GetBrowser().GetLocationURL(), page);
     EXPECT_TRUE(env.TempIsEmpty()) << "the downloaded playlist is removed";
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The program goes on while the playlist downloads: the click comes back
+// at once, the page stays, and the station comes once the playlist has.
+TEST_F(OnlineSearchTest, APlaylistDownloadsWhileTheProgramGoesOn)
+{
+    ClickPage(150, 260);
+    ASSERT_TRUE(waitFor([&] { return Contains(server.Requests(), "/playlist.php?id=2 held"); }, 10000));
+    EXPECT_TRUE(opened.empty()) << "the playlist is still held back";
+    EXPECT_EQ(dialog.GetBrowser().GetLocationURL(), page);
+    std::ofstream(env.File("site/playlist.php?id=2.release"));
+    ASSERT_TRUE(waitFor([&] { return !opened.empty(); }, 10000));
+    EXPECT_NE(opened[0].find("Title1=Held Radio"), std::string::npos);
+    pump(300);
+    EXPECT_EQ(dialog.GetBrowser().GetLocationURL(), page);
+    EXPECT_EQ(server.Requests().size(), 3u) << "the browser never asks for the playlist itself";
+}
+
+// Closing the dialog ends a download that still waits, at once.
+TEST_F(OnlineSearchTest, ClosingEndsADownloadThatStillRuns)
+{
+    ClickPage(150, 260);
+    ASSERT_TRUE(waitFor([&] { return Contains(server.Requests(), "/playlist.php?id=2 held"); }, 10000));
+    const auto start = std::chrono::steady_clock::now();
+    dialog.DestroyWindow();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "the close waited for the download";
+    pump(200);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(env.TempIsEmpty());
 }
 
 TEST_F(OnlineSearchTest, AFailedDownloadAddsNothingAndShowsTheTarget)

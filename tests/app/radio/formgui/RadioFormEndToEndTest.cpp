@@ -13,6 +13,7 @@
 #include "app/radio/form/RadioForm.h"
 #include "medialib/DSLibFiltersManager.h"
 #include "medialib/DSLibHttpRadio2.h"
+#include "platform/ui/FolderBrowser.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/GdiText.h"
 #include "platform/ui/TrayIcon.h"
@@ -22,6 +23,7 @@
 #include "platform/win/SpecialFolders.h"
 #include "vrx/VRXDataFolder.h"
 #include "vrx/VRXFileTool.h"
+#include "vrx/controls/VRXModifyButton.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -366,4 +368,68 @@ TEST_F(RadioFormWithFavourites, TheListShowsTheChosenGroupAfterAStart)
     EXPECT_EQ(::SendMessage(box, CB_GETCURSEL, 0, 0), 2);
     ASSERT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(list.GetStation(1)->title, "More Radio");
+}
+
+namespace {
+
+// Types the text into the music-folder edit in place of what it holds, and
+// clicks the station list: the focus leaves the edit.
+void TypeFolder(CRadioForm& form, const std::string& text)
+{
+    HWND edit = form.GetDlgItem(CRadioForm::IDC_MUSIC_FOLDER)->m_hWnd;
+    clickOn(edit);
+    ASSERT_TRUE(waitForFocusIn(edit));
+    pressKey('A', wxMOD_CONTROL);
+    pressKey(WXK_DELETE);
+    wxUIActionSimulator().Text(text.c_str());
+    ASSERT_TRUE(waitFor([&] { return form.GetDlgItemText(CRadioForm::IDC_MUSIC_FOLDER) == text; }))
+        << form.GetDlgItemText(CRadioForm::IDC_MUSIC_FOLDER);
+    RECT r = form.GetList().GetCellRect(0, 1);
+    clickOn(form.GetList().m_hWnd, r.left + 10, (r.top + r.bottom) / 2);
+}
+
+} // namespace
+
+// The save folder as the user sets it: typed with blanks around it into the
+// edit while a station plays, it is trimmed as the focus leaves and the
+// recording started then goes there; an emptied edit falls back to the
+// music folder; a folder chosen with the edit's button is kept and used.
+TEST_F(RadioFormEndToEnd, TheFolderTypedOrChosenIsKeptAndRecordedInto)
+{
+    const std::string typed = env->File("typed"), chosen = env->File("chosen");
+    fs::create_directories(typed);
+    fs::create_directories(chosen);
+    ASSERT_TRUE(server->SetTitle("/live.mp3", "Tone Maker - Typed Folder"));
+    ClickRow(0);
+    ASSERT_TRUE(clickToolButton(form->GetToolBar(), 32803));
+    ASSERT_TRUE(waitFor([&] { return Player() && Player()->m_connected; }, 15000)) << Label(CRadioForm::IDC_INFO);
+
+    TypeFolder(*form, "  " + typed + " ");
+    ASSERT_TRUE(waitFor([&] { return Label(CRadioForm::IDC_MUSIC_FOLDER) == typed; }))
+        << "'" << Label(CRadioForm::IDC_MUSIC_FOLDER) << "'";
+    EXPECT_EQ(GetProfileString("Settings", "MusicFolder", ""), typed);
+    ASSERT_TRUE(clickToolButton(form->GetToolBar(), 32805));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(typed + "/Tone Maker"); }, 20000)) << "nothing recorded into " << typed;
+    form->GetController().StopUntimedRecordings();
+    EXPECT_TRUE(FilesUnder(music).empty()) << "the folder of the start got " << FilesUnder(music).front();
+
+    TypeFolder(*form, " ");
+    std::string myMusic;
+    CVRXFileTool::GetFolderPath(nullptr, CSIDL_MYMUSIC, nullptr, 0, myMusic);
+    ASSERT_TRUE(waitFor([&] { return Label(CRadioForm::IDC_MUSIC_FOLDER) == myMusic; }))
+        << "'" << Label(CRadioForm::IDC_MUSIC_FOLDER) << "'";
+    EXPECT_EQ(form->GetController().musicFolder, myMusic);
+
+    ui::SetFolderBrowserHook([&](ui::FolderBrowserDriver& browser) {
+        browser.Select(chosen);
+        browser.PressOk();
+    });
+    CWnd* button = form->GetDlgItem(IDC_VRX_MODIFY_BUTTON);
+    ASSERT_NE(button, nullptr);
+    clickOn(button->m_hWnd);
+    const bool taken = waitFor([&] { return form->GetController().musicFolder == chosen; }, 10000);
+    ui::SetFolderBrowserHook({});
+    ASSERT_TRUE(taken) << form->GetController().musicFolder;
+    EXPECT_EQ(Label(CRadioForm::IDC_MUSIC_FOLDER), chosen);
+    EXPECT_EQ(GetProfileString("Settings", "MusicFolder", ""), chosen);
 }

@@ -254,6 +254,22 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !told.text.empty(); }));
         return told.text;
     }
+    // The server names the disc "Tone Band / Tone Album" with these lines of
+    // the entry after its title, once the gate returned is opened.
+    std::shared_ptr<std::atomic<bool>> queueLateNames(const std::string& lines)
+    {
+        const std::string id = FixtureDiscId();
+        server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
+        CddbTestServer::Reply read{{{CddbTestServer::Header() + "210 jazz " + id + "\r\n# xmcd\r\n", 0},
+                                    {"# Track frame offsets:\r\n#  150\r\n#  1350\r\n#  2475\r\n# Disc length: 50 "
+                                     "seconds\r\n# Submitted via: test 1.0\r\nDISCID=" + id +
+                                         "\r\nDTITLE=Tone Band / Tone Album\r\n" + lines + ".\r\n",
+                                     0}}};
+        read.gate = std::make_shared<std::atomic<bool>>(false);
+        read.filler = "#\r\n";
+        server.Queue(read);
+        return read.gate;
+    }
     void rip()
     {
         BoxAnswerer done;
@@ -331,16 +347,9 @@ TEST_F(RipFormTest, LoadsTheImageDriveNamedByTheServer)
 // A title longer than a tag holds is shown as the file gets it.
 TEST_F(RipFormTest, LateNamesFillWhatTheUserLeftAlone)
 {
-    const std::string id = FixtureDiscId(), longTitle(300, 'x');
-    server.Queue(CddbTestServer::Whole("200 jazz " + id + " Tone Band / Tone Album\r\n"));
-    CddbTestServer::Reply read{{{CddbTestServer::Header() + "210 jazz " + id + "\r\n# xmcd\r\n", 0},
-                                {"# Track frame offsets:\r\n#  150\r\n#  1350\r\n#  2475\r\n# Disc length: 50 seconds\r\n"
-                                 "# Submitted via: test 1.0\r\nDISCID=" + id + "\r\nDTITLE=Tone Band / Tone Album\r\n"
-                                 "DYEAR=2003\r\nDGENRE=Jazz\r\nTTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=" + longTitle +
-                                 "\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n.\r\n", 0}}};
-    read.gate = std::make_shared<std::atomic<bool>>(false);
-    read.filler = "#\r\n";
-    server.Queue(read);
+    const std::string longTitle(300, 'x');
+    const auto gate = queueLateNames("DYEAR=2003\r\nDGENRE=Jazz\r\nTTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=" + longTitle +
+                                     "\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n");
     chooseEntry(item(F::IDC_DRIVES), kCdDrive);
     ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1 && server.Requests().size() == 2; }, 20000));
     ASSERT_TRUE(form->Sources().IsLookingUp());
@@ -349,7 +358,7 @@ TEST_F(RipFormTest, LateNamesFillWhatTheUserLeftAlone)
     ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked; }));
     CBCGProp& album = *title(0)->GetSubItem(3)->GetSubItem(2);
     album.SetValue("Mein Album");
-    *read.gate = true;
+    *gate = true;
     ASSERT_TRUE(waitFor([&] { return !form->Sources().IsLookingUp(); }, 20000));
 
     EXPECT_EQ(chapter(0, 0)->GetValue(), "Eins");
@@ -894,3 +903,27 @@ TEST_F(RipFormWithoutDrivesTest, SaysWhyThereIsNothingToRip)
 }
 
 } // namespace
+
+// "Convertir" pressed while the disc's names are still on their way: the
+// run starts once they are in, and its files carry them.
+TEST_F(RipFormTest, AStartDuringTheLookUpRipsWithTheNamesThatArrive)
+{
+    const auto gate = queueLateNames("TTITLE0=Eins\r\nTTITLE1=Zwei\r\nTTITLE2=Drei\r\nEXTT0=\r\nEXTT1=\r\nEXTT2=\r\n");
+    chooseEntry(item(F::IDC_DRIVES), kCdDrive);
+    ASSERT_TRUE(waitFor([&] { return form->Tree()->GetPropertyCount() == 1 && server.Requests().size() == 2; }, 20000));
+    ASSERT_TRUE(form->Sources().IsLookingUp());
+    chooseFormat("WAV");
+
+    BoxAnswerer done;
+    clickOn(item(F::IDC_START));
+    pump(300);
+    EXPECT_FALSE(form->IsRunning()) << "the run waits for the names";
+    *gate = true;
+    ASSERT_TRUE(waitFor([&] { return !done.text.empty(); }, 90000));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+    EXPECT_EQ(done.text, "Conversión completada");
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    for (const char* name : {"01-Eins.wav", "02-Zwei.wav", "03-Drei.wav"})
+        EXPECT_TRUE(std::filesystem::exists(folder + name)) << name;
+    EXPECT_EQ(chapter(0, 0)->GetValue(), "Eins");
+}

@@ -7,8 +7,11 @@
 #include "support/CommandOutput.h"
 #include "platform/win/UnfinishedFiles.h"
 #include "support/FailingCommit.h"
+#include "support/FreshProcess.h"
+#include "support/MappedLibraries.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
+#include "support/ThreadCount.h"
 
 #include <gtest/gtest.h>
 
@@ -324,6 +327,15 @@ TEST_F(AudioEditorFilesTest, G726OfTheEditorIsReadByFfmpeg)
     EXPECT_NEAR(PeerFrames("-f g726le -code_size 4 -sample_rate 8000 -i '" + path + "'", 1), 8000, 8);
 }
 
+// libavcodec comes with the editor's first G.72x file, not before.
+TEST_F(AudioEditorFilesTest, LibavcodecComesWithTheFirstG726File)
+{
+    CHECK_MAPS_IN_FRESH_PROCESS();
+    EXPECT_FALSE(IsMapped("libavcodec"));
+    Save(dir->file("f.g726"), 8000, 1, Tone(8000, 1, 800), {});
+    EXPECT_TRUE(IsMapped("libavcodec"));
+}
+
 TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
 {
     OutputSettings settings;
@@ -335,15 +347,6 @@ TEST_F(AudioEditorFilesTest, TheOutputSettingsChooseWavAndWmaFormats)
     EXPECT_EQ(Probe(dir->file("o.wav"), "stream=channels"), "1");
     Save(dir->file("o.wma"), 44100, 2, samples, settings);
     EXPECT_EQ(Probe(dir->file("o.wma"), "stream=bit_rate"), "48000");
-}
-
-// Threads of this process now.
-std::size_t ThreadCount()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
 }
 
 // An MP3 of a minute opens on several cores: the percent rises to the end, and
@@ -365,7 +368,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GE(percents.back(), 95); // the control itself says 100 at the end
 
-    const std::size_t threads = ThreadCount();
+    const long threads = ThreadCount();
     struct Stopped {};
     std::size_t blocks = 0;
     EXPECT_THROW(LoadAudio(mp3, {}, kQuiet,
@@ -375,7 +378,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
                            }),
                  Stopped);
     EXPECT_EQ(blocks, 3u);
-    EXPECT_EQ(ThreadCount(), threads) << "a decoding thread outlived the open";
+    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a decoding thread outlived the open";
 }
 
 TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
@@ -401,6 +404,10 @@ TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
     std::ofstream(dir->file("bad.mp3")) << std::string(4000, 'x');
     EXPECT_LT(codeOf([&] { Load(dir->file("bad.mp3"), {}); }), 0);
     EXPECT_LT(codeOf([&] { Load(dir->file("missing.wav"), {}); }), 0);
+    // The G.726 module's failures come back with their codes.
+    EXPECT_EQ(codeOf([&] { Load(dir->file("missing.g726"), {}); }), kErrorCannotOpen);
+    std::ofstream(dir->file("empty.g726"));
+    EXPECT_EQ(codeOf([&] { Load(dir->file("empty.g726"), {}); }), kErrorBadData);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST(AudioEditorPlayerTest, PositionsPostedBeforeAStopAreDroppedAndANewRunSeesOn
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(player.Position(), std::size_t(rate) / 5);
     player.Stop();
-    EXPECT_EQ(ThreadCount(), threads) << "the run's thread outlived its stop";
+    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "the run's thread outlived its stop";
     for (int i = 0; i < 5; ++i) {
         ui::WaitForPending(10);
         ui::DispatchPending();

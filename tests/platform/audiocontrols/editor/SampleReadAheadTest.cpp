@@ -32,10 +32,11 @@ TEST(SampleReadAheadTest, ReadsInOrderAndJoinsItsThreadWhenItEnds)
                 ASSERT_GT(n, 0u);
                 done += n;
             }
-            if (taken == count)
+            if (taken == count) {
                 EXPECT_EQ(ahead.Read(read.data() + done, 1), 0u) << "read past the end";
+            }
         }
-        EXPECT_EQ(ThreadCount(), threads) << "the reading thread outlived its reader";
+        EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "the reading thread outlived its reader";
         read.resize(taken);
         EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin()));
     }

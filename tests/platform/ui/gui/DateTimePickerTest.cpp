@@ -75,6 +75,13 @@ protected:
         EXPECT_EQ(DateTime_GetSystemtime(Picker(id), &t), GDT_VALID);
         return Text(t);
     }
+    // What the picker shows once it shows `expected` or the bound ran out:
+    // clicks and keys reach it through the X server a moment later.
+    std::string ValueOnceShown(int id, const std::string& expected) const
+    {
+        waitFor([&] { return Value(id) == expected; });
+        return Value(id);
+    }
     void Set(int id, const SYSTEMTIME& t) { ASSERT_TRUE(DateTime_SetSystemtime(Picker(id), &t)); }
     // A real click on a field's up or down arrow, or on its digits.
     void Click(int id, int field, int part)
@@ -111,14 +118,14 @@ TEST_F(DateTimePickerTest, ArrowsStepAndWrapTheFieldsAndTellTheParent)
     Click(kTime, 1, 1);  // minutes 59 up: 0
     Click(kTime, 2, 1);
     Click(kTime, 2, 1); // seconds 58 up twice: 0
-    EXPECT_EQ(Value(kTime), "2026-03-14 23:00:00");
+    EXPECT_EQ(ValueOnceShown(kTime, "2026-03-14 23:00:00"), "2026-03-14 23:00:00");
     EXPECT_EQ(m_dialog.changes, (std::vector<std::string>{"2026-03-14 23:59:58", "2026-03-14 23:00:58",
                                                            "2026-03-14 23:00:59", "2026-03-14 23:00:00"}));
 
     // 31 January one month up: the day is held to February.
     Set(kDate, At(2024, 1, 31, 0, 0, 0));
     Click(kDate, 1, 1);
-    EXPECT_EQ(Value(kDate), "2024-02-29 00:00:00");
+    EXPECT_EQ(ValueOnceShown(kDate, "2024-02-29 00:00:00"), "2024-02-29 00:00:00");
 }
 
 TEST_F(DateTimePickerTest, KeysTypeAndStepTheChosenField)
@@ -127,31 +134,31 @@ TEST_F(DateTimePickerTest, KeysTypeAndStepTheChosenField)
     Click(kTime, 0, 0);
     for (int key : {'0', '1', '3', '0', '4', '5'})
         pressKey(key);
-    EXPECT_EQ(Value(kTime), "2026-03-14 01:30:45");
+    EXPECT_EQ(ValueOnceShown(kTime, "2026-03-14 01:30:45"), "2026-03-14 01:30:45");
     pressKey(WXK_LEFT);
     pressKey(WXK_DOWN);
-    EXPECT_EQ(Value(kTime), "2026-03-14 01:29:45");
+    EXPECT_EQ(ValueOnceShown(kTime, "2026-03-14 01:29:45"), "2026-03-14 01:29:45");
     // A number beyond the range starts the field anew with the last digit
     // (25 is no hour); a field that can take no further digit is done.
     Click(kTime, 0, 0);
     pressKey('2');
     pressKey('5');
-    EXPECT_EQ(Value(kTime), "2026-03-14 05:29:45");
+    EXPECT_EQ(ValueOnceShown(kTime, "2026-03-14 05:29:45"), "2026-03-14 05:29:45");
     pressKey('7');
-    EXPECT_EQ(Value(kTime), "2026-03-14 05:07:45");
+    EXPECT_EQ(ValueOnceShown(kTime, "2026-03-14 05:07:45"), "2026-03-14 05:07:45");
 
     Set(kDate, At(2026, 3, 14, 0, 0, 0));
     Click(kDate, 2, 0);
     for (int key : {'2', '0', '2', '8'})
         pressKey(key);
-    EXPECT_EQ(Value(kDate), "2028-03-14 00:00:00");
+    EXPECT_EQ(ValueOnceShown(kDate, "2028-03-14 00:00:00"), "2028-03-14 00:00:00");
     Click(kDate, 0, 0);
     pressKey('3');
     pressKey('1');
-    EXPECT_EQ(Value(kDate), "2028-03-31 00:00:00");
+    EXPECT_EQ(ValueOnceShown(kDate, "2028-03-31 00:00:00"), "2028-03-31 00:00:00");
 
     // A disabled picker takes no clicks.
     ::EnableWindow(Picker(kDate), FALSE);
     Click(kDate, 0, 1);
-    EXPECT_EQ(Value(kDate), "2028-03-31 00:00:00");
+    EXPECT_EQ(ValueOnceShown(kDate, "2028-03-31 00:00:00"), "2028-03-31 00:00:00");
 }

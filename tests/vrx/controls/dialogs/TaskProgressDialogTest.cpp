@@ -18,6 +18,7 @@
 #include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace Dravix;
 using namespace discfixtures;
@@ -114,7 +115,10 @@ struct Questions {
     int answer = IDYES;
 };
 
-std::unique_ptr<CVRXTaskProgressDialog> openDialog(Owner& owner, VRX::Task* task, int weight = 100)
+// Shown unless `show` is false (the tests under ThreadSanitizer: showing a
+// window starts the toolkit's placement threads, which the sanitizer cannot
+// follow).
+std::unique_ptr<CVRXTaskProgressDialog> openDialog(Owner& owner, VRX::Task* task, int weight = 100, bool show = true)
 {
     RegisterFrameworkImages(); // the buttons' skin, as the application registers it
     auto dialog = std::make_unique<CVRXTaskProgressDialog>(&owner);
@@ -123,7 +127,8 @@ std::unique_ptr<CVRXTaskProgressDialog> openDialog(Owner& owner, VRX::Task* task
     dialog->SetTitle("Grabar disco");
     dialog->AddTask(task, weight, "Grabar", "Grabar disco");
     EXPECT_TRUE(dialog->CreateModeless());
-    dialog->ShowWindow(SW_SHOW);
+    if (show)
+        dialog->ShowWindow(SW_SHOW);
     return dialog;
 }
 
@@ -379,4 +384,30 @@ TEST(TaskProgressDialog, AModalRunSavesItsLogAndClosesWithOk)
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [](const std::string& l) { return l.size() > 20 && l.ends_with(" Leyendo las pistas"); }),
               lines.end());
+}
+
+// The worker reports the overall progress far faster than the window draws
+// while the UI thread shows it: every report is taken whole, and the last
+// one is what stays on show.
+TEST(TaskProgressDialogRace, ProgressReportedOnAWorkerWhileTheWindowShowsItEndsAtTheLast)
+{
+    Owner owner;
+    auto dialog = openDialog(owner, new WaitTask, 100, false);
+    ASSERT_TRUE(waitFor([&] { return dialog->GetCurrentTask() != nullptr; }));
+    std::atomic<bool> reported{false};
+    std::thread worker([&] {
+        for (int step = 1; step <= 2000; ++step) {
+            CVRXTime left;
+            left.SetSpan(0, 0, (2000 - step) / 60, (2000 - step) % 60, 0);
+            dialog->OnOverallProgress(step / 40.0, step / 20.0, left);
+        }
+        reported = true;
+    });
+    const bool inTime = waitFor([&] { return reported.load(); }, 60000);
+    worker.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_TRUE(waitFor([&] { return dialog->TotalBar().GetWindowText() == "100 %"; }))
+        << dialog->TotalBar().GetWindowText();
+    EXPECT_EQ(dialog->TaskBar().GetWindowText(), "50 %");
+    EXPECT_EQ(owner.GetWindowText(), "(100%) Grabar disco de datos");
 }

@@ -107,6 +107,7 @@ TEST_F(BrowseForFilesDlgTest, OkWithAnEmptyListReturnsTheSelectedShellFiles)
         clickRow(d.ShellList(), 0);
         clickRow(d.ShellList(), 1, true);
         clickRow(d.ShellList(), 2, true);
+        waitFor([&] { return d.ShellList().GetSelectedRows().size() == 3; });
         ASSERT_EQ(d.ShellList().GetSelectedRows().size(), 3u);
         d.press(IDOK);
     };
@@ -192,6 +193,7 @@ TEST_F(BrowseForFilesDlgTest, DoubleClickAddsAFileOnceThenDeleteAndCtrlAEmptyThe
 
         clickRow(d.SelectedList(), 1);
         pressKey('A', wxMOD_CONTROL);
+        waitFor([&] { return d.SelectedList().GetSelectedRows() == std::vector<int>{0, 1}; });
         EXPECT_EQ(d.SelectedList().GetSelectedRows(), (std::vector<int>{0, 1}));
         pressKey(WXK_DELETE);
         ASSERT_TRUE(waitFor([&] { return d.Rows().empty(); }));
@@ -199,6 +201,7 @@ TEST_F(BrowseForFilesDlgTest, DoubleClickAddsAFileOnceThenDeleteAndCtrlAEmptyThe
         EXPECT_EQ(d.GetDlgItemText(D::IDC_TOTAL), "Total:" + StrFormatByteSize64(0));
         clickRow(d.ShellList(), 2);
         pressKey('A', wxMOD_CONTROL);
+        waitFor([&] { return d.ShellList().GetSelectedRows().size() == 3; });
         EXPECT_EQ(d.ShellList().GetSelectedRows().size(), 3u);
         d.press(IDCANCEL);
     };
@@ -301,6 +304,7 @@ TEST_F(BrowseForFilesDlgTest, RowsDraggedOutOfTheListAreRemoved)
             d.AddPath(path(name));
         clickRow(d.SelectedList(), 0);
         clickRow(d.SelectedList(), 2, true);
+        waitFor([&] { return d.SelectedList().GetSelectedRows() == std::vector<int>{0, 2}; });
         ASSERT_EQ(d.SelectedList().GetSelectedRows(), (std::vector<int>{0, 2}));
         // Released inside the list: nothing changes.
         dragWithXdotool(rowPoint(d.SelectedList(), 0), rowPoint(d.SelectedList(), 1), "mouseup 1");

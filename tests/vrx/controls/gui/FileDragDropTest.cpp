@@ -149,6 +149,7 @@ TEST_F(FileDragDropTest, ListSelectionLeavesAsPathsWithTheExtraBytes)
     pump(200);
     clickRow(rows.list, 0);
     clickRow(rows.list, 2, true);
+    waitFor([&] { return rows.list.GetSelectedRows() == std::vector<int>{0, 2}; });
     ASSERT_EQ(rows.list.GetSelectedRows(), (std::vector<int>{0, 2}));
     dragWithXdotool(rowPoint(rows.list, 2), screenCentre(host.list), "mouseup 1");
     ASSERT_TRUE(waitFor([&] { return rows.ended && !host.drops.empty(); }, 10000));

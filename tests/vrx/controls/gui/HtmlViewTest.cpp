@@ -1,4 +1,6 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/webview/RemoteWebView.h"
 #include "platform/win/Registry.h"
 #include "vrx/VRXTrace.h"
@@ -19,7 +21,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -31,6 +35,7 @@ a { position: absolute; left: 0; width: 300px; height: 40px; display: block; bac
 <a id="app" href="APP:x" style="top: 0">APP:x</a>
 <a id="long" href="application:foo" style="top: 60px">application:foo</a>
 <input id="field" style="position: absolute; top: 120px; left: 0; width: 300px">
+<a id="plain" href="other.html" style="top: 180px">other.html</a>
 <script>
 var keys = [];
 document.addEventListener('keydown', function (e) {
@@ -41,7 +46,19 @@ document.addEventListener('keydown', function (e) {
 
 struct RecordingCtrl : CVRXHtmlCtrl {
     std::vector<std::string> commands;
+    // An owner that holds up its answer to the next navigation this long.
+    int stallMs = 0;
+    bool stalled = false;
     void OnAppCommand(const std::string& command) override { commands.push_back(command); }
+    BOOL OnBeforeNavigate2(const std::string& url) override
+    {
+        if (stallMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
+            stallMs = 0;
+            stalled = true;
+        }
+        return CVRXHtmlCtrl::OnBeforeNavigate2(url);
+    }
 };
 
 LRESULT hostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -74,6 +91,7 @@ struct HtmlView : ::testing::Test {
     void SetUp() override
     {
         std::ofstream(pages.file("links.html")) << kLinksPage;
+        std::ofstream(pages.file("other.html")) << "<html><body>other</body></html>";
         host.m_hWnd = CreateWindowEx(0, "HtmlViewTestHost", "", WS_POPUP | WS_VISIBLE, 120, 100, 420, 300, nullptr,
                                      0, nullptr);
         ASSERT_NE(host.m_hWnd, nullptr);
@@ -148,6 +166,45 @@ TEST_F(HtmlView, AppLinksReachTheControlAndThePageStays)
     EXPECT_EQ(view.commands, std::vector<std::string>{"x"});
 }
 
+// A navigation the owner does not answer in time is not followed, whatever
+// the owner says later; answered at once, the same link is.
+TEST_F(HtmlView, ANavigationNotAnsweredInTimeIsNotFollowed)
+{
+    HttpServer server(pages.path());
+    const std::string url = server.Url("/files/links.html");
+    ASSERT_TRUE(load(url));
+    view.stallMs = 4000;
+    clickPage(150, 200);
+    ASSERT_TRUE(waitFor([&] { return view.stalled; }));
+    pump(1500);
+    EXPECT_EQ(view.GetLocationURL(), url);
+
+    clickPage(150, 200);
+    EXPECT_TRUE(waitFor([&] { return view.GetLocationURL() == server.Url("/files/other.html"); }));
+}
+
+// Without the cache's copy the page is asked of the server again; with it,
+// the copy is what shows.
+TEST_F(HtmlView, ANavigationThatReadsNoCacheAsksTheServerAgain)
+{
+    HttpServer server;
+    const std::string page = server.Url("/cached/page");
+    ASSERT_TRUE(load(page));
+    EXPECT_EQ(script("document.getElementById('n').textContent"), "1");
+    const std::pair<DWORD, const char*> table[] = {{0, "1"},
+                                                   {CVRXExtendedHtmlView::navNoReadFromCache, "2"},
+                                                   {CVRXExtendedHtmlView::navNoHistory |
+                                                        CVRXExtendedHtmlView::navNoReadFromCache, "3"}};
+    for (const auto& [flags, shown] : table) {
+        SCOPED_TRACE(flags);
+        ASSERT_TRUE(load("about:blank"));
+        view.Navigate(page, flags);
+        view.WaitForDocComplete();
+        EXPECT_EQ(view.GetLocationURL(), page);
+        EXPECT_EQ(script("document.getElementById('n').textContent"), shown);
+    }
+}
+
 TEST_F(HtmlView, ShortcutsNeverReachThePageOtherKeysDo)
 {
     HttpServer server(pages.path());
@@ -196,6 +253,30 @@ TEST_F(HtmlView, AScriptsResultComesBackWhole)
     EXPECT_FALSE(view.ExecScript("throw new Error('no')", &out));
 }
 
+// A script, or a script's result, too large for the wire fails that one
+// script; the browser goes on.
+TEST_F(HtmlView, AScriptOrAResultOverTheWiresLimitFailsOnlyItself)
+{
+    ASSERT_TRUE(load("about:blank"));
+    std::string out;
+    EXPECT_FALSE(view.ExecScript("'" + std::string(ui::wire::kMaxMessage, 'a') + "'", &out));
+    EXPECT_FALSE(view.ExecScript("'a'.repeat(" + std::to_string(ui::wire::kMaxMessage) + ")", &out));
+    EXPECT_EQ(script("1 + 1"), "2");
+}
+
+// A script that outlasts the wait fails; its reply, when it comes later,
+// is dropped, and the next script gets its own.
+TEST_F(HtmlView, AReplyThatComesAfterItsWaitIsDropped)
+{
+    ASSERT_TRUE(load("about:blank"));
+    std::string out;
+    EXPECT_FALSE(view.ExecScript("var end = Date.now() + 21000; while (Date.now() < end) {} 'late'", &out));
+    EXPECT_EQ(script("'next'"), "next");
+    auto* browser = dynamic_cast<ui::RemoteWebView*>(view.GetBrowser());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->HeldReplies(), 0u);
+}
+
 // The browser's process ends with the view, reaped: no zombie stays.
 TEST_F(HtmlView, TheBrowserProcessEndsWithTheView)
 {
@@ -204,8 +285,52 @@ TEST_F(HtmlView, TheBrowserProcessEndsWithTheView)
     ASSERT_EQ(::kill(browser, 0), 0);
     view.DestroyWindow();
     EXPECT_EQ(view.GetBrowser(), nullptr);
-    EXPECT_EQ(::kill(browser, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(waitFor([&] { return ::kill(browser, 0) == -1 && errno == ESRCH; }));
+}
+
+// A browser process killed from outside is reaped while the view lives.
+TEST_F(HtmlView, AKilledBrowserProcessLeavesNoZombie)
+{
+    const pid_t browser = browserPid();
+    ASSERT_GT(browser, 0);
+    ASSERT_EQ(::kill(browser, SIGKILL), 0);
+    EXPECT_TRUE(waitFor([&] { return ::kill(browser, 0) == -1 && errno == ESRCH; }));
+    EXPECT_TRUE(waitFor([&] { return view.GetBrowser()->IsComplete(); })) << "a view whose process died is complete";
+}
+
+// A dialog, still being set up, whose browser never shows its first page
+// (sleep stands for its process); while it waits the dialog is cancelled
+// from outside, as the program's close cancels every dialog.
+constexpr UINT kStartingTemplate = 9731;
+struct StartingDialog : CDialog {
+    StartingDialog() : CDialog(kStartingTemplate) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        g_timeout_add(300, +[](gpointer) {
+            ui::CancelModalDialogsAbove(0);
+            return G_SOURCE_REMOVE;
+        }, nullptr);
+        HWND host = CreateWindowEx(0, "HtmlViewTestHost", "", WS_CHILD | WS_VISIBLE, 5, 5, 300, 200, m_hWnd, 0,
+                                   nullptr);
+        ui::RemoteWebView browser(ui::EmbeddedWindow::Create(host), nullptr);
+        started = browser.Start("/bin/sleep", &why);
+        return TRUE;
+    }
+    bool started = true;
+    std::string why;
+};
+
+// The start's wait for the first page ends when its dialog is cancelled.
+TEST_F(HtmlView, ADialogCancelledWhileItsBrowserStartsEndsAtOnce)
+{
+    RegisterDialogTemplate({kStartingTemplate, WS_POPUP | WS_CAPTION, 0, 0, 200, 120, "Navegador", {}});
+    StartingDialog dialog;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the start waited it out";
+    EXPECT_FALSE(dialog.started);
+    EXPECT_NE(dialog.why.find("se ha cerrado"), std::string::npos) << dialog.why;
 }
 
 // The browser's print with a page setup: a real peer reads the paper and

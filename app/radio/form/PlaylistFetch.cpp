@@ -1,0 +1,26 @@
+#include "app/radio/form/PlaylistFetch.h"
+
+#include "platform/ui/Window.h"
+#include "vrx/VRXDownload.h"
+
+PlaylistFetch::PlaylistFetch(std::string url, HWND notify, UINT message) : m_url(std::move(url)), m_file("pls")
+{
+    m_thread = std::thread(&PlaylistFetch::Run, this, notify, message);
+}
+
+PlaylistFetch::~PlaylistFetch()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+void PlaylistFetch::Run(HWND notify, UINT message)
+{
+    VRXDownloadOptions options;
+    options.keepGoing = [this] { return !m_stop; };
+    m_fetched = !Path().empty() && SUCCEEDED(VRXDownload(m_url, Path(), options));
+    // The download put another file at the path: the note names that one.
+    m_file.Replaced();
+    m_done = true;
+    PostMessage(notify, message, 0, 0);
+}
