@@ -10,12 +10,14 @@
 #include "e2e/support/Jobs.h"
 
 #include "platform/win/RuntimeDir.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/mman.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -169,6 +171,11 @@ protected:
         return false;
     }
 
+    static bool InScratch(const JobOutput& job, const std::string& file)
+    {
+        return !job.scratch.empty() && file.compare(0, job.scratch.size() + 1, job.scratch + "/") == 0;
+    }
+
     bool IsPlanted(const std::string& file) const
     {
         return std::any_of(m_planted.begin(), m_planted.end(), [&](const Planted& p) { return p.path == file; });
@@ -183,10 +190,11 @@ protected:
     // After the kill, before the next start: beside every temporary file
     // the killed run left and every result, files of the user's named like
     // temporary files; at the results' names and the first temporary file's
-    // target, a finished file of the user's (a copy); the first temporary
-    // file replaced by a symlink to a file of the user's, the second by a
-    // file the user copied onto that path.
-    void PlantUserFiles(const JobOutput& job)
+    // target, where the job had not finished them, a finished file of the
+    // user's (a copy); the first temporary file replaced by a symlink to a
+    // file of the user's, the second by a file the user copied onto that
+    // path.
+    void PlantUserFiles(const JobOutput& job, bool (*whole)(const std::string&))
     {
         const std::string docs = m_dir.file("home/Docs");
         fs::create_directories(docs);
@@ -212,12 +220,14 @@ protected:
                 if (!fs::exists(target + mark))
                     Plant(target + mark, std::string("del usuario ") + mark);
         // A file of the user's copied onto each finished name the job was
-        // writing (an ISO of the user's onto the disc image's path).
+        // writing and had not finished (an ISO of the user's onto the disc
+        // image's path); what lies in the program's own temporary folder is
+        // the program's.
         std::vector<std::string> finished = job.results;
         if (!temporaries.empty())
             finished.push_back(TargetOf(temporaries[0]));
         for (const std::string& target : finished)
-            if (!IsPlanted(target))
+            if (!IsPlanted(target) && !(fs::exists(target) && whole(target)) && !InScratch(job, target))
                 Plant(target, "el fichero terminado del usuario");
         if (temporaries.empty())
             return;
@@ -294,8 +304,27 @@ std::vector<std::string> EmptyFoldersBelow(const std::string& folder)
 TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
 {
     const KillCase& c = GetParam();
-    const JobOutput job = StartJob(c.job);
+    // The copy's disc reads as slowly as a drive (a megabyte a second), so
+    // that the kill meets the copy while it reads the disc into its image:
+    // read at the image's speed, the copy is over before a temporary file
+    // is seen.
+    std::optional<ScopedEnvironment> slowReads[3];
+    if (c.job == Job::Copy) {
+        slowReads[0].emplace("LD_PRELOAD", SLOW_READS_PATH);
+        slowReads[1].emplace("SLOW_READS_BELOW", m_dir.file("cd") + "/");
+        slowReads[2].emplace("SLOW_READS_BYTES_PER_SECOND", "1000000");
+    }
+    JobOutput job = StartJob(c.job);
     ASSERT_TRUE(job.started);
+    // The copy reads the disc into an image of its own in the program's
+    // local data folder first.
+    if (c.job == Job::Copy) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m_dir.file("state"), ec); !ec && it != fs::end(it); it.increment(ec))
+            if (it->path().filename() == "CDCopy" && it->is_directory(ec))
+                job.folders.push_back(it->path().string());
+        ASSERT_EQ(job.folders.size(), 2u) << "no folder of the copy's image";
+    }
     const std::string block = SharedObject();
     ASSERT_TRUE(ObjectExists(block)) << "no shared block named '" << block << "'";
     // Killed once it writes through a temporary file (a recording once it
@@ -327,7 +356,7 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
         if (c.job == Job::Recording)
             Plant(recordings[0], "el fichero del usuario");
     } else {
-        ASSERT_NO_FATAL_FAILURE(PlantUserFiles(job));
+        ASSERT_NO_FATAL_FAILURE(PlantUserFiles(job, c.whole));
     }
 
     // The next start clears what the killed run left, and its end removes
@@ -387,6 +416,12 @@ class EndedRip : public JobTest, public ::testing::WithParamInterface<Ending> {}
 
 TEST_P(EndedRip, LeavesNoCutTrackAndTheLogSaysWhichWasLeftOut)
 {
+    // The disc reads as slowly as a drive (a megabyte a second, for the ten
+    // tracks the rip reads at once), so that the rip still runs when the
+    // end comes: read at the image's speed, it may be over before.
+    const ScopedEnvironment slowReads("LD_PRELOAD", SLOW_READS_PATH);
+    const ScopedEnvironment slowBelow("SLOW_READS_BELOW", m_dir.file("cd") + "/");
+    const ScopedEnvironment slowRate("SLOW_READS_BYTES_PER_SECOND", "1000000");
     const JobOutput job = StartJob(Job::Rip);
     ASSERT_TRUE(job.started);
     const std::string music = job.folders.front();
