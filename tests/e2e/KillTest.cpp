@@ -307,12 +307,13 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
     // The copy's disc reads as slowly as a drive (a megabyte a second), so
     // that the kill meets the copy while it reads the disc into its image:
     // read at the image's speed, the copy is over before a temporary file
-    // is seen.
+    // is seen. So does the data burn's first file, at ten megabytes a
+    // second, or a busy machine may see none of its image.
     std::optional<ScopedEnvironment> slowReads[3];
-    if (c.job == Job::Copy) {
+    if (c.job == Job::Copy || c.job == Job::DataBurn) {
         slowReads[0].emplace("LD_PRELOAD", SLOW_READS_PATH);
-        slowReads[1].emplace("SLOW_READS_BELOW", m_dir.file("cd") + "/");
-        slowReads[2].emplace("SLOW_READS_BYTES_PER_SECOND", "1000000");
+        slowReads[1].emplace("SLOW_READS_BELOW", c.job == Job::Copy ? m_dir.file("cd") + "/" : m_dir.file("home/a-primera.wav"));
+        slowReads[2].emplace("SLOW_READS_BYTES_PER_SECOND", c.job == Job::Copy ? "1000000" : "10000000");
     }
     JobOutput job = StartJob(c.job);
     ASSERT_TRUE(job.started);
