@@ -7,8 +7,10 @@
 #include "app/MainFrame.h"
 #include "app/SettingsSaveNotice.h"
 #include "app/ShellHooks.h"
+#include "platform/audiofile/CutRecording.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/UnfinishedFiles.h"
 #include "vrx/VRXImages.h"
 #include "vrx/VRXRegistry.h"
 #include "vrx/VRXSystemInfo.h"
@@ -56,6 +58,9 @@ CAurivoApp::~CAurivoApp() = default;
 
 BOOL CAurivoApp::InitApplication()
 {
+    // A recording that a killed run cut short is finished by the start's
+    // clean-up, which the framework's start runs.
+    CUnfinishedFile::SetRecordingFinisher(&audiofile::FinishCutRecording);
     if (!CVRXWinApp::InitApplication())
         return FALSE;
     SetRegistryReporter(ReportSettingsStore);

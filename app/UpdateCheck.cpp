@@ -60,6 +60,7 @@ bool DownloadUpdateText(const std::string& url, std::string& text)
     if (file.Path().empty())
         return false;
     const bool fetched = SUCCEEDED(VRXDownload(url, file.Path(), UpdateDownloadOptions()));
+    file.Replaced();
     if (fetched) {
         std::ifstream in(file.Path(), std::ios::binary);
         text.resize(kUpdateTextMax);

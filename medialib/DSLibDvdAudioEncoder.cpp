@@ -133,6 +133,24 @@ HRESULT CDSLibDvdAudioEncoder::Stop()
     return S_OK;
 }
 
+HRESULT CDSLibDvdAudioEncoder::GetStoppedTask(int* index)
+{
+    if (!index)
+        return E_POINTER;
+    CAutoLock lock(m_runLock);
+    *index = -1;
+    if (m_state == kStateRunning)
+        return E_ACCESSDENIED;
+    std::lock_guard<std::mutex> schedule(m_scheduleLock);
+    const std::size_t end = std::min(m_firstUnreported, m_cut.size());
+    for (std::size_t task = 0; task < end; ++task)
+        if (m_cut[task]) {
+            *index = int(task);
+            return S_OK;
+        }
+    return S_FALSE;
+}
+
 HRESULT CDSLibDvdAudioEncoder::Reserved()
 {
     CAutoLock lock(m_runLock);
@@ -249,6 +267,7 @@ HRESULT CDSLibDvdAudioEncoder::RunTasks()
         m_nextTask = m_firstUnfinished = 0;
         m_firstUnreported = std::numeric_limits<std::size_t>::max();
         m_finished.assign(m_tasks.size(), false);
+        m_cut.assign(m_tasks.size(), false);
         m_runFailure = S_OK;
     }
     std::vector<std::thread> threads;
@@ -361,10 +380,21 @@ HRESULT CDSLibDvdAudioEncoder::RunTask(TaskGraph& graph, std::size_t index)
     HRESULT runResult = S_OK;
     SegmentOutcome outcome = SegmentOutcome::Next;
     std::size_t j = 0;
-    for (; j < task.segments.size() && !m_abort && outcome == SegmentOutcome::Next; ++j) {
+    for (; j < task.segments.size() && outcome == SegmentOutcome::Next; ++j) {
+        if (m_abort) {
+            outcome = SegmentOutcome::Stopped;
+            break;
+        }
         outcome = RunSegment(graph, {index, j}, &runResult);
         if (outcome == SegmentOutcome::EndRun)
             return runResult;
+    }
+    // A task the stop cut short leaves no file: what it wrote goes.
+    if (outcome == SegmentOutcome::Stopped) {
+        graph.DiscardFile();
+        std::lock_guard<std::mutex> lock(m_scheduleLock);
+        m_cut[index] = true;
+        return S_OK;
     }
     FinishTaskFile(graph, {index, j == 0 ? 0 : j - 1}, outcome == SegmentOutcome::SkipTask);
     return S_OK;
@@ -419,6 +449,10 @@ CDSLibDvdAudioEncoder::SegmentOutcome CDSLibDvdAudioEncoder::RunSegment(TaskGrap
     hr = PollUntilDone(graph, place);
     if (m_abort)
         graph.SetSegmentMode(FALSE);
+    if (hr == S_FALSE) { // stopped before the segment's end
+        graph.Stop();
+        return SegmentOutcome::Stopped;
+    }
     bool aborted = FAILED(hr); // a filter ended the stream with an error
     if (aborted && ReportInTurn(hr, kStartFailed, place, &segment) < 0)
         m_abort = true;
@@ -444,8 +478,10 @@ HRESULT CDSLibDvdAudioEncoder::PollUntilDone(TaskGraph& graph, SegmentPlace plac
         sched_yield();
         if (FAILED(streamError))
             return streamError;
-        if (hr != E_ABORT || m_abort)
+        if (hr != E_ABORT)
             return S_OK;
+        if (m_abort)
+            return S_FALSE;
     }
 }
 

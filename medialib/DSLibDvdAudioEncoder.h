@@ -11,7 +11,8 @@
 // failure and the end of a run; a task's failures are reported once the
 // tasks before it are finished. A run stopped (by Stop, a report or a
 // failure) ends as it would one task after another: the tasks after the
-// one it stopped at report nothing and leave no file.
+// one it stopped at report nothing and leave no file, and a task that a stop
+// cuts short leaves none either (GetStoppedTask names it).
 #pragma once
 
 #include "medialib/DSLibBaseThread.h"
@@ -57,6 +58,10 @@ public:
     virtual HRESULT Start();
     // S_OK when it stopped a run (abort flag, join), else S_FALSE.
     virtual HRESULT Stop();
+    // After a run: the task whose file the stop left out, as it was under
+    // way (S_OK), or -1 and S_FALSE when the run was not stopped midway
+    // through a task. E_ACCESSDENIED while running.
+    virtual HRESULT GetStoppedTask(int* index);
     virtual HRESULT Reserved();
     virtual HRESULT GetState(int* state);
     virtual HRESULT SetStartCallback(DvdAudioStartCallback callback, void* context);
@@ -76,7 +81,8 @@ private:
         std::size_t segment;
     };
     // The outcome of one segment: go on with the next, skip the task's rest, or end the run.
-    enum class SegmentOutcome { Next, SkipTask, EndRun };
+    // Stopped: the run was stopped before the segment's end.
+    enum class SegmentOutcome { Next, SkipTask, EndRun, Stopped };
     using TaskGraph = CDSLibDvdAudioTaskGraph;
 
     // How many tasks run at once.
@@ -89,7 +95,8 @@ private:
     void SyncFinishedFiles();
     HRESULT RunTask(TaskGraph& graph, std::size_t index);
     SegmentOutcome RunSegment(TaskGraph& graph, SegmentPlace place, HRESULT* runResult);
-    // S_OK when done or aborted; a filter's failure that ended the stream.
+    // S_OK when done, S_FALSE when stopped before the end; a filter's
+    // failure that ended the stream.
     HRESULT PollUntilDone(TaskGraph& graph, SegmentPlace place);
     // Finishes the task's file; a failure not yet reported for the task
     // goes to the error callback with the last segment run.
@@ -128,6 +135,7 @@ private:
     std::condition_variable m_taskFinished;
     std::size_t m_nextTask = 0;
     std::vector<bool> m_finished;
+    std::vector<bool> m_cut; // the tasks a stop cut short
     std::size_t m_firstUnfinished = 0;
     std::size_t m_firstUnreported = 0;
     HRESULT m_runFailure = S_OK;

@@ -469,6 +469,13 @@ HRESULT CDSLibDvdAudioTaskGraph::FinishFile()
     return writer->FinishFile();
 }
 
+HRESULT CDSLibDvdAudioTaskGraph::DiscardFile()
+{
+    ComPtr<IVxAudioWriter> writer;
+    if (!m_writer || FAILED(m_writer->QueryInterface(IID_IVxAudioWriter, writer.PutVoid())))
+        return S_FALSE;
+    return writer->DiscardFile();
+}
 
 // ---- the stream's end and its counters
 

@@ -41,6 +41,8 @@ public:
     void SetSegmentMode(BOOL on);
     // S_FALSE without a writer.
     HRESULT FinishFile();
+    // The file being written goes without taking its name.
+    HRESULT DiscardFile();
     // WaitForCompletion's result; *streamError the failure of the filter that
     // aborted the stream, else S_OK.
     HRESULT WaitForEnd(DWORD milliseconds, HRESULT* streamError);

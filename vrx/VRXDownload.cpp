@@ -84,7 +84,7 @@ HRESULT VRXDownload(const std::string& url, const std::string& target, const VRX
     if (!AllowedScheme(url) || target.empty())
         return E_INVALIDARG;
     CAtomicFile file;
-    HRESULT hr = file.Open(target);
+    HRESULT hr = file.OpenNoted(target);
     if (FAILED(hr))
         return hr;
     InitCurl();

@@ -6,7 +6,7 @@
 int GunzipFile(const std::string& source, const std::string& target, ULONGLONG maxBytes)
 {
     CAtomicFile out;
-    if (FAILED(out.Open(target)))
+    if (FAILED(out.OpenNoted(target)))
         return GUNZIP_OPEN_FAILED;
     gzFile in = gzopen(source.c_str(), "rb");
     if (!in)

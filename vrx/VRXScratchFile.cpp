@@ -7,10 +7,16 @@
 CVRXScratchFile::CVRXScratchFile(const char* extension, const char* prefix)
     : m_path(CVRXFileTool::GetUniqueTempFileName(extension, nullptr, prefix))
 {
-    // The name is free only once the file is made; a run killed in between
-    // leaves one empty file.
+    // The name is free only once the file is made, and the note names that
+    // file: a run killed in between leaves one empty file.
     if (!m_path.empty())
-        m_note.NoteScratch(m_path);
+        m_note.Note(m_path);
+}
+
+void CVRXScratchFile::Replaced() const
+{
+    if (!m_path.empty())
+        m_note.Note(m_path);
 }
 
 void CVRXScratchFile::Remove()

@@ -1,7 +1,8 @@
 // A file of the program's own in the temporary folder for as long as one
 // task needs it (a downloaded playlist): made empty under a free name,
 // removed when the object goes, and noted as unfinished meanwhile, so the
-// start after a run killed midway removes it too.
+// start after a run killed midway removes it too (while it is still the
+// file made; a download into it notes its own temporary file).
 #pragma once
 
 #include "platform/win/UnfinishedFiles.h"
@@ -19,10 +20,13 @@ public:
 
     // Empty when no file could be made.
     const std::string& Path() const { return m_path; }
+    // A writer has put a new file in its place (a download through a
+    // temporary name): the note names that one now.
+    void Replaced() const;
     // The file goes now.
     void Remove();
 
 private:
     std::string m_path;
-    CUnfinishedFile m_note;
+    mutable CUnfinishedFile m_note;
 };

@@ -258,7 +258,7 @@ bool CCaptureForm::CreateFile()
     if (format == kWavFormat && (::GetAsyncKeyState(VK_SHIFT) & 0x8000))
         m_writer.ClearFormat();
     try {
-        m_writer.Create(m_outputPath, 0);
+        m_writer.Create(m_outputPath, kAudioFileCreateRecording);
     } catch (const ComError&) {
         Ask(m_writer.LastError() == kAudioFileNoCodec ? 2460 : 2341, MB_OK | MB_ICONERROR);
         return false;

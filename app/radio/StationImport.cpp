@@ -75,7 +75,9 @@ bool DownloadPlaylist(const std::string& source, SourceKind kind, const std::str
 {
     if (kind == SourceKind::Pls) {
         CVRXScratchFile packed("gz");
-        if (Fetch(source + ".gz", packed.Path(), keepGoing))
+        const bool fetched = Fetch(source + ".gz", packed.Path(), keepGoing);
+        packed.Replaced();
+        if (fetched)
             return GunzipFile(packed.Path(), target, kPlaylistMaxBytes) == GUNZIP_OK;
         if (keepGoing && !keepGoing())
             return false;
@@ -175,6 +177,7 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     if (kind != SourceKind::Other && IsRemote(source)) {
         downloaded.emplace(ExtensionOf(kind));
         path = DownloadPlaylist(source, kind, downloaded->Path(), keepGoing) ? downloaded->Path() : std::string();
+        downloaded->Replaced();
     }
     bool readable = kind != SourceKind::Other && !path.empty() && CVRXFileTool::GetFileSize(path) <= kPlaylistMaxBytes;
     if (readable && kind == SourceKind::Pls) {

@@ -88,8 +88,12 @@ CConvertDvdForm2::~CConvertDvdForm2()
 {
     m_deviceChanges.Cancel();
     m_sources.StopLookUp();
-    m_running = false;
+    // A form that goes without its window's end (the program's) during a
+    // run stops it as that end does.
+    const bool running = m_running.exchange(false);
     StopEngine();
+    if (running)
+        LogStoppedFile(IDS_RIP_CLOSED);
     ReleaseRunNames();
     CloseLog();
 }
@@ -372,7 +376,7 @@ BOOL CConvertDvdForm2::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_DESTROY:
         m_sources.StopLookUp();
         if (m_running)
-            Stop();
+            Stop(true);
         break;
     case WM_SIZE: {
         const BOOL handled = CRivoFormView::OnWndMsg(message, wParam, lParam, result);

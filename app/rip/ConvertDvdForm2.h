@@ -16,6 +16,7 @@
 #include "medialib/DSLibDvdAudioEncoder.h"
 #include "medialib/player/DSGMediaPlayer.h"
 #include "platform/win/Subscription.h"
+#include "platform/win/UnfinishedFiles.h"
 #include "vrx/DeviceChangeObserver.h"
 #include "vrx/VRXLabel.h"
 #include "vrx/VRXSkinButton.h"
@@ -64,6 +65,9 @@ public:
         IDS_RIP_NOTHING_TICKED = 2470, IDS_RIP_NOTHING_TO_RIP = 2471, IDS_RIP_SOME_LEFT_OUT = 2472,
         IDS_RIP_TOO_SHORT = 2473, IDS_RIP_NO_AUDIO = 2474, IDS_RIP_NO_DRIVE = 2475,
     };
+    // What the log says of the file a stopped run left out: stopped by the
+    // user (or by the answer to an error), or by the window's end.
+    enum : UINT { IDS_RIP_STOPPED = 2496, IDS_RIP_CLOSED = 2497 };
 
     CConvertDvdForm2();
     ~CConvertDvdForm2() override;
@@ -80,7 +84,9 @@ public:
     void LoadSource();
     // Starts a run, or stops the running one.
     void StartOrStop();
-    void Stop();
+    // Stops the running run: the file it was writing goes, and the log says
+    // so (closing: because the window goes).
+    void Stop(bool closing = false);
 
     bool IsRunning() const { return m_running; }
     CBCGPropListCustom* Tree() const { return m_tree.get(); }
@@ -116,7 +122,8 @@ private:
     // Stops the engine's run, abandoned first.
     void StopEngine();
     void ReleaseRunNames();
-    std::string LastWrittenFile() const;
+    // Logs the file that the stopped run left out, as the engine names it.
+    void LogStoppedFile(UINT reason);
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();
@@ -156,7 +163,8 @@ private:
     void TellLeftOut(int taskCount);
     void SetRunning(bool running);
     void OpenLog();
-    void CloseLog();
+    // Closes the run's log, put on the disk first when sync is set.
+    void CloseLog(bool sync = false);
     void WriteLog(const std::string& line);
     std::string LogLostText() const;
     void OnRunStarted();
@@ -217,12 +225,12 @@ private:
     std::vector<std::string> m_logLines;
     bool m_logLost = false;
     std::vector<std::string> m_usedNames;
-    // The file a stopped run left unfinished (empty when none).
-    std::string m_stoppedFile;
     std::vector<std::string> m_skippedLines;
     // The ticked items a start leaves out, each with its reason.
     std::vector<std::string> m_leftOut;
     std::vector<DvdAudioTask> m_lastTasks;
+    // The folders the run made for its files: those left empty go at its end.
+    CMadeFolders m_madeFolders;
     int m_previewTitle = -1;
     int m_previewChapter = -1;
     int m_previewStreamId = -1;

@@ -61,6 +61,10 @@ void RegisterRipFormResources()
         {CConvertDvdForm2::IDS_RIP_SOME_LEFT_OUT, "Estos elementos marcados no se convierten:"},
         {CConvertDvdForm2::IDS_RIP_TOO_SHORT, "%s: dura menos de 15 segundos"},
         {CConvertDvdForm2::IDS_RIP_NO_AUDIO, "%s: no tiene pista de audio"},
+        {CConvertDvdForm2::IDS_RIP_STOPPED,
+         "%s: no se ha guardado; la conversión se detuvo antes de terminar este fichero."},
+        {CConvertDvdForm2::IDS_RIP_CLOSED,
+         "%s: no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes de terminar este fichero."},
         {IDS_RIP_CDDB_ENTRY_REFUSED, "El servidor CDDB ha enviado una entrada de este disco que no se puede leer: "
                                      "el disco se carga sin nombres."},
         {IDS_RIP_CDDB_TIMED_OUT, "El servidor CDDB no ha respondido a tiempo: el disco se carga sin nombres."},

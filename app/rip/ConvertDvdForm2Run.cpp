@@ -6,6 +6,7 @@
 #include "app/rip/ConvertDvdForm2Items.h"
 #include "app/rip/RipNaming.h"
 #include "medialib/DSLibSourceType.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
 #include "vrx/VRXFileTool.h"
@@ -84,6 +85,7 @@ void CConvertDvdForm2::StartRun()
     m_skippedLines.clear();
     m_leftOut.clear();
     ReleaseRunNames();
+    m_madeFolders.Release();
     m_lastTasks.clear();
     if (!m_hasSource || !m_tree)
         return;
@@ -102,7 +104,6 @@ void CConvertDvdForm2::StartRun()
             values.tags[i] = description->GetSubItem(i)->GetValue();
         AddTitleTasks(values, static_cast<CCheckBoxGroupCustom&>(group), task, segment);
     }
-    m_stoppedFile.clear();
     int count = 0;
     m_engine.GetTaskCount(&count);
     TellLeftOut(count);
@@ -176,14 +177,12 @@ void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64
         task.SetQuality(static_cast<ULONG>(m_settings.vbrQuality));
     task.outputFormat = m_settings.format;
     std::string path = RipOutputPath(m_runDestination, name, RipExtensionOf(m_settings.format));
-    // What a stopped run left unfinished holds no name: the new file replaces it.
-    const bool unfinished = !path.empty() && path == m_stoppedFile;
-    if (path.empty() || (!unfinished && FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE)))) {
+    if (path.empty() || FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE))) {
         m_skippedLines.push_back(Format(LoadStringResource(147), (m_runDestination + "/" + name).c_str(),
                                         unsigned(E_FAIL), "no free file name"));
         return;
     }
-    CVRXFileTool::CreateFolder(GetFolderOfPath(path));
+    m_madeFolders.Make(GetFolderOfPath(path));
     task.SetOutputFile(path.c_str());
     task.AddSegment(segment);
     m_engine.AddTask(task);
@@ -206,23 +205,23 @@ void CConvertDvdForm2::TellLeftOut(int taskCount)
     Ask(text, MB_OK | (taskCount > 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
-void CConvertDvdForm2::Stop()
+// The run's end: its log says which file the stop left out, and is closed.
+void CConvertDvdForm2::Stop(bool closing)
 {
     m_running = false;
     StopEngine();
-    m_stoppedFile = LastWrittenFile();
+    LogStoppedFile(closing ? IDS_RIP_CLOSED : IDS_RIP_STOPPED);
+    CloseLog();
+    m_madeFolders.Release();
     SetRunning(false);
 }
 
-// The engine works through the tasks in their order and finishes the file
-// of the one a stop ends as it stands: after a stop, the last file of the
-// run on the disk is the one it left unfinished.
-std::string CConvertDvdForm2::LastWrittenFile() const
+// The engine leaves no file of the task a stop cut short, and names it.
+void CConvertDvdForm2::LogStoppedFile(UINT reason)
 {
-    for (auto task = m_lastTasks.rbegin(); task != m_lastTasks.rend(); ++task)
-        if (PathExists(task->GetOutputFile()))
-            return task->GetOutputFile();
-    return std::string();
+    int stopped = -1;
+    if (m_engine.GetStoppedTask(&stopped) == S_OK && stopped >= 0 && std::size_t(stopped) < m_lastTasks.size())
+        WriteLog(Format(LoadStringResource(reason), m_lastTasks[std::size_t(stopped)].GetOutputFile().c_str()));
 }
 
 // The engine's callbacks wait on this thread for the form unless their run
@@ -284,9 +283,9 @@ void CConvertDvdForm2::OpenLog()
     m_logLines.clear();
 }
 
-void CConvertDvdForm2::CloseLog()
+void CConvertDvdForm2::CloseLog(bool sync)
 {
-    if (m_log && std::fclose(m_log) != 0)
+    if (m_log && !(sync ? SyncAndClose(m_log) : std::fclose(m_log) == 0))
         m_logLost = true;
     m_log = nullptr;
 }
@@ -343,7 +342,12 @@ void CConvertDvdForm2::OnRunEnded(int result)
 {
     if (!m_running)
         return;
-    CloseLog();
+    // An answer to an error that stopped the run left the file under way out.
+    LogStoppedFile(IDS_RIP_STOPPED);
+    // A log that is offered holds what happened: on the disk, or the box
+    // shows it (a disk that refuses the log may say so only at its sync).
+    CloseLog(m_errorCount > 0);
+    m_madeFolders.Release();
     const std::shared_ptr<VRX::RunControl> run = m_run;
     SetRunning(false);
     if (result == 0 && m_errorCount == 0)

@@ -217,8 +217,9 @@ mode_t CurrentUmask()
 }
 
 // A name in the target's folder that no other file has, ending in the
-// target's extension.
-std::string SavingName(const std::string& path)
+// target's extension: a file made empty there and noted, so that the start
+// after a save killed midway removes it.
+std::string SavingName(const std::string& path, CUnfinishedFile& note)
 {
     const std::filesystem::path target(path);
     const std::string extension = target.extension().string();
@@ -228,6 +229,7 @@ std::string SavingName(const std::string& path)
         throw FileError(kErrorWriteFailed, "cannot write in the folder of " + path);
     // The saved file gets the mode a new file gets, not the private one.
     ::fchmod(fd, 0666 & ~CurrentUmask());
+    note.Note(pattern, fd);
     ::close(fd);
     return pattern;
 }
@@ -271,10 +273,13 @@ std::string SaveAudio(const std::string& path, int rate, int channels, const Sam
     // extension (it picks the format), and put in its place by the atomic
     // writer once complete: a save that fails midway leaves the old file as
     // it was.
-    const std::string temp = SavingName(path);
+    CUnfinishedFile note;
+    const std::string temp = SavingName(path, note);
     std::error_code ignored;
     try {
         std::string name = SaveByKind(temp, kind, rate, channels, source, tags, settings, progress);
+        // The writer put its own file in place of the empty one.
+        note.Note(temp);
         if (!CAtomicFile::Place(temp, path))
             throw FileError(kErrorWriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
         progress(100);

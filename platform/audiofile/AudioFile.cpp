@@ -45,7 +45,7 @@ public:
         return Fail(m_writer.Close());
     }
 
-    HRESULT Create(const WCHAR* path, LONG) override
+    HRESULT Create(const WCHAR* path, LONG flags) override
     {
         Close();
         if (!path)
@@ -54,7 +54,7 @@ public:
         FileFormat format = m_format;
         if (!m_formatSet && !FormatOfExtension(file, &format))
             return Fail(kAudioFileNoCodec);
-        long error = m_writer.Create(file, format, m_tags);
+        long error = m_writer.Create(file, format, m_tags, (flags & kAudioFileCreateRecording) != 0);
         if (!error)
             m_written = format;
         return Fail(error);

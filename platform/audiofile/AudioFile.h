@@ -37,6 +37,11 @@ constexpr LONG kAudioTagCount = 7;
 // A flag of OpenRead (7): an MP3 file is decoded on several cores at once,
 // to the same samples as on one.
 constexpr LONG kAudioFileReadOnAllCores = 0x100;
+// A flag of Create (9): the file is a recording, which cannot be made
+// again: when the program is killed while it writes, the next start keeps
+// what it holds, finished, under its name (or that name numbered "(n)"
+// when it is taken by then).
+constexpr LONG kAudioFileCreateRecording = 0x200;
 
 // The MP3 encoder choices (places 49, 50): both are LAME here.
 constexpr LONG kMp3EncoderAcm = 1;
@@ -51,7 +56,7 @@ struct IAudioFile : IDispatch {
     virtual HRESULT OpenRead(const WCHAR* path, LONG mode, LONG flags) = 0;
     virtual HRESULT Close() = 0;                                                   // 8
     // 9: creates a file in the format set last, else in the defaults of
-    // its extension (docs/audio-file.md); flags are not used.
+    // its extension (docs/audio-file.md); flags: kAudioFileCreateRecording.
     virtual HRESULT Create(const WCHAR* path, LONG flags) = 0;
     virtual HRESULT WriteSamples(SAFEARRAY** samples) = 0;                         // 10
     // 11: up to count samples (whole frames); an empty array at the end.

@@ -9,6 +9,19 @@ namespace audiofile {
 
 namespace {
 
+// The container as a recording's note names it.
+const char* ContainerName(Container container)
+{
+    switch (container) {
+    case Container::Mp3: return "mp3";
+    case Container::Ogg: return "ogg";
+    case Container::Wav: return "wav";
+    case Container::Mp2: return "mp2";
+    case Container::Wma: return "wma";
+    }
+    return "";
+}
+
 bool ValidFormat(const FileFormat& format)
 {
     return format.rate > 0 && format.rate <= 192000 && format.channels >= 1 && format.channels <= 2;
@@ -30,11 +43,14 @@ bool AudioFileEncoder::CanEncode(const FileFormat& format)
     return ffmpeg::CanEncode(format);
 }
 
-long AudioFileEncoder::Create(const std::string& target, const FileFormat& format, const AudioTags& tags)
+long AudioFileEncoder::Create(const std::string& target, const FileFormat& format, const AudioTags& tags,
+                              bool recording)
 {
     if (!ValidFormat(format))
         return kAudioFileNoCodec;
-    if (FAILED(m_file.Open(target)))
+    const HRESULT opened =
+        recording ? m_file.OpenRecording(target, ContainerName(format.container), "(%d)", 1) : m_file.Open(target);
+    if (FAILED(opened))
         return kAudioFileCannotOpen;
     const long error = CreateAt(m_file.Path(), format, tags);
     if (error != kAudioFileOk)

@@ -27,8 +27,9 @@ public:
 
     // Whether an encoder takes the format (nothing is written).
     static bool CanEncode(const FileFormat& format);
-    // An AudioFileError code (0 when the file is open).
-    long Create(const std::string& path, const FileFormat& format, const AudioTags& tags);
+    // An AudioFileError code (0 when the file is open). A recording killed
+    // midway is finished by the next start (CResultFile::OpenRecording).
+    long Create(const std::string& path, const FileFormat& format, const AudioTags& tags, bool recording = false);
     long SetTransferFormat(int rate, int channels);
     long Write(const int16_t* samples, std::size_t count);
     // Writes the encoder's last frames and the trailer and gives the file

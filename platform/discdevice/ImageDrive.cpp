@@ -3,8 +3,8 @@
 #include "platform/discdevice/BurnWriter.h"
 #include "platform/discdevice/GrabbedImage.h"
 #include "platform/discdevice/IsoTree.h"
-#include "platform/win/UnfinishedFiles.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/ResultFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -145,10 +145,22 @@ int ImageDrive::Blank(DravixResult& r) {
     return EN_SUCCESS;
 }
 
+// The disc is written into a file of the run's own beside the image, which
+// takes the image's name once the write has ended well: a broken write, or
+// a run killed midway, leaves the blank disc that was there, never a
+// partial image, and nothing else at the image's path is touched.
 int ImageDrive::BurnData(burn_source* source, DravixResult& r) {
-    if (!BurnLibrary::Init()) return r.Fail(EN_FAILURE, "libburn could not be initialised");
+    if (!BurnLibrary::Init()) {
+        burn_source_free(source);
+        return r.Fail(EN_FAILURE, "libburn could not be initialised");
+    }
+    CResultFile written;
+    if (FAILED(written.Open(m_spec.name))) {
+        burn_source_free(source);
+        return r.FailErrno(m_spec.name);
+    }
     burn_drive_info* info = nullptr;
-    std::string adr = "stdio:" + m_spec.name;
+    std::string adr = "stdio:" + written.Path();
     if (burn_drive_scan_and_grab(&info, const_cast<char*>(adr.c_str()), 0) <= 0) {
         burn_source_free(source);
         return r.Fail(EN_NOT_FOUND, adr + ": " + BurnLibrary::TakeMessages());
@@ -158,17 +170,12 @@ int ImageDrive::BurnData(burn_source* source, DravixResult& r) {
     BurnWriter writer(info->drive, m_events, aborted);
     writer.target = m_spec.name;
     writer.underrunProof = m_underrunProof;
-    // Until the write ends, a start after a killed run blanks the disc.
-    CUnfinishedFile unfinished;
-    unfinished.NoteImage(m_spec.name);
     int en = writer.Write(disc, r);
     FreeBurnDisc(disc);
     burn_drive_release(info->drive, 0);
     burn_drive_info_free(info);
-    if (en != EN_SUCCESS) {
-        DravixResult ignored(nullptr, 0, nullptr);
-        Blank(ignored);  // a broken write leaves a blank disc, never a partial image
-    }
+    if (en == EN_SUCCESS && FAILED(written.Commit())) return r.FailErrno(m_spec.name);
+    if (en != EN_SUCCESS) written.Discard();
     return en;
 }
 

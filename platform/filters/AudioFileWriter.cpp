@@ -70,6 +70,16 @@ HRESULT AudioFileWriter::Finish(bool sync)
     return hr;
 }
 
+bool AudioFileWriter::Discard()
+{
+    if (!m_file)
+        return false;
+    std::fclose(m_file);
+    m_file = nullptr;
+    m_result.Discard();
+    return true;
+}
+
 HRESULT AudioFileWriter::Put(const void* data, std::size_t size)
 {
     if (size && std::fwrite(data, 1, size, m_file) != size) {

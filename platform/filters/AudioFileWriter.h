@@ -43,6 +43,9 @@ public:
     // Completes and closes the file, put on the disk first unless sync is
     // false; it then takes its name unless a write failed.
     HRESULT Finish(bool sync = true);
+    // Closes the file, which goes without taking its name; false when none
+    // was open.
+    bool Discard();
     bool IsOpen() const { return m_file != nullptr; }
     LONGLONG BytesWritten() const { return m_written; }
 

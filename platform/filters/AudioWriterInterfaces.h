@@ -42,6 +42,9 @@ struct IVxAudioWriter : IUnknown {
     // before it returns; FALSE: it only closes the file, and the caller
     // syncs it later (a run of several files syncs them all at its end).
     virtual HRESULT SetSyncOnFinish(BOOL on) = 0;
+    // Slot 9: the file being written goes without taking its name (a run
+    // stopped midway); nothing more is written. S_FALSE when none is open.
+    virtual HRESULT DiscardFile() = 0;
 };
 
 // {C0E64BD3-F644-40E6-9239-1200237C762F}

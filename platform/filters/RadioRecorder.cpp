@@ -33,7 +33,8 @@ bool Contains(const std::string& text, const std::string& part)
 } // namespace
 
 // A title's file is written under a temporary name beside its own, which it
-// takes when the title ends: a recording killed midway leaves no cut file.
+// takes when the title ends: a recording killed midway leaves no cut file
+// under its name, and the next start finishes what it holds and names it.
 struct CRadioRecorder::Part {
     std::filesystem::path path;
     CResultFile result;
@@ -292,7 +293,10 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     std::error_code ec;
     if (!part->path.empty())
         std::filesystem::create_directories(part->path.parent_path(), ec);
-    if (!part->path.empty() && SUCCEEDED(part->result.Open(part->path.string())))
+    // A title cut short by a killed run is kept by the next start, under
+    // its name or the next one free, as MakeRecordingPath numbers them.
+    if (!part->path.empty() &&
+        SUCCEEDED(part->result.OpenRecording(part->path.string(), m_extension.substr(1), " (%d)", 2)))
         part->file.open(part->result.Path(), std::ios::binary | std::ios::trunc);
     event.fileName = part->path.string();
     if (part->path.empty() || !part->file.is_open()) {

@@ -163,6 +163,14 @@ public:
         HRESULT finished = m_file->Finish(m_syncOnFinish);
         return FAILED(hr) ? hr : finished;
     }
+    HRESULT DiscardFile() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_file || m_finished)
+            return S_FALSE;
+        m_finished = true;
+        return m_file->Discard() ? S_OK : S_FALSE;
+    }
     HRESULT SetSyncOnFinish(BOOL on) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -120,11 +120,20 @@ HRESULT CAtomicFile::Create(const std::string& target)
 HRESULT CAtomicFile::OpenNoted(const std::string& target)
 {
     Discard();
-    // Noted first: a note without its temporary file is harmless.
-    m_note.Note(target);
+    // Noted once made, by what identifies it: a run killed in between
+    // leaves one empty temporary file that no note names.
     const HRESULT hr = Create(target);
-    if (FAILED(hr))
-        m_note.Drop();
+    if (SUCCEEDED(hr))
+        m_note.Note(m_temp, m_fd);
+    return hr;
+}
+
+HRESULT CAtomicFile::OpenRecording(const std::string& target, const CUnfinishedFile::Recording& recording)
+{
+    Discard();
+    const HRESULT hr = Create(target);
+    if (SUCCEEDED(hr))
+        m_note.NoteRecording(m_temp, m_fd, recording);
     return hr;
 }
 

@@ -26,10 +26,14 @@ public:
 
     // Creates the temporary file; S_OK or the errno as an HRESULT.
     HRESULT Open(const std::string& target);
-    // As Open, and the target noted as unfinished (CUnfinishedFile) until
-    // Commit or Discard: a start after a run killed midway removes the
-    // temporary file. For the results of long jobs.
+    // As Open, and the temporary file noted as unfinished (CUnfinishedFile)
+    // until Commit or Discard: a start after a run killed midway removes
+    // it. For the results of long jobs.
     HRESULT OpenNoted(const std::string& target);
+    // As OpenNoted for a recording: a start after a run killed midway
+    // finishes the temporary file and gives it the target's name, or the
+    // recording's next free one.
+    HRESULT OpenRecording(const std::string& target, const CUnfinishedFile::Recording& recording);
     int Descriptor() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& TempPath() const { return m_temp; }
@@ -49,8 +53,10 @@ public:
     void Discard();
 
     // Removes the temporary files of the target that writers killed midway
-    // left behind. Call only under a lock that every writer of the target
-    // holds while it writes, so no live temporary file is taken.
+    // left behind: every "<target>.tmp-XXXXXX". Only for a file of the
+    // program's own (its settings, its station list), and only under a lock
+    // that every writer of the target holds while it writes, so no live
+    // temporary file is taken.
     static void RemoveLeftovers(const std::string& target);
     // Whether a temporary file of the target is there: a writer has the
     // name in hand, or a killed one left it.

@@ -2,15 +2,39 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// A target that is no regular file (a device) is written itself.
+bool WrittenItself(const std::string& target)
+{
+    struct stat st;
+    return ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+} // namespace
+
 HRESULT CResultFile::Open(const std::string& target)
 {
     Discard();
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (WrittenItself(target)) {
         m_path = target;
         return S_OK;
     }
     const HRESULT hr = m_file.OpenNoted(target);
+    if (SUCCEEDED(hr))
+        m_path = m_file.TempPath();
+    return hr;
+}
+
+HRESULT CResultFile::OpenRecording(const std::string& target, const std::string& container,
+                                   const std::string& numbering, int first)
+{
+    Discard();
+    if (WrittenItself(target)) {
+        m_path = target;
+        return S_OK;
+    }
+    const HRESULT hr = m_file.OpenRecording(target, {target, container, numbering, first});
     if (SUCCEEDED(hr))
         m_path = m_file.TempPath();
     return hr;

@@ -1,8 +1,8 @@
 // Where a job writes a result of its own (a converted or ripped track, a
-// disc image): under a temporary name beside the target, noted as
-// unfinished, that becomes the target's only when the result is whole. A
-// target that is no regular file (a device such as /dev/null) is written
-// itself.
+// disc image, a recording): under a temporary name beside the target, noted
+// as unfinished, that becomes the target's only when the result is whole
+// (a recording's: also at the start after a run killed midway). A target
+// that is no regular file (a device such as /dev/null) is written itself.
 #pragma once
 
 #include "platform/win/AtomicFile.h"
@@ -13,6 +13,12 @@ class CResultFile {
 public:
     // Makes the file to write (Path); S_OK or the errno as an HRESULT.
     HRESULT Open(const std::string& target);
+    // As Open for a recording, in the container ("mp3", "ogg", "wav"): the
+    // start after a run killed midway keeps what it holds, finished, under
+    // the target's name, or when that is taken under the stem numbered by
+    // `numbering` (one %d) from `first` (CUnfinishedFile::Recording).
+    HRESULT OpenRecording(const std::string& target, const std::string& container, const std::string& numbering,
+                          int first);
     const std::string& Path() const { return m_path; }
     bool IsOpen() const { return !m_path.empty(); }
     // The written file, closed by its writer, takes the target's name;

@@ -1,40 +1,95 @@
-// Notes, in the user's state folder, of the files the program is writing
-// through a temporary name beside them (CAtomicFile's names), of its own
-// files in the temporary folder, and of the disc images it writes in
-// place, one note per file and process. A run that is killed leaves its
-// notes; the next start removes the temporary files they name and blanks
-// the images (empties them, as a broken write leaves a disc), so a killed
-// job leaves nothing half-written behind.
+// Notes, in the user's state folder, of the files a run makes on its way to
+// a result: the temporary file a result is written into beside its target
+// (CAtomicFile's names), a file of the program's own in the temporary
+// folder, a folder made for results, and a recording being taken. One note
+// names one thing the run made, by its full path and by what identifies it
+// (its device and inode), with the host and the boot of the run; the run
+// holds a lock on its note for as long as the note stands.
+//
+// A run that is killed leaves its notes. The next start's clean-up acts on
+// a note only when its run is gone (the host is this one and the lock is
+// free, or, where the file system keeps no locks, the machine has booted
+// since), and only on the very thing the note names: a file that is still
+// that file (never through a symlink, never a target, never anything the
+// run did not make) is removed, a folder that is still that folder and
+// empty is removed, and a recording cut short is finished as a stop would
+// have finished it and takes its name. Nothing at another path is touched,
+// and nothing is emptied.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CUnfinishedFile {
 public:
+    // How a recording cut short is finished: its container ("mp3", "ogg",
+    // "wav"; another is named as it stands) and the name it takes: the
+    // target, or when that is taken the first free of "<stem><number>
+    // <extension>", the number printed by `numbering` (one %d) from `first`.
+    struct Recording {
+        std::string target;
+        std::string container;
+        std::string numbering = "(%d)";
+        int first = 1;
+    };
+    // Makes a recording cut short whole (whole frames or pages, its header's
+    // sizes) through its descriptor, opened for reading and writing; false
+    // when the file is not of its container.
+    using Finisher = bool (*)(int fd, const std::string& container);
+
     CUnfinishedFile() = default;
     ~CUnfinishedFile() { Drop(); }
     CUnfinishedFile(const CUnfinishedFile&) = delete;
     CUnfinishedFile& operator=(const CUnfinishedFile&) = delete;
 
-    // Notes that this process writes the target through a temporary name;
-    // false when the note could not be written (the write goes on).
-    bool Note(const std::string& target);
-    // Notes that this process keeps a file of its own in the temporary
-    // folder (written itself or through a temporary name beside it).
-    bool NoteScratch(const std::string& path);
-    // Notes that this process writes the disc image in place.
-    bool NoteImage(const std::string& image);
-    // Drops the note: the file is whole, or its temporary file is gone.
+    // Notes that this process made the file or folder at the absolute path,
+    // which is the one its descriptor holds (fd -1: the one the path names
+    // now, symlinks not followed). A note that stood before goes once the new
+    // one stands. False when the note could not be written (the work goes on).
+    bool Note(const std::string& path, int fd = -1);
+    // Notes that this process records into the file: a start after the run
+    // is gone finishes it and gives it its name.
+    bool NoteRecording(const std::string& path, int fd, const Recording& recording);
+    // Drops the note: the file is whole, or gone.
     void Drop();
+    bool IsNoted() const { return m_fd >= 0; }
 
-    // Removes the temporary files of the targets noted by processes that
-    // no longer run, and their notes. Notes of running processes stay.
+    // Acts on the notes of runs that are gone (see above) and removes them.
+    // Recordings are finished only once a finisher is installed; until then
+    // their notes stay.
     static void RemoveLeftovers();
+    static void SetRecordingFinisher(Finisher finisher);
     // The folder of the notes ("$XDG_STATE_HOME/melodara/unfinished/").
     static std::string Folder();
 
 private:
-    bool Write(char kind, const std::string& path);
+    bool Write(const std::string& text);
 
     std::string m_note;
+    int m_fd = -1; // holds the note's lock
+};
+
+// The folders a job makes for its results, each noted as unfinished while
+// the job runs: when the job ends, and at the start after a run killed
+// midway, those that hold nothing go.
+class CMadeFolders {
+public:
+    CMadeFolders() = default;
+    ~CMadeFolders() { Release(); }
+    CMadeFolders(const CMadeFolders&) = delete;
+    CMadeFolders& operator=(const CMadeFolders&) = delete;
+
+    // Makes the folder and the parents it lacks; false when it cannot be made.
+    bool Make(const std::string& folder);
+    // The job has ended: the folders it made that are empty go, deepest
+    // first, and every note.
+    void Release();
+
+private:
+    struct Made {
+        std::string path;
+        std::unique_ptr<CUnfinishedFile> note;
+    };
+    std::vector<Made> m_made;
 };

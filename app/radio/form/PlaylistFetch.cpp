@@ -19,6 +19,8 @@ void PlaylistFetch::Run(HWND notify, UINT message)
     VRXDownloadOptions options;
     options.keepGoing = [this] { return !m_stop; };
     m_fetched = !Path().empty() && SUCCEEDED(VRXDownload(m_url, Path(), options));
+    // The download put another file at the path: the note names that one.
+    m_file.Replaced();
     m_done = true;
     PostMessage(notify, message, 0, 0);
 }

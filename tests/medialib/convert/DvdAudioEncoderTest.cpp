@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -79,6 +80,16 @@ int OnEnd(int result, void* context)
 
 const char* const kTagNames[] = {"title", "artist", "album", "year", "comment"};
 const char* const kTagValues[] = {"Tono Größe", "Melodara Band", "Tone Album", "2024", "ripped"};
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 DvdAudioTask Task(const std::string& file, const GUID& format, LONG kbits, LONG channels, LONG rate)
 {
@@ -552,6 +563,8 @@ TEST_F(DvdAudioEncoderTest, StartStopAndTaskCodesFollowTheRun)
     DvdAudioTask out;
     EXPECT_EQ(E_INVALIDARG, engine->GetTask(1, &out));
     EXPECT_EQ(E_POINTER, engine->GetTask(0, nullptr));
+    int stopped = 0;
+    EXPECT_EQ(E_ACCESSDENIED, engine->GetStoppedTask(&stopped));
     EXPECT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(log.mutex); return !log.progress.empty(); }));
     EXPECT_EQ(S_OK, engine->Stop());
     EXPECT_TRUE(Ended()); // the end callback ran before Stop returned
@@ -559,7 +572,10 @@ TEST_F(DvdAudioEncoderTest, StartStopAndTaskCodesFollowTheRun)
     engine->GetState(&state);
     EXPECT_EQ(11, state);
     EXPECT_EQ(S_FALSE, engine->Stop());
-    EXPECT_EQ("mp3", Probe(dir.file("long.mp3"))["codec_name"]); // what was written is a valid file
+    // The file the stop cut short is not kept, and the engine names its task.
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(S_OK, engine->GetStoppedTask(&stopped));
+    EXPECT_EQ(0, stopped);
     EXPECT_EQ(S_OK, engine->ClearTasks());
 }
 
@@ -574,7 +590,43 @@ TEST_F(DvdAudioEncoderTest, DestroyingARunningEngineStopsItFirst)
     engine.reset();
     EXPECT_TRUE(log.ended);
     EXPECT_EQ(1, log.endResult);
-    EXPECT_EQ("pcm_s16le", Probe(dir.file("destroyed.wav"))["codec_name"]);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{}) << "the file under way stayed";
+}
+
+// A stop while the second task runs, one task after another: the first
+// file stays whole, the second and those after leave nothing, and the
+// stopped task is the second; a run worked through names none.
+TEST_F(DvdAudioEncoderTest, AStopLeavesOutTheTaskUnderWayAndNamesIt)
+{
+    auto shortTask = [&](const std::string& name) {
+        DvdAudioTask task = Task(dir.file(name), kOutputFormatWav, 0, 2, 44100);
+        task.AddSegment(CdTrack(0, 1.0));
+        return task;
+    };
+    DvdAudioTask second = Task(dir.file("02.wav"), kOutputFormatWav, 0, 2, 44100);
+    for (int i = 0; i < 30; ++i)
+        second.AddSegment(CdTrack(0, 4.0));
+    for (const DvdAudioTask& task : {shortTask("01.wav"), second, shortTask("03.wav")})
+        ASSERT_EQ(S_OK, engine->AddTask(task));
+    ASSERT_EQ(S_OK, engine->Start());
+    EXPECT_TRUE(WaitUntil([&] {
+        std::lock_guard<std::mutex> l(log.mutex);
+        return !log.progress.empty() && log.progress.back().taskIndex == 1;
+    }));
+    EXPECT_EQ(S_OK, engine->Stop());
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"01.wav"});
+    EXPECT_EQ("pcm_s16le", Probe(dir.file("01.wav"))["codec_name"]);
+    int stopped = -1;
+    EXPECT_EQ(S_OK, engine->GetStoppedTask(&stopped));
+    EXPECT_EQ(1, stopped);
+
+    {
+        std::lock_guard<std::mutex> l(log.mutex);
+        log.ended = false;
+    }
+    EXPECT_EQ(0, Convert({shortTask("04.wav")}));
+    EXPECT_EQ(S_FALSE, engine->GetStoppedTask(&stopped));
+    EXPECT_EQ(-1, stopped);
 }
 
 TEST_F(DvdAudioEncoderTest, FailuresReachTheErrorCallbackWithAClearCode)

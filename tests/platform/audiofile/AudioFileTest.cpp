@@ -3,6 +3,7 @@
 // the bytes of the file, what it reads made by ffmpeg, sox and lame.
 #include "platform/audiofile/AudioFile.h"
 #include "platform/audiofile/AudioFilePtr.h"
+#include "platform/audiofile/CutRecording.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
@@ -14,12 +15,15 @@
 #include "support/FailingSync.h"
 #include "support/MethodSlot.h"
 #include "support/ProbeText.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TaggedAudio.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -248,6 +252,84 @@ TEST_F(AudioFileTest, WrittenFilesAreWhatWasSet)
         } else {
             EXPECT_NEAR(duration, 2.5, c.frameSeconds) << duration;
         }
+    }
+}
+
+// Whether the file's last MP3 frame or Ogg page is whole: every frame of a
+// 128 kbit/s stream at 44.1 kHz is 417 or 418 bytes (the first holds the
+// encoder's information), and the pages of an Ogg file follow one another
+// to its end.
+bool EndsWithAWholeUnit(const std::string& path, const std::string& container)
+{
+    if (container == "mp3") {
+        std::istringstream sizes(CommandOutput("ffprobe -v error -select_streams a:0 -show_entries packet=size "
+                                               "-of default=nw=1:nk=1 '" + path + "'"));
+        std::string size;
+        std::getline(sizes, size);
+        while (std::getline(sizes, size))
+            if (size != "417" && size != "418")
+                return false;
+        return true;
+    }
+    if (container == "ogg") {
+        const std::string bytes = ReadWholeFile(path);
+        std::size_t at = 0;
+        while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+            const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+            std::size_t length = 27 + segments;
+            for (std::size_t i = 0; i < segments && at + 27 + i < bytes.size(); ++i)
+                length += static_cast<unsigned char>(bytes[at + 27 + i]);
+            at += length;
+        }
+        return at == bytes.size();
+    }
+    return true;
+}
+
+// A recording cut short where the program was killed, at a byte inside a
+// frame or a page: the start's finishing (FinishCutRecording) leaves a file
+// that decodes without an error, holds what was written of the audio and
+// keeps its tags.
+TEST_F(AudioFileTest, ARecordingCutShortIsFinishedWholeWithItsTags)
+{
+    ScopedEnvironment state("XDG_STATE_HOME", dir.file("state"));
+    const WriteCase cases[] = {
+        {".wav", SetWav, 44100, 2, 0, "pcm_s16le", 0},
+        {".mp3", SetMp3, 44100, 2, 128, "mp3", 0},
+        {".ogg", SetOgg, 44100, 2, 128, "vorbis", 0},
+    };
+    for (const WriteCase& c : cases) {
+        const std::string path = dir.file(std::string("toma") + c.ext), container = c.ext + 1;
+        SCOPED_TRACE(path);
+        ASSERT_EQ(c.set(file.Get(), c.rate, c.channels, c.kbits), S_OK);
+        ASSERT_EQ(file->put_Tag(kAudioTagTitle, u"Toma cortada"), S_OK);
+        ASSERT_EQ(file->Create(ToWideText(path).c_str(), kAudioFileCreateRecording), S_OK);
+        WriteSine(c.rate, c.channels, 6);
+        // What the disk holds of the recording while it goes, cut inside a unit.
+        std::string temp;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename().string().rfind(std::string("toma") + c.ext + ".tmp-", 0) == 0)
+                temp = entry.path().string();
+        ASSERT_FALSE(temp.empty()) << "no temporary file of the recording";
+        const std::string cut = dir.file(std::string("cortada") + c.ext);
+        std::string bytes = ReadWholeFile(temp);
+        ASSERT_GT(bytes.size(), 40000u) << "nothing of the recording reached the disk";
+        bytes.resize(bytes.size() - 333);
+        std::ofstream(cut, std::ios::binary) << bytes;
+        ASSERT_EQ(file->Close(), S_OK);
+
+        const int fd = ::open(cut.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(audiofile::FinishCutRecording(fd, container));
+        ::close(fd);
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + cut + "' -f null - 2>&1"), "") << "the cut file has errors";
+        EXPECT_TRUE(EndsWithAWholeUnit(cut, container));
+        const Probed probed(cut);
+        EXPECT_EQ(probed["codec_name"], c.codec);
+        const double seconds = probed.Duration();
+        const double expected = double(bytes.size()) / double(ReadWholeFile(path).size()) * 6;
+        EXPECT_NEAR(seconds, expected, 0.3) << "the audio written is not what the file gives";
+        EXPECT_EQ(ProbeText(cut, "format_tags=title:stream_tags=title"), "Toma cortada");
     }
 }
 

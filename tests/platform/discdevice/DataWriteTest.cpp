@@ -3,11 +3,17 @@
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
 
+#include "platform/win/UnfinishedFiles.h"
+#include "support/ScopedEnvironment.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <thread>
 #include <tuple>
@@ -141,6 +147,46 @@ TEST(DataWrite, AbortStopsARunningWriteAndLeavesABlankDisc) {
     EXPECT_EQ(en, EN_USER_EXCEPTION) << writer.et;
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - aborted).count(), 1000);
     EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+}
+
+// A data burn killed midway (SIGKILL, in a process of its own), and then a
+// disc image of the user's copied onto the image's path: the next start's
+// clean-up leaves it as it is, and the run's own file beside it goes.
+TEST(DataWrite, AKilledBurnLeavesWhatTheUserPutsAtTheImageAfterIt) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_BURN")) {  // the run that is killed
+        UseImageDrives("writer:" + std::string(folder) + "/disc.iso");
+        TestTree tree(std::string(folder) + "/src");
+        TestDrive writer(0);
+        BurnTree(writer, tree);
+        return;
+    }
+    TempDir dir;
+    ScopedEnvironment state("XDG_STATE_HOME", dir.file("state"));
+    std::filesystem::create_directories(dir.file("src"));
+    WriteFile(dir.file("src/big.bin"), "");
+    std::filesystem::resize_file(dir.file("src/big.bin"), 4ull << 30);  // sparse: quick to read, long to write
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const pid_t run = ::fork();
+    if (run == 0) {
+        ::setenv("MELODARA_KILLED_BURN", dir.path().c_str(), 1);
+        ::execl(self.c_str(), self.c_str(), "--gtest_filter=DataWrite.AKilledBurnLeavesWhatTheUserPutsAtTheImageAfterIt",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string notes = dir.file("state/melodara/unfinished");
+    const bool writing = WaitUntil([&] {
+        std::error_code ec;
+        return std::filesystem::exists(notes, ec) && !std::filesystem::is_empty(notes, ec);
+    });
+    ::usleep(300000);
+    ::kill(run, SIGKILL);
+    ::waitpid(run, nullptr, 0);
+    ASSERT_TRUE(writing) << "the burn noted nothing";
+    WriteFile(dir.file("disc.iso"), "an image of the user's");
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_EQ(ReadWholeFile(dir.file("disc.iso")), "an image of the user's");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path() << " stayed";
 }
 
 TEST(FileTree, WalksItsItemsAndStreamsTheImage) {

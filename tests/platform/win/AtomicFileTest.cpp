@@ -123,3 +123,38 @@ TEST(AtomicFile, AFailedSyncOrRenameKeepsTheTargetWholeAndLeavesNoTemporaryFile)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> TemporaryFilesIn(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+} // namespace
+
+// A commit that does not replace: the target that stood stays as it was,
+// a new one takes the written file; no temporary file stays beside it
+// either way.
+TEST(AtomicFile, ACommitThatDoesNotReplaceLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const std::string target = dir.file("copy.dat");
+    for (const bool stood : {false, true}) {
+        SCOPED_TRACE(stood ? "a target stood" : "no target stood");
+        if (stood)
+            Replace(target);
+        else
+            std::filesystem::remove(target);
+        CAtomicFile file;
+        ASSERT_EQ(file.OpenNoted(target), S_OK);
+        ASSERT_TRUE(file.Write("other data", 10));
+        EXPECT_EQ(file.Commit(false), stood ? HResultFromErrno(EEXIST) : S_OK);
+        EXPECT_TRUE(KeptWhole(target, stood ? "data" : "other data"));
+        EXPECT_EQ(TemporaryFilesIn(dir.path()), std::vector<std::string>{});
+    }
+}

@@ -1,8 +1,13 @@
-// The notes of unfinished files: a temporary file, a file of the temporary
-// folder with what a download left beside it, and an image noted by a
-// process that was killed (its notes copied under a dead process's id) are
-// removed and blanked by the next start's clean-up; those of a running
-// process, and files beside them that no note names, stay.
+// The notes of unfinished files and the start's clean-up. A killed run is a
+// child process that makes its files and notes and ends at once, with no
+// clean-up of its own (as SIGKILL ends a run): what it made goes at the
+// next start (a temporary file, a file of the temporary folder, the empty
+// folders made for its files), and its recordings are finished and named.
+// The clean-up's reach: nothing else is touched, whatever lies at or
+// beside the noted paths by then (a user's file named like a temporary
+// file, the target, a file copied onto a noted path, a symlink, a planted
+// note), and the notes of a run that lives (seen under another process id,
+// as from another pid namespace) or of another host stay.
 #include "platform/win/AtomicFile.h"
 #include "platform/win/UnfinishedFiles.h"
 
@@ -11,12 +16,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the work in a child process that ends right after it, leaving its
+// files and notes as a killed run does.
+template <typename Work>
+void InAKilledRun(Work work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed run failed";
+}
 
 // The id of a process that has ended.
 pid_t EndedProcess()
@@ -28,63 +53,245 @@ pid_t EndedProcess()
     return pid;
 }
 
-// The notes this process holds now, moved under the ended process's id:
-// what a killed run leaves.
-void HandNotesTo(pid_t ended)
+// A temporary file the killed run writes into: opened, a few bytes in, its
+// path kept in a file for the test.
+void WriteNoted(const std::string& target, const std::string& pathFile)
 {
-    const std::string prefix = std::to_string(::getpid()) + ".";
-    for (const auto& entry : std::filesystem::directory_iterator(CUnfinishedFile::Folder())) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix, 0) == 0)
-            std::filesystem::copy_file(entry.path(),
-                                       CUnfinishedFile::Folder() + std::to_string(ended) + name.substr(prefix.size() - 1));
-    }
+    auto* file = new CAtomicFile; // never closed: the run is killed
+    if (FAILED(file->OpenNoted(target)) || !file->Write("half", 4))
+        ::_exit(1);
+    std::ofstream(pathFile) << file->TempPath();
 }
 
-std::uintmax_t Size(const std::string& path)
+std::string Read(const std::string& path)
 {
-    return std::filesystem::file_size(path);
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-} // namespace
-
-TEST(UnfinishedFiles, WhatAKilledRunWroteGoesAtTheNextStartAndARunningOnesStays)
+std::vector<std::string> Notes()
 {
+    std::vector<std::string> notes;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(CUnfinishedFile::Folder(), ec))
+        notes.push_back(entry.path().string());
+    return notes;
+}
+
+class UnfinishedFiles : public ::testing::Test {
+protected:
+    void TearDown() override { CUnfinishedFile::SetRecordingFinisher(nullptr); }
+
     TempDir dir;
-    ScopedEnvironment state("XDG_STATE_HOME", dir.file("state"));
-    const std::string track = dir.file("01-Pista.mp3"), image = dir.file("disco.iso");
-    std::ofstream(image) << std::string(4096, 'i');
-    std::ofstream(dir.file("01-Pista.mp3.tmp-ajeno")) << "no note names this one";
+    ScopedEnvironment state{"XDG_STATE_HOME", dir.file("state")};
+};
 
-    CAtomicFile killed;
-    ASSERT_EQ(killed.OpenNoted(track), S_OK);
-    ASSERT_TRUE(killed.Write("half", 4));
-    CUnfinishedFile burning;
-    ASSERT_TRUE(burning.NoteImage(image));
-    const std::string playlist = dir.file("CTT1.pls");
-    std::ofstream{playlist};
-    std::ofstream(playlist + ".tmp-abcdef") << "half a download";
-    CUnfinishedFile downloading;
-    ASSERT_TRUE(downloading.NoteScratch(playlist));
-    HandNotesTo(EndedProcess());
+TEST_F(UnfinishedFiles, WhatAKilledRunMadeGoesAtTheNextStartAndARunningOnesStays)
+{
+    const std::string track = dir.file("01-Pista.mp3"), scratch = dir.file("CTT1.pls");
+    InAKilledRun([&] {
+        WriteNoted(track, dir.file("temp"));
+        // A file of the temporary folder, and the folders made for a result.
+        std::ofstream{scratch};
+        (new CUnfinishedFile)->Note(scratch);
+        (new CMadeFolders)->Make(dir.file("Artista/Álbum"));
+    });
+    const std::string killedTemp = Read(dir.file("temp"));
+    ASSERT_TRUE(fs::exists(killedTemp));
+    ASSERT_TRUE(fs::is_directory(dir.file("Artista/Álbum")));
 
     CAtomicFile running;
     ASSERT_EQ(running.OpenNoted(dir.file("02-Otra.mp3")), S_OK);
-    const std::string killedTemp = killed.TempPath();
+    CMadeFolders runningFolders;
+    ASSERT_TRUE(runningFolders.Make(dir.file("Otro/Disco")));
     CUnfinishedFile::RemoveLeftovers();
 
-    EXPECT_FALSE(std::filesystem::exists(killedTemp)) << "the killed run's temporary file stayed";
-    EXPECT_EQ(Size(image), 0u) << "the killed run's image was not blanked";
-    EXPECT_FALSE(std::filesystem::exists(playlist)) << "the killed run's scratch file stayed";
-    EXPECT_FALSE(std::filesystem::exists(playlist + ".tmp-abcdef")) << "its download stayed";
-    EXPECT_TRUE(std::filesystem::exists(running.TempPath())) << "a running writer's file went";
-    EXPECT_TRUE(std::filesystem::exists(dir.file("01-Pista.mp3.tmp-ajeno")));
-    EXPECT_FALSE(std::filesystem::exists(track));
-    // The running writer finishes as ever; its note goes with it.
+    EXPECT_FALSE(fs::exists(killedTemp)) << "the killed run's temporary file stayed";
+    EXPECT_FALSE(fs::exists(scratch)) << "the killed run's scratch file stayed";
+    EXPECT_FALSE(fs::exists(dir.file("Artista"))) << "the folders made for its file stayed";
+    EXPECT_FALSE(fs::exists(track));
+    EXPECT_TRUE(fs::exists(running.TempPath())) << "a running writer's file went";
+    EXPECT_TRUE(fs::is_directory(dir.file("Otro/Disco"))) << "a running job's folder went";
+    // The running writer finishes as ever; its notes go with it, and its
+    // folders once it ends, the empty ones with them.
     ASSERT_TRUE(running.Write("whole", 5));
     EXPECT_EQ(running.Commit(), S_OK);
-    killed.Discard();
-    burning.Drop();
-    downloading.Drop();
-    EXPECT_TRUE(std::filesystem::is_empty(CUnfinishedFile::Folder())) << "notes outlived their files";
+    EXPECT_EQ(Read(dir.file("02-Otra.mp3")), "whole");
+    runningFolders.Release();
+    EXPECT_FALSE(fs::exists(dir.file("Otro")));
+    EXPECT_EQ(Notes(), std::vector<std::string>{}) << "notes outlived their files";
 }
+
+// The clean-up's reach: only what the killed run made, as it made it.
+TEST_F(UnfinishedFiles, TheCleanUpTouchesNothingButWhatTheKilledRunMade)
+{
+    const std::string docs = dir.file("Docs"), notes = dir.file("Docs/notes.txt");
+    fs::create_directories(docs);
+    std::ofstream(notes) << "the user's notes";
+    InAKilledRun([&] {
+        WriteNoted(dir.file("01.mp3"), dir.file("temp1"));
+        WriteNoted(dir.file("02.mp3"), dir.file("temp2"));
+        WriteNoted(dir.file("03.mp3"), dir.file("temp3"));
+        std::ofstream{dir.file("CTT1.pls")};
+        (new CUnfinishedFile)->Note(dir.file("CTT1.pls"));
+        (new CMadeFolders)->Make(dir.file("Vacía"));
+        (new CMadeFolders)->Make(dir.file("Llena"));
+    });
+    const std::string temp1 = Read(dir.file("temp1")), temp2 = Read(dir.file("temp2")),
+                      temp3 = Read(dir.file("temp3"));
+    // What the user does before the next start: a finished file under the
+    // target's name, files named like temporary files beside it, a file
+    // copied onto a noted path, a symlink put at one, a file of the user's
+    // where a scratch file was, a file in a folder the run made.
+    std::ofstream(dir.file("01.mp3")) << "the user's finished file";
+    const std::vector<std::string> lookalikes = {"01.mp3.tmp-backup", "01.mp3.tmp-v2save", "01.mp3.tmp-abcdef"};
+    for (const std::string& name : lookalikes)
+        std::ofstream(dir.file(name)) << "the user's " << name;
+    fs::remove(temp2);
+    std::ofstream(temp2) << "copied by the user";
+    fs::remove(temp3);
+    fs::create_symlink(notes, temp3);
+    fs::remove(dir.file("CTT1.pls"));
+    std::ofstream(dir.file("CTT1.pls")) << "the user's playlist";
+    std::ofstream(dir.file("Llena/mía.txt")) << "the user's";
+    // Notes planted in the folder: the old kind, naming a path; the new
+    // kind naming the user's file without its identity.
+    const std::string folder = CUnfinishedFile::Folder();
+    std::ofstream(folder + std::to_string(EndedProcess()) + ".1") << "S" << notes << "\n";
+    std::ofstream(folder + std::to_string(EndedProcess()) + ".plantado")
+        << "melodara-unfinished 1\nhost x\nboot y\nkind file\npath " << notes << "\nid 1 2\nend\n";
+
+    CUnfinishedFile::RemoveLeftovers();
+
+    EXPECT_FALSE(fs::exists(temp1)) << "the killed run's own temporary file stayed";
+    EXPECT_FALSE(fs::exists(dir.file("Vacía"))) << "the empty folder it made stayed";
+    EXPECT_EQ(Read(dir.file("01.mp3")), "the user's finished file") << "the target was touched";
+    for (const std::string& name : lookalikes)
+        EXPECT_EQ(Read(dir.file(name)), "the user's " + name) << name;
+    EXPECT_EQ(Read(temp2), "copied by the user");
+    EXPECT_TRUE(fs::is_symlink(temp3)) << "the symlink went";
+    EXPECT_EQ(Read(notes), "the user's notes") << "a file a note's symlink points at was touched";
+    EXPECT_EQ(Read(dir.file("CTT1.pls")), "the user's playlist");
+    EXPECT_EQ(Read(dir.file("Llena/mía.txt")), "the user's");
+    EXPECT_EQ(Notes().size(), 1u) << "the notes of a killed run stayed, but for the one of another host";
+}
+
+// A run seen under a process id that does not run here (another pid
+// namespace, or the id's process ended and the run lives on) keeps its
+// files while it holds its notes; a note of another host stays.
+TEST_F(UnfinishedFiles, TheNotesOfARunThatLivesOrOfAnotherHostStay)
+{
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t live = ::fork();
+    if (live == 0) {
+        ::close(go[1]);
+        WriteNoted(dir.file("vivo.mp3"), dir.file("live"));
+        std::ofstream(dir.file("ready")) << "1";
+        char c;
+        while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    while (!fs::exists(dir.file("ready")))
+        ::usleep(10000);
+    const std::string liveTemp = Read(dir.file("live"));
+    // Its note seen under the id of a process that no longer runs.
+    std::vector<std::string> notes = Notes();
+    ASSERT_EQ(notes.size(), 1u);
+    fs::rename(notes[0], CUnfinishedFile::Folder() + std::to_string(EndedProcess()) + ".otro");
+
+    InAKilledRun([&] { WriteNoted(dir.file("lejos.mp3"), dir.file("far")); });
+    const std::string farTemp = Read(dir.file("far"));
+    for (const std::string& note : Notes()) {
+        std::string text = Read(note);
+        if (text.find(farTemp) == std::string::npos)
+            continue;
+        const std::size_t host = text.find("\nhost ") + 6;
+        text.replace(host, text.find('\n', host) - host, "otra-máquina/1234");
+        std::ofstream(note, std::ios::trunc) << text;
+    }
+
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_TRUE(fs::exists(liveTemp)) << "a live run's file went";
+    EXPECT_TRUE(fs::exists(farTemp)) << "another host's file went";
+    EXPECT_EQ(Notes().size(), 2u);
+
+    // Once the run is gone, its file goes too.
+    ::close(go[1]);
+    ::waitpid(live, nullptr, 0);
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_FALSE(fs::exists(liveTemp));
+    EXPECT_TRUE(fs::exists(farTemp));
+}
+
+std::vector<std::string> g_finished;
+
+bool RecordingFinisher(int fd, const std::string& container)
+{
+    g_finished.push_back(container);
+    return ::ftruncate(fd, 6) == 0; // whole up to here
+}
+
+void Record(const std::string& target, const char* numbering, int first)
+{
+    auto* file = new CAtomicFile;
+    if (FAILED(file->OpenRecording(target, {target, "mp3", numbering, first})) || !file->Write("framesAndAHalf", 14))
+        ::_exit(1);
+}
+
+// A recording cut short cannot be made again: the next start finishes it
+// and names it as a stop would, and a name taken by then is numbered as
+// the recording numbers names.
+TEST_F(UnfinishedFiles, ARecordingCutShortIsKeptFinishedUnderItsName)
+{
+    const std::string take = dir.file("Nuevo fichero.mp3"), title = dir.file("Artista - Título.mp3");
+    std::ofstream(title) << "the user's";
+    InAKilledRun([&] {
+        Record(take, "(%d)", 1);
+        Record(take, "(%d)", 1);
+        Record(title, " (%d)", 2);
+    });
+    // Without a finisher the recordings wait for a start that has one.
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_FALSE(fs::exists(take));
+    EXPECT_EQ(Notes().size(), 3u);
+
+    g_finished.clear();
+    CUnfinishedFile::SetRecordingFinisher(&RecordingFinisher);
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_EQ(g_finished, (std::vector<std::string>{"mp3", "mp3", "mp3"}));
+    EXPECT_EQ(Read(take), "frames");
+    EXPECT_EQ(Read(dir.file("Nuevo fichero(1).mp3")), "frames");
+    EXPECT_EQ(Read(title), "the user's") << "the recording took a name that was taken";
+    EXPECT_EQ(Read(dir.file("Artista - Título (2).mp3")), "frames");
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+// A recording's note whose file is no longer the one recorded (replaced by
+// a file of the user's, or a symlink) names nothing: nothing is renamed.
+TEST_F(UnfinishedFiles, ARecordingWhoseFileWasReplacedIsLeftAlone)
+{
+    const std::string take = dir.file("Toma.wav");
+    InAKilledRun([&] {
+        auto* file = new CAtomicFile;
+        if (FAILED(file->OpenRecording(take, {take, "wav", "(%d)", 1})))
+            ::_exit(1);
+        std::ofstream(dir.file("temp")) << file->TempPath();
+    });
+    const std::string temp = Read(dir.file("temp"));
+    fs::remove(temp);
+    fs::create_symlink(dir.file("temp"), temp);
+    g_finished.clear();
+    CUnfinishedFile::SetRecordingFinisher(&RecordingFinisher);
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_TRUE(g_finished.empty());
+    EXPECT_TRUE(fs::is_symlink(temp));
+    EXPECT_FALSE(fs::exists(take));
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+}
+
+} // namespace

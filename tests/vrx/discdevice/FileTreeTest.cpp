@@ -148,7 +148,10 @@ TEST(DravixTaskRun, CancelStopsABurnWithinASecondAndTheTaskIsCancelled) {
     ASSERT_TRUE(writing) << "the burn reported no write progress";
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(ended - cancelled).count(), 1000);
     EXPECT_EQ(task->GetState(), VRX::TASK_STATE_CANCELLED);
-    EXPECT_EQ(std::filesystem::file_size(dir.file("disc.iso")), 0u);  // the writer's disc stays blank
+    // The writer's disc stays blank: the burn wrote into a temporary file of its own, now gone.
+    EXPECT_TRUE(!std::filesystem::exists(dir.file("disc.iso")) || std::filesystem::file_size(dir.file("disc.iso")) == 0u);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "src" || entry.path().filename() == "disc.iso") << entry.path();
 }
 
 TEST(DravixTaskRun, AFailedBurnIsReportedFailedWithTheLibraryText) {

@@ -30,6 +30,7 @@
 #include "platform/ui/TrackBar.h"
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
+#include "support/FailingSync.h"
 #include "support/MediaFixtures.h"
 #include "support/ProbeText.h"
 #include "support/RegistryEnv.h"
@@ -47,6 +48,7 @@
 
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -115,7 +117,7 @@ protected:
 class RipFormTest : public ::testing::Test {
 protected:
     // The image drives, in the list's order.
-    enum { kDvdDrive, kCdDrive, kMixedDrive, kLongDvdDrive, kLongCdDrive, kDrives };
+    enum { kDvdDrive, kCdDrive, kMixedDrive, kLongDvdDrive, kLongCdDrive, kShortLongCdDrive, kDrives };
 
     static void SetUpTestSuite()
     {
@@ -137,6 +139,14 @@ protected:
                                                         "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                                         "  TRACK 02 AUDIO\n    INDEX 01 01:20:00\n"
                                                         "  TRACK 03 AUDIO\n    INDEX 01 02:35:00\n";
+        // A track of 16 seconds, then one of nearly four minutes: the first
+        // is done long before the second, however many tracks are encoded
+        // at once.
+        ASSERT_TRUE(Shell("sox -n -r 44100 -c 2 -b 16 -e signed -L -t raw '" + fixtures->file("shortlong.bin") +
+                          "' synth 240 sine 440 sine 660 vol 0.5"));
+        std::ofstream(fixtures->file("shortlong.cue")) << "FILE \"shortlong.bin\" BINARY\n"
+                                                          "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                                          "  TRACK 02 AUDIO\n    INDEX 01 00:16:00\n";
         // A mixed-mode disc: a data track of 4 seconds, then audio tracks of 16 seconds each.
         const std::string mixed = fixtures->file("mixed.bin");
         ASSERT_TRUE(Shell("head -c " + std::to_string(kDataTrackBytes) + " /dev/zero > '" + mixed +
@@ -180,7 +190,7 @@ protected:
     {
         return "reader:" + DiscFile("dvd.iso") + ";reader:" + fixtures->file("rip.cue") + ";reader:" +
                fixtures->file("mixed.cue") + ";reader:" + fixtures->file("long/long-dvd.iso") + ";reader:" +
-               fixtures->file("longrip.cue");
+               fixtures->file("longrip.cue") + ";reader:" + fixtures->file("shortlong.cue");
     }
     void TearDown() override
     {
@@ -536,6 +546,30 @@ TEST_F(RipFormTest, AFullDiskKeepsNoCutTrackAndShowsWhatTheLogCouldNotKeep)
         << "the error is not shown: " << end;
 }
 
+// A disk that takes the log's lines but cannot keep them (its sync fails,
+// as a full disk that says so only then): the end box does not offer a log
+// that may be empty, it shows what the log would hold.
+TEST_F(RipFormTest, ALogTheDiskCannotKeepIsShownNotOffered)
+{
+    loadNamedImage();
+    clickBox(*chapter(0, 2));
+    clickBox(*chapter(0, 1));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 1)->m_bChecked && !chapter(0, 2)->m_bChecked; }));
+    chooseFormat("WAV");
+    RecordingForm::answer = IDYES;
+    {
+        FailingSync failing;
+        clickOn(item(F::IDC_START));
+        ASSERT_TRUE(waitFor([&] { return !form->asked.empty() && !form->IsRunning(); }, 90000));
+        pump(300);
+    }
+    ASSERT_GE(form->asked.size(), 2u);
+    const std::string& end = form->asked.back();
+    EXPECT_EQ(end.find("1 error(es) ocurrieron. No se pudo escribir el fichero log " + out.path() + "/log.txt"), 0u)
+        << end;
+    EXPECT_NE(end.find("\nError creando fichero "), std::string::npos) << "the error is not shown: " << end;
+}
+
 TEST_F(RipFormTest, RipsADvdTitle)
 {
     chooseEntry(item(F::IDC_DRIVES), kLongDvdDrive);
@@ -742,27 +776,63 @@ TEST_F(RipFormTest, StoppingMidRunLeavesNoEffectAndNoQuestion)
     EXPECT_TRUE(form->asked.empty()) << form->asked.front();
     EXPECT_EQ(text(F::IDC_FILE), "") << "no progress reached the form after the stop";
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_ELAPSED)));
-    // The stopped run's files stand on the disk up to the one it left
-    // unfinished: the next run takes that name and those of the files not
-    // made again; a finished file keeps its own.
+    // The stopped run leaves no file it had not finished: the next run
+    // takes the names of the files not made, and a finished file keeps its
+    // own.
     auto names = [&] {
         std::vector<std::string> files;
         for (const DvdAudioTask& task : form->LastTasks())
             files.push_back(std::filesystem::path(task.outputFile).filename().string());
         return files;
     };
-    std::size_t made = 0;
-    for (const DvdAudioTask& task : form->LastTasks())
-        made += std::filesystem::exists(task.outputFile) ? 1 : 0;
-    ASSERT_GE(made, 1u) << "the file under way is kept as it stands";
     std::vector<std::string> expected = names();
-    for (std::size_t i = 0; i + 1 < made; ++i) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (!std::filesystem::exists(form->LastTasks()[i].outputFile))
+            continue;
         const std::filesystem::path finished(expected[i]);
         expected[i] = finished.stem().string() + "(1)" + finished.extension().string();
     }
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
     EXPECT_EQ(names(), expected);
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+}
+
+// The files in a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A stop after the first file is done and while the second is under way:
+// the first stays whole under its name, the second leaves nothing (no file
+// under its name, no temporary file), and the log names the second as the
+// one left out, and why; its name is free for the next run.
+TEST_F(RipFormTest, AStopLeavesOutTheFileUnderWayAndTheLogNamesIt)
+{
+    loadNamedImage(kShortLongCdDrive);
+    chooseFormat("OGG");
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(folder + "01-Eins.ogg"); }, 60000));
+    ASSERT_TRUE(form->IsRunning()) << "the second track was done before the stop";
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"01-Eins.ogg"});
+    EXPECT_NEAR(std::stod(ProbeText(folder + "01-Eins.ogg", "format=duration")), 16, 0.1);
+    EXPECT_EQ(ReadAll(out.file("log.txt")),
+              folder + "02-Zwei.ogg: no se ha guardado; la conversión se detuvo antes de terminar este fichero.\r\n");
+    EXPECT_TRUE(form->asked.empty()) << form->asked.front();
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
+    ASSERT_EQ(form->LastTasks().size(), 2u);
+    EXPECT_EQ(form->LastTasks()[1].outputFile, folder + "02-Zwei.ogg");
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return !form->IsRunning(); }));
 }
@@ -789,16 +859,24 @@ TEST_F(RipFormTest, AStartBeforeTheLastRunBeganStopsItAndRipsAgain)
     EXPECT_EQ(ripped, 1) << "the second run's file";
 }
 
+// The window closed during a run (the program ends): the run stops, the
+// file under way leaves nothing, and the log says so.
 TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)
 {
-    loadNamedImage();
+    loadNamedImage(kLongCdDrive);
     chooseFormat("OGG");
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
     clickOn(item(F::IDC_START));
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return text(F::IDC_FILE) != ""; })) << "the first file is under way";
     BoxAnswerer none;
     app.m_pMainFrame->DestroyWindow();
     pump(1500);
     EXPECT_EQ(none.text, "") << "nothing of the run is shown after the close";
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
+    EXPECT_EQ(ReadAll(out.file("log.txt")),
+              folder + "01-Eins.ogg: no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes de "
+                       "terminar este fichero.\r\n");
 }
 
 // Without a drive the form says why its tree is empty; a start does

@@ -5,9 +5,11 @@
 #include "platform/com/Apartment.h"
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
+#include "platform/win/UnfinishedFiles.h"
 #include "support/FailingCommit.h"
 #include "support/FreshProcess.h"
 #include "support/MappedLibraries.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/ThreadCount.h"
 
@@ -22,6 +24,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Every change of the process's umask in this program is counted: a save
@@ -267,6 +270,36 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
         EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {}))
             << "a temporary file was left";
     }
+}
+
+// A save killed midway (its process ends at once, as SIGKILL ends it):
+// the next start's clean-up leaves the old file and nothing beside it, not
+// the hidden file the save was writing into, nor the writer's own.
+TEST_F(AudioEditorFilesTest, ASaveKilledMidwayLeavesOnlyTheOldFileAfterTheNextStart)
+{
+    TempDir folder;
+    ScopedEnvironment state("XDG_STATE_HOME", folder.file("state"));
+    const std::string path = folder.file("kept.mp3");
+    Save(path, 44100, 2, Tone(44100, 2, 4410), {});
+    const std::string before = FileBytes(path);
+    const pid_t save = ::fork();
+    if (save == 0) {
+        Save(path, 44100, 2, Tone(44100, 2, 44100 * 20), {}, [](int percent) {
+            if (percent >= 30)
+                ::_exit(0);
+        });
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(save, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save was not cut midway";
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_TRUE(KeptWhole(path, before));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.mp3", "state"}));
 }
 
 // The saved file has the mode a new file gets under the umask, and the
