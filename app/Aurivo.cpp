@@ -5,6 +5,7 @@
 #include "app/AurivoVersion.h"
 #include "app/IRadioForm.h"
 #include "app/MainFrame.h"
+#include "app/SettingsSaveNotice.h"
 #include "app/ShellHooks.h"
 #include "platform/audiofile/CutRecording.h"
 #include "platform/win/Profile.h"
@@ -41,6 +42,7 @@ bool HasHelpFile(const CVRXWinAppBase& app)
 CAurivoApp::CAurivoApp()
 {
     RegisterAurivoStrings();
+    RegisterSettingsSaveNoticeStrings();
     RegisterAurivoImages();
     RegisterAurivoVersion();
     m_nCompanyStringId = 2028;
@@ -61,6 +63,7 @@ BOOL CAurivoApp::InitApplication()
     CUnfinishedFile::SetRecordingFinisher(&audiofile::FinishCutRecording);
     if (!CVRXWinApp::InitApplication())
         return FALSE;
+    SetRegistryReporter(ReportSettingsStore);
     // Questions of the disc layer reach the user through the framework's box.
     Dravix::SetDiscMessageBox([](UINT id, UINT type) { return AfxMessageBox(id, type); });
     return TRUE;

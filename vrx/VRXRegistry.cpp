@@ -21,7 +21,7 @@ BaseKey& Base()
     return base;
 }
 
-void TraceStoreReport(const char* text)
+void TraceStoreReport(RegistryReport, const char* text)
 {
     theTrace.Trace(0xFFFFFFFF, "%s\n", text);
 }

@@ -45,11 +45,15 @@ bool PacketDecoder::Decode(const AVPacket* packet, SampleQueue* out)
     const int sent = avcodec_send_packet(m_codec, packet);
     if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF)
         return false;
+    m_metDamage |= sent == AVERROR_INVALIDDATA;
     bool converted = true;
-    while (converted && avcodec_receive_frame(m_codec, m_frame) == 0) {
+    int received = 0;
+    while (converted && (received = avcodec_receive_frame(m_codec, m_frame)) == 0) {
+        m_metDamage |= m_frame->decode_error_flags != 0 || (m_frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
         converted = !out || Convert(m_frame, out);
         av_frame_unref(m_frame);
     }
+    m_metDamage |= received == AVERROR_INVALIDDATA;
     return converted;
 }
 

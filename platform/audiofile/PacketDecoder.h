@@ -38,6 +38,9 @@ public:
     bool Decode(const AVPacket* packet, SampleQueue* out);
     // Adds what the converter still holds.
     void Flush(SampleQueue* out);
+    // Whether a packet so far was damaged: it failed to decode, or its
+    // frame came with decode errors.
+    bool MetDamage() const { return m_metDamage; }
 
 private:
     PacketDecoder() = default;
@@ -47,6 +50,7 @@ private:
     AVFrame* m_frame = nullptr;
     int m_rate = 0;
     int m_channels = 0;
+    bool m_metDamage = false;
     std::unique_ptr<ffmpeg::FrameResampler> m_convert;
 };
 

@@ -24,7 +24,6 @@ constexpr std::size_t kOverlapFrames = 2;
 constexpr std::size_t kMarginFrames = 2;
 
 using Packets = std::vector<std::shared_ptr<AVPacket>>;
-using Result = std::pair<long, SampleQueue>;
 
 std::shared_ptr<AVPacket> Referenced(const AVPacket* packet)
 {
@@ -42,22 +41,37 @@ std::size_t LeadInOf(const Packets& packets)
     return std::min(packets.size(), frames + kOverlapFrames + kMarginFrames);
 }
 
-// Decodes a segment with a decoder of its own, dropping the lead-in's
-// samples; the last segment drains the decoder and the converter.
-Result DecodeSegment(const AVCodec* codec, const AVCodecParameters* stream, const Packets& packets,
-                     std::size_t leadIn, bool last, const std::atomic<bool>& stop)
+// Decodes the segment's packets from the first given on, the lead-in's
+// samples dropped; the last segment drains the decoder and the converter.
+long DecodeFrom(PacketDecoder& decoder, const SegmentedDecoder::Segment& segment, std::size_t first,
+                const std::atomic<bool>& stop, SampleQueue* out)
 {
-    Result result{kAudioFileOk, {}};
-    const std::unique_ptr<PacketDecoder> decoder = PacketDecoder::Open(codec, stream);
-    if (!decoder)
-        return {kAudioFileDamaged, {}};
-    for (std::size_t i = 0; i < packets.size() && !stop; ++i)
-        if (!decoder->Decode(packets[i].get(), i < leadIn ? nullptr : &result.second))
-            return {kAudioFileBadData, {}};
-    if (last) {
-        decoder->Decode(nullptr, &result.second);
-        decoder->Flush(&result.second);
+    for (std::size_t i = first; i < segment.packets.size() && !stop; ++i)
+        if (!decoder.Decode(segment.packets[i].get(), i < segment.leadIn ? nullptr : out))
+            return kAudioFileBadData;
+    if (segment.last) {
+        decoder.Decode(nullptr, out);
+        decoder.Flush(out);
     }
+    return kAudioFileOk;
+}
+
+// Decodes a segment with a decoder of its own, which it hands back.
+SegmentedDecoder::Decoded DecodeSegment(const AVCodec* codec, const AVCodecParameters* stream,
+                                        const SegmentedDecoder::Segment& segment, const std::atomic<bool>& stop)
+{
+    SegmentedDecoder::Decoded result;
+    result.decoder = PacketDecoder::Open(codec, stream);
+    if (!result.decoder) {
+        result.status = kAudioFileDamaged;
+        return result;
+    }
+    bool decoded = true;
+    for (std::size_t i = 0; i < segment.leadIn && decoded; ++i)
+        decoded = result.decoder->Decode(segment.packets[i].get(), nullptr);
+    result.leadInDamaged = result.decoder->MetDamage();
+    result.status = decoded ? DecodeFrom(*result.decoder, segment, segment.leadIn, stop, &result.samples)
+                            : kAudioFileBadData;
     return result;
 }
 
@@ -93,8 +107,10 @@ void SegmentedDecoder::Finish()
 
 void SegmentedDecoder::Start(bool last)
 {
-    auto run = [this, packets = m_gathered, leadIn = m_leadIn, last] {
-        return DecodeSegment(m_codec, m_stream.get(), packets, leadIn, last, m_stop);
+    auto run = [this, segment = Segment{m_gathered, m_leadIn, last}] {
+        Decoded decoded = DecodeSegment(m_codec, m_stream.get(), segment, m_stop);
+        decoded.segment = segment;
+        return decoded;
     };
     // Where no thread can be made, the segment is decoded when it is taken.
     m_inFlight.push_back(std::async(std::launch::async | std::launch::deferred, std::move(run)));
@@ -106,11 +122,21 @@ long SegmentedDecoder::TakeOldest(SampleQueue* out)
 {
     if (m_inFlight.empty())
         return kAudioFileOk;
-    Result result = m_inFlight.front().get();
+    Decoded result = m_inFlight.front().get();
     m_inFlight.pop_front();
-    const std::span<const int16_t> samples = result.second.HandOut(result.second.Size());
+    // A damaged frame in the lead-in leaves the decoder of one decode from
+    // the start holding what the frames before it left, from further back
+    // than any lead-in reaches: the segment is decoded on from where the
+    // one before ended instead.
+    if (result.status == kAudioFileOk && m_previous && result.leadInDamaged) {
+        result.samples = SampleQueue();
+        result.status = DecodeFrom(*m_previous, result.segment, result.segment.leadIn, m_stop, &result.samples);
+        result.decoder = std::move(m_previous);
+    }
+    m_previous = std::move(result.decoder);
+    const std::span<const int16_t> samples = result.samples.HandOut(result.samples.Size());
     std::copy(samples.begin(), samples.end(), out->Grow(samples.size()));
-    return result.first;
+    return result.status;
 }
 
 } // namespace audiofile

@@ -5,7 +5,9 @@
 // A segment begins a few frames early, enough for the bit reservoir (up
 // to 511 bytes of the frames before) and the filter bank's overlap, and
 // the samples of those lead-in frames are dropped: so every segment gives
-// exactly the samples one decode of the whole stream gives there. At most
+// exactly the samples one decode of the whole stream gives there. A
+// segment whose lead-in holds a damaged frame is decoded on from where
+// the one before ended, with that segment's decoder. At most
 // kMostInFlight segments (one per core where there are fewer cores) are
 // decoded ahead of the caller, who takes the samples of the oldest in
 // order: what is decoded ahead, and the allocator's arenas of the threads
@@ -13,6 +15,7 @@
 // the FFmpeg module.
 #pragma once
 
+#include "platform/audiofile/PacketDecoder.h"
 #include "platform/audiofile/SampleQueue.h"
 
 #include <atomic>
@@ -35,6 +38,21 @@ public:
     static constexpr std::size_t kSegmentFrames = 256;
     // Segments decoded at once at most.
     static constexpr int kMostInFlight = 3;
+
+    // A segment's packets, the lead-in first, and what its decode gave:
+    // the decoder as the segment's last frame left it, too.
+    struct Segment {
+        std::vector<std::shared_ptr<AVPacket>> packets;
+        std::size_t leadIn = 0;
+        bool last = false;
+    };
+    struct Decoded {
+        long status = 0; // an AudioFileError code
+        SampleQueue samples;
+        std::unique_ptr<PacketDecoder> decoder;
+        bool leadInDamaged = false;
+        Segment segment;
+    };
 
     SegmentedDecoder(const AVCodec* codec, const AVCodecParameters* stream, int threads);
     // Stops the segments in flight (each at its next frame) and waits for them.
@@ -63,7 +81,8 @@ private:
     std::vector<std::shared_ptr<AVPacket>> m_gathered; // the lead-in first
     std::size_t m_leadIn = 0;
     std::atomic<bool> m_stop{false};
-    std::deque<std::future<std::pair<long, SampleQueue>>> m_inFlight;
+    std::deque<std::future<Decoded>> m_inFlight;
+    std::unique_ptr<PacketDecoder> m_previous; // the decoder of the segment taken last
 };
 
 } // namespace audiofile

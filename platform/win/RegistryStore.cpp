@@ -202,7 +202,7 @@ std::shared_ptr<RegistryStore> RegistryStore::Machine()
     return StoreFor(MachineFilePath(), "HKEY_LOCAL_MACHINE", Access::Shared);
 }
 
-void RegistryStore::Report(const std::string& text)
+void RegistryStore::Report(RegistryReport kind, const std::string& text)
 {
     // A file that stays damaged is told about once.
     if (text == m_lastReport)
@@ -210,7 +210,7 @@ void RegistryStore::Report(const std::string& text)
     m_lastReport = text;
     RegistryReporter reporter = g_reporter;
     if (reporter)
-        reporter(text.c_str());
+        reporter(kind, text.c_str());
     else
         std::fprintf(stderr, "%s\n", text.c_str());
 }
@@ -239,7 +239,7 @@ void RegistryStore::Load()
     m_id = FileId();
     auto unreadable = [this](int error) {
         m_loadError = ErrorFromErrno(error);
-        Report("registry file " + m_path + " cannot be read (" +
+        Report(RegistryReport::Unusable, "registry file " + m_path + " cannot be read (" +
                (error == EINVAL ? "not a regular file" : std::strerror(error)) + "); changes to it are refused");
     };
     int fd = OpenRegularFile(m_path, O_RDONLY);
@@ -263,7 +263,7 @@ void RegistryStore::Load()
         m_savedText = FormatRegFile(m_root, m_rootName);
     if (error.line != 0) {
         m_loadError = ERROR_REGISTRY_CORRUPT;
-        Report("registry file " + m_path + " is damaged at line " + std::to_string(error.line) + ": " +
+        Report(RegistryReport::Unusable, "registry file " + m_path + " is damaged at line " + std::to_string(error.line) + ": " +
                error.message + "; it is kept as it is and changes to it are refused until it is mended");
     }
 }
@@ -306,7 +306,7 @@ LONG RegistryStore::Save(const std::string& text)
     if (FAILED(hr)) {
         // Every save fails while the disk stays full: it is told about once.
         if (hr == HResultFromErrno(ENOSPC))
-            Report(m_path + ": the settings could not be saved: the disk is full");
+            Report(RegistryReport::DiskFull, m_path + ": the settings could not be saved: the disk is full");
         return hr == E_ACCESSDENIED ? ERROR_ACCESS_DENIED : ERROR_REGISTRY_IO_FAILED;
     }
     m_lastReport.clear();

@@ -28,9 +28,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// Receives the store's reports of files it cannot use (one line of text).
-// Without one they go to standard error.
-using RegistryReporter = void (*)(const char* text);
+// Receives the store's reports of files it cannot use (one line of text)
+// and of saves a full disk refused; without one they go to standard error.
+// It is called inside the save, on whatever thread saves.
+enum class RegistryReport { Unusable, DiskFull };
+using RegistryReporter = void (*)(RegistryReport kind, const char* text);
 void SetRegistryReporter(RegistryReporter reporter);
 
 class RegistryStore {
@@ -90,7 +92,7 @@ private:
 
     void Refresh();
     void Load();
-    void Report(const std::string& text);
+    void Report(RegistryReport kind, const std::string& text);
     LONG Save(const std::string& text);
     LONG EnsureFolder();
     RegistryKey* FindKey(const std::string& path, LONG& error, LONG missing);

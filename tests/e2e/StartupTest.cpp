@@ -2,13 +2,14 @@
 // empty settings and its question, the splash, the main window as it comes
 // up, a restart that keeps what the user chose, the tray icon's menu,
 // "close" sent by another start at every point of a start, the first
-// start's update check answered with no window behind, and a file handed
-// over while a box is open.
+// start's update check answered with no window behind, a file handed over
+// while a box is open, and a FIFO named as a playlist.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
 #include "platform/win/Profile.h"
 #include "support/ClosedPort.h"
+#include "support/Fifo.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -376,6 +377,22 @@ TEST_F(Startup, AFileHandedOverWhileABoxIsOpenOpensOnceTheBoxIsClosed)
         << "the file was not opened once the box closed";
     const CommandResult result = handedOver.get();
     EXPECT_EQ(result.exitCode, 0) << result.errors;
+}
+
+// A FIFO named as a playlist, on the command line and handed over by
+// another start, is refused at once: the program keeps answering and ends
+// by "close".
+TEST_F(Startup, AFifoNamedAsAPlaylistLeavesTheProgramAnswering)
+{
+    Fifo fifo("lista.pls");
+    NotFirstStart();
+    Start({fifo.Path()});
+    ASSERT_TRUE(WaitForWindow(IsMainWindow)) << Errors();
+    const CommandResult handedOver = StartAgain({fifo.Path()});
+    EXPECT_EQ(handedOver.exitCode, 0) << handedOver.errors;
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << "the program hangs on the FIFO; standard error:\n" << Errors();
 }
 
 // An X server that is full refuses every new connection, as a loaded one

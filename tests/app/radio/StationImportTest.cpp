@@ -1,5 +1,6 @@
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
+#include "support/Fifo.h"
 #include "support/PlaylistServer.h"
 
 #include <algorithm>
@@ -196,4 +197,19 @@ TEST(StationImport, AnHttpErrorIsAFailedImport)
     EXPECT_EQ(ImportStationSource(list, server.Url("page.html"), 0, nullptr), 0);
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/nothing.m3u 404"}));
     EXPECT_TRUE(env.TempIsEmpty());
+}
+
+// The command line, another start's hand-over, a drop on the list and the
+// import's dialog all import through here: a FIFO of each kind is refused
+// at once and adds nothing.
+TEST(StationImport, AFifoOfEachKindIsRefusedAtOnce)
+{
+    RadioTestEnv env;
+    for (const char* name : {"emisoras.pls", "emisoras.m3u", "emisoras.asx"}) {
+        SCOPED_TRACE(name);
+        Fifo fifo(name);
+        CStationList list(env.File("Station.pls"));
+        EXPECT_EQ(fifo.Within([&] { return ImportStationSource(list, fifo.Path(), 0, nullptr); }), 0);
+        EXPECT_EQ(list.GetCount(), 0);
+    }
 }

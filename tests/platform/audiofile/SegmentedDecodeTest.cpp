@@ -51,6 +51,7 @@ struct Case {
     double seconds;
     const char* lame; // the encoder's options
     double damagedAt = 0; // a fraction of the file, 0 for none
+    const char* sound = nullptr; // sox's synth options for the same sound each run; random noise without
 };
 
 class SegmentedDecodeTest : public ::testing::TestWithParam<Case> {};
@@ -60,8 +61,9 @@ TEST_P(SegmentedDecodeTest, GivesTheSamplesOfOneDecode)
     const Case& c = GetParam();
     TempDir dir;
     const std::string wav = dir.file("in.wav"), mp3 = dir.file("in.mp3");
-    CommandOutput("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " -b 16 '" + wav +
-                  "' synth " + std::to_string(c.seconds) + " pinknoise sine 300-3000 gain -8 2>&1");
+    CommandOutput(std::string("sox ") + (c.sound ? "-R" : "") + " -n -r " + std::to_string(c.rate) + " -c " +
+                  std::to_string(c.channels) + " -b 16 '" + wav + "' synth " + std::to_string(c.seconds) + " " +
+                  (c.sound ? c.sound : "pinknoise sine 300-3000 gain -8") + " 2>&1");
     CommandOutput(std::string("lame --quiet ") + c.lame + " '" + wav + "' '" + mp3 + "' 2>&1");
     if (c.damagedAt > 0)
         Damage(mp3, c.damagedAt);
@@ -91,8 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"LongerThanTheReadAhead", 44100, 2, 80, "-b 128"},
                       Case{"DamagedFrameNearTheEnd", 44100, 2, 80, "-b 128", 0.97},
                       Case{"DamagedFrameInTheMiddle", 44100, 2, 20, "-b 128", 0.5},
-                      // frame 508 of 769, in the lead-in the third segment decodes first
-                      Case{"DamagedFrameInALeadIn", 44100, 2, 20, "-b 128", 0.661}),
+                      // frame 508 of 769, in the lead-in the third segment decodes first;
+                      // the frames after it fail too, as far as the segment's first, for
+                      // these sounds
+                      Case{"DamagedFrameInALeadIn", 44100, 2, 20, "-b 128", 0.661},
+                      Case{"DamagedFramesToTheEndOfALeadIn", 44100, 2, 20, "-b 128", 0.661,
+                           "pinknoise sine 400-4000 gain -9"},
+                      Case{"DamagedFramesToTheEndOfAQuieterLeadIn", 44100, 2, 20, "-b 128", 0.661,
+                           "pinknoise sine 400-4000 gain -10"},
+                      Case{"DamagedFramesToTheEndOfALaterLeadIn", 44100, 2, 20, "-b 128", 0.664,
+                           "brownnoise sine 300-3000 gain -8"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -67,9 +67,11 @@ std::vector<std::string> FolderEntries(const std::string& folder)
 }
 
 std::vector<std::string> g_reports;
-void CollectReport(const char* text)
+std::vector<RegistryReport> g_reportKinds;
+void CollectReport(RegistryReport kind, const char* text)
 {
     g_reports.emplace_back(text);
+    g_reportKinds.push_back(kind);
 }
 
 struct StoreTest : ::testing::Test {
@@ -80,6 +82,7 @@ struct StoreTest : ::testing::Test {
     void SetUp() override
     {
         g_reports.clear();
+        g_reportKinds.clear();
         SetRegistryReporter(CollectReport);
     }
     void TearDown() override { SetRegistryReporter(nullptr); }
@@ -463,6 +466,7 @@ TEST_F(StoreTest, SavesOntoAFullDiskAreToldAboutOnce)
     EXPECT_TRUE(kept);
     ASSERT_EQ(g_reports.size(), 1u) << ::testing::PrintToString(g_reports);
     EXPECT_NE(g_reports[0].find("the disk is full"), std::string::npos) << g_reports[0];
+    EXPECT_EQ(g_reportKinds, std::vector<RegistryReport>{RegistryReport::DiskFull});
 }
 
 TEST_F(StoreTest, SymbolicLinkIsSavedThroughToItsTarget)

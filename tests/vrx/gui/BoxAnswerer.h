@@ -1,5 +1,6 @@
-// Answers the framework's next message box with its first button (a real
-// click) and keeps its text, for tests whose action raises a modal box.
+// Answers the framework's message boxes with their first button (a real
+// click) and keeps their texts, for tests whose action raises a modal box:
+// BoxAnswerer the next box, EveryBoxAnswerer each box that comes, once.
 #pragma once
 
 #include "vrx/VrxMessageBox.h"
@@ -9,6 +10,19 @@
 #include <wx/toplevel.h>
 
 #include <string>
+#include <vector>
+
+// The text of a framework box on show, or null.
+inline HWND ShownBoxText(wxWindow* top)
+{
+    HWND box = WindowOfWidget(top);
+    return box && top->IsShownOnScreen() ? ::GetDlgItem(box, IDC_VRXMB_TEXT) : nullptr;
+}
+
+inline void ClickFirstButtonOf(HWND text)
+{
+    clickOn(::GetDlgItem(::GetParent(text), IDC_VRXMB_BUTTON1));
+}
 
 class BoxAnswerer : public wxTimer {
 public:
@@ -16,15 +30,40 @@ public:
     void Notify() override
     {
         for (wxWindow* top : wxTopLevelWindows) {
-            HWND box = WindowOfWidget(top);
-            HWND label = box ? ::GetDlgItem(box, IDC_VRXMB_TEXT) : nullptr;
-            if (!label || !top->IsShownOnScreen())
+            HWND label = ShownBoxText(top);
+            if (!label)
                 continue;
             Stop();
             text = GetWindowTextString(label);
-            clickOn(::GetDlgItem(box, IDC_VRXMB_BUTTON1));
+            ClickFirstButtonOf(label);
             return;
         }
     }
     std::string text;
+};
+
+// Each box is told by its text, cleared once the box is answered.
+class EveryBoxAnswerer : public wxTimer {
+public:
+    EveryBoxAnswerer() { Start(50); }
+    void Notify() override
+    {
+        for (wxWindow* top : wxTopLevelWindows) {
+            HWND label = ShownBoxText(top);
+            const std::string text = label ? GetWindowTextString(label) : std::string();
+            if (text.empty())
+                continue;
+            texts.push_back(text);
+            ::SetWindowText(label, "");
+            ClickFirstButtonOf(label);
+        }
+    }
+    bool AnyShown() const
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (ShownBoxText(top))
+                return true;
+        return false;
+    }
+    std::vector<std::string> texts;
 };

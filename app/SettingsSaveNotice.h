@@ -1,0 +1,15 @@
+// The settings store's reports as the program hands them on: every one to
+// the trace log, and a full disk that refused a save to the user too, in a
+// box on the UI thread, once until a save succeeds again.
+#pragma once
+
+#include "platform/win/RegistryStore.h"
+
+// The string of the full disk's box.
+constexpr unsigned kSettingsDiskFullText = 2470;
+
+void RegisterSettingsSaveNoticeStrings();
+
+// The store's reporter: called inside the save, on the saving thread, it
+// only queues the box, so that no save ever waits for the user.
+void ReportSettingsStore(RegistryReport kind, const char* text);
