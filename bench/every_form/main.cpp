@@ -2,9 +2,12 @@
 // the program started as the start-up benchmark starts it, each task's row
 // clicked (xdotool) in the pane's order, each form waited for until it is
 // stored as the current task and painted, the online search and the about
-// box opened, waited for and closed again; the resident memory (VmRSS) of
-// the start's whole process group, the web view's helper processes
-// included, is read while the online search is open and at the end. Run
+// box opened, waited for and closed again; the memory of the start's whole
+// process group, the web view's helper processes included, is read while
+// the online search is open and at the end: the physical pages the group
+// holds, each counted once (ResidentPages), beside the resident sets
+// (VmRSS) summed, which count a library's pages once for each process
+// that maps it. Run
 // under an X server (xvfb-run -a -s "-screen 0 1280x1024x24"
 // build/bench/every_form [runs]; MELODARA_BENCH_RUNS, 3 by default). Each
 // run prints the group's memory after each task and its processes with the
@@ -95,6 +98,7 @@ class EveryForm {
 public:
     EveryForm(MappedWindow& screen, const std::string& page) : m_screen(screen), m_page(page) {}
 
+    // The group's pages, each counted once.
     struct Memory {
         long endKiB = 0;
         long searchKiB = 0;
@@ -124,12 +128,22 @@ public:
                 return {};
             std::printf("  %s: %.1f MiB\n", NameOf(step.task), MiB(program.Usage().rssKiB));
         }
-        memory.endKiB = program.Usage().rssKiB;
+        memory.endKiB = GroupMemory(program, "at the end");
         std::printf("%s", program.Describe().c_str());
         return memory;
     }
 
 private:
+    // The group's pages, printed with its resident sets summed.
+    static long GroupMemory(const StartedProgram& program, const char* when)
+    {
+        const ResidentPages pages = program.Pages();
+        std::printf("  %s: %.1f MiB in %s (resident sets summed: %.1f MiB)\n", when, MiB(pages.KiB()),
+                    pages.Distinct() ? "distinct pages" : "proportional set sizes (no page frames shown)",
+                    MiB(program.Usage().rssKiB));
+        return pages.KiB();
+    }
+
     bool GeometryOfMain()
     {
         return m_screen.Geometry(m_main, m_window.x, m_window.y, m_window.width, m_window.height);
@@ -182,9 +196,8 @@ private:
         if (!Settled(m_screen, dialog, 0))
             std::printf("  (\"%s\" did not settle)\n", step.dialog);
         if (step.task == Task::OnlineSearch) {
-            memory.searchKiB = program.Usage().rssKiB;
-            std::printf("  with the online search open: %.1f MiB\n%s", MiB(memory.searchKiB),
-                        program.Describe().c_str());
+            memory.searchKiB = GroupMemory(program, "with the online search open");
+            std::printf("%s", program.Describe().c_str());
         }
         m_screen.AskToClose(dialog);
         if (!e2e::WaitUntil([&] { return m_screen.Find(wanted) == 0; }, kWaitMs)) {
@@ -231,7 +244,7 @@ int main(int argc, char** argv)
     const int result = JudgeMedian(runs, {{"150 MiB at the end", 1.0}, {"250 MiB with the online search open", 1.0}},
                                    [&] {
         const EveryForm::Memory memory = bench.Run();
-        std::printf("every form opened once: %.1f MiB resident (goal <= %.0f MiB), with the online search open "
+        std::printf("every form opened once: %.1f MiB (goal <= %.0f MiB), with the online search open "
                     "%.1f MiB (goal <= %.0f MiB)\n",
                     MiB(memory.endKiB), kGoalMiB, MiB(memory.searchKiB), kSearchGoalMiB);
         return PairedRun{memory.endKiB > 0 && memory.searchKiB > 0,

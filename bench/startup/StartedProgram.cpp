@@ -33,11 +33,7 @@ long StatField(const std::string& pid, int field)
 
 long RssKiB(const std::string& pid)
 {
-    std::ifstream in("/proc/" + pid + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
+    return ProcessKiB(pid, "status", "VmRSS:");
 }
 
 [[noreturn]] void RunInChild(const std::vector<std::string>& command, const std::string& home)
@@ -121,6 +117,13 @@ GroupUsage StartedProgram::Usage() const
         usage.cpuSeconds += double(StatField(pid, 14) + StatField(pid, 15)) / tick;
     });
     return usage;
+}
+
+ResidentPages StartedProgram::Pages() const
+{
+    ResidentPages pages;
+    VisitGroup([&](const std::string& pid) { pages.Add(pid); });
+    return pages;
 }
 
 std::string StartedProgram::Describe() const

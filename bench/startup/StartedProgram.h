@@ -6,6 +6,8 @@
 // ends with the object (SIGTERM, SIGKILL after 5 s) and the folder goes.
 #pragma once
 
+#include "ResidentPages.h"
+
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -29,6 +31,8 @@ public:
     // False when it could not be started or has ended.
     bool Running() const;
     GroupUsage Usage() const;
+    // The pages the whole group holds, each counted once.
+    ResidentPages Pages() const;
     // Each process of the group with its resident memory, one a line.
     std::string Describe() const;
     // Its settings folder (XDG_CONFIG_HOME), where its profile lies.
