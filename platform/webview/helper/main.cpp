@@ -21,6 +21,11 @@ int main(int argc, char** argv)
     const unsigned long window = std::strtoul(argv[2], &end, 10);
     if (*end || !window)
         return 2;
+    // One page, shown inside another program's window: WebKit's default
+    // renderer, which hands its frames over as DMA buffers, takes more memory
+    // in both of its processes than the shared-memory one and gives such a
+    // page nothing.
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
     gtk_init(nullptr, nullptr);
     ui::BrowserWindow browser(static_cast<int>(fd), window);
     browser.Run();
