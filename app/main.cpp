@@ -8,11 +8,13 @@
 #include "app/radio/form/RadioForm.h"
 #include "app/rip/ConvertDvdForm2.h"
 #include "platform/ui/TerminationSignal.h"
+#include "platform/win/LargeBlocks.h"
 
 CAurivoApp theApp;
 
 int main(int argc, char** argv)
 {
+    ReturnLargeBlocksWhenFreed();
     if (PrintInformationOption(argc, argv))
         return 0;
     // SIGTERM and Ctrl-C cancel the running jobs and close the program.
