@@ -4,6 +4,7 @@
 #include <libisofs/libisofs.h>
 
 #include "platform/discdevice/BurnLibrary.h"
+#include "platform/discdevice/IsoPieceStream.h"
 #include "platform/discdevice/IsoVolumeId.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ int IsoTree::AddPath(const std::string& source, const std::string& name, uint32_
     IsoNode* node = nullptr;
     int rc = iso_tree_add_new_node(m_image, dir, name.c_str(), source.c_str(), &node);
     if (rc < 0) return r.Fail(EN_INVALID_INPUT_PARAMETER, source + ": " + IsoErrorText(rc));
+    node = WithPieceReads(m_image, node);  // its content read in pieces, not 2 KB blocks
     AddNode(parent, name, source, false, node);
     return EN_SUCCESS;
 }

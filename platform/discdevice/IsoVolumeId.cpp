@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -51,18 +53,29 @@ unsigned NextCodePoint(const std::string& text, size_t& i) {
 // libburn reads the source on a thread of its own and frees it on another,
 // with its own synchronisation in between; the lock makes that hand-over
 // ours too.
+//
+// libburn asks for one 2 KB sector at a time, and each read of libisofs's
+// source takes the lock of the ring buffer that libisofs's writer thread
+// fills 2 KB at a time: with both threads at one block a lock, each wakes
+// the other over and over (thousands of futex calls for 100 MB). So the
+// source takes a megabyte of the image from libisofs at a time, never past
+// the image's end (libisofs's source cannot say how much of a longer read it
+// gave before its end), and hands libburn its sectors from it.
 struct Patched {
     burn::burn_source* inner;
     char identifier[kIdentifierBytes];
     std::mutex lock;
-    off_t position = 0;
+    off_t position = 0;  // the bytes taken from the inner source
+    std::unique_ptr<unsigned char[]> chunk;  // from the first read on
+    int begin = 0, end = 0;  // the chunk's bytes not handed out yet
 };
+
+constexpr int kChunkBytes = 1 << 20;
 
 Patched* Of(burn::burn_source* source) { return static_cast<Patched*>(source->data); }
 
-int Read(burn::burn_source* source, unsigned char* buffer, int size) {
-    Patched* p = Of(source);
-    std::lock_guard<std::mutex> hold(p->lock);
+// Bytes of the inner source, the identifier written in as they pass.
+int InnerRead(Patched* p, unsigned char* buffer, int size) {
     const int n = p->inner->read_xt ? p->inner->read_xt(p->inner, buffer, size) : p->inner->read(p->inner, buffer, size);
     if (n <= 0) return n;
     const off_t from = std::max<off_t>(p->position, kIdentifierStart);
@@ -70,6 +83,35 @@ int Read(burn::burn_source* source, unsigned char* buffer, int size) {
     if (from < to) std::memcpy(buffer + (from - p->position), p->identifier + (from - kIdentifierStart), size_t(to - from));
     p->position += n;
     return n;
+}
+
+// size bytes, as libisofs's source gives them, or fewer only when the
+// inner source ends or fails (its 0 or -1 when nothing came before).
+int Read(burn::burn_source* source, unsigned char* buffer, int size) {
+    Patched* p = Of(source);
+    std::lock_guard<std::mutex> hold(p->lock);
+    int got = 0;
+    while (got < size) {
+        if (p->begin == p->end) {
+            const off_t left = p->inner->get_size(p->inner) - p->position;
+            if (left < off_t(size - got)) {
+                // The end of the image, or a read past it: as the inner source reads it.
+                const int n = InnerRead(p, buffer + got, size - got);
+                return n > 0 ? got + n : got > 0 ? got : n;
+            }
+            if (!p->chunk) p->chunk.reset(new (std::nothrow) unsigned char[kChunkBytes]);
+            if (!p->chunk) return got > 0 ? got : -1;
+            const int n = InnerRead(p, p->chunk.get(), int(std::min<off_t>(left, kChunkBytes)));
+            if (n <= 0) return got > 0 ? got : n;
+            p->begin = 0;
+            p->end = n;
+        }
+        const int n = std::min(size - got, p->end - p->begin);
+        std::memcpy(buffer + got, p->chunk.get() + p->begin, size_t(n));
+        p->begin += n;
+        got += n;
+    }
+    return got;
 }
 
 off_t GetSize(burn::burn_source* source) { return Of(source)->inner->get_size(Of(source)->inner); }
@@ -108,7 +150,7 @@ std::string IsoVolumeId(const std::string& utf8) {
 burn::burn_source* WithPrimaryVolumeId(burn::burn_source* inner, const std::string& volumeId) {
     // libburn frees the source itself, with free().
     auto* source = static_cast<burn::burn_source*>(std::calloc(1, sizeof(burn::burn_source)));
-    auto* patched = new Patched{inner, {}, {}};
+    auto* patched = new Patched{inner, {}, {}, 0, nullptr};
     std::memset(patched->identifier, ' ', kIdentifierBytes);
     const std::string id = IsoVolumeId(volumeId);
     std::memcpy(patched->identifier, id.data(), id.size());

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 using namespace discfixtures;
 
@@ -94,6 +95,58 @@ TEST(DataWrite, ATreeLaidOutBeforeItIsBurntKeepsItsFileContents) {
     EXPECT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 2048, sector), EN_INVALID_STATE);
     ASSERT_EQ(Dravix_FileTree_ResetImageRead(tree.h, tree.et, 1024, &tree.se), EN_SUCCESS) << tree.et;
     EXPECT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, 2048, sector), EN_SUCCESS) << tree.et;
+}
+
+// The library reads a file's content in pieces of 256 KB and the image in
+// chunks of a megabyte: files of sizes around those and around a 2 KB block
+// come back whole, byte for byte; a file that shrank or grew after the tree
+// was made is burnt at the size it had then (padded with zeros or cut, as
+// libisofs does); and a file's hard link is written once.
+TEST(DataWrite, FilesReadInPiecesBurnWholeAtTheSizeTheTreeRecorded) {
+    TempDir dir;
+    auto bytes = [](size_t size, unsigned seed) {
+        std::string b(size, '\0');
+        for (size_t i = 0; i < size; ++i) b[i] = char((i * 131u + seed * 7u + i / 2048u) % 251u);
+        return b;
+    };
+    const size_t piece = 256 << 10, chunk = 1 << 20;
+    const std::vector<size_t> sizes = {1, 2047, 2048, 2049, piece - 1, piece, piece + 1, 3 * piece + 777, chunk + 3 * 2048 + 5};
+    std::map<std::string, std::string> expected;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::string rel = "sizes/f" + std::to_string(i) + ".bin";
+        expected[rel] = bytes(sizes[i], unsigned(i));
+        WriteFile(dir.file("src/" + rel), expected[rel]);
+    }
+    const std::string linked = bytes(3 << 20, 99);
+    WriteFile(dir.file("src/linked/one.bin"), linked);
+    std::filesystem::create_hard_link(dir.file("src/linked/one.bin"), dir.file("src/linked/two.bin"));
+    expected["linked/one.bin"] = expected["linked/two.bin"] = linked;
+    const std::string shrinks = bytes(piece + 5000, 50), grows = bytes(piece + 5000, 51);
+    WriteFile(dir.file("src/changed/shrinks.bin"), shrinks);
+    WriteFile(dir.file("src/changed/grows.bin"), grows);
+
+    UseImageDrives("writer:" + dir.file("disc.iso"));
+    TestTree tree(dir.file("src"));
+    ASSERT_EQ(tree.en, EN_SUCCESS) << tree.et;
+    const std::string shrunk = shrinks.substr(0, 3000), grown = grows + bytes(2 * piece, 52);
+    WriteFile(dir.file("src/changed/shrinks.bin"), shrunk);
+    WriteFile(dir.file("src/changed/grows.bin"), grown);
+    expected["changed/shrinks.bin"] = shrunk + std::string(shrinks.size() - shrunk.size(), '\0');
+    expected["changed/grows.bin"] = grown.substr(0, grows.size());
+
+    TestDrive writer(0);
+    ASSERT_EQ(BurnTree(writer, tree), EN_SUCCESS) << writer.et;
+    ASSERT_TRUE(ExtractIso(dir.file("disc.iso"), dir.file("out")));
+    for (const auto& [rel, content] : expected) {
+        const std::string back = ReadWholeFile(dir.file("out/" + rel));
+        EXPECT_EQ(back.size(), content.size()) << rel;
+        EXPECT_TRUE(back == content) << rel << " differs from what the burn read";
+    }
+    // Once: the files' bytes and less than a megabyte of layout, where a
+    // second copy would add 3 MB.
+    uint64_t once = linked.size() + shrinks.size() + grows.size();
+    for (size_t size : sizes) once += size;
+    EXPECT_LT(std::filesystem::file_size(dir.file("disc.iso")), once + (1u << 20)) << "the hard link was written twice";
 }
 
 TEST(DataWrite, EraseBlanksAndEjectRemovesTheDisc) {
