@@ -1,35 +1,35 @@
 #include "vrx/VRXDownload.h"
 
+#include "platform/http/HttpTransfer.h"
 #include "platform/win/AtomicFile.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
 
-#include <curl/curl.h>
-#include <mutex>
+#include <cstring>
 #include <strings.h>
 
 namespace {
 
-constexpr const char* kProtocols = "http,https,ftp";
+// The body into the temporary file, up to the cap; asks keepGoing.
+class FileSink : public http::ITransferSink {
+public:
+    FileSink(CAtomicFile& file, const VRXDownloadOptions& options) : m_file(file), m_options(options) {}
 
-struct Sink {
-    CAtomicFile* file;
-    ULONGLONG written = 0;
-    ULONGLONG cap = 0;
-    bool failed = false;
-};
-
-size_t WriteBlock(char* data, size_t size, size_t count, void* user)
-{
-    Sink* sink = static_cast<Sink*>(user);
-    size_t bytes = size * count;
-    sink->written += bytes;
-    if (sink->written > sink->cap || !sink->file->Write(data, bytes)) {
-        sink->failed = true;
-        return 0;
+    bool OnBody(const char* data, std::size_t length) override
+    {
+        m_written += length;
+        m_failed = m_written > m_options.maxBytes || !m_file.Write(data, length);
+        return !m_failed;
     }
-    return bytes;
-}
+    bool KeepGoing() override { return !m_options.keepGoing || m_options.keepGoing(); }
+    bool Failed() const { return m_failed; }
+
+private:
+    CAtomicFile& m_file;
+    const VRXDownloadOptions& m_options;
+    ULONGLONG m_written = 0;
+    bool m_failed = false;
+};
 
 bool AllowedScheme(const std::string& url)
 {
@@ -39,42 +39,20 @@ bool AllowedScheme(const std::string& url)
     return false;
 }
 
-int AskKeepGoing(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+http::Request RequestFor(const std::string& url, const VRXDownloadOptions& options)
 {
-    return (*static_cast<const std::function<bool()>*>(user))() ? 0 : 1;
-}
-
-void InitCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-CURLcode Perform(CURL* curl, const std::string& url, Sink& sink, const VRXDownloadOptions& options,
-                 curl_slist* headers)
-{
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options.maxRedirects);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, "Melodara");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBlock);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    if (options.keepGoing) {
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AskKeepGoing);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options.keepGoing);
-    }
-    return curl_easy_perform(curl);
+    http::Request request;
+    request.url = url;
+    request.protocols = "http,https,ftp";
+    request.maxRedirects = options.maxRedirects;
+    request.headers = {"Cache-Control: no-cache", "Pragma: no-cache"};
+    request.userAgent = "Melodara";
+    request.failOnHttpError = true;
+    request.connectTimeoutMs = options.connectTimeoutMs;
+    request.totalTimeoutMs = options.totalTimeoutMs;
+    request.stallSeconds = options.stallSeconds;
+    request.maxBytes = options.maxBytes;
+    return request;
 }
 
 } // namespace
@@ -87,25 +65,17 @@ HRESULT VRXDownload(const std::string& url, const std::string& target, const VRX
     HRESULT hr = file.OpenNoted(target);
     if (FAILED(hr))
         return hr;
-    InitCurl();
-    CURL* curl = curl_easy_init();
-    if (!curl)
+    FileSink sink(file, options);
+    const http::Outcome outcome = http::Transfer(RequestFor(url, options), sink);
+    if (outcome.end == http::End::OutOfMemory)
         return E_OUTOFMEMORY;
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    Sink sink{&file, 0, options.maxBytes};
-    CURLcode rc = Perform(curl, url, sink, options, headers);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+    if (outcome.end == http::End::Stopped) {
         theTrace.Trace(1, "CVRXFileTool::DownloadFile(%s): ended before it was done\n", url.c_str());
         return E_ABORT;
     }
-    if (rc != CURLE_OK || status >= 400 || sink.failed) {
+    if (outcome.end != http::End::Completed || outcome.status >= 400 || sink.Failed()) {
         theTrace.Trace(0xFFFFFFFF, "CVRXFileTool::DownloadFile(%s) failed: %s (status %ld)\n", url.c_str(),
-                       curl_easy_strerror(rc), status);
+                       outcome.error.c_str(), outcome.status);
         return E_FAIL;
     }
     return file.Commit();

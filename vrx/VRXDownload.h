@@ -1,4 +1,4 @@
-// Downloads over libcurl: http, https and ftp only (redirects included),
+// Downloads (http::Transfer, on libcurl): http, https and ftp only (redirects included),
 // connect and stall time-outs, an overall time limit, a size cap, proxies
 // from the environment, caches bypassed. HTTP statuses of 400 and above,
 // time-outs and transfer errors fail. The data goes to a temporary file

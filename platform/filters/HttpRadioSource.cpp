@@ -527,10 +527,10 @@ HRESULT CreateObject(REFCLSID clsid, REFIID iid, void** out)
     return CreateInstanceOf(new CModuleObject<CHttpRadioSource>(), iid, out);
 }
 
-// The module stays loaded once it was: libcurl and its TLS library are set
-// up once per process, and unloading them with their many dependencies
-// (then loading them again for the next station) costs as much CPU as
-// several seconds of the stream itself.
+// The module stays loaded once it was, so the next station loads nothing
+// again. libcurl and its TLS library, which cost the most to load (as much
+// CPU as several seconds of the stream itself), are set up once per
+// process in the HTTP module, which stays in any case.
 bool MayUnload()
 {
     return false;

@@ -1,25 +1,14 @@
 #include "platform/filters/RadioConnection.h"
 
 #include "platform/filters/IHttpRadioSource.h"
-
-#include <curl/curl.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/http/HttpTransfer.h"
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t kMaxErrorBody = 4096;
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool Mentions(const std::string& text, const char* word)
 {
@@ -55,17 +44,14 @@ std::string CleanClientName(const std::string& name)
     return out;
 }
 
-struct CRadioConnection::Transfer {
+struct CRadioConnection::Transfer : http::ITransferSink {
     IRadioStreamSink* sink = nullptr;
     const std::atomic<bool>* stop = nullptr;
     const std::atomic<std::size_t>* batch = nullptr;
-    std::size_t appliedBatch = 0;
-    std::vector<curl_socket_t> sockets; // the connection sockets open now
     icy::Headers headers;
     bool headersDone = false;
     bool streaming = false;
     bool sinkEnded = false;
-    bool gotData = false;
     std::string errorBody;
 
     // Once the first body byte (or the end) shows the final reply.
@@ -81,69 +67,30 @@ struct CRadioConnection::Transfer {
         return streaming;
     }
 
-    static size_t OnHeader(char* data, size_t size, size_t count, void* self)
+    bool OnHeaderLine(const char* data, std::size_t length) override
     {
-        auto* t = static_cast<Transfer*>(self);
-        icy::AddHeaderLine(t->headers, data, size * count);
-        if (t->headers.tooLarge)
-            return 0; // ends the transfer
-        return size * count;
+        icy::AddHeaderLine(headers, data, length);
+        return !headers.tooLarge;
     }
 
-    static size_t OnBody(char* data, size_t size, size_t count, void* self)
+    bool OnBody(const char* data, std::size_t length) override
     {
-        auto* t = static_cast<Transfer*>(self);
-        size_t length = size * count;
-        if (t->stop->load())
-            return 0; // a stop ends the transfer at the next read, not after a round of reads
-        if (!t->FinishHeaders())
-            return 0;
-        if (!t->streaming) {
-            t->errorBody.append(data, std::min(length, kMaxErrorBody - t->errorBody.size()));
-            return t->errorBody.size() < kMaxErrorBody ? length : 0;
+        if (stop->load())
+            return false; // a stop ends the transfer at the next read, not after a round of reads
+        if (!FinishHeaders())
+            return false;
+        if (!streaming) {
+            errorBody.append(data, std::min(length, kMaxErrorBody - errorBody.size()));
+            return errorBody.size() < kMaxErrorBody;
         }
-        t->gotData = true;
-        if (!t->sink->OnData(reinterpret_cast<const std::uint8_t*>(data), length)) {
-            t->sinkEnded = true;
-            return 0;
-        }
-        t->ApplyBatch();
-        return length;
+        sinkEnded = !sink->OnData(reinterpret_cast<const std::uint8_t*>(data), length);
+        return !sinkEnded;
     }
 
-    // libcurl names no socket during a transfer, so its sockets are
-    // followed from their creation to their close.
-    void ApplyBatch()
-    {
-        std::size_t want = batch->load();
-        if (want == appliedBatch)
-            return;
-        appliedBatch = want;
-        int lowWater = int(std::max<std::size_t>(want, 1));
-        for (curl_socket_t socket : sockets)
-            setsockopt(socket, SOL_SOCKET, SO_RCVLOWAT, &lowWater, sizeof lowWater);
-    }
+    bool KeepGoing() override { return !stop->load(); }
+    std::size_t ReadBatch() override { return batch->load(); }
 
-    static int OnSocketOpened(void* self, curl_socket_t socket, curlsocktype purpose)
-    {
-        if (purpose == CURLSOCKTYPE_IPCXN)
-            static_cast<Transfer*>(self)->sockets.push_back(socket);
-        return CURL_SOCKOPT_OK;
-    }
-
-    static int OnSocketClosed(void* self, curl_socket_t socket)
-    {
-        auto& open = static_cast<Transfer*>(self)->sockets;
-        open.erase(std::remove(open.begin(), open.end(), socket), open.end());
-        return close(socket);
-    }
-
-    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-    {
-        return static_cast<Transfer*>(self)->stop->load() ? 1 : 0;
-    }
-
-    long Outcome(CURLcode code)
+    long Outcome(http::End end)
     {
         if (stop->load() || sinkEnded)
             return 0;
@@ -151,26 +98,19 @@ struct CRadioConnection::Transfer {
             return radioevent::HttpError;
         if (headersDone && !streaming && headers.status)
             return ReplyError(headers, errorBody);
-        switch (code) {
-        case CURLE_OK:
-        case CURLE_PARTIAL_FILE:
+        switch (end) {
+        case http::End::Completed:
+        case http::End::CutShort:
             if (!headersDone && headers.status && !FinishHeaders())
                 return sinkEnded ? 0 : ReplyError(headers, errorBody);
             if (headers.status && (headers.status < 200 || headers.status >= 300))
                 return ReplyError(headers, errorBody);
             return radioevent::ClosedByServer;
-        case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY:
-        case CURLE_COULDNT_CONNECT:
+        case http::End::Unreachable:
             return radioevent::HostUnreachable;
-        case CURLE_OPERATION_TIMEDOUT:
+        case http::End::TimedOut:
             return headers.status ? radioevent::ConnectionBroken : radioevent::ConnectTimeout;
-        case CURLE_UNSUPPORTED_PROTOCOL:
-        case CURLE_TOO_MANY_REDIRECTS:
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CONNECT_ERROR:
-        case CURLE_URL_MALFORMAT:
-        case CURLE_WEIRD_SERVER_REPLY:
+        case http::End::Refused:
             return radioevent::HttpError;
         default:
             return radioevent::ConnectionBroken;
@@ -194,7 +134,6 @@ void CRadioConnection::Start(const std::string& url, const std::string& clientNa
         return; // a transfer cannot restart itself
     std::lock_guard<std::mutex> lock(m_control);
     JoinLocked();
-    InitCurlOnce();
     m_shared = std::make_shared<Shared>();
     m_thread = std::thread(&CRadioConnection::Run, this, m_shared, sink, url, clientName, timeouts);
 }
@@ -238,49 +177,19 @@ void CRadioConnection::Run(const CRadioConnection* self, std::shared_ptr<Shared>
     Transfer transfer;
     transfer.sink = sink;
     transfer.stop = &shared->stop;
-    const auto end = [&](long event) {
-        if (!shared->released)
-            sink->OnEnd(event);
-        t_runningConnection = nullptr;
-    };
-    sink->OnConnecting();
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        end(radioevent::ConnectionBroken);
-        return;
-    }
     transfer.batch = &shared->batch;
-    curl_slist* headers = curl_slist_append(nullptr, "Icy-MetaData: 1");
-    curl_slist* icyStatus = curl_slist_append(nullptr, "ICY 200 OK"); // SHOUTcast's status line
-    std::string agent = CleanClientName(clientName);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_HTTP200ALIASES, icyStatus);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeouts.idleSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &Transfer::OnSocketOpened);
-    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::OnSocketClosed);
-    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    CURLcode code = curl_easy_perform(curl);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(icyStatus);
-    curl_easy_cleanup(curl);
-    end(transfer.Outcome(code));
+    sink->OnConnecting();
+    http::Request request;
+    request.url = url;
+    request.protocols = "http,https";
+    request.maxRedirects = 5;
+    request.headers = {"Icy-MetaData: 1"};
+    request.http200Aliases = {"ICY 200 OK"}; // SHOUTcast's status line
+    request.userAgent = CleanClientName(clientName);
+    request.connectTimeoutMs = timeouts.connectMs;
+    request.stallSeconds = timeouts.idleSeconds;
+    const long event = transfer.Outcome(http::Transfer(request, transfer).end);
+    if (!shared->released)
+        sink->OnEnd(event);
+    t_runningConnection = nullptr;
 }

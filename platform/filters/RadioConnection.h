@@ -1,4 +1,4 @@
-// One HTTP(S) connection to a radio stream on libcurl, on its own thread:
+// One HTTP(S) connection to a radio stream (http::Transfer), on its own thread:
 // GET with "Icy-MetaData: 1" and the client name as User-Agent, redirects
 // to http and https only, certificates checked, connect and idle time-outs.
 // The sink hears the final reply's headers, the body and how it ended.

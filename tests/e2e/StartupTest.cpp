@@ -204,16 +204,18 @@ long GreyOf(long colour)
 // The program draws with cairo only: its window up, it has mapped no GL
 // library (GDK would load the system's GL stack, on this machine a software
 // renderer of tens of megabytes), nothing of FFmpeg's codecs and encoders
-// (libavcodec and what it brings) and not the SVG library: each loads when
-// a task first needs it.
-TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStackLibavcodecOrTheSvgLibrary)
+// (libavcodec and what it brings), not the SVG library and not libcurl
+// (with its TLS, SSH, LDAP and Kerberos libraries): each loads when a task
+// first needs it.
+TEST_F(Startup, TheMainWindowComesUpWithoutTheGlStackLibavcodecTheSvgLibraryOrLibcurl)
 {
     StartToMainWindow();
     std::ifstream maps("/proc/" + std::to_string(m_pid) + "/maps");
     std::set<std::string> mapped;
     for (std::string line; std::getline(maps, line);) {
         const std::string name = line.substr(line.rfind('/') + 1);
-        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium", "libavcodec", "librsvg"})
+        for (const char* part : {"libGL", "libEGL", "libLLVM", "swrast", "libgallium", "libavcodec", "librsvg",
+                                 "libcurl"})
             if (line.find('/') != std::string::npos && name.find(part) != std::string::npos)
                 mapped.insert(name);
     }

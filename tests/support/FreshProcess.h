@@ -13,25 +13,33 @@
 #include <string>
 #include <sys/wait.h>
 
-inline bool InFreshProcess()
+// Runs the current test alone in the given test program (this one or a
+// copy), with the mark set in its environment; that run's outcome is the
+// test's.
+inline void RunTestAgainIn(const std::string& program, const char* mark)
 {
-    constexpr char kMark[] = "MELODARA_FRESH_PROCESS";
-    if (std::getenv(kMark))
-        return true;
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string command = std::string(kMark) + "=1 '" + std::filesystem::read_symlink("/proc/self/exe").string() +
-                                "' --gtest_filter='" + test->test_suite_name() + "." + test->name() + "' 2>&1";
+    const std::string command = std::string(mark) + "=1 '" + program + "' --gtest_filter='" +
+                                test->test_suite_name() + "." + test->name() + "' 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         ADD_FAILURE() << "cannot start " << command;
-        return false;
+        return;
     }
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         output.append(buffer, n);
     const int status = ::pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
+inline bool InFreshProcess()
+{
+    constexpr char kMark[] = "MELODARA_FRESH_PROCESS";
+    if (std::getenv(kMark))
+        return true;
+    RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), kMark);
     return false;
 }
 

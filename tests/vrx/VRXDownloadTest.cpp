@@ -2,8 +2,12 @@
 #include "vrx/VRXFileTool.h"
 
 #include "support/FailingCommit.h"
+#include "support/FreshProcess.h"
 #include "support/HttpTestServer.h"
+#include "support/MappedLibraries.h"
 #include "support/TempDir.h"
+#include "support/TraceCapture.h"
+#include "support/WithoutLazyModules.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,35 @@ TEST_F(VRXDownloadTest, SizeCapAndSchemes)
     for (const char* url : {"file:///etc/passwd", "gopher://127.0.0.1/", "", "ftp2://x"})
         EXPECT_EQ(VRXDownload(url, dir.file("other")), E_INVALIDARG) << url;
     EXPECT_TRUE(FAILED(VRXDownload(server.Url("/ok"), dir.file("no/such/folder/f"))));
+}
+
+// libcurl, and the TLS, SSH, LDAP and Kerberos libraries it brings, come
+// with the first download, not before, and that download is whole.
+TEST_F(VRXDownloadTest, LibcurlComesWithTheFirstDownload)
+{
+    if (!InFreshProcess())
+        return;
+    EXPECT_FALSE(IsMapped("libcurl"));
+    const std::string target = dir.file("target");
+    EXPECT_EQ(VRXDownload(server.Url("/redirect"), target), S_OK);
+    EXPECT_EQ(ReadWholeFile(target), ServerBody());
+    EXPECT_TRUE(IsMapped("libcurl"));
+}
+
+// A program folder that lost the HTTP module fails each download as a
+// broken connection does, names the missing file in the trace and leaves
+// the target as it was.
+TEST_F(VRXDownloadTest, WithoutItsModuleADownloadFailsAndKeepsTheTarget)
+{
+    if (!InProgramCopyWithoutModules())
+        return;
+    TraceCapture trace(dir, 0xFFFFFFFF);
+    const std::string target = dir.file("target");
+    std::ofstream(target) << "old";
+    for (int attempt = 0; attempt < 2; ++attempt)
+        EXPECT_EQ(VRXDownload(server.Url("/ok"), target), E_FAIL) << attempt;
+    EXPECT_EQ(ReadWholeFile(target), "old");
+    EXPECT_NE(std::string::npos, trace.Text().find("HttpCurl.so")) << trace.Text();
 }
 
 TEST(VRXGunzip, RealGzipAndPlainData)

@@ -1,8 +1,10 @@
 #include "platform/filters/RadioConnection.h"
 
+#include "platform/filters/IHttpRadioSource.h"
 #include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
 #include "support/WaitUntil.h"
+#include "support/WithoutLazyModules.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,33 @@ TEST(RadioConnection, ReleasedFromItsOwnThreadEndsWithoutTakingTheProgramDown)
         sink->Start(c.url);
         ASSERT_TRUE(WaitUntil([&] { return sink->released.load(); }));
         EXPECT_EQ(c.ends, sink->ends) << "a released connection calls its sink no more";
+    }
+}
+
+// Keeps how the connection ended.
+class EndSink : public IRadioStreamSink {
+public:
+    void OnConnecting() override {}
+    bool OnHeaders(const icy::Headers&) override { return true; }
+    bool OnData(const std::uint8_t*, std::size_t) override { return true; }
+    void OnEnd(long errorEvent) override { end = errorEvent; }
+
+    std::atomic<long> end{-1};
+};
+
+// A program folder that lost the HTTP module ends a connection as a
+// broken one, as often as it is made.
+TEST(RadioConnection, WithoutItsModuleAConnectionEndsAsBroken)
+{
+    if (!InProgramCopyWithoutModules())
+        return;
+    HttpServer server;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EndSink sink;
+        CRadioConnection connection;
+        connection.Start(server.Url("/big"), "Melodara", &sink);
+        ASSERT_TRUE(WaitUntil([&] { return sink.end.load() != -1; })) << attempt;
+        EXPECT_EQ(radioevent::ConnectionBroken, sink.end.load()) << attempt;
     }
 }
 
