@@ -129,6 +129,23 @@ bool FinishMpeg(int fd)
 
 // ---- Ogg
 
+// Where the next "OggS" begins after offset, or size when there is none:
+// damaged bytes (zeros left by a power cut) are searched a block a read.
+std::uint64_t NextPageMark(int fd, std::uint64_t offset, std::uint64_t size)
+{
+    constexpr std::size_t kBlock = 1 << 16;
+    static const std::array<std::uint8_t, 4> kMark = {'O', 'g', 'g', 'S'};
+    for (std::uint64_t from = offset + 1; from + kMark.size() <= size; from += kBlock - (kMark.size() - 1)) {
+        const std::vector<std::uint8_t> block = ReadAt(fd, from, kBlock);
+        const auto found = std::search(block.begin(), block.end(), kMark.begin(), kMark.end());
+        if (found != block.end())
+            return from + std::uint64_t(found - block.begin());
+        if (block.size() < kBlock)
+            break;
+    }
+    return size;
+}
+
 std::uint64_t OggWholeEnd(int fd)
 {
     const std::uint64_t size = SizeOf(fd);
@@ -137,7 +154,7 @@ std::uint64_t OggWholeEnd(int fd)
         const std::vector<std::uint8_t> head = ReadAt(fd, at, 27 + 255);
         if (head.size() < 27 || head[0] != 'O' || head[1] != 'g' || head[2] != 'g' || head[3] != 'S' ||
             head[4] != 0) {
-            ++at; // no page here: the next one is looked for
+            at = NextPageMark(fd, at, size); // no page here: the next one is looked for
             continue;
         }
         const std::size_t segments = head[26];

@@ -318,10 +318,21 @@ TEST_F(AudioFileTest, ARecordingCutShortIsFinishedWholeWithItsTags)
         std::ofstream(cut, std::ios::binary) << bytes;
         ASSERT_EQ(file->Close(), S_OK);
 
-        const int fd = ::open(cut.c_str(), O_RDWR);
-        ASSERT_GE(fd, 0);
-        EXPECT_TRUE(audiofile::FinishCutRecording(fd, container));
-        ::close(fd);
+        const auto finish = [&](const std::string& target) {
+            const int fd = ::open(target.c_str(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            EXPECT_TRUE(audiofile::FinishCutRecording(fd, container));
+            ::close(fd);
+        };
+        finish(cut);
+        if (c.kbits) {
+            // The zeros a power cut can leave after the last whole unit, over
+            // several blocks of the search for the next one, go and nothing else.
+            const std::string zeroed = dir.file(std::string("ceros") + c.ext);
+            std::ofstream(zeroed, std::ios::binary) << ReadWholeFile(cut) << std::string(200000, '\0');
+            finish(zeroed);
+            EXPECT_EQ(ReadWholeFile(zeroed), ReadWholeFile(cut)) << "the zeros changed what was kept";
+        }
         EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + cut + "' -f null - 2>&1"), "") << "the cut file has errors";
         EXPECT_TRUE(EndsWithAWholeUnit(cut, container));
         const Probed probed(cut);
