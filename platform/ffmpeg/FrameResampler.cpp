@@ -33,7 +33,7 @@ bool FrameResampler::Follow(const AVFrame& frame)
     if (m_convert && frame.format == m_inFormat && frame.sample_rate == m_inRate &&
         av_channel_layout_compare(&frame.ch_layout, &m_inLayout) == 0)
         return true;
-    if (m_convert && !Take(nullptr, 0))
+    if (frame.sample_rate < kLowestRate || (m_convert && !Take(nullptr, 0)))
         return false;
     swr_free(&m_convert);
     av_channel_layout_uninit(&m_inLayout);

@@ -18,6 +18,10 @@ struct SwrContext;
 
 namespace ffmpeg {
 
+// No sound is sampled more slowly: a stream that claims less is damaged,
+// and each second it holds would turn into hours of output.
+constexpr int kLowestRate = 1000;
+
 class FrameResampler {
 public:
     FrameResampler(int rate, int channels);
@@ -25,10 +29,9 @@ public:
     FrameResampler(const FrameResampler&) = delete;
     FrameResampler& operator=(const FrameResampler&) = delete;
 
-    int Rate() const { return m_rate; }
-    int Channels() const { return m_channels; }
     // The frame's samples (null: what the resampler still holds), valid
-    // until the next call; false when libswresample refuses the input.
+    // until the next call; false when libswresample refuses the input or a
+    // frame claims a rate under kLowestRate.
     bool Convert(const AVFrame* frame, std::span<const int16_t>* samples);
 
 private:
