@@ -6,7 +6,7 @@
 #include "platform/win/RegistryStore.h"
 
 // The string of the full disk's box.
-constexpr unsigned kSettingsDiskFullText = 2470;
+constexpr unsigned kSettingsDiskFullText = 2484;
 
 void RegisterSettingsSaveNoticeStrings();
 

@@ -2,6 +2,7 @@
 // for any number of refused saves, again after a save that succeeded.
 
 #include "app/SettingsSaveNotice.h"
+#include "app/rip/ConvertDvdForm2.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/StringTable.h"
@@ -85,4 +86,16 @@ TEST_F(SettingsSaveNoticeTest, AFullDiskIsToldOnceUntilASaveSucceedsAgain)
         EXPECT_EQ(SaveOnAWorker(3), std::vector<LONG>(3, ERROR_REGISTRY_IO_FAILED));
     }
     EXPECT_EQ(BoxesShown(), (std::vector<std::string>{box, box})) << "again after a save that succeeded";
+}
+
+// The box's text has an id of its own: the ripping form's texts, registered
+// before or after it, leave it as it is, and it leaves theirs.
+TEST_F(SettingsSaveNoticeTest, ItsTextKeepsItsIdBesideTheRipFormsTexts)
+{
+    const std::string box = LoadStringResource(kSettingsDiskFullText);
+    RegisterRipForm();
+    const std::string nothingTicked = LoadStringResource(CConvertDvdForm2::IDS_RIP_NOTHING_TICKED);
+    EXPECT_EQ(LoadStringResource(kSettingsDiskFullText), box);
+    RegisterSettingsSaveNoticeStrings();
+    EXPECT_EQ(LoadStringResource(CConvertDvdForm2::IDS_RIP_NOTHING_TICKED), nothingTicked);
 }
