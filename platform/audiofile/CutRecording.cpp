@@ -90,12 +90,12 @@ std::uint64_t AfterId3v2(int fd)
     return 10 + size + ((h[5] & 0x10) ? 10 : 0);
 }
 
-// The end of the last whole frame: frames are walked from the first, and
-// bytes between them that are no frame are passed over.
+// The end of the last whole frame, 0 when there is none: frames are walked
+// from the first, and bytes between them that are no frame are passed over.
 std::uint64_t MpegWholeEnd(int fd)
 {
     const std::uint64_t size = SizeOf(fd);
-    std::uint64_t at = AfterId3v2(fd), end = at;
+    std::uint64_t at = AfterId3v2(fd), end = 0;
     constexpr std::size_t kBlock = 1 << 16;
     std::vector<std::uint8_t> block;
     std::uint64_t blockAt = 0;

@@ -344,6 +344,22 @@ TEST_F(AudioFileTest, ARecordingCutShortIsFinishedWholeWithItsTags)
     }
 }
 
+// A file with a tag and nothing after it that is an MPEG frame (a stream
+// the finishing does not know, or a cut inside the tag) is left as it is.
+TEST_F(AudioFileTest, ACutMp3WithoutAWholeFrameIsLeftAsItIs)
+{
+    const std::string tag = std::string("ID3\x03\0\0\0\0\0\x17TIT2\0\0\0\x0d\0\0\0Toma cortada", 33);
+    for (const std::string& bytes : {tag + std::string(50000, '\x11'), tag.substr(0, 20)}) {
+        const std::string path = dir.file("sin-tramas.mp3");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const int fd = ::open(path.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        EXPECT_FALSE(audiofile::FinishCutRecording(fd, "mp3"));
+        ::close(fd);
+        EXPECT_EQ(ReadWholeFile(path), bytes);
+    }
+}
+
 TEST_F(AudioFileTest, TransferFormatIsConvertedWhenAllowed)
 {
     std::string path = dir.file("mono.mp3");
