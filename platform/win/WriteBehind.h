@@ -21,4 +21,5 @@ public:
 private:
     std::int64_t m_step;
     std::int64_t m_next;
+    std::int64_t m_handed = 0; // the bytes handed to the disk so far
 };
