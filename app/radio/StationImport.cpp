@@ -56,10 +56,6 @@ bool IsRemote(const std::string& source)
     return upper.rfind("HTTP://", 0) == 0 || upper.rfind("HTTPS://", 0) == 0 || upper.rfind("FTP://", 0) == 0;
 }
 
-// A playlist names stations: none has a reason to be larger than this,
-// downloaded, unpacked or read.
-constexpr ULONGLONG kPlaylistMaxBytes = 8ULL << 20;
-
 bool Fetch(const std::string& url, const std::string& target, const std::function<bool()>& keepGoing)
 {
     VRXDownloadOptions options;

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// A playlist names stations: none has a reason to be larger than this,
+// downloaded, unpacked or read.
+constexpr ULONGLONG kPlaylistMaxBytes = 8ULL << 20;
+
 class CStationList {
 public:
     // Loads the station file; the list is not modified afterwards.

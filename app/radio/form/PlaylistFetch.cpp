@@ -1,5 +1,7 @@
 #include "app/radio/form/PlaylistFetch.h"
 
+#include "app/radio/StationList.h"
+
 #include "platform/ui/Window.h"
 #include "vrx/VRXDownload.h"
 
@@ -17,6 +19,7 @@ PlaylistFetch::~PlaylistFetch()
 void PlaylistFetch::Run(HWND notify, UINT message)
 {
     VRXDownloadOptions options;
+    options.maxBytes = kPlaylistMaxBytes;
     options.keepGoing = [this] { return !m_stop; };
     m_fetched = !Path().empty() && SUCCEEDED(VRXDownload(m_url, Path(), options));
     // The download put another file at the path: the note names that one.
