@@ -150,6 +150,7 @@ std::string IsoVolumeId(const std::string& utf8) {
 burn::burn_source* WithPrimaryVolumeId(burn::burn_source* inner, const std::string& volumeId) {
     // libburn frees the source itself, with free().
     auto* source = static_cast<burn::burn_source*>(std::calloc(1, sizeof(burn::burn_source)));
+    if (!source) return inner;  // the image as libisofs makes it, its name unpatched
     auto* patched = new Patched{inner, {}, {}, 0, nullptr};
     std::memset(patched->identifier, ' ', kIdentifierBytes);
     const std::string id = IsoVolumeId(volumeId);
