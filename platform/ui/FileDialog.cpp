@@ -76,7 +76,12 @@ public:
             gtk_file_chooser_set_filename(chooser, path.c_str());
             // The chooser selects the file once its folder has loaded; an
             // open chooser accepts nothing before that.
-            WaitForSelection(chooser, path);
+            WaitFor([&] {
+                gchar* selected = gtk_file_chooser_get_filename(chooser);
+                const bool done = selected && path == selected;
+                g_free(selected);
+                return done;
+            });
         } else {
             std::string folder = slash == 0 ? "/" : path.substr(0, slash);
             gchar* current = gtk_file_chooser_get_current_folder(chooser);
@@ -84,21 +89,25 @@ public:
                 gtk_file_chooser_set_current_folder(chooser, folder.c_str());
             g_free(current);
             gtk_file_chooser_set_current_name(chooser, path.substr(slash + 1).c_str());
+            // A save chooser too takes the answer only once it stands in the folder.
+            WaitFor([&] {
+                gchar* now = gtk_file_chooser_get_current_folder(chooser);
+                const bool there = now && folder == now;
+                g_free(now);
+                return there;
+            });
         }
         gtk_dialog_response(GTK_DIALOG(m_dialog.GetHandle()), GTK_RESPONSE_ACCEPT);
     }
     void Cancel() override { gtk_dialog_response(GTK_DIALOG(m_dialog.GetHandle()), GTK_RESPONSE_CANCEL); }
 
 private:
-    static void WaitForSelection(GtkFileChooser* chooser, const std::string& path)
+    // Runs the toolkit's events until the chooser is as done says, 5 s at most.
+    template <class Done>
+    static void WaitFor(const Done& done)
     {
         wxStopWatch watch;
-        while (watch.Time() < 5000) {
-            gchar* selected = gtk_file_chooser_get_filename(chooser);
-            bool done = selected && path == selected;
-            g_free(selected);
-            if (done)
-                return;
+        while (watch.Time() < 5000 && !done()) {
             g_main_context_iteration(nullptr, FALSE);
             wxMilliSleep(5);
         }
