@@ -50,7 +50,7 @@ std::string UpdateFileUrl()
 
 std::string UpdateSection()
 {
-    return "[zadizazedizizizaruz_1_" + LoadStringResource(2025) + "]";
+    return "[zadizazedizizizaruz_1_" + LoadStringResource(IDS_UPDATE_LANGUAGE_ID) + "]";
 }
 
 bool DownloadUpdateText(const std::string& url, std::string& text)

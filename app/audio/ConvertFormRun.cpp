@@ -26,19 +26,19 @@ bool CConvertForm::ConfigureWriter()
             m_writer.Mp3Encoder();
             rate = ComboItemData(this, IDC_RATE, kRateWithoutSelection);
             if (!m_writer.IsMp3FormatPossible(rate, bitRate, channels)) {
-                Ask(2461, MB_OK | MB_ICONERROR);
+                Ask(IDS_FORMAT_NOT_SUPPORTED, MB_OK | MB_ICONERROR);
                 return false;
             }
             bitRate = std::min<LONG>(bitRate, 320);
         } else if (!codecs || !codecs->m_bLameFound) {
-            Ask(2460, MB_OK | MB_ICONERROR);
+            Ask(IDS_NO_CODEC, MB_OK | MB_ICONERROR);
             return false;
         }
         m_writer.SetMp3Format(rate, bitRate, channels);
         return true;
     case kConvertOgg:
         if (!m_writer.IsOggFormatPossible(rate, channels, bitRate, minimum, maximum)) {
-            Ask(2461, MB_OK | MB_ICONERROR);
+            Ask(IDS_FORMAT_NOT_SUPPORTED, MB_OK | MB_ICONERROR);
             return false;
         }
         m_writer.SetOggFormat(rate, channels, bitRate, minimum, maximum, -1);
@@ -83,7 +83,7 @@ void CConvertForm::Run()
         if (!ConfigureWriter())
             return;
     } catch (const ComError&) {
-        Ask(2461, MB_OK | MB_ICONERROR);
+        Ask(IDS_FORMAT_NOT_SUPPORTED, MB_OK | MB_ICONERROR);
         return;
     }
     for (std::size_t row = 0; row < m_entries.size(); ++row)
@@ -121,7 +121,7 @@ void CConvertForm::ConvertEntry(std::size_t index)
     if (m_cancel) {
         SetRowImage(row, kImageFailed);
         theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
-        if (Ask(2000, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (Ask(IDS_ASK_REMOVE_PARTIAL, MB_YESNO | MB_ICONQUESTION) == IDYES) {
             theTrace.Trace(0xFFFFFFFF, "Removing partially converted destination file '%s'\n",
                            destination.c_str());
             CVRXFileTool::Remove(destination);
@@ -166,7 +166,7 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
         m_reader.Close();
         if (error == kAudioFileNoCodec && !m_noCodecShown) {
             m_noCodecShown = true;
-            Ask(2460, MB_OK | MB_ICONWARNING);
+            Ask(IDS_NO_CODEC, MB_OK | MB_ICONWARNING);
             theTrace.Trace(0xFFFFFFFF, "Error: ACMDRIVER wrong format '%s' \n", m_writer.FormatName().c_str());
         }
         return ConvertWriteFailure(error);

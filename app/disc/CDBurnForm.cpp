@@ -2,6 +2,7 @@
 
 #include "app/AudioFileFailure.h"
 #include "app/Aurivo.h"
+#include "app/AurivoStrings.h"
 #include "app/FormLook.h"
 #include "app/MainFrame.h"
 #include "app/TaskForms.h"
@@ -38,6 +39,9 @@ constexpr DWORD kNoSpeed = 0xFFFFFFFF;
 // of another type or whose audio data cannot be measured.
 constexpr UINT kUnreadableHeader = 2492;
 constexpr UINT kUnsupportedReason = 2494;
+constexpr UINT kMegabytes = 2063;
+constexpr UINT kStarting = 2263;
+constexpr UINT kTooMuchData = 2358;
 // An entry asked for whose size has not come yet.
 constexpr ULONGLONG kNotMeasured = ~0ULL;
 
@@ -45,18 +49,17 @@ void RegisterCDBurnFormResources()
 {
     RegisterAudioFileFailureStrings();
     RegisterStringTable({
-        {2032, "Ruta"},
-        {2063, "%d MB"},
-        {2263, "Comenzando"},
+        {IDS_PATH_COLUMN, "Ruta"},
+        {kMegabytes, "%d MB"},
+        {kStarting, "Comenzando"},
         {2264, "Grabación cancelada"},
         {2265, "Grabación completada"},
-        {2358, "¡Muchos datos seleccionados!"},
+        {kTooMuchData, "¡Muchos datos seleccionados!"},
         {2450, "Crear datos CD/DVD"},
         {2451, "Crear Audio CD"},
         {kUnreadableHeader, "No se pueden grabar estos ficheros:"},
         {kUnsupportedReason, "formato de flujo no soportado"},
         {30058, "No hay seleccionado un fichero"},
-        {30061, "¡Error al crear el sistema de ficheros del disco!"},
     });
     using F = CCDBurnForm;
     RegisterMenuResource(F::IDR_LIST_MENU, "IDR_BURN_LIST",
@@ -287,7 +290,7 @@ void CCDBurnForm::ShowSize()
     const int megabytes = static_cast<int>(m_ullTotalSize >> 20);
     m_gauge.SetLevel(megabytes, TRUE);
     char text[64];
-    std::snprintf(text, sizeof text, LoadStringResource(2063).c_str(), megabytes);
+    std::snprintf(text, sizeof text, LoadStringResource(kMegabytes).c_str(), megabytes);
     SetDlgItemText(IDC_SIZE, text);
 }
 
@@ -489,24 +492,24 @@ void CCDBurnForm::OnStart()
     const UINT refusal = BurnFormRules::StartRefusal(m_ullTotalSize, m_gauge.GetMediaType(), m_compilation.size(),
                                                      App().m_bDiscJobBusy != FALSE);
     if (m_gauge.IsOverfull() || refusal) {
-        ShowBox(LoadStringResource(m_gauge.IsOverfull() ? 2358 : refusal));
+        ShowBox(LoadStringResource(m_gauge.IsOverfull() ? kTooMuchData : refusal));
         return;
     }
     // An audio CD holds at most 99 tracks.
     if (IsAudioMode() && m_compilation.size() > 99) {
-        ShowBox(LoadStringResource(2358));
+        ShowBox(LoadStringResource(kTooMuchData));
         return;
     }
     App().m_bDiscJobBusy = TRUE;
     m_bRunning = true;
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
     m_progress.ShowWindow(SW_SHOW);
-    SetDlgItemText(IDC_STATUS, LoadStringResource(2263).c_str());
+    SetDlgItemText(IDC_STATUS, LoadStringResource(kStarting).c_str());
     m_progress.SetPos(0);
     m_progress.SetWindowText("0 %");
     SetJobControlsEnabled(false);
     if (!BuildFileTree()) {
-        ShowBox(LoadStringResource(30061));
+        ShowBox(LoadStringResource(IDS_IMAGE_FAILED));
         SetDlgItemText(IDC_STATUS, "");
         m_bRunning = false;
         SetJobControlsEnabled(true);
@@ -544,7 +547,7 @@ void CCDBurnForm::StartTask()
         task->m_nTrackCount = static_cast<int>(m_compilation.size());
         task->m_nPregapSeconds = App().m_nAudioCDTrackPregap;
     }
-    m_strTaskName = WithoutAmpersands(LoadStringResource(2067));
+    m_strTaskName = WithoutAmpersands(LoadStringResource(IDS_TASK_BURN));
     if (!m_run.Start(this, task, WithoutAmpersands(LoadStringResource(audio ? 2451 : 2450)), m_strTaskName,
                      m_progress))
         OnRunEnded();

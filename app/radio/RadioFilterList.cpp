@@ -1,5 +1,6 @@
 #include "app/radio/RadioFilterList.h"
 
+#include "app/radio/RadioStrings.h"
 #include "app/radio/StationRadio.h"
 #include "app/radio/StationText.h"
 #include "platform/win/AtomicFile.h"
@@ -185,7 +186,7 @@ std::string RadioFilterList::RelationName(LONG excludes)
 std::string RadioFilterList::GetDescription() const
 {
     if (m_entries.empty() || !m_enabled)
-        return LoadModuleString(2250);
+        return LoadModuleString(IDS_SCHEDULE_OFF);
     std::string text;
     for (const RadioFilterEntry& entry : m_entries) {
         if (!text.empty())

@@ -38,6 +38,14 @@ class CCheckBoxGroupCustom;
 
 // The end box of a run whose log the disk did not take.
 constexpr UINT kLogLostText = 2490;
+// The destination's refusals, the errors of a run and their log.
+constexpr UINT IDS_RIP_CHOOSE_DESTINATION = 129, IDS_RIP_DESTINATION_UNWRITABLE = 130, IDS_RIP_FILE_DESCRIPTION = 141,
+               IDS_RIP_FILE_FAILED = 147, IDS_RIP_ERRORS_SHOW_LOG = 148, IDS_RIP_FILE_FAILED_CONTINUE = 150;
+// The run's labels and the titles' property rows.
+constexpr UINT IDS_RIP_DONE = 2419, IDS_RIP_MEGABYTES = 2420, IDS_RIP_FILE_PROGRESS = 2421;
+constexpr UINT IDS_RIP_SPLIT_BY_PROGRAMME = 2437, IDS_RIP_SPLIT_BY_CHAPTER = 2439, IDS_RIP_STREAM = 2440,
+               IDS_RIP_CHAPTERS = 2443, IDS_RIP_SPLIT = 2444, IDS_RIP_TITLE = 2445, IDS_RIP_FILE_NAME = 2454,
+               IDS_RIP_LANGUAGE = 32846;
 
 class CConvertDvdForm2 : public CRivoFormView, public DeviceChangeObserver {
 public:

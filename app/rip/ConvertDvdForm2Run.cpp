@@ -73,7 +73,7 @@ void CConvertDvdForm2::StartRun()
     m_destination = GetDlgItemText(IDC_DESTINATION);
     CommitQuality(false);
     if (m_destination.empty()) {
-        Ask(LoadStringResource(129), MB_OK | MB_ICONERROR);
+        Ask(LoadStringResource(IDS_RIP_CHOOSE_DESTINATION), MB_OK | MB_ICONERROR);
         return;
     }
     WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
@@ -178,7 +178,7 @@ void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64
     task.outputFormat = m_settings.format;
     std::string path = RipOutputPath(m_runDestination, name, RipExtensionOf(m_settings.format));
     if (path.empty() || FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE))) {
-        m_skippedLines.push_back(Format(LoadStringResource(147), (m_runDestination + "/" + name).c_str(),
+        m_skippedLines.push_back(Format(LoadStringResource(IDS_RIP_FILE_FAILED), (m_runDestination + "/" + name).c_str(),
                                         unsigned(E_FAIL), "no free file name"));
         return;
     }
@@ -260,7 +260,7 @@ void CConvertDvdForm2::SetRunning(bool running)
     m_estimatedTotal = 0;
     SetPlainLabel(IDC_ELAPSED, "00:00:00");
     SetPlainLabel(IDC_ESTIMATED, "00:00:00");
-    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), 0.0));
+    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(IDS_RIP_MEGABYTES), 0.0));
     SetPlainLabel(IDC_FILE, "");
     for (UINT id : kRunLabels)
         ShowDlgItem(this, id, running);
@@ -315,9 +315,9 @@ void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
 {
     const std::string file = std::filesystem::path(std::string(
         progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)))).filename().string();
-    SetPlainLabel(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
+    SetPlainLabel(IDC_FILE, Format(LoadStringResource(IDS_RIP_FILE_PROGRESS), file.c_str(), double(progress.taskBytes) / kMegabyte,
                                    progress.taskIndex + 1, progress.taskCount));
-    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte));
+    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(IDS_RIP_MEGABYTES), double(progress.allBytes) / kMegabyte));
     m_percentDone = progress.overall / 10;
     m_progress.SetPos(m_percentDone);
 }
@@ -329,10 +329,10 @@ int CConvertDvdForm2::OnError(const DvdAudioError& error)
     ++m_errorCount;
     const std::string source(error.sourcePath, strnlen(error.sourcePath, sizeof(error.sourcePath)));
     const std::string reason(error.errorText, strnlen(error.errorText, sizeof(error.errorText)));
-    WriteLog(Format(LoadStringResource(147), source.c_str(), unsigned(error.hr), reason.c_str()));
+    WriteLog(Format(LoadStringResource(IDS_RIP_FILE_FAILED), source.c_str(), unsigned(error.hr), reason.c_str()));
     if (m_skipErrorMessages)
         return IDYES;
-    return Ask(Format(LoadStringResource(150), source.c_str(), unsigned(error.hr), reason.c_str()),
+    return Ask(Format(LoadStringResource(IDS_RIP_FILE_FAILED_CONTINUE), source.c_str(), unsigned(error.hr), reason.c_str()),
                MB_YESNO | MB_ICONERROR);
 }
 
@@ -355,11 +355,11 @@ void CConvertDvdForm2::OnRunEnded(int result)
     if (m_errorCount > 0 && !m_skipErrorMessages && m_logLost) {
         Ask(LogLostText(), MB_OK | MB_ICONERROR);
     } else if (m_errorCount > 0 && !m_skipErrorMessages) {
-        if (Ask(Format(LoadStringResource(148), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        if (Ask(Format(LoadStringResource(IDS_RIP_ERRORS_SHOW_LOG), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !run->abandoned)
             ShellOpen(KeptFolder() + "/log.txt");
     } else if (m_errorCount == 0) {
-        Ask(LoadStringResource(2419), MB_OK | MB_ICONINFORMATION);
+        Ask(LoadStringResource(IDS_RIP_DONE), MB_OK | MB_ICONINFORMATION);
     }
 }
 
