@@ -32,7 +32,8 @@ public:
     HRESULT OpenNoted(const std::string& target);
     // As OpenNoted for a recording: a start after a run killed midway
     // finishes the temporary file and gives it the target's name, or the
-    // recording's next free one.
+    // recording's next free one. Its note is on the disk before it opens.
+    // Both fail, leaving no file, when the note cannot be written.
     HRESULT OpenRecording(const std::string& target, const CUnfinishedFile::Recording& recording);
     int Descriptor() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -61,6 +62,9 @@ public:
     // Whether a temporary file of the target is there: a writer has the
     // name in hand, or a killed one left it.
     static bool HasTemporary(const std::string& target);
+    // Whether the path has the name of a temporary file of the target, in
+    // the target's folder.
+    static bool IsTemporaryOf(const std::string& path, const std::string& target);
 
     // Puts a file written whole beside the target in its place, as Commit
     // does: synced, renamed onto the target, its folder synced. False with
@@ -73,6 +77,9 @@ public:
 
 private:
     HRESULT Create(const std::string& target);
+    // Creates the temporary file with its note: a recording's when there is
+    // one, else a file's.
+    HRESULT CreateNoted(const std::string& target, const CUnfinishedFile::Recording* recording);
     HRESULT Finish(bool syncFile, bool syncFolder, bool replace);
 
     int m_fd = -1;

@@ -11,7 +11,8 @@
 
 class CResultFile {
 public:
-    // Makes the file to write (Path); S_OK or the errno as an HRESULT.
+    // Makes the file to write (Path); S_OK or the errno as an HRESULT (also
+    // when its note cannot be written).
     HRESULT Open(const std::string& target);
     // As Open for a recording, in the container ("mp3", "ogg", "wav"): the
     // start after a run killed midway keeps what it holds, finished, under
@@ -32,6 +33,9 @@ public:
     void Discard();
 
 private:
+    // Opens the noted file: a recording's when there is one.
+    HRESULT OpenNoted(const std::string& target, const CUnfinishedFile::Recording* recording);
+
     CAtomicFile m_file;
     std::string m_path;
 };
