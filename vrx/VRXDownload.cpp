@@ -10,7 +10,9 @@
 
 namespace {
 
-// The body into the temporary file, up to the cap; asks keepGoing.
+// The body into the temporary file, up to the cap, counted as it arrives:
+// libcurl's own cap acts only on a length the reply announces, and a
+// chunked reply announces none. Asks keepGoing.
 class FileSink : public http::ITransferSink {
 public:
     FileSink(CAtomicFile& file, const VRXDownloadOptions& options) : m_file(file), m_options(options) {}

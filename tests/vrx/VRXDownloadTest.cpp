@@ -105,6 +105,37 @@ TEST_F(VRXDownloadTest, SizeCapAndSchemes)
     EXPECT_TRUE(FAILED(VRXDownload(server.Url("/ok"), dir.file("no/such/folder/f"))));
 }
 
+// A reply that gives no length (chunked), where libcurl's own cap never
+// acts, is stopped at the download's cap; one that ends before the length
+// it gave is no download. Either fails and keeps the target as it was.
+TEST_F(VRXDownloadTest, AChunkedReplyOverTheCapOrOneCutShortFailsAndKeepsTheTarget)
+{
+    const struct {
+        const char* path;
+        ULONGLONG cap;
+        HRESULT result;
+    } cases[] = {
+        {"/chunked/100001", 100000, E_FAIL},
+        {"/chunked/1000000", 100000, E_FAIL},
+        {"/chunked/100000", 100000, S_OK},
+        {"/cutshort", kVRXDownloadMaxBytes, E_FAIL},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string target = dir.file("target");
+        std::ofstream(target) << "old";
+        VRXDownloadOptions options;
+        options.maxBytes = c.cap;
+        EXPECT_EQ(VRXDownload(server.Url(c.path), target, options), c.result);
+        if (c.result == S_OK) {
+            EXPECT_EQ(CVRXFileTool::GetFileSize(target), 100000u);
+        } else {
+            EXPECT_TRUE(KeptWhole(target, "old"));
+        }
+        EXPECT_TRUE(OnlyTarget());
+    }
+}
+
 // libcurl, and the TLS, SSH, LDAP and Kerberos libraries it brings, come
 // with the first download, not before, and that download is whole.
 TEST_F(VRXDownloadTest, LibcurlComesWithTheFirstDownload)

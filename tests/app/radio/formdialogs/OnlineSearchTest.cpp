@@ -1,4 +1,5 @@
 #include "app/radio/RadioTestEnv.h"
+#include "app/radio/StationList.h"
 #include "app/radio/form/StationOnlineSearchDlg.h"
 #include "platform/ui/Application.h"
 #include "support/ClosedPort.h"
@@ -28,6 +29,7 @@ std::string DirectoryPage(const std::string& url)
            "<a href='ftp://" + base + "playlist.php?id=1' style='top: 120px'>Ftp</a>"
            "<a href='file:///tmp/playlist.php?id=1' style='top: 180px'>File</a>"
            "<a href='http://" + base + "playlist.php?id=2' style='top: 240px'>Held</a>"
+           "<a href='http://" + base + "playlist.php?id=big' style='top: 300px'>Big</a>"
            "</body></html>";
 }
 
@@ -50,6 +52,12 @@ protected:
         std::ofstream(env.File("site/playlist.php?id=2"))
             << "[playlist]\nnumberofentries=1\nFile1=http://held.example/\nTitle1=Held Radio\n";
         std::ofstream(env.File("site/playlist.php?id=2.hold"));
+        // A playlist one byte over the cap, sent with no length: only the
+        // download's own count can stop it.
+        std::string big = "[playlist]\nnumberofentries=1\nFile1=http://big.example/\nTitle1=Big Radio\n";
+        big.resize(kPlaylistMaxBytes + 1, '\n');
+        std::ofstream(env.File("site/playlist.php?id=big")) << big;
+        std::ofstream(env.File("site/playlist.php?id=big.chunked"));
         page = server.Url("directory.html");
         dialog.SetURL(page);
         dialog.GetBrowser().openStationFile = [this](const std::string& path) {
@@ -149,6 +157,18 @@ TEST_F(OnlineSearchTest, AFailedDownloadAddsNothingAndShowsTheTarget)
     EXPECT_TRUE(env.TempIsEmpty());
     EXPECT_EQ(server.Requests().front(), "/directory.html 200");
     EXPECT_EQ(server.Requests().at(1), "/playlist.php?id=404 404") << "our download, then the browser's";
+}
+
+// A playlist over the cap is no playlist, whatever its reply announces:
+// nothing is added, and the browser shows the link.
+TEST_F(OnlineSearchTest, APlaylistOverTheCapSentWithNoLengthAddsNothing)
+{
+    ClickPage(150, 320);
+    const std::string target = server.Url("playlist.php?id=big");
+    ASSERT_TRUE(waitFor([&] { return !opened.empty() || dialog.GetBrowser().GetLocationURL() == target; }, 20000))
+        << dialog.GetBrowser().GetLocationURL();
+    EXPECT_TRUE(opened.empty()) << "a playlist over the cap was read";
+    EXPECT_TRUE(env.TempIsEmpty());
 }
 
 TEST_F(OnlineSearchTest, OnlyHttpAndHttpsPlaylistLinksAreDownloaded)
