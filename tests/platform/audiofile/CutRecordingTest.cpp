@@ -40,11 +40,11 @@ std::uint64_t SizeOf(const std::string& path)
 }
 
 // Where each unit of the file begins, and the file's end last: MPEG
-// frames as ffprobe reads them, Ogg pages.
+// frames (MP3 and MP2) as ffprobe reads them, Ogg pages.
 std::vector<std::uint64_t> UnitStarts(const std::string& path, const std::string& container)
 {
     std::vector<std::uint64_t> starts;
-    if (container == "mp3") {
+    if (container != "ogg") {
         std::istringstream lines(
             CommandOutput("ffprobe -v error -show_entries packet=pos -of default=nw=1:nk=1 '" + path + "'"));
         for (std::string line; std::getline(lines, line);)
@@ -105,14 +105,15 @@ TEST_F(CutRecordingTest, KeepsEveryWholeUnitAndNothingOfWhatTheCutLeft)
         {"inside a unit, a hole of gigabytes", true, Sparse, 6ull << 30},
         {"inside a unit, random bytes", true, Random, 1 << 20},
     };
-    for (const Recording& recording : {Encoded("mp3", "libmp3lame -b:a 128k"), Encoded("ogg", "libvorbis")}) {
+    for (const Recording& recording :
+         {Encoded("mp3", "libmp3lame -b:a 128k"), Encoded("mp2", "mp2 -b:a 192k"), Encoded("ogg", "libvorbis")}) {
         ASSERT_GT(recording.units.size(), 10u) << recording.path;
         const std::string whole = ReadWholeFile(recording.path);
         // A unit well inside the file, and its end.
         const std::uint64_t unit = recording.units[recording.units.size() - 4],
                             unitEnd = recording.units[recording.units.size() - 3];
         for (const auto& c : cases) {
-            if (c.tail == Zeros && !c.insideTheUnit && recording.container == "mp3")
+            if (c.tail == Zeros && !c.insideTheUnit && recording.container != "ogg")
                 continue; // a frame's own last bytes may be zeros: the page's CRC tells, a frame cannot
             SCOPED_TRACE(recording.container + ", cut " + c.name);
             const std::string cut = dir.file("cortada." + recording.container);
