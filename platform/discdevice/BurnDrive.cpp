@@ -252,7 +252,7 @@ int BurnDrive::WriteTree(IsoTree& tree, DravixResult& r) {
     if (!source) return EN_FAILURE;
     burn_disc* disc = BurnWriter::DataDisc(source);
     burn_source_free(source);
-    return Burn(disc, 2048, true, r);
+    return tree.WriteOutcome(Burn(disc, 2048, true, r), r);
 }
 
 int BurnDrive::WriteImage(const std::string& path, DravixResult& r) {
