@@ -84,8 +84,8 @@ struct DecodedTracks {
     }
 };
 
-int DecodeToTemp(const AudioTrack& track, DecodedTracks& out, const DravixEvents& events,
-                 const std::atomic<bool>& aborted, DravixResult& r) {
+int DecodeToTemp(const AudioTrack& track, const AudioDecoder::Measured& measured, DecodedTracks& out,
+                 const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dravix-track-XXXXXX";
     int fd = mkstemp(path.data());
@@ -97,12 +97,11 @@ int DecodeToTemp(const AudioTrack& track, DecodedTracks& out, const DravixEvents
         close(fd);
         return en;
     }
-    uint64_t estimate = 0;
+    const uint64_t estimate = measured.bytes;
     std::string error;
-    AudioDecoder::EstimateSize(track.path, estimate, error);
     int64_t done = 0;
     ProgressPace pace{int64_t(estimate)};
-    bool ok = AudioDecoder::Decode(track.path, [&](const uint8_t* d, size_t n) {
+    bool ok = AudioDecoder::Decode(track.path, measured, [&](const uint8_t* d, size_t n) {
         if (aborted || std::fwrite(d, 1, n, f) != n) return false;
         done += int64_t(n);
         if (pace.Due(done)) events.Progress(DRAVIX_EVENT_PROGRESS, done, std::max<int64_t>(done, int64_t(estimate)));
@@ -282,9 +281,16 @@ int BurnDrive::WriteImage(const std::string& path, DravixResult& r) {
 }
 
 int BurnDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSession, DravixResult& r) {
+    // Every file is measured before the first is read: a file that changes
+    // while the burn reads the others fails it.
+    std::vector<AudioDecoder::Measured> measured(tracks.size());
+    std::string error;
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (!AudioDecoder::Measure(tracks[i].path, measured[i], error))
+            return r.Fail(EN_INVALID_INPUT_PARAMETER, tracks[i].path + ": " + error);
     DecodedTracks decoded;
-    for (const AudioTrack& t : tracks)
-        if (int en = DecodeToTemp(t, decoded, m_events, aborted, r)) return en;
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (int en = DecodeToTemp(tracks[i], measured[i], decoded, m_events, aborted, r)) return en;
     std::vector<AudioTags> tags;
     for (const AudioTrack& t : tracks) tags.push_back(AudioDecoder::ReadTags(t.path));
     burn_disc* disc = burn_disc_create();

@@ -4,6 +4,7 @@
 #include "platform/win/FileIo.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/ResultFile.h"
+#include "platform/win/ScopeGuard.h"
 
 #include "platform/discdevice/AudioDecoder.h"
 #include "platform/discdevice/ProgressPace.h"
@@ -195,17 +196,24 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
     for (const AudioTrack& t : tracks) tags.push_back(AudioDecoder::ReadTags(t.path));
     if (toc.empty()) discText = CdText::OfDisc(tags);
     int64_t total = 0;
-    for (const AudioTrack& t : tracks) {
-        uint64_t bytes = 0;
-        if (!AudioDecoder::EstimateSize(t.path, bytes, error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
-        total += int64_t(bytes) + int64_t(t.pregapSectors) * kSectorBytes;
+    std::vector<AudioDecoder::Measured> measured(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const AudioTrack& t = tracks[i];
+        if (!AudioDecoder::Measure(t.path, measured[i], error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
+        total += int64_t(measured[i].bytes) + int64_t(t.pregapSectors) * kSectorBytes;
     }
     const bool appending = !toc.empty();
-    // The bin of a new disc takes its name only once it is whole.
+    // The bin of a new disc takes its name only once it is whole; one that
+    // is appended to is cut back to its earlier tracks when the write fails.
+    // (The cut comes once the bin is closed, its buffer written.)
+    const off_t earlierEnd = off_t(EndOf(toc)) * kSectorBytes;
+    ScopeGuard cutBack([&] {
+        if (appending) ::truncate(bin.c_str(), earlierEnd);
+    });
     CResultFile fresh;
     File f(appending ? std::fopen(bin.c_str(), "r+b") : OpenResult(fresh, bin));
     if (!f) return r.FailErrno(bin);
-    if (std::fseek(f.get(), long(EndOf(toc)) * long(kSectorBytes), SEEK_SET) != 0) return r.FailErrno(bin);
+    if (std::fseek(f.get(), long(earlierEnd), SEEK_SET) != 0) return r.FailErrno(bin);
     BinSink sink(f.get(), events, aborted, total);
     for (size_t i = 0; i < tracks.size(); ++i) {
         const AudioTrack& t = tracks[i];
@@ -216,7 +224,7 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         if (!sink.Silence(pregap)) return Stopped(sink, bin, "stopped", r);
         track.index1 = track.index0 + pregap;
         events.Raise(DRAVIX_EVENT_MARKER, nullptr, nullptr);
-        if (!AudioDecoder::Decode(t.path, [&](const uint8_t* d, size_t n) { return sink.Put(d, n); }, error))
+        if (!AudioDecoder::Decode(t.path, measured[i], [&](const uint8_t* d, size_t n) { return sink.Put(d, n); }, error))
             return Stopped(sink, bin, error == "stopped" ? error : t.path + ": " + error, r);
         track.sectors = sink.EndTrack();
         toc.push_back(track);
@@ -226,7 +234,9 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         !SyncAndClose(f.release()))
         return r.FailErrno(bin);
     sink.Finish();
-    return SavePair(appending ? nullptr : &fresh, bin, cue, toc, discText, r);
+    const int en = SavePair(appending ? nullptr : &fresh, bin, cue, toc, discText, r);
+    if (en == EN_SUCCESS) cutBack.Dismiss();
+    return en;
 }
 
 namespace {

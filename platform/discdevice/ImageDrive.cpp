@@ -185,11 +185,7 @@ int ImageDrive::WriteTree(IsoTree& tree, DravixResult& r) {
 
 int ImageDrive::WriteImage(const std::string& path, DravixResult& r) {
     if (int en = NeedBlank(r)) return en;
-    if (EndsWith(path, ".cue")) {
-        int en = CueBinImage::Copy(path, BinOf(m_spec.name), CueOf(m_spec.name), m_events, aborted, r);
-        if (en != EN_SUCCESS) { DravixResult ignored(nullptr, 0, nullptr); Blank(ignored); }
-        return en;
-    }
+    if (EndsWith(path, ".cue")) return CueBinImage::Copy(path, BinOf(m_spec.name), CueOf(m_spec.name), m_events, aborted, r);
     if (access(path.c_str(), R_OK) != 0) return r.FailErrno(path);
     burn::burn_source* source = burn_file_source_new(path.c_str(), nullptr);
     if (!source) return r.Fail(EN_INVALID_INPUT_PARAMETER, path + ": " + BurnLibrary::TakeMessages());
@@ -202,12 +198,9 @@ int ImageDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSess
     bool append = WithState(m_spec.name, [](ImageState& s) { return s.sessionOpen; });
     if (!append && (FileSize() > 0 || HoldsCue()))
         return r.Fail(EN_INVALID_STATE, "the disc in " + m_spec.name + " is not blank; erase it first");
+    // A write that fails leaves the disc as it was: blank, or its earlier tracks.
     int en = CueBinImage::Write(BinOf(m_spec.name), CueOf(m_spec.name), tracks, append, m_events, aborted, r);
-    if (en != EN_SUCCESS) {
-        DravixResult ignored(nullptr, 0, nullptr);
-        Blank(ignored);
-        return en;
-    }
+    if (en != EN_SUCCESS) return en;
     WithState(m_spec.name, [closeSession](ImageState& s) { s.sessionOpen = !closeSession; });
     return EN_SUCCESS;
 }

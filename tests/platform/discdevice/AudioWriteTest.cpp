@@ -3,6 +3,7 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
+#include "platform/discdevice/FailingReads.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/FileIo.h"
 
@@ -272,6 +273,93 @@ TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
     EXPECT_EQ(back.tracks[1], Padded(samples[1]));
 }
 
+// Cuts the file to half its length at the first write progress the drive
+// reports, on the thread that writes: while the burn reads it.
+void CutAtFirstProgress(TestDrive& writer, const std::string& file, bool& cut) {
+    writer.onEvent = [&writer, file, &cut](int event) {
+        if (event != DRAVIX_EVENT_WRITE_PROGRESS || cut) return;
+        cut = true;
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        writer.onEvent = nullptr;
+    };
+}
+
+// The names in the folder.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A WAV cut while the burn reads it fails the burn, naming the file (its
+// audio would end short of what was measured); the disc stays blank and
+// nothing of the run stays beside it.
+TEST_F(AudioWrite, AWavCutWhileItIsBurntFailsTheBurnNamingIt) {
+    const std::string file = dir.file("long.wav");
+    ASSERT_TRUE(MakeTone(file, 20, 440));
+    TestDrive writer(0);
+    bool cut = false;
+    CutAtFirstProgress(writer, file, cut);
+    auto list = TrackList({paths[0], file});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER)
+        << writer.et;
+    EXPECT_TRUE(cut) << "no progress while the file was read";
+    EXPECT_EQ(std::string(writer.et).rfind(file + ": ", 0), 0u) << writer.et;
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"long.wav", "one.wav", "three.wav", "two.wav"}));
+}
+
+// A WAV whose read fails part-way (EIO after its first 500,000 bytes, as on
+// a damaged disk) fails the burn, naming the file, where FFmpeg's read
+// error ended the track as its end would.
+TEST_F(AudioWrite, AWavThatFailsToReadPartWayFailsTheBurnNamingIt) {
+    std::string folder;
+    if (!WithReadsFailingAfter("500000", folder)) return;
+    const std::string file = folder + "/src/damaged.wav";
+    std::filesystem::create_directories(folder + "/src");
+    ASSERT_TRUE(MakeTone(file, 6, 440));
+    UseImageDrives("writer:" + folder + "/disc.bin");
+    TestDrive writer(0);
+    auto list = TrackList({file});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER)
+        << writer.et;
+    EXPECT_EQ(std::string(writer.et).rfind(file + ": ", 0), 0u) << writer.et;
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"src"});
+}
+
+// A track-at-once write that fails (its file cut while it is read) leaves
+// the disc's earlier tracks as they were, the session open for the next.
+TEST_F(AudioWrite, AFailedTrackAtOnceWriteKeepsTheEarlierTracks) {
+    const std::string file = dir.file("long.wav");
+    ASSERT_TRUE(MakeTone(file, 20, 440));
+    TestDrive writer(0);
+    auto burn = [&](const std::string& path) {
+        return Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                            path.c_str(), 0, 0, 0, 1, 5);
+    };
+    ASSERT_EQ(burn(paths[0]), EN_SUCCESS) << writer.et;
+    const std::string bin = ReadWholeFile(dir.file("disc.bin")), cue = ReadWholeFile(dir.file("disc.cue"));
+    bool cut = false;
+    CutAtFirstProgress(writer, file, cut);
+    EXPECT_EQ(burn(file), EN_INVALID_INPUT_PARAMETER) << writer.et;
+    EXPECT_TRUE(cut) << "no progress while the file was read";
+    EXPECT_TRUE(ReadWholeFile(dir.file("disc.bin")) == bin) << "the earlier bin changed";
+    EXPECT_EQ(ReadWholeFile(dir.file("disc.cue")), cue);
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_APPENDABLE);
+    ASSERT_EQ(burn(paths[1]), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 2u);
+    // The first track up to the pause before the next.
+    const std::string first = Padded(samples[0]);
+    EXPECT_TRUE(back.tracks[0].substr(0, first.size()) == first) << "the first track changed";
+    EXPECT_EQ(back.tracks[0].find_first_not_of('\0', first.size()), std::string::npos);
+    EXPECT_TRUE(back.tracks[1] == Padded(samples[1])) << "the next track is not its file";
+}
+
 // An MP3 whose layout changes part-way (stereo, then mono at another rate,
 // then layer II at a third; joined as cat joins them) burns as CD audio to
 // its end, as long as ffmpeg's own decoding of it.
@@ -321,13 +409,8 @@ TEST_F(AudioWrite, ACueSheetThatCannotBeCommittedKeepsTheEarlierPairWhole) {
     }
     EXPECT_TRUE(ReadWholeFile(bin) == earlierBin) << "the earlier bin is gone or changed";
     EXPECT_EQ(ReadWholeFile(cue), earlierCue);
-    EXPECT_EQ(std::vector<std::string>({"one.wav", "pair.bin", "pair.cue", "three.wav", "two.wav"}), [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }()) << "something was left beside the pair";
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>({"one.wav", "pair.bin", "pair.cue", "three.wav", "two.wav"}))
+        << "something was left beside the pair";
 }
 
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {

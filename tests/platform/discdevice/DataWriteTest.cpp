@@ -2,9 +2,9 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
+#include "platform/discdevice/FailingReads.h"
 
 #include "platform/win/UnfinishedFiles.h"
-#include "support/FreshProcess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/WaitUntil.h"
 
@@ -202,21 +202,11 @@ TEST(DataWrite, AFileThatShrinksWhileTheImageIsReadFailsTheRead) {
     EXPECT_EQ(std::string(tree.et).rfind(file + ": ", 0), 0u) << tree.et;
 }
 
-// A file whose read fails part-way (EIO after its first 300,000 bytes, by
-// the preloaded reads of a damaged disk, in a process of its own) fails the
-// burn, naming the file.
+// A file whose read fails part-way (EIO after its first 300,000 bytes, as
+// on a damaged disk) fails the burn, naming the file.
 TEST(DataWrite, AFileThatFailsToReadPartWayFailsTheBurnNamingIt) {
-    constexpr char kMark[] = "MELODARA_FAILING_READS";
-    if (!std::getenv(kMark)) {
-        TempDir dir;
-        const ScopedEnvironment folder("MELODARA_FAILING_READS_DIR", dir.path());
-        const ScopedEnvironment below("SLOW_READS_BELOW", dir.file("src/damaged.bin"));
-        const ScopedEnvironment failAfter("SLOW_READS_FAIL_AFTER", "300000");
-        const ScopedEnvironment preload("LD_PRELOAD", SLOW_READS_PATH);
-        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), kMark);
-        return;
-    }
-    const std::string folder = std::getenv("MELODARA_FAILING_READS_DIR");
+    std::string folder;
+    if (!WithReadsFailingAfter("300000", folder)) return;
     WriteFile(folder + "/src/kept.txt", "kept\n");
     WriteFile(folder + "/src/damaged.bin", std::string(1 << 20, 'x'));
     UseImageDrives("writer:" + folder + "/disc.iso");
