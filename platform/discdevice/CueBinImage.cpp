@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,9 +100,50 @@ private:
     int m_writeError = 0;
 };
 
+int CommitCue(CAtomicFile& file, const std::string& cue, DravixResult& r) {
+    const HRESULT hr = file.CommitSynced();
+    return SUCCEEDED(hr) ? EN_SUCCESS : r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
+}
+
 FILE* OpenResult(CResultFile& file, const std::string& bin) {
     return SUCCEEDED(file.Open(bin)) ? std::fopen(file.Path().c_str(), "wb") : nullptr;
 }
+
+// The earlier bin under a second name of the run's own ("<bin>.earlier-"
+// with the process and a count; a name that stands is never taken), noted
+// as unfinished before the name is made, so that a run killed while it
+// stands leaves nothing the next start does not remove. The name goes with
+// the object unless the bin took it back.
+class EarlierBin {
+public:
+    explicit EarlierBin(const std::string& bin) {
+        const int fd = ::open(bin.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        static std::atomic<unsigned> count{0};
+        for (int attempt = 0; attempt < 100 && m_name.empty(); ++attempt) {
+            const std::string name = bin + ".earlier-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+            m_note.Note(name, fd);  // a note that cannot be written keeps the work going
+            if (::link(bin.c_str(), name.c_str()) == 0) m_name = name;
+            else if (errno != EEXIST) break;
+        }
+        ::close(fd);
+    }
+    ~EarlierBin() {
+        if (!m_name.empty()) ::unlink(m_name.c_str());
+    }
+    EarlierBin(const EarlierBin&) = delete;
+    EarlierBin& operator=(const EarlierBin&) = delete;
+
+    bool Kept() const { return !m_name.empty(); }
+    // The bin takes the earlier one's content back.
+    void Restore(const std::string& bin) {
+        if (::rename(m_name.c_str(), bin.c_str()) == 0) m_name.clear();
+    }
+
+private:
+    CUnfinishedFile m_note;
+    std::string m_name;
+};
 
 // The bin, its samples synced, and its cue sheet take their names one right
 // after the other: the cue sheet is written and synced beside its name
@@ -117,22 +159,14 @@ int SavePair(CResultFile* fresh, const std::string& bin, const std::string& cue,
     std::string text = CueText(BaseName(bin), toc, discText);
     if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size()) || !SyncFileAt(file.TempPath()))
         return r.FailErrno(cue);
-    const std::string earlier = bin + ".earlier";
-    ::unlink(earlier.c_str());
-    const bool kept = fresh && ::link(bin.c_str(), earlier.c_str()) == 0;
-    if (fresh && FAILED(fresh->Commit(false))) {
-        const int error = errno;
-        if (kept) ::unlink(earlier.c_str());
-        errno = error;
-        return r.FailErrno(bin);
-    }
-    if (HRESULT hr = file.CommitSynced(); FAILED(hr)) {
-        if (kept) ::rename(earlier.c_str(), bin.c_str());
-        else if (fresh) ::unlink(bin.c_str());
-        return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
-    }
-    if (kept) ::unlink(earlier.c_str());
-    return EN_SUCCESS;
+    if (!fresh) return CommitCue(file, cue, r);
+    EarlierBin earlier(bin);
+    if (FAILED(fresh->Commit(false))) return r.FailErrno(bin);
+    const int en = CommitCue(file, cue, r);
+    if (en == EN_SUCCESS) return en;
+    if (earlier.Kept()) earlier.Restore(bin);
+    else ::unlink(bin.c_str());
+    return en;
 }
 
 int Stopped(const BinSink& sink, const std::string& bin, const std::string& detail, DravixResult& r) {

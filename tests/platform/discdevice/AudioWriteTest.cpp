@@ -6,6 +6,9 @@
 #include "platform/discdevice/FailingReads.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/UnfinishedFiles.h"
+#include "support/FreshProcess.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cdio/cdio.h>
@@ -383,34 +386,95 @@ TEST_F(AudioWrite, AStreamWhoseLayoutChangesBurnsToItsEnd) {
     EXPECT_NEAR(double(back.tracks[0].size()), double(peer.size()), 44100 * 4 * 0.1);
 }
 
-// A cue sheet that cannot take its name fails the new image and keeps the
-// earlier pair whole: its bin is not gone while the old cue sheet names it.
-TEST_F(AudioWrite, ACueSheetThatCannotBeCommittedKeepsTheEarlierPairWhole) {
-    const std::string bin = dir.file("pair.bin"), cue = dir.file("pair.cue");
+// Places every file as the system does, but the one whose name ends so:
+// its rename fails with EIO, or the process ends there, as a kill ends it.
+template <bool kKill>
+int FailPlacing(const char* from, const char* to, const char* ending) {
+    if (!std::string(to).ends_with(ending)) return std::rename(from, to);
+    if (kKill) std::_Exit(0);
+    errno = EIO;
+    return -1;
+}
+
+// Saves the pair over the one in the fixture's folder (a pair of one.wav,
+// written first) with the given placing calls.
+class PairSave : public AudioWrite {
+protected:
+    void SetUp() override {
+        AudioWrite::SetUp();
+        ASSERT_EQ(Save(paths[0]), EN_SUCCESS) << text;
+        earlierBin = ReadWholeFile(bin);
+        earlierCue = ReadWholeFile(cue);
+        // A file of the user's, named as the earlier bin could be.
+        WriteFile(bin + ".earlier", "the user's own");
+    }
+    int Save(const std::string& track, int (*rename)(const char*, const char*) = std::rename) {
+        const CAtomicFile::PlacingCalls before =
+            CAtomicFile::SetPlacingCalls({rename, CAtomicFile::SystemPlacingCalls().syncFolder});
+        const int en = CueBinImage::Write(bin, cue, {{track}}, false, events, aborted, r);
+        CAtomicFile::SetPlacingCalls(before);
+        return en;
+    }
+    // The folder holds the pair, the user's file as it was and the tones:
+    // nothing else of the save.
+    void ExpectOnlyThePairAndTheUsersFiles() {
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>({"one.wav", "pair.bin", "pair.bin.earlier", "pair.cue",
+                                                                  "three.wav", "two.wav"}))
+            << "something was left beside the pair, or the user's file went";
+        EXPECT_EQ(ReadWholeFile(bin + ".earlier"), "the user's own");
+    }
+    void ExpectTheEarlierPair() {
+        EXPECT_TRUE(ReadWholeFile(bin) == earlierBin) << "the earlier bin is gone or changed";
+        EXPECT_EQ(ReadWholeFile(cue), earlierCue);
+    }
+
+    std::string bin = dir.file("pair.bin"), cue = dir.file("pair.cue");
     const DravixEvents events;
     const std::atomic<bool> aborted{false};
     char text[512] = {};
     uint32_t system = 0;
-    DravixResult r(text, sizeof text, &system);
-    ASSERT_EQ(CueBinImage::Write(bin, cue, {{paths[0]}}, false, events, aborted, r), EN_SUCCESS) << text;
-    const std::string earlierBin = ReadWholeFile(bin), earlierCue = ReadWholeFile(cue);
-    {
-        static constexpr auto failCue = [](const char* from, const char* to) {
-            if (std::string(to).ends_with(".cue")) {
-                errno = EIO;
-                return -1;
-            }
-            return std::rename(from, to);
-        };
-        const CAtomicFile::PlacingCalls before =
-            CAtomicFile::SetPlacingCalls({failCue, CAtomicFile::SystemPlacingCalls().syncFolder});
-        EXPECT_NE(CueBinImage::Write(bin, cue, {{paths[1]}}, false, events, aborted, r), EN_SUCCESS);
-        CAtomicFile::SetPlacingCalls(before);
+    DravixResult r{text, sizeof text, &system};
+    std::string earlierBin, earlierCue;
+};
+
+// A save over an earlier pair leaves the new pair; one whose cue sheet
+// cannot take its name fails and keeps the earlier pair whole (its bin is
+// not gone while the old cue sheet names it). Neither touches a file of the
+// user's beside them.
+TEST_F(PairSave, ReplacesTheEarlierPairOrKeepsItWholeAndNothingElse) {
+    ASSERT_EQ(Save(paths[1]), EN_SUCCESS) << text;
+    EXPECT_TRUE(ReadWholeFile(bin) == Padded(samples[1])) << "the bin is not the new track";
+    ExpectOnlyThePairAndTheUsersFiles();
+
+    ASSERT_EQ(Save(paths[0]), EN_SUCCESS) << text;
+    earlierBin = ReadWholeFile(bin);
+    earlierCue = ReadWholeFile(cue);
+    EXPECT_NE(Save(paths[1], [](const char* from, const char* to) { return FailPlacing<false>(from, to, ".cue"); }),
+              EN_SUCCESS);
+    ExpectTheEarlierPair();
+    ExpectOnlyThePairAndTheUsersFiles();
+}
+
+// A save killed while the earlier bin has its second name (as the new bin
+// takes its place), and then the next start's clean-up: the earlier pair
+// whole, and nothing of the save beside it.
+TEST_F(PairSave, AKilledSaveLeavesTheEarlierPairAndNothingOfItsOwn) {
+    if (std::getenv("MELODARA_KILLED_SAVE")) {  // the run that is killed
+        bin = std::string(std::getenv("MELODARA_KILLED_SAVE_IN")) + "/pair.bin";
+        cue = std::string(std::getenv("MELODARA_KILLED_SAVE_IN")) + "/pair.cue";
+        Save(paths[1], [](const char* from, const char* to) { return FailPlacing<true>(from, to, ".bin"); });
+        ADD_FAILURE() << "the bin was never placed";
+        return;
     }
-    EXPECT_TRUE(ReadWholeFile(bin) == earlierBin) << "the earlier bin is gone or changed";
-    EXPECT_EQ(ReadWholeFile(cue), earlierCue);
-    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>({"one.wav", "pair.bin", "pair.cue", "three.wav", "two.wav"}))
-        << "something was left beside the pair";
+    TempDir state;
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    {
+        const ScopedEnvironment folder("MELODARA_KILLED_SAVE_IN", dir.path());
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_SAVE");
+    }
+    CUnfinishedFile::RemoveLeftovers();
+    ExpectTheEarlierPair();
+    ExpectOnlyThePairAndTheUsersFiles();
 }
 
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {
