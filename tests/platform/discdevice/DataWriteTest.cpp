@@ -343,18 +343,21 @@ TEST(FileTree, WalksItsItemsAndStreamsTheImage) {
 
 // The volume name as isoinfo and blkid read it back from the image: the
 // primary descriptor's in ISO 9660's characters, accented letters by their
-// base letter, and the Joliet descriptor's whole.
+// base letter, and the Joliet descriptor's whole. A longer name is cut only
+// where each descriptor ends: 32 characters in the primary one, 16 in
+// Joliet's (blkid then goes on with the primary one's 17th to 32nd).
 TEST(FileTree, TheVolumeNameIsSpeltForIso9660AndKeptWholeForJoliet) {
     TempDir dir;
     MakeDataTree(dir.file("src"));
-    const std::tuple<const char*, const char*> table[] = {
-        {"copia 2026", "COPIA_2026"},
-        {"Música 2026", "MUSICA_2026"},
-        {"Straße Æon", "STRASSE_AEON"},
-        {"Łódź-Ñu", "LODZ_NU"},
-        {"日本", "__"},
+    const std::tuple<const char*, const char*, const char*> table[] = {
+        {"copia 2026", "COPIA_2026", "copia 2026"},
+        {"Música 2026", "MUSICA_2026", "Música 2026"},
+        {"Straße Æon", "STRASSE_AEON", "Straße Æon"},
+        {"Łódź-Ñu", "LODZ_NU", "Łódź-Ñu"},
+        {"日本", "__", "日本"},
+        {"Grabaciones de la orquesta en directo 2026", "GRABACIONES_DE_LA_ORQUESTA_EN_DI", "Grabaciones de lA_ORQUESTA_EN_DI"},
     };
-    for (const auto& [name, iso] : table) {
+    for (const auto& [name, iso, label] : table) {
         SCOPED_TRACE(name);
         TestTree tree(dir.file("src/a"));
         ASSERT_EQ(tree.en, EN_SUCCESS);
@@ -369,7 +372,7 @@ TEST(FileTree, TheVolumeNameIsSpeltForIso9660AndKeptWholeForJoliet) {
                   std::string::npos);
         // isoinfo shows the primary descriptor's name only; blkid reads Joliet's.
         EXPECT_EQ(discfixtures::Run("blkid -p -o value -s LABEL " + Quote(dir.file("v.iso"))).output,
-                  std::string(name) + "\n");
+                  std::string(label) + "\n");
         EXPECT_TRUE(XorrisoPaths(dir.file("v.iso")).count("b/c/deep.txt")) << "the tree is read as before";
     }
 }
