@@ -6,6 +6,7 @@
 #include "platform/discdevice/GrabbedImage.h"
 #include "platform/discdevice/IsoTree.h"
 #include "platform/discdevice/ProgressPace.h"
+#include "platform/win/ScopeGuard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -233,16 +234,15 @@ int BurnDrive::SendOPC(DravixResult& r) {
 }
 
 int BurnDrive::Burn(burn_disc* disc, int blockBytes, bool closeDisc, DravixResult& r) {
+    ScopeGuard freeDisc([disc] { FreeBurnDisc(disc); });
     burn_drive* d = Drive(r);
-    if (!d) { FreeBurnDisc(disc); return EN_INVALID_STATE; }
+    if (!d) return EN_INVALID_STATE;
     BurnWriter writer(d, m_events, aborted);
     writer.target = m_spec.name;
     writer.underrunProof = m_underrunProof;
     writer.blockBytes = blockBytes;
     writer.closeDisc = closeDisc;
-    int en = writer.Write(disc, r);
-    FreeBurnDisc(disc);
-    return en;
+    return writer.Write(disc, r);
 }
 
 int BurnDrive::WriteTree(IsoTree& tree, DravixResult& r) {
