@@ -259,6 +259,21 @@ TEST_F(AudioWrite, AFileWithoutAudioFailsWithItsReasonAndLeavesTheDiscBlank) {
     EXPECT_EQ(size, samples[0].size());
 }
 
+// A failed write onto a writer leaves what stands beside its disc: a bin
+// of the user's where the disc's bin would go, without a cue sheet (the
+// disc is blank), is not taken for the disc's.
+TEST_F(AudioWrite, AFailedWriteLeavesTheUsersBinBesideTheDisc) {
+    UseImageDrives("writer:" + dir.file("disc.img"));
+    WriteFile(dir.file("disc.bin"), "the user's own");
+    WriteFile(dir.file("text.wav"), "not audio at all");
+    TestDrive writer(0);
+    auto list = TrackList({paths[0], dir.file("text.wav")});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER);
+    EXPECT_EQ(ReadWholeFile(dir.file("disc.bin")), "the user's own");
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+}
+
 // A WAV cut inside a sample, as an interrupted copy leaves it, burns what
 // it holds (as the converter reads it) in place of failing the burn.
 TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
