@@ -1,5 +1,6 @@
 #include "platform/discdevice/IsoPieceStream.h"
 
+#include "platform/discdevice/BurnLibrary.h"
 #include "platform/win/ScopeGuard.h"
 
 #include <cstdint>
@@ -46,11 +47,6 @@ struct Pieces {
 
 Pieces* Of(IsoStream* stream) { return static_cast<Pieces*>(stream->data); }
 
-std::string IsoErrorText(int code) {
-    const char* text = iso_error_to_msg(code);
-    return text ? text : "libisofs error";
-}
-
 // A file that is gone, cannot be opened or has shrunk since it was added
 // opens, and its first read fails: libisofs fills a file whose open fails
 // with zeros and goes on, where a failed read ends the image. A file that
@@ -66,7 +62,7 @@ int Open(IsoStream* stream) {
     // 1, or 2 and 3 when the file is now larger or smaller than recorded.
     const int rc = iso_stream_open(p->input);
     p->inputOpen = rc >= 0;
-    if (rc < 0) p->Fail(IsoErrorText(rc));
+    if (rc < 0) p->Fail(BurnLibrary::IsoErrorText(rc));
     if (rc == 3) p->Fail("it has shrunk since it was added to the disc");
     return 1;
 }
@@ -92,7 +88,7 @@ bool NextPiece(Pieces* p) {
     if (p->position < blocksEnd) want = size_t(std::min<off_t>(off_t(want), blocksEnd - p->position));
     const int n = iso_stream_read(p->input, p->piece.get(), want);
     if (n < 0) {
-        p->Fail(IsoErrorText(n), n);
+        p->Fail(BurnLibrary::IsoErrorText(n), n);
         return false;
     }
     if (n == 0 && p->position < size) {

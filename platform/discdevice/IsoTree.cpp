@@ -15,10 +15,7 @@
 
 namespace {
 
-std::string IsoErrorText(int code) {
-    const char* text = iso_error_to_msg(code);
-    return text ? text : "libisofs error";
-}
+using BurnLibrary::IsoErrorText;
 
 std::string BaseName(const std::string& path) {
     std::string p = path;
