@@ -199,7 +199,7 @@ std::unique_ptr<IsoStream, StreamUnref> NewPieceStream(IsoStream* input, const s
     iso_stream_ref(input);
     stream->iface = &pieceStreamClass;
     stream->refcount = 1;
-    stream->data = new Pieces{input, path, std::move(failure)};
+    stream->data = new Pieces{input, path, std::move(failure), nullptr};
     return std::unique_ptr<IsoStream, StreamUnref>(stream);
 }
 
