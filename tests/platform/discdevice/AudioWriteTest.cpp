@@ -411,85 +411,92 @@ int FailPlacing(const char* from, const char* to, const char* ending) {
     return -1;
 }
 
-// Saves the pair over the one in the fixture's folder (a pair of one.wav,
-// written first) with the given placing calls.
-class PairSave : public AudioWrite {
-protected:
-    void SetUp() override {
-        AudioWrite::SetUp();
-        ASSERT_EQ(Save(paths[0]), EN_SUCCESS) << text;
-        earlierBin = ReadWholeFile(bin);
-        earlierCue = ReadWholeFile(cue);
-        // A file of the user's, named as the earlier bin could be.
-        WriteFile(bin + ".earlier", "the user's own");
-    }
+// A cue/bin pair in a folder, saved with the given placing calls.
+class PairSave {
+public:
+    explicit PairSave(const std::string& folder) : bin(folder + "/pair.bin"), cue(folder + "/pair.cue"), m_folder(folder) {}
+
     int Save(const std::string& track, int (*rename)(const char*, const char*) = std::rename) {
         const CAtomicFile::PlacingCalls before =
             CAtomicFile::SetPlacingCalls({rename, CAtomicFile::SystemPlacingCalls().syncFolder});
-        const int en = CueBinImage::Write(bin, cue, {{track}}, false, events, aborted, r);
+        const int en = CueBinImage::Write(bin, cue, {{track}}, false, m_events, m_aborted, m_result);
         CAtomicFile::SetPlacingCalls(before);
         return en;
     }
+    // The earlier pair, of the track, and a file of the user's beside it
+    // named as the earlier bin could be.
+    void MakeEarlier(const std::string& track) {
+        ASSERT_EQ(Save(track), EN_SUCCESS) << m_text;
+        m_earlierBin = ReadWholeFile(bin);
+        m_earlierCue = ReadWholeFile(cue);
+        WriteFile(bin + ".earlier", "the user's own");
+    }
     // The folder holds the pair, the user's file as it was and the tones:
     // nothing else of the save.
-    void ExpectOnlyThePairAndTheUsersFiles() {
-        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>({"one.wav", "pair.bin", "pair.bin.earlier", "pair.cue",
-                                                                  "three.wav", "two.wav"}))
+    void ExpectOnlyThePairAndTheUsersFiles() const {
+        EXPECT_EQ(NamesIn(m_folder), std::vector<std::string>({"one.wav", "pair.bin", "pair.bin.earlier", "pair.cue",
+                                                                "three.wav", "two.wav"}))
             << "something was left beside the pair, or the user's file went";
         EXPECT_EQ(ReadWholeFile(bin + ".earlier"), "the user's own");
     }
-    void ExpectTheEarlierPair() {
-        EXPECT_TRUE(ReadWholeFile(bin) == earlierBin) << "the earlier bin is gone or changed";
-        EXPECT_EQ(ReadWholeFile(cue), earlierCue);
+    void ExpectTheEarlierPair() const {
+        EXPECT_TRUE(ReadWholeFile(bin) == m_earlierBin) << "the earlier bin is gone or changed";
+        EXPECT_EQ(ReadWholeFile(cue), m_earlierCue);
     }
 
-    std::string bin = dir.file("pair.bin"), cue = dir.file("pair.cue");
-    const DravixEvents events;
-    const std::atomic<bool> aborted{false};
-    char text[512] = {};
-    uint32_t system = 0;
-    DravixResult r{text, sizeof text, &system};
-    std::string earlierBin, earlierCue;
+    // The last save's error text.
+    const char* Text() const { return m_text; }
+
+    const std::string bin, cue;
+
+private:
+    std::string m_folder;
+    const DravixEvents m_events;
+    const std::atomic<bool> m_aborted{false};
+    char m_text[512] = {};
+    uint32_t m_system = 0;
+    DravixResult m_result{m_text, sizeof m_text, &m_system};
+    std::string m_earlierBin, m_earlierCue;
 };
 
 // A save over an earlier pair leaves the new pair; one whose cue sheet
 // cannot take its name fails and keeps the earlier pair whole (its bin is
 // not gone while the old cue sheet names it). Neither touches a file of the
 // user's beside them.
-TEST_F(PairSave, ReplacesTheEarlierPairOrKeepsItWholeAndNothingElse) {
-    ASSERT_EQ(Save(paths[1]), EN_SUCCESS) << text;
-    EXPECT_TRUE(ReadWholeFile(bin) == Padded(samples[1])) << "the bin is not the new track";
-    ExpectOnlyThePairAndTheUsersFiles();
+TEST_F(AudioWrite, ASaveOverAnEarlierPairReplacesItOrKeepsItWholeAndNothingElse) {
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
+    ASSERT_EQ(pair.Save(paths[1]), EN_SUCCESS) << pair.Text();
+    EXPECT_TRUE(ReadWholeFile(pair.bin) == Padded(samples[1])) << "the bin is not the new track";
+    pair.ExpectOnlyThePairAndTheUsersFiles();
 
-    ASSERT_EQ(Save(paths[0]), EN_SUCCESS) << text;
-    earlierBin = ReadWholeFile(bin);
-    earlierCue = ReadWholeFile(cue);
-    EXPECT_NE(Save(paths[1], [](const char* from, const char* to) { return FailPlacing<false>(from, to, ".cue"); }),
+    pair.MakeEarlier(paths[0]);
+    EXPECT_NE(pair.Save(paths[1], [](const char* from, const char* to) { return FailPlacing<false>(from, to, ".cue"); }),
               EN_SUCCESS);
-    ExpectTheEarlierPair();
-    ExpectOnlyThePairAndTheUsersFiles();
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
 }
 
 // A save killed while the earlier bin has its second name (as the new bin
 // takes its place), and then the next start's clean-up: the earlier pair
 // whole, and nothing of the save beside it.
-TEST_F(PairSave, AKilledSaveLeavesTheEarlierPairAndNothingOfItsOwn) {
-    if (std::getenv("MELODARA_KILLED_SAVE")) {  // the run that is killed
-        bin = std::string(std::getenv("MELODARA_KILLED_SAVE_IN")) + "/pair.bin";
-        cue = std::string(std::getenv("MELODARA_KILLED_SAVE_IN")) + "/pair.cue";
-        Save(paths[1], [](const char* from, const char* to) { return FailPlacing<true>(from, to, ".bin"); });
+TEST_F(AudioWrite, ASaveKilledOverAnEarlierPairLeavesItAndNothingOfItsOwn) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_SAVE_IN"); folder && std::getenv("MELODARA_KILLED_SAVE")) {
+        PairSave(folder).Save(paths[1], [](const char* from, const char* to) { return FailPlacing<true>(from, to, ".bin"); });
         ADD_FAILURE() << "the bin was never placed";
         return;
     }
     TempDir state;
     const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
     {
         const ScopedEnvironment folder("MELODARA_KILLED_SAVE_IN", dir.path());
         RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_SAVE");
     }
     CUnfinishedFile::RemoveLeftovers();
-    ExpectTheEarlierPair();
-    ExpectOnlyThePairAndTheUsersFiles();
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
 }
 
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {
