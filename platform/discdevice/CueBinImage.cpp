@@ -4,7 +4,6 @@
 #include "platform/win/FileIo.h"
 #include "platform/win/ErrorText.h"
 #include "platform/win/ResultFile.h"
-#include "platform/win/ScopeGuard.h"
 
 #include "platform/discdevice/AudioDecoder.h"
 #include "platform/discdevice/ProgressPace.h"
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,13 +100,16 @@ private:
     int m_writeError = 0;
 };
 
-int CommitCue(CAtomicFile& file, const std::string& cue, DravixResult& r) {
-    const HRESULT hr = file.CommitSynced();
-    return SUCCEEDED(hr) ? EN_SUCCESS : r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
-}
-
-FILE* OpenResult(CResultFile& file, const std::string& bin) {
-    return SUCCEEDED(file.Open(bin)) ? std::fopen(file.Path().c_str(), "wb") : nullptr;
+// The file of the run's own that becomes the bin: empty, or holding the
+// bin's earlier content.
+FILE* OpenResult(CResultFile& file, const std::string& bin, bool withEarlier = false) {
+    if (FAILED(file.Open(bin))) return nullptr;
+    std::error_code error;
+    if (withEarlier && !std::filesystem::copy_file(bin, file.Path(), std::filesystem::copy_options::overwrite_existing, error)) {
+        errno = error.value();
+        return nullptr;
+    }
+    return std::fopen(file.Path().c_str(), withEarlier ? "r+b" : "wb");
 }
 
 // The earlier bin under a second name of the run's own ("<bin>.earlier-"
@@ -147,26 +150,24 @@ private:
 
 // The bin, its samples synced, and its cue sheet take their names one right
 // after the other: the cue sheet is written and synced beside its name
-// first, then the new bin (fresh, when the disc is new) is renamed, then the
-// cue sheet, and their folder is synced once. A killed run leaves the pair
-// whole or its temporary files, never a whole bin without its cue sheet. A
-// failure leaves no new bin: the earlier bin keeps a second name until the
+// first, then the new bin is renamed, then the cue sheet, and their folder
+// is synced once. A killed run leaves the pair whole or its temporary files,
+// never a whole bin without its cue sheet. A failure leaves no new bin: the earlier bin keeps a second name until the
 // new cue sheet has its own, and takes its name back when that fails, so
 // the earlier pair stays whole.
-int SavePair(CResultFile* fresh, const std::string& bin, const std::string& cue, const std::vector<CueTrack>& toc,
+int SavePair(CResultFile& written, const std::string& bin, const std::string& cue, const std::vector<CueTrack>& toc,
              const CdTextEntry& discText, DravixResult& r) {
     CAtomicFile file;
     std::string text = CueText(BaseName(bin), toc, discText);
     if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size()) || !SyncFileAt(file.TempPath()))
         return r.FailErrno(cue);
-    if (!fresh) return CommitCue(file, cue, r);
     EarlierBin earlier(bin);
-    if (FAILED(fresh->Commit(false))) return r.FailErrno(bin);
-    const int en = CommitCue(file, cue, r);
-    if (en == EN_SUCCESS) return en;
+    if (FAILED(written.Commit(false))) return r.FailErrno(bin);
+    const HRESULT hr = file.CommitSynced();
+    if (SUCCEEDED(hr)) return EN_SUCCESS;
     if (earlier.Kept()) earlier.Restore(bin);
     else ::unlink(bin.c_str());
-    return en;
+    return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
 }
 
 int Stopped(const BinSink& sink, const std::string& bin, const std::string& detail, DravixResult& r) {
@@ -236,18 +237,13 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         if (!AudioDecoder::Measure(t.path, measured[i], error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
         total += int64_t(measured[i].bytes) + int64_t(t.pregapSectors) * kSectorBytes;
     }
-    const bool appending = !toc.empty();
-    // The bin of a new disc takes its name only once it is whole; one that
-    // is appended to is cut back to its earlier tracks when the write fails.
-    // (The cut comes once the bin is closed, its buffer written.)
-    const off_t earlierEnd = off_t(EndOf(toc)) * kSectorBytes;
-    ScopeGuard cutBack([&] {
-        if (appending) ::truncate(bin.c_str(), earlierEnd);
-    });
-    CResultFile fresh;
-    File f(appending ? std::fopen(bin.c_str(), "r+b") : OpenResult(fresh, bin));
+    // The bin takes its name only once it is whole, an open session's with
+    // its earlier tracks copied first: a write that fails or is killed
+    // leaves the disc as it was.
+    CResultFile written;
+    File f(OpenResult(written, bin, !toc.empty()));
     if (!f) return r.FailErrno(bin);
-    if (std::fseek(f.get(), long(earlierEnd), SEEK_SET) != 0) return r.FailErrno(bin);
+    if (std::fseek(f.get(), long(EndOf(toc)) * long(kSectorBytes), SEEK_SET) != 0) return r.FailErrno(bin);
     BinSink sink(f.get(), events, aborted, total);
     for (size_t i = 0; i < tracks.size(); ++i) {
         const AudioTrack& t = tracks[i];
@@ -268,9 +264,7 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         !SyncAndClose(f.release()))
         return r.FailErrno(bin);
     sink.Finish();
-    const int en = SavePair(appending ? nullptr : &fresh, bin, cue, toc, discText, r);
-    if (en == EN_SUCCESS) cutBack.Dismiss();
-    return en;
+    return SavePair(written, bin, cue, toc, discText, r);
 }
 
 namespace {
@@ -292,7 +286,7 @@ int CopyTracks(const std::string& source, const Cdio& cd, File& f, CResultFile& 
     if (!SyncAndClose(f.release())) return r.FailErrno(bin);
     for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
     sink.Finish();
-    return SavePair(&written, bin, cue, toc, discText, r);
+    return SavePair(written, bin, cue, toc, discText, r);
 }
 
 }  // namespace

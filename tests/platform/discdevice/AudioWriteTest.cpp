@@ -378,6 +378,42 @@ TEST_F(AudioWrite, AFailedTrackAtOnceWriteKeepsTheEarlierTracks) {
     EXPECT_TRUE(back.tracks[1] == Padded(samples[1])) << "the next track is not its file";
 }
 
+// A track-at-once write killed midway (in a process of its own, at its
+// first progress), then the next start's clean-up: the disc keeps its
+// earlier track as it was, and nothing of the write stays beside it.
+TEST_F(AudioWrite, ATrackAtOnceWriteKilledMidwayLeavesTheEarlierTracks) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_APPEND_IN"); folder && std::getenv("MELODARA_KILLED_APPEND")) {
+        const std::string at = folder;
+        UseImageDrives("writer:" + at + "/disc.bin");
+        TestDrive writer(0);
+        auto burn = [&](const std::string& path) {
+            return Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                                path.c_str(), 0, 0, 0, 1, 5);
+        };
+        ASSERT_EQ(burn(paths[0]), EN_SUCCESS) << writer.et;
+        std::filesystem::copy_file(at + "/disc.bin", at + "/earlier.bin");
+        std::filesystem::copy_file(at + "/disc.cue", at + "/earlier.cue");
+        writer.onEvent = [](int event) {
+            if (event == DRAVIX_EVENT_WRITE_PROGRESS) std::_Exit(0);
+        };
+        burn(at + "/long.wav");
+        ADD_FAILURE() << "the write reported no progress";
+        return;
+    }
+    TempDir state, disc;
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    ASSERT_TRUE(MakeTone(disc.file("long.wav"), 20, 440));
+    {
+        const ScopedEnvironment folder("MELODARA_KILLED_APPEND_IN", disc.path());
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_APPEND");
+    }
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_TRUE(ReadWholeFile(disc.file("disc.bin")) == ReadWholeFile(disc.file("earlier.bin"))) << "the earlier bin changed";
+    EXPECT_EQ(ReadWholeFile(disc.file("disc.cue")), ReadWholeFile(disc.file("earlier.cue")));
+    EXPECT_EQ(NamesIn(disc.path()),
+              std::vector<std::string>({"disc.bin", "disc.cue", "earlier.bin", "earlier.cue", "long.wav"}));
+}
+
 // An MP3 whose layout changes part-way (stereo, then mono at another rate,
 // then layer II at a third; joined as cat joins them) burns as CD audio to
 // its end, as long as ffmpeg's own decoding of it.
