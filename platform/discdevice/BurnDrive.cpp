@@ -7,10 +7,12 @@
 #include "platform/discdevice/IsoTree.h"
 #include "platform/discdevice/ProgressPace.h"
 #include "platform/win/ScopeGuard.h"
+#include "platform/win/UnfinishedFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -77,12 +79,32 @@ uint8_t DiscStatus(burn_disc_status s) {
     }
 }
 
-// Decoded tracks in temporary files, removed with the object.
-struct DecodedTracks {
-    std::vector<std::string> files;
+// Decoded tracks in temporary files of the run's own, each noted as
+// unfinished while it stands (a start after a run killed midway removes
+// it), removed with the object.
+class DecodedTracks {
+public:
+    DecodedTracks() = default;
+    DecodedTracks(const DecodedTracks&) = delete;
+    DecodedTracks& operator=(const DecodedTracks&) = delete;
     ~DecodedTracks() {
-        for (const std::string& f : files) unlink(f.c_str());
+        for (const auto& track : m_tracks) unlink(track->path.c_str());
     }
+
+    // The file the descriptor holds.
+    void Add(const std::string& path, int fd) {
+        m_tracks.push_back(std::make_unique<Track>());
+        m_tracks.back()->path = path;
+        m_tracks.back()->note.Note(path, fd);
+    }
+    const std::string& Path(size_t i) const { return m_tracks[i]->path; }
+
+private:
+    struct Track {
+        std::string path;
+        CUnfinishedFile note;
+    };
+    std::vector<std::unique_ptr<Track>> m_tracks;
 };
 
 int DecodeToTemp(const AudioTrack& track, const AudioDecoder::Measured& measured, DecodedTracks& out,
@@ -91,7 +113,7 @@ int DecodeToTemp(const AudioTrack& track, const AudioDecoder::Measured& measured
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dravix-track-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return r.FailErrno(path);
-    out.files.push_back(path);
+    out.Add(path, fd);
     FILE* f = fdopen(fd, "wb");
     if (!f) {
         int en = r.FailErrno(path);
@@ -306,7 +328,7 @@ int BurnDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSessi
             burn_track_set_cdtext(track, 0, type, nullptr, text, length, 0);
         });
         if (i > 0 && tracks[i].pregapSectors) burn_track_set_pregap_size(track, int(tracks[i].pregapSectors), 0);
-        burn::burn_source* source = burn_file_source_new(decoded.files[i].c_str(), nullptr);
+        burn::burn_source* source = burn_file_source_new(decoded.Path(i).c_str(), nullptr);
         burn_track_set_source(track, source);
         burn_source_free(source);
         burn_session_add_track(session, track, BURN_POS_END);

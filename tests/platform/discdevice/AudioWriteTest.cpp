@@ -414,6 +414,37 @@ TEST_F(AudioWrite, ATrackAtOnceWriteKilledMidwayLeavesTheEarlierTracks) {
               std::vector<std::string>({"disc.bin", "disc.cue", "earlier.bin", "earlier.cue", "long.wav"}));
 }
 
+// An audio burn onto a drive of libburn's (a file drive), killed while it
+// decodes its track into the temporary folder (in a process of its own, at
+// the decoding's first progress), then the next start's clean-up: no
+// decoded track stays there.
+TEST_F(AudioWrite, ABurnKilledWhileItDecodesLeavesNoDecodedTrack) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_DECODE_IN"); folder && std::getenv("MELODARA_KILLED_DECODE")) {
+        UseImageDrives("burner:stdio:" + std::string(folder) + "/disc.img");
+        TestDrive drive(0);
+        ASSERT_EQ(drive.en, EN_SUCCESS) << drive.et;
+        drive.onEvent = [](int event) {
+            if (event == DRAVIX_EVENT_PROGRESS) std::_Exit(0);
+        };
+        auto list = TrackList({std::string(folder) + "/long.wav"});
+        Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(drive.h, drive.et, 1024, &drive.se, &drive.fail, list.data(), 0,
+                                                        0, 0, 0, 1, 5);
+        ADD_FAILURE() << "the decoding reported no progress: " << drive.et;
+        return;
+    }
+    TempDir state, scratch, disc;
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    ASSERT_TRUE(MakeTone(disc.file("long.wav"), 20, 440));
+    {
+        const ScopedEnvironment temporary("TMPDIR", scratch.path());
+        const ScopedEnvironment folder("MELODARA_KILLED_DECODE_IN", disc.path());
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_DECODE");
+    }
+    CUnfinishedFile::RemoveLeftovers();
+    for (const std::string& name : NamesIn(scratch.path()))
+        EXPECT_NE(name.rfind("dravix-track-", 0), 0u) << name << " stayed";
+}
+
 // An MP3 whose layout changes part-way (stereo, then mono at another rate,
 // then layer II at a third; joined as cat joins them) burns as CD audio to
 // its end, as long as ffmpeg's own decoding of it.
