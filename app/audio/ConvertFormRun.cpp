@@ -156,7 +156,7 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
     try {
         m_reader.OpenRead(entry.path, 0, 1);
     } catch (const ComError&) {
-        return AudioReadFailure(m_reader.LastError());
+        return AudioOpenFailure(m_reader.LastError(), entry.path);
     }
     try {
         CarryTags();

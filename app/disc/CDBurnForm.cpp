@@ -21,6 +21,7 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
+#include "vrx/controls/VrxAnalysingFiles.h"
 #include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/discdevice/BurnerGrabber.h"
 #include "vrx/discdevice/Devices.h"
@@ -102,15 +103,6 @@ bool IsFolder(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
-}
-
-// Something at the path that is neither a file nor a folder.
-bool IsSpecialFile(const std::string& path)
-{
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-           !std::filesystem::is_directory(status);
 }
 
 CAurivoApp& App()
@@ -244,16 +236,22 @@ void CCDBurnForm::ShowBox(const std::string& text)
     AfxMessageBox(text, MB_OK);
 }
 
-// On the measuring worker. An audio disc takes a file of the list's types
-// whose audio size can be read and that the audio-file component reads
-// (damaged files would fail the burn midway); a data disc takes anything.
-CCompilationMeasure::Entry CCDBurnForm::MeasureEntry(const std::string& path, bool audio)
+// On the measuring worker. A FIFO, socket or device is refused and never
+// opened (an open would wait for a writer). An audio disc takes a file of
+// the list's types whose audio size can be read and that the audio-file
+// component reads (damaged files would fail the burn midway); a data disc
+// takes any other file, and a folder, whose walk ends with the stop.
+CCompilationMeasure::Entry CCDBurnForm::MeasureEntry(const std::string& path, bool audio, std::stop_token stop)
 {
     CCompilationMeasure::Entry entry{path, audio};
+    if (IsSpecialFile(path)) {
+        entry.refusal = kNotRegularFileReason;
+        return entry;
+    }
     if (!audio) {
         std::error_code ec;
         if (IsFolder(path))
-            entry.bytes = CVRXFileTool::GetFolderSize(path, TRUE);
+            entry.bytes = CVRXFileTool::GetFolderSize(path, TRUE, stop);
         else if (std::filesystem::is_regular_file(path, ec))
             entry.bytes = std::filesystem::file_size(path, ec);
         return entry;
@@ -294,8 +292,8 @@ void CCDBurnForm::ShowSize()
     SetDlgItemText(IDC_SIZE, text);
 }
 
-// Every file an audio disc does not take leaves the list with each of its
-// rows, and all of them are named in one box with their reasons.
+// Every file the disc does not take leaves the list with each of its rows,
+// and all of a batch's are named in one box with their reasons.
 void CCDBurnForm::OnMeasured(std::vector<CCompilationMeasure::Entry> entries)
 {
     std::vector<AudioFileFailure> refused;
@@ -318,22 +316,15 @@ void CCDBurnForm::OnMeasured(std::vector<CCompilationMeasure::Entry> entries)
     ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
-// A folder stays a folder (of a data disc); a FIFO, socket or device among
-// the files is refused at once (it is never opened), named with why in one
-// box.
+// A folder stays a folder (of a data disc); an audio disc leaves folders
+// out.
 void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
 {
-    std::vector<AudioFileFailure> refused;
-    for (const std::string& path : paths) {
-        if (IsSpecialFile(path))
-            refused.push_back({path, kNotRegularFileReason});
-        else if (!(IsAudioMode() && IsFolder(path)))
+    for (const std::string& path : paths)
+        if (!(IsAudioMode() && IsFolder(path)))
             m_compilation.push_back(path);
-    }
     RefreshList();
     ComputeSize();
-    if (!refused.empty())
-        ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
 void CCDBurnForm::OnAddFiles()
@@ -485,10 +476,8 @@ void CCDBurnForm::OnStart()
     // Start stays disabled while a run is on.
     if (m_bRunning)
         return;
-    {
-        CVRXWaitCursor wait;
-        m_measure.Finish();
-    }
+    if (!WaitForMeasures())
+        return;
     const UINT refusal = BurnFormRules::StartRefusal(m_ullTotalSize, m_gauge.GetMediaType(), m_compilation.size(),
                                                      App().m_bDiscJobBusy != FALSE);
     if (m_gauge.IsOverfull() || refusal) {
@@ -517,6 +506,23 @@ void CCDBurnForm::OnStart()
         return;
     }
     StartTask();
+}
+
+// The entries still being measured are waited for in the program's
+// progress window: its Cancel, or a close of the program, ends the wait.
+bool CCDBurnForm::WaitForMeasures()
+{
+    CVrxAnalysingFiles progress(this);
+    const bool measured =
+        m_measure.Finish([&](std::size_t done, std::size_t total, const std::string& underWay) {
+            progress.m_nTotal = static_cast<int>(total);
+            while (progress.GetStepCount() <= static_cast<int>(done))
+                progress.Step(underWay);
+            const CAurivoApp* app = GetAurivoApp();
+            return progress.Poll() && !(app && app->IsCloseRequested());
+        });
+    progress.Finish(false);
+    return measured;
 }
 
 bool CCDBurnForm::BuildFileTree()

@@ -122,6 +122,10 @@ TEST(VRXFileToolFolders, CreateAndRemoveNestedTrees)
     EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), FALSE), 2u);
     EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), TRUE), 8u);
     EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.path() + "//a", TRUE), 8u);
+    // A stop requested ends the walk: nothing more is counted.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), TRUE, stopped.get_token()), 0u);
 
     // A file in the way: the folder cannot be made.
     Touch(dir.file("blocker"));

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <wx/timer.h>
 
 
@@ -413,7 +415,8 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
     std::fill(bytes.begin() + 200, bytes.begin() + 3000, char(0xA5));
     std::ofstream(in.file("broken.ogg"), std::ios::binary) << bytes;
     const std::string gone = source("a.mp3");
-    drop({in.file("broken.ogg"), source("tone.wav"), gone});
+    ASSERT_EQ(::mkfifo(in.file("cola.mp3").c_str(), 0600), 0);
+    drop({in.file("broken.ogg"), source("tone.wav"), gone, in.file("cola.mp3")});
     std::filesystem::remove(gone);
     chooseFormat(F::IDC_WAV);
     BoxAnswerer ok;
@@ -421,9 +424,10 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
     ASSERT_TRUE(waitFor([&] { return !ok.text.empty(); }));
     EXPECT_EQ(ok.text, "No se pudieron convertir estos ficheros:\n"
                        "broken.ogg: el fichero está dañado\n"
-                       "a.mp3: no se puede leer (no existe o no hay permiso para leerlo)");
-    EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted, F::kImageFailed}));
-    EXPECT_EQ(form->Entries().size(), 3u) << "the list stays as it was";
+                       "a.mp3: no se puede leer (no existe o no hay permiso para leerlo)\n"
+                       "cola.mp3: no es un fichero (es una FIFO, un socket o un dispositivo)");
+    EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted, F::kImageFailed, F::kImageFailed}));
+    EXPECT_EQ(form->Entries().size(), 4u) << "the list stays as it was";
     EXPECT_EQ(form->GetDlgItemText(F::IDC_PROGRESS), "100 %") << "the run went through, its last file failing";
     EXPECT_TRUE(std::filesystem::exists(out.file("tone.wav")));
 }
