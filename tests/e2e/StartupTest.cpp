@@ -3,8 +3,9 @@
 // up, a restart that keeps what the user chose, the tray icon's menu,
 // "close" sent by another start at every point of a start, the first
 // start's update check answered with no window behind, a file handed over
-// while a box is open, a FIFO named as a playlist, and a recording cut
-// short with gigabytes of zeros after it, which the start finishes.
+// while a box is open, a FIFO named as a playlist, FIFOs in place of the
+// files a start reads, and a recording cut short with gigabytes of zeros
+// after it, which the start finishes.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
@@ -30,6 +31,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace e2e {
 
@@ -450,6 +453,35 @@ TEST_F(Startup, AFifoNamedAsAPlaylistLeavesTheProgramAnswering)
     const CommandResult close = StartAgain({"close"});
     EXPECT_EQ(close.exitCode, 0) << close.errors;
     EXPECT_EQ(WaitExit(), 0) << "the program hangs on the FIFO; standard error:\n" << Errors();
+}
+
+// A FIFO at each file of the user's folders that a start reads (the XDG
+// user-dirs file, the settings, the machine-wide settings, the trace) is
+// read as no file, never waited on: the window comes (the first start's
+// question where the settings are the FIFO) and "close" ends the program.
+TEST_F(Startup, AFifoAtEachFileTheStartReadsLeavesTheProgramAnswering)
+{
+    for (const char* file :
+         {"config/user-dirs.dirs", "config/melodara/user.reg", "machine/machine.reg", "state/melodara/Trace/trace.txt"}) {
+        SCOPED_TRACE(file);
+        NotFirstStart();
+        const std::string path = m_dir.file(file);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        Start();
+        const std::optional<ProgramWindow> window =
+            WaitForWindow(+[](const ProgramWindow& w) { return IsMainWindow(w) || IsQuestionBox(w); });
+        ASSERT_TRUE(window) << "the start hangs on the FIFO; standard error:\n" << Errors();
+        if (IsQuestionBox(*window)) {
+            AnswerNo(*window);
+            ASSERT_TRUE(WaitForWindow(IsMainWindow)) << Errors();
+        }
+        const CommandResult close = StartAgain({"close"});
+        EXPECT_EQ(close.exitCode, 0) << close.errors;
+        ASSERT_EQ(WaitExit(), 0) << Errors();
+        std::filesystem::remove(path);
+    }
 }
 
 // An X server that is full refuses every new connection, as a loaded one

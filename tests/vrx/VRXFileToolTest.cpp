@@ -1,5 +1,6 @@
 #include "vrx/VRXFileTool.h"
 
+#include "support/Fifo.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -312,6 +313,16 @@ TEST(VRXFileToolFolders, SpecialFoldersWithFallbacks)
     EXPECT_EQ(CVRXFileTool::GetFolderPath(nullptr, 0x0005, nullptr, 0, path), S_OK);
     EXPECT_EQ(path, "/docs/");
     EXPECT_EQ(CVRXFileTool::GetFolderPath(nullptr, 0x0063, nullptr, 0, path), E_INVALIDARG);
+
+    // A FIFO in place of the user-dirs file reads at once as no file.
+    Fifo fifo("user-dirs.dirs");
+    setenv("XDG_CONFIG_HOME", std::filesystem::path(fifo.Path()).parent_path().c_str(), 1);
+    const std::optional<std::string> music = fifo.Within([] {
+        std::string folder;
+        CVRXFileTool::GetFolderPath(nullptr, 0x000D, nullptr, 0, folder);
+        return folder;
+    });
+    EXPECT_EQ(music, dir.path() + "/Mi Música/") << "the user-dirs FIFO was waited on";
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
 }
