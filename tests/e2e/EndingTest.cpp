@@ -56,6 +56,7 @@ bool HasEnded(pid_t pid)
 
 bool IsAboutBox(const ProgramWindow& w) { return w.name == "Acerca de"; }
 bool IsOnlineSearch(const ProgramWindow& w) { return w.name == "Búsqueda Online"; }
+bool IsMeasureProgress(const ProgramWindow& w) { return w.name == "Progreso"; }
 bool IsGenreDialog(const ProgramWindow& w)
 {
     return w.name == "Actualización de la lista de reproducción por Internet";
@@ -186,6 +187,27 @@ public:
             StartAgain({WritePlaylist("mezcla.pls", {"http://127.0.0.1:9/una", "sin dirección"})});
         EXPECT_EQ(handed.exitCode, 0) << handed.errors;
         ASSERT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the entry left out; " << Errors();
+    }
+
+    // The burn form's Start waiting in its progress window for a data
+    // disc's folder whose walk takes minutes (each entry's status a tenth
+    // of a second, as on a network mount that hangs). The slow entries lie
+    // a level down: the add dialog shows the folder's own size.
+    void ReachBurnStartWaitingForAFolder()
+    {
+        const std::string folder = m_dir.file("home/lenta/dentro");
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 2000; ++i)
+            std::ofstream(folder + "/" + std::to_string(i) + ".txt") << i;
+        ::setenv("LD_PRELOAD", SLOW_READS_PATH, 1);
+        ::setenv("SLOW_READS_BELOW", (folder + "/").c_str(), 1);
+        ::setenv("SLOW_STATS_MILLISECONDS", "100", 1);
+        ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + m_dir.file("disco.iso")).c_str(), 1);
+        ReachMainWindow();
+        ASSERT_TRUE(OpenTaskForm(m_main, Task::Burn, kTaskBurn, DiscFormButton(m_main)));
+        AddEverythingOfTheHomeFolder(m_main);
+        ClickDiscFormButton(m_main);
+        ASSERT_TRUE(WaitForWindow(IsMeasureProgress, 20000)) << "Start did not wait in its window; " << Errors();
     }
 
     // A station list long enough that a start is still loading it for a
@@ -502,6 +524,7 @@ const State kStates[] = {
     {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
     {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
     {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }},
+    {"BurnStartWaitingForAFolder", [](ProgramEnding& t) { t.ReachBurnStartWaitingForAFolder(); }},
     {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }},
 };
 

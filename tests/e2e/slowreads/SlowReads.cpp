@@ -6,6 +6,9 @@
 // SLOW_READS_FAIL_AFTER naming a byte, a read() of such a file stops short
 // of that byte and a read() from there on fails with EIO, as a damaged
 // disk's does part-way through a file.
+// With SLOW_STATS_MILLISECONDS, each link status (lstat) below the folder
+// takes as long: a folder's walk as slow as one on a network mount that
+// hangs.
 // Both the plain and the 64-bit calls are defined here: the headers must
 // not turn one into the other.
 #undef _FILE_OFFSET_BITS
@@ -21,6 +24,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -78,6 +82,15 @@ bool ReadableBefore(int fd, size_t& count)
         return false;
     count = std::min(count, static_cast<size_t>(end - at));
     return true;
+}
+
+void PauseStatus(const char* path)
+{
+    const char* each = std::getenv("SLOW_STATS_MILLISECONDS");
+    const long milliseconds = each && IsSlowed(path) ? std::atol(each) : 0;
+    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (milliseconds > 0 && nanosleep(&pause, &pause) != 0) {
+    }
 }
 
 template <typename Handle>
@@ -195,6 +208,20 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
     if (IsSlowedHandle(stream))
         Pause(size * count);
     return next(buffer, size, count, stream);
+}
+
+int lstat(const char* __restrict path, struct stat* __restrict status) noexcept
+{
+    static const auto next = Next<int (*)(const char*, struct stat*)>("lstat");
+    PauseStatus(path);
+    return next(path, status);
+}
+
+int lstat64(const char* __restrict path, struct stat64* __restrict status) noexcept
+{
+    static const auto next = Next<int (*)(const char*, struct stat64*)>("lstat64");
+    PauseStatus(path);
+    return next(path, status);
 }
 
 int close(int fd)
