@@ -121,6 +121,8 @@ std::vector<std::string> TreeOf(const std::string& folder)
     return paths;
 }
 
+class DiscJob : public JobTest {};
+
 class Disc : public ProgramTest {
 protected:
     // Opens the task's form from the task pane and waits until it is the
@@ -365,6 +367,26 @@ TEST_F(Disc, DiscFormsAtTheScreensSize)
         EXPECT_TRUE(OpenTaskForm(large, task, taskId, DiscFormButton(large))) << name;
         Screen::Shot(std::string("e2e-Disc-form-") + name + "-large.png");
     }
+}
+
+// Start waits for a folder still being measured in its progress window
+// (the folder's walk takes minutes here); its Cancel ends the wait and
+// nothing starts: no burn's window, the main window takes input again (the
+// wait holds the others), and "close" ends the program at once (a burn
+// would refuse it).
+TEST_F(DiscJob, TheCancelOfStartsWaitStartsNothing)
+{
+    ASSERT_TRUE(StartBurnWaitingForASlowFolder(SLOW_READS_PATH));
+    const std::optional<ProgramWindow> progress = WaitForWindow(IsMeasureProgress);
+    ASSERT_TRUE(progress);
+    Screen::Activate(progress->id);
+    Screen::Keys({"Return"}); // "Cancelar" is the default button
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsMeasureProgress); })) << "the wait went on";
+    EXPECT_FALSE(IsOnScreen(IsDataBurnProgress)) << "a burn started";
+    EXPECT_TRUE(ChooseTask(m_main, Task::Erase, kTaskErase)) << "the main window takes no input";
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << Errors();
 }
 
 } // namespace e2e

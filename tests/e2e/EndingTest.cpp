@@ -56,7 +56,6 @@ bool HasEnded(pid_t pid)
 
 bool IsAboutBox(const ProgramWindow& w) { return w.name == "Acerca de"; }
 bool IsOnlineSearch(const ProgramWindow& w) { return w.name == "Búsqueda Online"; }
-bool IsMeasureProgress(const ProgramWindow& w) { return w.name == "Progreso"; }
 bool IsGenreDialog(const ProgramWindow& w)
 {
     return w.name == "Actualización de la lista de reproducción por Internet";
@@ -190,25 +189,8 @@ public:
     }
 
     // The burn form's Start waiting in its progress window for a data
-    // disc's folder whose walk takes minutes (each entry's status a tenth
-    // of a second, as on a network mount that hangs). The slow entries lie
-    // a level down: the add dialog shows the folder's own size.
-    void ReachBurnStartWaitingForAFolder()
-    {
-        const std::string folder = m_dir.file("home/lenta/dentro");
-        std::filesystem::create_directories(folder);
-        for (int i = 0; i < 2000; ++i)
-            std::ofstream(folder + "/" + std::to_string(i) + ".txt") << i;
-        ::setenv("LD_PRELOAD", SLOW_READS_PATH, 1);
-        ::setenv("SLOW_READS_BELOW", (folder + "/").c_str(), 1);
-        ::setenv("SLOW_STATS_MILLISECONDS", "100", 1);
-        ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + m_dir.file("disco.iso")).c_str(), 1);
-        ReachMainWindow();
-        ASSERT_TRUE(OpenTaskForm(m_main, Task::Burn, kTaskBurn, DiscFormButton(m_main)));
-        AddEverythingOfTheHomeFolder(m_main);
-        ClickDiscFormButton(m_main);
-        ASSERT_TRUE(WaitForWindow(IsMeasureProgress, 20000)) << "Start did not wait in its window; " << Errors();
-    }
+    // disc's folder whose walk takes minutes.
+    void ReachBurnStartWaitingForAFolder() { ASSERT_TRUE(StartBurnWaitingForASlowFolder(SLOW_READS_PATH)); }
 
     // A station list long enough that a start is still loading it for a
     // while after the main window began to be made.

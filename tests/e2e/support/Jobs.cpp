@@ -307,6 +307,27 @@ JobOutput JobTest::StartBurn(bool audio)
     return RunDiscJob(discs, {audio ? discs + "/disco.cue" : disc});
 }
 
+// The slow entries lie a level down: the add dialog shows the size of the
+// folder it lists, which is the folder's own entries only.
+bool JobTest::StartBurnWaitingForASlowFolder(const char* slowReads)
+{
+    const std::string folder = m_dir.file("home/lenta/dentro");
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 2000; ++i)
+        std::ofstream(folder + "/" + std::to_string(i) + ".txt") << i;
+    ::setenv("LD_PRELOAD", slowReads, 1);
+    ::setenv("SLOW_READS_BELOW", (folder + "/").c_str(), 1);
+    ::setenv("SLOW_STATS_MILLISECONDS", "100", 1);
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + m_dir.file("disco.iso")).c_str(), 1);
+    if (!OpenForm(Task::Burn, kTaskBurn, &DiscFormButton))
+        return false;
+    AddEverythingOfTheHomeFolder(m_main);
+    ClickDiscFormButton(m_main);
+    const bool waits = WaitForWindow(IsMeasureProgress, 20000).has_value();
+    EXPECT_TRUE(waits) << "Start did not wait in its window; " << Errors();
+    return waits;
+}
+
 // A CD of ten minutes copied onto a writer whose disc is a file.
 JobOutput JobTest::StartCopy()
 {
@@ -529,6 +550,11 @@ void ClickDiscFormButton(const ProgramWindow& main)
 void ChooseAudioBurn(const ProgramWindow& main)
 {
     Screen::Click(main.x + 300, main.y + 101); // "Crear Audio CD", at the form's top left
+}
+
+bool IsMeasureProgress(const ProgramWindow& w)
+{
+    return w.name == "Progreso";
 }
 
 void AddEverythingOfTheHomeFolder(const ProgramWindow& main)

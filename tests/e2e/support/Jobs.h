@@ -56,6 +56,12 @@ protected:
     // window and opens the ripping task's form on the CD, whose look-up the
     // CDDB server answers so; true once the form holds the disc.
     bool OpenRipperOnLongCd(CddbAnswer answer);
+    // Starts the program to its burn form with a data disc's folder whose
+    // walk takes minutes (each status of an entry a tenth of a second, as
+    // on a network mount that hangs: the slow-reads library at slowReads
+    // preloaded) and presses Start; true once Start waits for the folder
+    // in its progress window.
+    bool StartBurnWaitingForASlowFolder(const char* slowReads);
 
 private:
     // Starts the program to its main window and opens the task's form; true
@@ -123,6 +129,9 @@ Point DiscFormButton(const ProgramWindow& main);
 void ClickDiscFormButton(const ProgramWindow& main);
 void ChooseAudioBurn(const ProgramWindow& main);
 void AddEverythingOfTheHomeFolder(const ProgramWindow& main);
+// The progress window of the burn form's Start while it waits for the
+// entries still being measured.
+bool IsMeasureProgress(const ProgramWindow& w);
 
 // The files below the folder, by their full paths.
 std::vector<std::string> FilesBelow(const std::string& folder);
