@@ -9,7 +9,7 @@
 #include "platform/audiofile/SegmentedDecoder.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +27,14 @@ namespace {
 // between two reads, if asked.
 std::vector<int16_t> ReadWhole(const std::string& path, bool onAllCores, long* mostThreads = nullptr)
 {
-    const long before = ThreadCount();
+    const StartedThreads threads;
     audiofile::AudioFileReader reader;
     EXPECT_EQ(reader.Open(path, onAllCores), 0);
     std::vector<int16_t> samples;
     for (std::span<const int16_t> block; reader.Read(44100, &block) == 0 && !block.empty();) {
         samples.insert(samples.end(), block.begin(), block.end());
         if (mostThreads)
-            *mostThreads = std::max(*mostThreads, ThreadCount() - before);
+            *mostThreads = std::max(*mostThreads, long(threads.Running()));
     }
     return samples;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/ui/UiDispatcher.h"
 
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(CompilationMeasure, MeasuresOnItsWorkerHandsOverOnTheUiThreadAndJoinsAtItsE
 {
     ui::SetUiThread();
     ui::DispatchPending();
-    const long before = ThreadCount();
+    const StartedThreads threads;
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<bool> release{false}, onCaller{false};
     std::vector<std::string> handed;
@@ -52,5 +52,5 @@ TEST(CompilationMeasure, MeasuresOnItsWorkerHandsOverOnTheUiThreadAndJoinsAtItsE
     ui::DispatchPending();
     EXPECT_EQ(handed.size(), 3u) << "nothing reaches a handler whose measure has gone";
     EXPECT_FALSE(onCaller);
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() == before; })) << "the worker is joined";
+    EXPECT_TRUE(threads.AllJoined()) << "the worker is joined";
 }
