@@ -318,7 +318,7 @@ TEST_F(BurnTaskTest, ADriveWithoutADiscAsksForOneWithItsDriveLine) {
     EXPECT_EQ(TaskBurnCreatedTree::DriveLine("", "B", "1.0 "), "B 1.0");
 }
 
-TEST_F(BurnTaskTest, CancelDuringAQuestionEndsTheRunWithinASecond) {
+TEST_F(BurnTaskTest, CancelDuringAQuestionEndsTheRunWhileItAsks) {
     struct Row { const char* name; std::function<void(FakeDrive&)> disc; };
     const Row rows[] = {
         {"insert a disc", [](FakeDrive& d) { d.notReadyAnswers = 100; }},
