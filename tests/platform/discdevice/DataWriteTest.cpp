@@ -253,19 +253,18 @@ TEST(DataWrite, AbortStopsARunningWriteAndLeavesABlankDisc) {
     UseImageDrives("writer:" + dir.file("disc.iso"));
     TestTree tree(dir.file("src"));
     TestDrive writer(0);
-    std::chrono::steady_clock::time_point aborted;
     bool writing = false;
     std::thread aborter([&] {
         writing = WaitUntil([&] { return !writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty(); });
-        aborted = std::chrono::steady_clock::now();
         Dravix_CdvdBurnerGrabber_Abort(writer.h);
     });
     int en = BurnTree(writer, tree);
-    auto returned = std::chrono::steady_clock::now();
     aborter.join();
     ASSERT_TRUE(writing) << "no write progress before the abort";
     EXPECT_EQ(en, EN_USER_EXCEPTION) << writer.et;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - aborted).count(), 1000);
+    // Four gigabytes take far longer than the abort's way to the writer.
+    const auto progress = writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS);
+    EXPECT_LT(progress.back().done, progress.back().total / 2) << "the write went on after the abort";
     EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
 }
 

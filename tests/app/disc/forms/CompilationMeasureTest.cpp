@@ -2,6 +2,7 @@
 
 #include "platform/ui/UiDispatcher.h"
 
+#include "support/StartedThreads.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -154,10 +155,12 @@ TEST_F(CompilationMeasureTest, FinishWaitsForTheEntryUnderWayWithAWayOut)
 // waiting are never taken, and nothing reaches the handler.
 TEST_F(CompilationMeasureTest, ItsEndStopsTheEntryUnderWayAndJoinsTheWorker)
 {
+    const StartedThreads threads;
     auto measure = Make();
     measure->Add({"a", "bb"}, true);
     ASSERT_TRUE(WaitUntil([&] { return held.Taken("a"); }));
     measure.reset();
+    EXPECT_TRUE(threads.AllJoined());
     EXPECT_TRUE(held.Ended("a")) << "the worker was left running";
     EXPECT_TRUE(held.Stopped("a")) << "the entry under way was not stopped";
     EXPECT_FALSE(held.Taken("bb"));

@@ -11,7 +11,7 @@
 #include "support/MappedLibraries.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -368,7 +368,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GE(percents.back(), 95); // the control itself says 100 at the end
 
-    const long threads = ThreadCount();
+    const StartedThreads threads;
     struct Stopped {};
     std::size_t blocks = 0;
     EXPECT_THROW(LoadAudio(mp3, {}, kQuiet,
@@ -378,7 +378,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
                            }),
                  Stopped);
     EXPECT_EQ(blocks, 3u);
-    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a decoding thread outlived the open";
+    EXPECT_TRUE(threads.AllJoined()) << "a decoding thread outlived the open";
 }
 
 TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
