@@ -3,18 +3,23 @@
 // up, a restart that keeps what the user chose, the tray icon's menu,
 // "close" sent by another start at every point of a start, the first
 // start's update check answered with no window behind, a file handed over
-// while a box is open, and a FIFO named as a playlist.
+// while a box is open, a FIFO named as a playlist, and a recording cut
+// short with gigabytes of zeros after it, which the start finishes.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Profile.h"
 #include "support/ClosedPort.h"
 #include "support/Fifo.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace e2e {
 
@@ -336,6 +342,55 @@ TEST_F(Startup, CloseAtAnyPointOfAStartEndsIt)
         // Nothing of it is left on the screen.
         EXPECT_TRUE(WaitUntil([] { return Screen::Windows().empty(); }, 20000));
     }
+}
+
+// A recording a killed run cut short inside a frame, with gigabytes of
+// zeros after it (a hole here; a power cut can leave zeros): the start
+// finishes it in a moment, so that a close sent as soon as the start
+// listens is answered, and the recording keeps its whole frames under its
+// name.
+TEST_F(Startup, ARecordingCutShortWithGigabytesOfZerosLeavesTheStartAnswering)
+{
+    const std::string source = m_dir.file("home/fuente.mp3"), take = m_dir.file("home/Toma.mp3");
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=10", "-c:a", "libmp3lame",
+                          "-b:a", "128k", source})
+                  .exitCode,
+              0);
+    std::istringstream positions(
+        CommandText({"ffprobe", "-v", "error", "-show_entries", "packet=pos", "-of", "default=nw=1:nk=1", source}));
+    std::vector<std::uint64_t> frames;
+    for (std::string line; std::getline(positions, line);)
+        frames.push_back(std::stoull(line));
+    ASSERT_GT(frames.size(), 100u);
+    const std::uint64_t kept = frames[frames.size() / 2];
+    const std::string written = ReadWholeFile(source).substr(0, kept + 100);
+    // The killed run: its recording noted and written, never closed.
+    const std::string tempName = m_dir.file("temp");
+    const pid_t run = ::fork();
+    if (run == 0) {
+        auto* file = new CAtomicFile;
+        if (FAILED(file->OpenRecording(take, {take, "mp3"})) || !file->Write(written.data(), written.size()))
+            ::_exit(1);
+        std::ofstream(tempName) << file->TempPath();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed run failed";
+    const std::string temp = ReadWholeFile(tempName);
+    ASSERT_EQ(::truncate(temp.c_str(), off_t(written.size() + (16ull << 30))), 0);
+
+    NotFirstStart();
+    Start();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::filesystem::exists(m_dir.file("runtime") + "/melodara/melodara is running.sock"); }))
+        << Errors();
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << "the start did not answer the close; " << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << Errors();
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    ASSERT_TRUE(std::filesystem::exists(take)) << "the recording was not kept";
+    EXPECT_EQ(std::filesystem::file_size(take), kept);
 }
 
 TEST_F(Startup, TheUpdateCheckAsFirstStartsAnswerLeavesNoWindowBehind)

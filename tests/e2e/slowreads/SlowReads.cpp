@@ -2,11 +2,16 @@
 // reads as slowly as a drive, for the end-to-end cases that need a job to be
 // still running when they act on it. A case preloads it into the program
 // (LD_PRELOAD) with SLOW_READS_BELOW naming the folder and
-// SLOW_READS_BYTES_PER_SECOND the rate; other files read as ever.
+// SLOW_READS_BYTES_PER_SECOND the rate; other files read as ever. With
+// SLOW_READS_FAIL_AFTER naming a byte, a read() of such a file stops short
+// of that byte and a read() from there on fails with EIO, as a damaged
+// disk's does part-way through a file.
 // Both the plain and the 64-bit calls are defined here: the headers must
 // not turn one into the other.
 #undef _FILE_OFFSET_BITS
 #undef _TIME_BITS
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +63,21 @@ void Pause(size_t bytes)
     timespec pause{static_cast<time_t>(nanoseconds / 1000000000LL), static_cast<long>(nanoseconds % 1000000000LL)};
     while (nanosleep(&pause, &pause) != 0) {
     }
+}
+
+// Cuts count to the bytes before SLOW_READS_FAIL_AFTER; false when the
+// descriptor stands at that byte or beyond.
+bool ReadableBefore(int fd, size_t& count)
+{
+    const char* failAfter = std::getenv("SLOW_READS_FAIL_AFTER");
+    if (!failAfter || !*failAfter)
+        return true;
+    const off_t end = static_cast<off_t>(std::atoll(failAfter));
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= end)
+        return false;
+    count = std::min(count, static_cast<size_t>(end - at));
+    return true;
 }
 
 template <typename Handle>
@@ -159,8 +179,13 @@ FILE* fopen64(const char* path, const char* mode)
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
-    if (IsSlowedHandle(fd))
+    if (IsSlowedHandle(fd)) {
         Pause(count);
+        if (!ReadableBefore(fd, count)) {
+            errno = EIO;
+            return -1;
+        }
+    }
     return next(fd, buffer, count);
 }
 
