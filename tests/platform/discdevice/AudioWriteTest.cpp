@@ -8,6 +8,7 @@
 #include "platform/win/FileIo.h"
 #include "platform/win/UnfinishedFiles.h"
 #include "support/FreshProcess.h"
+#include "support/RefusedNotes.h"
 #include "support/ScopedEnvironment.h"
 
 #include <algorithm>
@@ -376,6 +377,24 @@ TEST_F(AudioWrite, AFailedTrackAtOnceWriteKeepsTheEarlierTracks) {
     EXPECT_TRUE(back.tracks[0].substr(0, first.size()) == first) << "the first track changed";
     EXPECT_EQ(back.tracks[0].find_first_not_of('\0', first.size()), std::string::npos);
     EXPECT_TRUE(back.tracks[1] == Padded(samples[1])) << "the next track is not its file";
+}
+
+// An audio burn onto a drive of libburn's (a file drive) whose decoded
+// track cannot be noted as unfinished fails before it decodes, saying so,
+// and leaves no decoded track in the temporary folder.
+TEST_F(AudioWrite, ABurnWhoseDecodedTrackCannotBeNotedFailsAndLeavesNone) {
+    RefusedNotes notes;
+    TempDir scratch;
+    const ScopedEnvironment temporary("TMPDIR", scratch.path());
+    UseImageDrives("burner:stdio:" + dir.file("disc.img"));
+    TestDrive drive(0);
+    ASSERT_EQ(drive.en, EN_SUCCESS) << drive.et;
+    notes.Refuse();
+    auto list = TrackList({paths[0]});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(drive.h, drive.et, 1024, &drive.se, &drive.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(std::string(drive.et).find("as unfinished"), std::string::npos) << drive.et;
+    EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::string>{}) << "a decoded track stayed";
 }
 
 // A track-at-once write killed midway (in a process of its own, at its
