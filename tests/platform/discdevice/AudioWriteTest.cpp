@@ -563,6 +563,37 @@ TEST_F(AudioWrite, ASaveOverAnEarlierPairReplacesItOrKeepsItWholeAndNothingElse)
     pair.ExpectOnlyThePairAndTheUsersFiles();
 }
 
+// The sync of a cue sheet's file refuses the notes first, so that the
+// first note the save then writes is the earlier bin's second name.
+namespace {
+
+const RefusedNotes* s_refusedAtTheCueSheet = nullptr;
+SyncCall s_systemSync = nullptr;
+int RefuseNotesAtTheCueSheet(int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().find(".cue") != std::string::npos)
+        s_refusedAtTheCueSheet->Refuse();
+    return s_systemSync(fd);
+}
+
+}  // namespace
+
+// A save over an earlier pair whose earlier bin cannot be noted under its
+// second name fails, saying so, before the new bin takes the name: the
+// earlier pair stays whole, and nothing of the save beside it.
+TEST_F(AudioWrite, ASaveWhoseEarlierBinCannotBeNotedFailsAndKeepsTheEarlierPair) {
+    RefusedNotes notes;
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
+    s_refusedAtTheCueSheet = &notes;
+    s_systemSync = SetSyncCall(&RefuseNotesAtTheCueSheet);
+    const int en = pair.Save(paths[1]);
+    SetSyncCall(s_systemSync);
+    EXPECT_EQ(en, EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(std::string(pair.Text()).find("cannot note the earlier " + pair.bin), std::string::npos) << pair.Text();
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
+}
+
 // A save killed while the earlier bin has its second name (as the new bin
 // takes its place), and then the next start's clean-up: the earlier pair
 // whole, and nothing of the save beside it.
