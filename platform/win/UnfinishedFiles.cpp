@@ -547,8 +547,11 @@ bool CMadeFolders::Make(const std::string& folder)
     }
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    errno = ENOTDIR;
-    return S_ISDIR(st.st_mode);
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 void CMadeFolders::Release()
