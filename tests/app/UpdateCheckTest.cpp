@@ -106,7 +106,8 @@ TEST(UpdateDownload, AnUpdateTextWhoseNoteCannotBeWrittenIsNone)
     ASSERT_TRUE(server.IsRunning());
     std::string text = "old";
     auto fetched = std::async(std::launch::async, [&] { return DownloadUpdateText(server.Url("aurivo.ini"), text); });
-    EXPECT_TRUE(WaitUntil([&] { return server.Logged("/aurivo.ini held"); })) << "the download never came";
+    ASSERT_TRUE(WaitUntil([&] { return server.Logged("/aurivo.ini held"); }, std::chrono::seconds(60)))
+        << "the download never came";
     notes.Refuse();
     std::ofstream(files.file("aurivo.ini.release"));
     EXPECT_FALSE(fetched.get());

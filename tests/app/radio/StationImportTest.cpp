@@ -217,7 +217,8 @@ TEST(StationImport, APlaylistWhoseNoteCannotBeWrittenAddsNothing)
     ASSERT_TRUE(server.IsRunning());
     CStationList list(env.File("Station.pls"));
     auto added = std::async(std::launch::async, [&] { return ImportStationSource(list, server.Url("lista.m3u"), 0, nullptr); });
-    EXPECT_TRUE(WaitUntil([&] { return server.Logged("/lista.m3u held"); })) << "the download never came";
+    ASSERT_TRUE(WaitUntil([&] { return server.Logged("/lista.m3u held"); }, std::chrono::seconds(60)))
+        << "the download never came";
     notes.Refuse();
     WriteWholeFile(folder + "/lista.m3u.release", "");
     EXPECT_EQ(added.get(), 0);

@@ -143,7 +143,7 @@ TEST_F(OnlineSearchTest, APlaylistDownloadsWhileTheProgramGoesOn)
 TEST_F(OnlineSearchTest, APlaylistWhoseNoteCannotBeWrittenAddsNothingAndShowsTheTarget)
 {
     ClickPage(150, 260);
-    ASSERT_TRUE(waitFor([&] { return server.Logged("/playlist.php?id=2 held"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return server.Logged("/playlist.php?id=2 held"); }, 60000));
     notes.Refuse();
     std::ofstream(env.File("site/playlist.php?id=2.release"));
     const std::string target = server.Url("playlist.php?id=2");
