@@ -56,11 +56,11 @@ std::string UpdateSection()
 bool DownloadUpdateText(const std::string& url, std::string& text)
 {
     text.clear();
-    const CVRXScratchFile file("txt", "update");
+    CVRXScratchFile file("txt", "update");
     if (file.Path().empty())
         return false;
-    const bool fetched = SUCCEEDED(VRXDownload(url, file.Path(), UpdateDownloadOptions()));
-    file.Replaced();
+    const bool downloaded = SUCCEEDED(VRXDownload(url, file.Path(), UpdateDownloadOptions()));
+    const bool fetched = file.Replaced() && downloaded;
     if (fetched) {
         std::ifstream in(file.Path(), std::ios::binary);
         text.resize(kUpdateTextMax);

@@ -6,11 +6,13 @@
 #include "app/rip/ConvertDvdForm2Items.h"
 #include "app/rip/RipNaming.h"
 #include "medialib/DSLibSourceType.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
 #include "vrx/VRXFileTool.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -182,7 +184,15 @@ void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64
                                         unsigned(E_FAIL), "no free file name"));
         return;
     }
-    m_madeFolders.Make(GetFolderOfPath(path));
+    // A folder that cannot be made, or noted as the run's, leaves its file
+    // out before the run starts, named with the reason.
+    if (!m_madeFolders.Make(GetFolderOfPath(path))) {
+        const HRESULT hr = HResultFromErrno(errno);
+        CVRXFileTool::ReleaseFileName(path);
+        m_leftOut.push_back(Format(LoadStringResource(IDS_RIP_FILE_FAILED), path.c_str(), unsigned(hr),
+                                   GetSystemErrorText(hr).c_str()));
+        return;
+    }
     task.SetOutputFile(path.c_str());
     task.AddSegment(segment);
     m_engine.AddTask(task);

@@ -91,11 +91,12 @@ public:
         for (const auto& track : m_tracks) unlink(track->path.c_str());
     }
 
-    // The file the descriptor holds.
-    void Add(const std::string& path, int fd) {
+    // The file the descriptor holds (removed with the others); false with
+    // errno when its note cannot be written.
+    bool Add(const std::string& path, int fd) {
         m_tracks.push_back(std::make_unique<Track>());
         m_tracks.back()->path = path;
-        m_tracks.back()->note.Note(path, fd);
+        return m_tracks.back()->note.Note(path, fd);
     }
     const std::string& Path(size_t i) const { return m_tracks[i]->path; }
 
@@ -113,10 +114,11 @@ int DecodeToTemp(const AudioTrack& track, const AudioDecoder::Measured& measured
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dravix-track-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return r.FailErrno(path);
-    out.Add(path, fd);
-    FILE* f = fdopen(fd, "wb");
+    // No track is decoded un-noted: a kill would leave it for good.
+    const bool noted = out.Add(path, fd);
+    FILE* f = noted ? fdopen(fd, "wb") : nullptr;
     if (!f) {
-        int en = r.FailErrno(path);
+        int en = r.FailErrno(noted ? path : "cannot note " + path + " as unfinished");
         close(fd);
         return en;
     }

@@ -115,8 +115,9 @@ FILE* OpenResult(CResultFile& file, const std::string& bin, bool withEarlier = f
 // The earlier bin under a second name of the run's own ("<bin>.earlier-"
 // with the process and a count; a name that stands is never taken), noted
 // as unfinished before the name is made, so that a run killed while it
-// stands leaves nothing the next start does not remove. The name goes with
-// the object unless the bin took it back.
+// stands leaves nothing the next start does not remove; when the note
+// cannot be written no name is made, and NoteError() tells why. The name
+// goes with the object unless the bin took it back.
 class EarlierBin {
 public:
     explicit EarlierBin(const std::string& bin) {
@@ -125,7 +126,10 @@ public:
         static std::atomic<unsigned> count{0};
         for (int attempt = 0; attempt < 100 && m_name.empty(); ++attempt) {
             const std::string name = bin + ".earlier-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
-            m_note.Note(name, fd);  // a note that cannot be written keeps the work going
+            if (!m_note.Note(name, fd)) {
+                m_noteError = errno;
+                break;
+            }
             if (::link(bin.c_str(), name.c_str()) == 0) m_name = name;
             else if (errno != EEXIST) break;
         }
@@ -138,6 +142,8 @@ public:
     EarlierBin& operator=(const EarlierBin&) = delete;
 
     bool Kept() const { return !m_name.empty(); }
+    // The errno of a note that could not be written, else 0.
+    int NoteError() const { return m_noteError; }
     // The bin takes the earlier one's content back.
     void Restore(const std::string& bin) {
         if (::rename(m_name.c_str(), bin.c_str()) == 0) m_name.clear();
@@ -146,6 +152,7 @@ public:
 private:
     CUnfinishedFile m_note;
     std::string m_name;
+    int m_noteError = 0;
 };
 
 // The bin, its samples synced, and its cue sheet take their names one right
@@ -162,6 +169,12 @@ int SavePair(CResultFile& written, const std::string& bin, const std::string& cu
     if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size()) || !SyncFileAt(file.TempPath()))
         return r.FailErrno(cue);
     EarlierBin earlier(bin);
+    // An earlier bin that cannot be noted under its second name keeps its
+    // own: the save fails before the new bin takes it.
+    if (earlier.NoteError()) {
+        errno = earlier.NoteError();
+        return r.FailErrno("cannot note the earlier " + bin + " as unfinished");
+    }
     if (FAILED(written.Commit(false))) return r.FailErrno(bin);
     const HRESULT hr = file.CommitSynced();
     if (SUCCEEDED(hr)) return EN_SUCCESS;

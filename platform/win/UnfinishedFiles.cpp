@@ -521,8 +521,10 @@ bool CMadeFolders::Make(const std::string& folder)
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (path.empty() || path.front() != '/')
+    if (path.empty() || path.front() != '/') {
+        errno = EINVAL;
         return false;
+    }
     // The folders it lacks, from the outermost.
     std::vector<std::string> missing;
     struct stat st;
@@ -535,10 +537,21 @@ bool CMadeFolders::Make(const std::string& folder)
             return false;
         }
         auto note = std::make_unique<CUnfinishedFile>();
-        note->Note(*made);
+        if (!note->Note(*made)) {
+            const int error = errno;
+            ::rmdir(made->c_str());
+            errno = error;
+            return false;
+        }
         m_made.push_back({*made, std::move(note)});
     }
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 void CMadeFolders::Release()

@@ -87,7 +87,9 @@ public:
     CMadeFolders(const CMadeFolders&) = delete;
     CMadeFolders& operator=(const CMadeFolders&) = delete;
 
-    // Makes the folder and the parents it lacks; false when it cannot be made.
+    // Makes the folder and the parents it lacks; false with errno when one
+    // cannot be made, or its note cannot be written (that folder goes again:
+    // none is left un-noted; those made before it go at Release).
     bool Make(const std::string& folder);
     // The job has ended: the folders it made that are empty go, deepest
     // first, and every note.

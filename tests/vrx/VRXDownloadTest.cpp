@@ -105,29 +105,33 @@ TEST_F(VRXDownloadTest, SizeCapAndSchemes)
 }
 
 // A reply that gives no length (chunked), where libcurl's own cap never
-// acts, is stopped at the download's cap; one that ends before the length
-// it gave is no download. Either fails and keeps the target as it was.
-TEST_F(VRXDownloadTest, AChunkedReplyOverTheCapOrOneCutShortFailsAndKeepsTheTarget)
+// acts, is stopped at the download's cap (a cap of 0 is none, for the reply
+// and the request alike); one that ends before the length it gave is no
+// download. Either fails and keeps the target as it was.
+TEST_F(VRXDownloadTest, AReplyOverTheCapOrOneCutShortFailsAndKeepsTheTarget)
 {
     const struct {
         const char* path;
         ULONGLONG cap;
         HRESULT result;
+        std::uintmax_t size;
     } cases[] = {
-        {"/chunked/100001", 100000, E_FAIL},
-        {"/chunked/1000000", 100000, E_FAIL},
-        {"/chunked/100000", 100000, S_OK},
-        {"/cutshort", kVRXDownloadMaxBytes, E_FAIL},
+        {"/chunked/100001", 100000, E_FAIL, 0},
+        {"/chunked/1000000", 100000, E_FAIL, 0},
+        {"/chunked/100000", 100000, S_OK, 100000},
+        {"/chunked/1000000", 0, S_OK, 1000000},
+        {"/big", 0, S_OK, 100000},
+        {"/cutshort", kVRXDownloadMaxBytes, E_FAIL, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(std::string(c.path) + " capped at " + std::to_string(c.cap));
         const std::string target = dir.file("target");
         std::ofstream(target) << "old";
         VRXDownloadOptions options;
         options.maxBytes = c.cap;
         EXPECT_EQ(VRXDownload(server.Url(c.path), target, options), c.result);
         if (c.result == S_OK) {
-            EXPECT_EQ(CVRXFileTool::GetFileSize(target), 100000u);
+            EXPECT_EQ(CVRXFileTool::GetFileSize(target), c.size);
         } else {
             EXPECT_TRUE(KeptWhole(target, "old"));
         }

@@ -8,6 +8,7 @@
 #include "platform/win/FileIo.h"
 #include "platform/win/UnfinishedFiles.h"
 #include "support/FreshProcess.h"
+#include "support/RefusedNotes.h"
 #include "support/ScopedEnvironment.h"
 
 #include <algorithm>
@@ -378,6 +379,24 @@ TEST_F(AudioWrite, AFailedTrackAtOnceWriteKeepsTheEarlierTracks) {
     EXPECT_TRUE(back.tracks[1] == Padded(samples[1])) << "the next track is not its file";
 }
 
+// An audio burn onto a drive of libburn's (a file drive) whose decoded
+// track cannot be noted as unfinished fails before it decodes, saying so,
+// and leaves no decoded track in the temporary folder.
+TEST_F(AudioWrite, ABurnWhoseDecodedTrackCannotBeNotedFailsAndLeavesNone) {
+    RefusedNotes notes;
+    TempDir scratch;
+    const ScopedEnvironment temporary("TMPDIR", scratch.path());
+    UseImageDrives("burner:stdio:" + dir.file("disc.img"));
+    TestDrive drive(0);
+    ASSERT_EQ(drive.en, EN_SUCCESS) << drive.et;
+    notes.Refuse();
+    auto list = TrackList({paths[0]});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(drive.h, drive.et, 1024, &drive.se, &drive.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(std::string(drive.et).find("as unfinished"), std::string::npos) << drive.et;
+    EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::string>{}) << "a decoded track stayed";
+}
+
 // A track-at-once write killed midway (in a process of its own, at its
 // first progress), then the next start's clean-up: the disc keeps its
 // earlier track as it was, and nothing of the write stays beside it.
@@ -540,6 +559,37 @@ TEST_F(AudioWrite, ASaveOverAnEarlierPairReplacesItOrKeepsItWholeAndNothingElse)
     pair.MakeEarlier(paths[0]);
     EXPECT_NE(pair.Save(paths[1], [](const char* from, const char* to) { return FailPlacing<false>(from, to, ".cue"); }),
               EN_SUCCESS);
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
+}
+
+// The sync of a cue sheet's file refuses the notes first, so that the
+// first note the save then writes is the earlier bin's second name.
+namespace {
+
+const RefusedNotes* s_refusedAtTheCueSheet = nullptr;
+SyncCall s_systemSync = nullptr;
+int RefuseNotesAtTheCueSheet(int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().find(".cue") != std::string::npos)
+        s_refusedAtTheCueSheet->Refuse();
+    return s_systemSync(fd);
+}
+
+}  // namespace
+
+// A save over an earlier pair whose earlier bin cannot be noted under its
+// second name fails, saying so, before the new bin takes the name: the
+// earlier pair stays whole, and nothing of the save beside it.
+TEST_F(AudioWrite, ASaveWhoseEarlierBinCannotBeNotedFailsAndKeepsTheEarlierPair) {
+    RefusedNotes notes;
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
+    s_refusedAtTheCueSheet = &notes;
+    s_systemSync = SetSyncCall(&RefuseNotesAtTheCueSheet);
+    const int en = pair.Save(paths[1]);
+    SetSyncCall(s_systemSync);
+    EXPECT_EQ(en, EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(std::string(pair.Text()).find("cannot note the earlier " + pair.bin), std::string::npos) << pair.Text();
     pair.ExpectTheEarlierPair();
     pair.ExpectOnlyThePairAndTheUsersFiles();
 }

@@ -9,6 +9,7 @@
 // note), and the notes of a run that lives (seen under another process id,
 // as from another pid namespace) or of another host stay.
 #include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/ResultFile.h"
 #include "platform/win/UnfinishedFiles.h"
 
@@ -335,7 +336,8 @@ private:
 
 constexpr uid_t kNobody = 65534;
 
-// Every way a job opens a noted file; S_OK or the error it reports.
+// Every way a job opens a noted file, or makes noted folders for one; S_OK
+// or the error it reports.
 const std::vector<std::pair<const char*, std::function<HRESULT(const std::string&)>>> kNotedOpens = {
     {"CAtomicFile::OpenNoted", [](const std::string& target) { return CAtomicFile().OpenNoted(target); }},
     {"CAtomicFile::OpenRecording",
@@ -343,11 +345,13 @@ const std::vector<std::pair<const char*, std::function<HRESULT(const std::string
     {"CResultFile::Open", [](const std::string& target) { return CResultFile().Open(target); }},
     {"CResultFile::OpenRecording",
      [](const std::string& target) { return CResultFile().OpenRecording(target, "wav", "(%d)", 1); }},
+    {"CMadeFolders::Make",
+     [](const std::string& target) { return CMadeFolders().Make(target + "/Disco") ? S_OK : HResultFromErrno(errno); }},
 };
 
 // A state folder that cannot take a note: every open of a noted file fails
-// with the system's error before anything is written and leaves no file,
-// so no job runs un-noted.
+// with the system's error before anything is written and leaves no file
+// (nor a folder made for one), so no job runs un-noted.
 TEST_F(UnfinishedFiles, AnOpenWhoseNoteCannotBeWrittenFailsAndLeavesNoFile)
 {
     const std::string out = dir.file("out");

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "support/ClosedPort.h"
 #include "support/PlaylistServer.h"
+#include "support/RefusedNotes.h"
 #include "vrx/VRXImages.h"
 #include "vrx/gui/GuiActions.h"
 
@@ -90,6 +91,8 @@ protected:
         pump(150);
     }
 
+    // Before the test's temporary folder: its state folder stays out of it.
+    RefusedNotes notes;
     RadioTestEnv env;
     // The folder the server serves exists before it starts.
     bool siteMade = std::filesystem::create_directories(env.File("site"));
@@ -131,6 +134,23 @@ TEST_F(OnlineSearchTest, APlaylistDownloadsWhileTheProgramGoesOn)
     pump(300);
     EXPECT_EQ(dialog.GetBrowser().GetLocationURL(), page);
     EXPECT_EQ(server.Requests().size(), 3u) << "the browser never asks for the playlist itself";
+}
+
+// A playlist that can no longer be noted once downloaded (its note names
+// the file the download put in place of the scratch file) fails as a
+// failed download does: nothing is added, no file stays, and the browser
+// shows the link.
+TEST_F(OnlineSearchTest, APlaylistWhoseNoteCannotBeWrittenAddsNothingAndShowsTheTarget)
+{
+    ClickPage(150, 260);
+    ASSERT_TRUE(waitFor([&] { return server.Logged("/playlist.php?id=2 held"); }, 60000));
+    notes.Refuse();
+    std::ofstream(env.File("site/playlist.php?id=2.release"));
+    const std::string target = server.Url("playlist.php?id=2");
+    ASSERT_TRUE(waitFor([&] { return !opened.empty() || dialog.GetBrowser().GetLocationURL() == target; }, 20000))
+        << dialog.GetBrowser().GetLocationURL();
+    EXPECT_TRUE(opened.empty()) << "an un-noted playlist was read";
+    EXPECT_TRUE(env.TempIsEmpty());
 }
 
 // Closing the dialog ends a download that still waits, at once.

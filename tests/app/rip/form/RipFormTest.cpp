@@ -33,6 +33,7 @@
 #include "support/FailingSync.h"
 #include "support/MediaFixtures.h"
 #include "support/ProbeText.h"
+#include "support/RefusedNotes.h"
 #include "support/RegistryEnv.h"
 #include "support/TempDir.h"
 #include "vrx/discdevice/Devices.h"
@@ -591,6 +592,25 @@ TEST_F(RipFormTest, LoadsTheDriveItsListShowsWhenItOpens)
     EXPECT_EQ(text(F::IDC_SOURCE), DiscFile("dvd.iso"));
     EXPECT_EQ(form->Drives().GetCurSel(), int(kDvdDrive));
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_NO_DRIVE)));
+}
+
+// A rip whose folders cannot be noted as the run's (no note can be
+// written) does not start: it names each file it leaves out and why, and
+// makes no folder.
+TEST_F(RipFormTest, ARipWhoseFoldersCannotBeNotedNamesWhyAndMakesNone)
+{
+    RefusedNotes notes;
+    notes.Refuse();
+    loadNamedImage();
+    chooseFormat("WAV");
+    const std::string told = startAndHear();
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    for (const char* file : {"01-Eins.wav", "02-Zwei.wav", "03-Drei.wav"})
+        EXPECT_NE(told.find("\nError creando fichero " + folder + file + ". Razón: 0x80070003 ("), std::string::npos)
+            << told;
+    EXPECT_EQ(told.rfind("No se ha convertido nada:\n", 0), 0u) << told;
+    EXPECT_FALSE(form->IsRunning());
+    EXPECT_TRUE(std::filesystem::is_empty(out.path()));
 }
 
 // The program's own DVD holds titles of 4 and 6 seconds: a start says why

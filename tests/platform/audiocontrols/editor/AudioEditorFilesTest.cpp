@@ -9,6 +9,7 @@
 #include "support/FailingCommit.h"
 #include "support/FreshProcess.h"
 #include "support/MappedLibraries.h"
+#include "support/RefusedNotes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 #include "support/StartedThreads.h"
@@ -269,6 +270,35 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
         EXPECT_TRUE(KeptWhole(path, before));
         EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {}))
             << "a temporary file was left";
+    }
+}
+
+// A save whose file cannot be noted fails, and keeps the old file with
+// nothing beside it: whether no note can be written from the start, or no
+// longer once the writer has its file; through the audio-file component
+// (MP3) and the editor's own writers (headerless PCM) alike.
+TEST_F(AudioEditorFilesTest, ASaveWhoseNoteCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    for (const char* name : {"kept.mp3", "kept.raw"}) {
+        TempDir folder;
+        const std::string path = folder.file(name);
+        Save(path, 44100, 2, Tone(44100, 2, 4410), {});
+        const std::string before = FileBytes(path);
+        for (const bool whileWriting : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (whileWriting ? ", refused while it writes" : ", refused from the start"));
+            RefusedNotes notes;
+            if (!whileWriting)
+                notes.Refuse();
+            try {
+                Save(path, 44100, 2, Tone(44100, 2, 44100), {}, [&](int) { notes.Refuse(); });
+                ADD_FAILURE() << "the save ran un-noted";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.Code(), kErrorWriteFailed) << e.what();
+            }
+            EXPECT_TRUE(KeptWhole(path, before));
+            EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {}))
+                << "a file was left beside the old one";
+        }
     }
 }
 
