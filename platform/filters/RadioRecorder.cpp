@@ -209,8 +209,8 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
         if (m_keepCopy && !m_on && m_titleCopy.size() + length <= kMaxTitleCopy)
             m_titleCopy.insert(m_titleCopy.end(), data, data + length);
         for (auto& part : m_parts) {
-            if (part->generation != m_generation)
-                part->endAt = std::min(part->endAt, m_clock); // an old chain link ends here
+            if (part->generation != m_generation && !FollowLink(*part, events))
+                break;
             if (part->endAt > m_clock && !WritePart(*part, data, length, events))
                 break;
         }
@@ -229,6 +229,20 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
         SplitBySizeOrTime(events);
     }
     Emit(events);
+}
+
+// A new chain link that brought no new title (the same or none) goes on
+// in the title's file, a chained Ogg: the link's headers, then its pages.
+// A title that already ended ends with its link.
+bool CRadioRecorder::FollowLink(Part& part, std::vector<RecorderEvent>& events)
+{
+    if (part.endAt != kOpenEnded) {
+        part.endAt = std::min(part.endAt, m_clock);
+        return true;
+    }
+    part.generation = m_generation;
+    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, part.title);
+    return headers.empty() || WritePart(part, headers.data(), headers.size(), events);
 }
 
 void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)

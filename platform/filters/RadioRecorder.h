@@ -1,8 +1,9 @@
 // Records a radio stream into files: one per title (split by track
 // information), or cut after a time or a size; files begin at a unit
 // boundary (an MP3 frame or an Ogg page) and, for Ogg, with the stream's
-// headers; seconds before a title come from a ring of the newest units and
-// seconds after it keep the old file open. A track filter and an ignore
+// headers (a title that goes on into a new chain link goes on in its file,
+// a chained Ogg); seconds before a title come from a ring of the newest
+// units and seconds after it keep the old file open. A track filter and an ignore
 // list skip titles. Settings and Start/Stop may come from any thread; the
 // stream calls come from the stream's own thread.
 #pragma once
@@ -88,6 +89,9 @@ private:
     void CloseAll(std::vector<RecorderEvent>& events);
     void StopLocked(std::vector<RecorderEvent>& events);
     bool WritePart(Part& part, const std::uint8_t* data, std::size_t length, std::vector<RecorderEvent>& events);
+    // The part meets a new Ogg chain link; false when its headers could
+    // not be written.
+    bool FollowLink(Part& part, std::vector<RecorderEvent>& events);
     void SplitBySizeOrTime(std::vector<RecorderEvent>& events);
     std::vector<const Unit*> RingSince(double from) const;
     bool AcceptsLocked(const TitleParts& parts) const;
