@@ -354,13 +354,15 @@ bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
     part.file.close();
     const bool synced = part.file && SyncFileAt(part.result.Path());
     // What was written keeps the title's name also when the disk refused
-    // its end.
-    const HRESULT named = synced ? part.result.CommitSynced() : part.result.Commit(false);
+    // its end; a file put at that name meanwhile stays, the title takes
+    // the next free one.
+    std::string name = part.path.string();
+    const HRESULT named = part.result.CommitRecording(synced, name);
     if (!synced || FAILED(named))
         part.file.setstate(std::ios::failbit);
     RecorderEvent event;
     event.code = part.file ? radioevent::TitleSaved : radioevent::CannotWrite;
-    event.fileName = part.path.string();
+    event.fileName = name;
     event.parts = part.title;
     event.value1 = part.file && part.bytes > 0 ? 1 : 0;
     events.push_back(event);

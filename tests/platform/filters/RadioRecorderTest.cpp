@@ -117,6 +117,26 @@ TEST(RadioRecorder, ATitleTakesItsNameWhenItEnds)
     EXPECT_EQ(Range(2, 3), r.Seconds("B - Two.mp3"));
 }
 
+// A file put at a title's name while the title records stays as it was:
+// the title's end gives the recording the next free name and says so.
+TEST(RadioRecorder, AFilePutAtATitlesNameWhileItRecordsStays)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    std::ofstream(r.dir.file("A - One.mp3")) << "mine";
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(1);
+    EXPECT_EQ("mine", CommandOutput("cat '" + r.dir.file("A - One.mp3") + "'"));
+    EXPECT_EQ(Range(0, 2), r.Seconds("A - One (2).mp3"));
+    std::vector<std::string> saved;
+    for (const RecorderEvent& e : r.events)
+        if (e.code == radioevent::TitleSaved)
+            saved.push_back(e.fileName);
+    EXPECT_EQ(std::vector<std::string>{r.dir.file("A - One (2).mp3")}, saved);
+}
+
 TEST(RadioRecorder, TitleOnlyRecordingStopsAfterTheTitle)
 {
     Recording r;
