@@ -1,6 +1,7 @@
 #include "platform/filters/RadioRecorder.h"
 
 #include "platform/audiofile/AudioTags.h"
+#include "platform/audiofile/CutRecording.h"
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/filters/OggTitleHeaders.h"
 #include "platform/filters/RecordingName.h"
@@ -11,6 +12,9 @@
 #include <cctype>
 #include <ctime>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,17 @@ std::string Lower(std::string text)
 bool Contains(const std::string& text, const std::string& part)
 {
     return Lower(text).find(Lower(part)) != std::string::npos;
+}
+
+// A file the disk refused midway keeps its whole frames or pages only: a
+// unit cut by the refusal goes.
+void KeepWholeUnits(const std::string& path, const std::string& container)
+{
+    const int fd = OpenRegularFile(path, O_RDWR);
+    if (fd < 0)
+        return;
+    audiofile::FinishCutRecording(fd, container);
+    ::close(fd);
 }
 
 } // namespace
@@ -208,12 +223,12 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
         }
         if (m_keepCopy && !m_on && m_titleCopy.size() + length <= kMaxTitleCopy)
             m_titleCopy.insert(m_titleCopy.end(), data, data + length);
-        for (auto& part : m_parts) {
-            if (part->generation != m_generation && !FollowLink(*part, events))
+        for (auto& part : m_parts)
+            if ((part->generation != m_generation && !FollowLink(*part)) ||
+                (part->endAt > m_clock && !WritePart(*part, data, length))) {
+                StopLocked(events);
                 break;
-            if (part->endAt > m_clock && !WritePart(*part, data, length, events))
-                break;
-        }
+            }
         m_clock += seconds;
         for (std::size_t i = 0; i < m_parts.size();) {
             if (m_parts[i]->endAt <= m_clock) {
@@ -234,7 +249,7 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
 // A new chain link that brought no new title (the same or none) goes on
 // in the title's file, a chained Ogg: the link's headers, then its pages.
 // A title that already ended ends with its link.
-bool CRadioRecorder::FollowLink(Part& part, std::vector<RecorderEvent>& events)
+bool CRadioRecorder::FollowLink(Part& part)
 {
     if (part.endAt != kOpenEnded) {
         part.endAt = std::min(part.endAt, m_clock);
@@ -242,7 +257,7 @@ bool CRadioRecorder::FollowLink(Part& part, std::vector<RecorderEvent>& events)
     }
     part.generation = m_generation;
     const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, part.title);
-    return headers.empty() || WritePart(part, headers.data(), headers.size(), events);
+    return headers.empty() || WritePart(part, headers.data(), headers.size());
 }
 
 void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)
@@ -264,20 +279,11 @@ void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)
     }
 }
 
-bool CRadioRecorder::WritePart(Part& part, const std::uint8_t* data, std::size_t length,
-                               std::vector<RecorderEvent>& events)
+bool CRadioRecorder::WritePart(Part& part, const std::uint8_t* data, std::size_t length)
 {
     part.file.write(reinterpret_cast<const char*>(data), std::streamsize(length));
     part.bytes += static_cast<long long>(length);
-    if (part.file)
-        return true;
-    RecorderEvent error;
-    error.code = radioevent::CannotWrite;
-    error.fileName = part.path.string();
-    error.parts = part.title;
-    events.push_back(error);
-    StopLocked(events);
-    return false;
+    return bool(part.file);
 }
 
 std::string CRadioRecorder::FallbackName() const
@@ -335,16 +341,17 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     event.code = radioevent::Saving;
     events.push_back(event);
     const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, m_title);
-    bool ok = headers.empty() || WritePart(*part, headers.data(), headers.size(), events);
+    bool ok = headers.empty() || WritePart(*part, headers.data(), headers.size());
     if (ok && !m_titleCopy.empty()) {
-        ok = WritePart(*part, m_titleCopy.data(), m_titleCopy.size(), events);
+        ok = WritePart(*part, m_titleCopy.data(), m_titleCopy.size());
         m_titleCopy.clear();
     }
     for (const Unit* unit : prefill)
         if (ok)
-            ok = WritePart(*part, unit->bytes.data(), unit->bytes.size(), events);
-    if (ok)
-        m_parts.push_back(std::move(part));
+            ok = WritePart(*part, unit->bytes.data(), unit->bytes.size());
+    m_parts.push_back(std::move(part));
+    if (!ok)
+        StopLocked(events);
 }
 
 bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
@@ -352,6 +359,8 @@ bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
     // What is still buffered is written now: a full disk shows here. The
     // last bytes are then put on the disk before the file counts as saved.
     part.file.close();
+    if (!part.file)
+        KeepWholeUnits(part.result.Path(), m_extension.substr(1));
     const bool synced = part.file && SyncFileAt(part.result.Path());
     // What was written keeps the title's name also when the disk refused
     // its end; a file put at that name meanwhile stays, the title takes

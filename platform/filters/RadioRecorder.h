@@ -88,10 +88,11 @@ private:
     bool ClosePart(Part& part, std::vector<RecorderEvent>& events);
     void CloseAll(std::vector<RecorderEvent>& events);
     void StopLocked(std::vector<RecorderEvent>& events);
-    bool WritePart(Part& part, const std::uint8_t* data, std::size_t length, std::vector<RecorderEvent>& events);
+    // False once the file refused a write (ClosePart then tells).
+    bool WritePart(Part& part, const std::uint8_t* data, std::size_t length);
     // The part meets a new Ogg chain link; false when its headers could
     // not be written.
-    bool FollowLink(Part& part, std::vector<RecorderEvent>& events);
+    bool FollowLink(Part& part);
     void SplitBySizeOrTime(std::vector<RecorderEvent>& events);
     std::vector<const Unit*> RingSince(double from) const;
     bool AcceptsLocked(const TitleParts& parts) const;

@@ -24,6 +24,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
@@ -315,6 +316,13 @@ void CRadioForm::ShowTrayTip(const std::string& tip, const std::string& windowTi
 bool CRadioForm::AskCancelRecording()
 {
     return AfxMessageBox(kCancelQuestion, MB_YESNO | MB_ICONINFORMATION) == IDYES;
+}
+
+// Posted: the box's own loop would run the next stream events inside the
+// one that asked for it.
+void CRadioForm::Tell(const std::string& text)
+{
+    ui::Post([text] { AfxMessageBox(text, MB_OK | MB_ICONERROR); });
 }
 
 void CRadioForm::LetMessagesThrough()

@@ -70,6 +70,7 @@ public:
     void SetTimer(UINT id, UINT milliseconds) override { CWnd::SetTimer(id, milliseconds); }
     void KillTimer(UINT id) override { CWnd::KillTimer(id); }
     bool AskCancelRecording() override;
+    void Tell(const std::string& text) override;
     void LetMessagesThrough() override;
 
     CStationListCtrl& GetList() { return m_list; }

@@ -1,6 +1,7 @@
 #include "tests/medialib/radio/RadioFixture.h"
 
 #include "support/CommandOutput.h"
+#include "support/SmallFileSystem.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -232,4 +233,42 @@ TEST_F(RadioTest, AChainedOggStationKeepsEveryLinkOfATitle)
         EXPECT_NEAR(sent, OggSeconds(recorded[0], &links), 0.01) << c.tags;
         EXPECT_EQ(sentLinks, links) << c.tags;
     }
+}
+
+// A recording onto a disk that fills up stops with one 1317 that names
+// its file, which stays under its name and ends at a whole frame (as
+// ffprobe reads its packets); the station plays on.
+TEST_F(RadioTest, ARecordingOntoAFullDiskStopsSaysSoAndKeepsWholeFrames)
+{
+    SmallFileSystem full(96);
+    if (!full.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    HostileServer server;
+    ASSERT_GT(server.Port(), 0);
+    auto radio = MakeRadio(server.Url("/plain"));
+    ASSERT_EQ(S_OK, radio->SetPathForSaving(full.path().c_str(), "%1"));
+    ASSERT_EQ(S_OK, radio->Play());
+    ASSERT_EQ(S_FALSE, radio->StartRecording(0)); // queued until connected
+    ASSERT_TRUE(WaitUntil([&] { return radio->Mute(true) == S_OK; }, std::chrono::milliseconds(15000)));
+    ASSERT_TRUE(log.WaitFor(radioevent::RecordingStopped, 1, 40000)) << ::testing::PrintToString(log.Codes());
+    EXPECT_EQ(1, log.Count(radioevent::CannotWrite));
+    EXPECT_EQ(0, log.Count(radioevent::Disconnected)) << "the stream went with the recording";
+    const std::vector<std::string> recorded = FilesUnder(full.path());
+    ASSERT_EQ(1u, recorded.size()) << ::testing::PrintToString(recorded);
+    EXPECT_EQ(recorded[0], log.Last(radioevent::CannotWrite).fileName);
+    // ffprobe gives each packet as "size,pos".
+    std::istringstream packets(CommandOutput("ffprobe -v error -show_entries packet=pos,size -of csv=p=0 '" +
+                                             recorded[0] + "'"));
+    std::vector<long long> sizes;
+    long long end = 0;
+    for (std::string line; std::getline(packets, line);) {
+        long long size = 0, pos = 0;
+        if (std::sscanf(line.c_str(), "%lld,%lld", &size, &pos) == 2) {
+            sizes.push_back(size);
+            end = pos + size;
+        }
+    }
+    ASSERT_GT(sizes.size(), 10u);
+    EXPECT_GE(sizes.back(), *std::min_element(sizes.begin(), sizes.end() - 1)) << "the last frame is cut";
+    EXPECT_EQ(std::filesystem::file_size(recorded[0]), std::uintmax_t(end));
 }
