@@ -99,6 +99,7 @@ private:
     void SetMuteImage(UINT imageId);
     void MoveAndPlay(int step);
     void ShowCurrentStation();
+    void DownloadGenres();
     void OnMusicFolderTyped();
     void ShowMusicFolder();
 
