@@ -174,7 +174,10 @@ void CRadioRecorder::SetStreamHeaders(std::vector<std::uint8_t> headers)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_headers = std::move(headers);
     ++m_generation;
-    m_titleCopy.clear();
+    // A title copy goes on into the new link with the link's headers (a
+    // chained Ogg); a new title that comes with the link clears it.
+    if (!m_titleCopy.empty())
+        CopyOfTitle(OggHeadersWithTitle(m_headers, m_title));
 }
 
 void CRadioRecorder::OnTitle(const TitleParts& parts)
@@ -221,8 +224,8 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
             while (!m_ring.empty() && m_ring.front().time < m_clock - m_preceding)
                 m_ring.pop_front();
         }
-        if (m_keepCopy && !m_on && m_titleCopy.size() + length <= kMaxTitleCopy)
-            m_titleCopy.insert(m_titleCopy.end(), data, data + length);
+        if (m_keepCopy && !m_on)
+            CopyOfTitle(std::vector<std::uint8_t>(data, data + length));
         for (auto& part : m_parts)
             if ((part->generation != m_generation && !FollowLink(*part)) ||
                 (part->endAt > m_clock && !WritePart(*part, data, length))) {
@@ -249,6 +252,16 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
 // A new chain link that brought no new title (the same or none) goes on
 // in the title's file, a chained Ogg: the link's headers, then its pages.
 // A title that already ended ends with its link.
+// The copy holds what came since the title began, up to its bound; it
+// opens with the headers of the link it began in.
+void CRadioRecorder::CopyOfTitle(const std::vector<std::uint8_t>& bytes)
+{
+    if (m_titleCopy.empty())
+        m_copyHeaders = m_headers;
+    if (m_titleCopy.size() + bytes.size() <= kMaxTitleCopy)
+        m_titleCopy.insert(m_titleCopy.end(), bytes.begin(), bytes.end());
+}
+
 bool CRadioRecorder::FollowLink(Part& part)
 {
     if (part.endAt != kOpenEnded) {
@@ -340,7 +353,8 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     events.push_back(event);
     event.code = radioevent::Saving;
     events.push_back(event);
-    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, m_title);
+    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_titleCopy.empty() ? m_headers : m_copyHeaders,
+                                                                   m_title);
     bool ok = headers.empty() || WritePart(*part, headers.data(), headers.size());
     if (ok && !m_titleCopy.empty()) {
         ok = WritePart(*part, m_titleCopy.data(), m_titleCopy.size());

@@ -93,6 +93,8 @@ private:
     // The part meets a new Ogg chain link; false when its headers could
     // not be written.
     bool FollowLink(Part& part);
+    // Adds to the copy of the current title.
+    void CopyOfTitle(const std::vector<std::uint8_t>& bytes);
     void SplitBySizeOrTime(std::vector<RecorderEvent>& events);
     std::vector<const Unit*> RingSince(double from) const;
     bool AcceptsLocked(const TitleParts& parts) const;
@@ -120,6 +122,8 @@ private:
     double m_clock = 0;
     std::deque<Unit> m_ring;
     std::vector<std::uint8_t> m_titleCopy;
+    // The headers of the Ogg link the copy began in.
+    std::vector<std::uint8_t> m_copyHeaders;
 
     bool m_on = false;
     bool m_titleOnly = false;
