@@ -141,8 +141,11 @@ HRESULT CAtomicFile::CreateNoted(const std::string& target, const CUnfinishedFil
     const HRESULT hr = Create(target);
     if (FAILED(hr))
         return hr;
-    if (recording ? m_note.NoteRecording(m_temp, m_fd, *recording) : m_note.Note(m_temp, m_fd))
+    if (recording ? m_note.NoteRecording(m_temp, m_fd, *recording) : m_note.Note(m_temp, m_fd)) {
+        if (recording)
+            m_recording = *recording;
         return S_OK;
+    }
     const int error = errno;
     Discard();
     return HResultFromErrno(error ? error : EIO);
@@ -155,37 +158,58 @@ bool CAtomicFile::Write(const void* data, size_t size)
 
 HRESULT CAtomicFile::Commit(bool replace)
 {
-    return Finish(true, true, replace);
+    return Finish(true, true, replace ? Naming::Replace : Naming::Keep);
 }
 
 HRESULT CAtomicFile::CommitSynced()
 {
-    return Finish(false, true, true);
+    return Finish(false, true, Naming::Replace);
 }
 
 HRESULT CAtomicFile::CommitUnsynced()
 {
-    return Finish(false, false, true);
+    return Finish(false, false, Naming::Replace);
 }
 
-HRESULT CAtomicFile::Finish(bool syncFile, bool syncFolder, bool replace)
+HRESULT CAtomicFile::CommitRecording(bool syncFolder)
+{
+    return Finish(false, syncFolder, Naming::Recording);
+}
+
+HRESULT CAtomicFile::Finish(bool syncFile, bool syncFolder, Naming naming)
 {
     if (m_fd < 0)
         return E_UNEXPECTED;
     const bool closed = syncFile ? SyncAndClose(m_fd) : ::close(m_fd) == 0;
     HRESULT hr = closed ? S_OK : HResultFromErrno(errno);
     m_fd = -1;
-    if (SUCCEEDED(hr) && replace && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
-        hr = HResultFromErrno(errno);
-    if (SUCCEEDED(hr) && !replace && ::link(m_temp.c_str(), m_target.c_str()) != 0)
-        hr = HResultFromErrno(errno);
-    if (FAILED(hr) || !replace)
+    if (SUCCEEDED(hr))
+        hr = TakeName(naming);
+    if (FAILED(hr) || naming == Naming::Keep)
         ::unlink(m_temp.c_str());
     m_temp.clear();
     m_note.Drop();
     if (SUCCEEDED(hr) && syncFolder)
         hr = SyncResult(g_syncFolder.load()(FolderOf(m_target).c_str()));
     return hr;
+}
+
+HRESULT CAtomicFile::TakeName(Naming naming)
+{
+    switch (naming) {
+    case Naming::Replace:
+        return g_rename.load()(m_temp.c_str(), m_target.c_str()) == 0 ? S_OK : HResultFromErrno(errno);
+    case Naming::Keep:
+        return ::link(m_temp.c_str(), m_target.c_str()) == 0 ? S_OK : HResultFromErrno(errno);
+    case Naming::Recording: {
+        const std::string name = CUnfinishedFile::NameRecording(m_temp, m_recording);
+        if (name.empty())
+            return HResultFromErrno(errno);
+        m_target = name;
+        return S_OK;
+    }
+    }
+    return E_UNEXPECTED;
 }
 
 void CAtomicFile::Discard()

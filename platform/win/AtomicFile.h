@@ -50,6 +50,12 @@ public:
     // As Commit, for a file its writer has synced through a descriptor of
     // its own: renamed onto the target, its folder synced.
     HRESULT CommitSynced();
+    // For a file opened by OpenRecording, its writer has closed (and
+    // synced) it: it takes the target's name, or when that is taken the
+    // recording's next free one (nothing is replaced); its folder is synced
+    // when syncFolder is set. Target() then gives the name taken.
+    HRESULT CommitRecording(bool syncFolder);
+    const std::string& Target() const { return m_target; }
     // Drops the temporary file; the target is untouched.
     void Discard();
 
@@ -80,10 +86,15 @@ private:
     // Creates the temporary file with its note: a recording's when there is
     // one, else a file's.
     HRESULT CreateNoted(const std::string& target, const CUnfinishedFile::Recording* recording);
-    HRESULT Finish(bool syncFile, bool syncFolder, bool replace);
+    // How the temporary file takes its name: over the target, beside it
+    // (the target kept: "file exists"), or as a recording's.
+    enum class Naming { Replace, Keep, Recording };
+    HRESULT Finish(bool syncFile, bool syncFolder, Naming naming);
+    HRESULT TakeName(Naming naming);
 
     int m_fd = -1;
     std::string m_target;
     std::string m_temp;
     CUnfinishedFile m_note;
+    CUnfinishedFile::Recording m_recording;
 };

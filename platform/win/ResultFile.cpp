@@ -52,6 +52,17 @@ HRESULT CResultFile::CommitSynced()
     return m_file.IsOpen() ? m_file.CommitSynced() : S_OK;
 }
 
+HRESULT CResultFile::CommitRecording(bool synced, std::string& name)
+{
+    m_path.clear();
+    if (!m_file.IsOpen())
+        return S_OK;
+    const HRESULT hr = m_file.CommitRecording(synced);
+    if (SUCCEEDED(hr))
+        name = m_file.Target();
+    return hr;
+}
+
 void CResultFile::Discard()
 {
     m_path.clear();

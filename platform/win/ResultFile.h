@@ -29,6 +29,11 @@ public:
     // The written file, synced by its writer, takes the target's name; its
     // folder is synced.
     HRESULT CommitSynced();
+    // A recording's written file, closed (and synced when synced is set)
+    // by its writer, takes the target's name or, when a file stands there
+    // by now, the recording's next free one: nothing is replaced. name
+    // becomes the name taken (it stays for a target written itself).
+    HRESULT CommitRecording(bool synced, std::string& name);
     // The written file goes; the target stays as it was.
     void Discard();
 

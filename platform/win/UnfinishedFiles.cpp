@@ -249,34 +249,16 @@ std::string TargetOf(const Fields& note)
 
 bool NameRecording(const std::string& path, const Fields& note)
 {
-    const std::string target = TargetOf(note);
-    std::string numbering = "(%d)";
-    int number = 1;
+    CUnfinishedFile::Recording recording;
+    recording.target = TargetOf(note);
     if (note.count("numbering")) {
         const std::string& value = note.at("numbering");
         const std::size_t space = value.find(' ');
-        number = std::atoi(value.c_str());
+        recording.first = std::atoi(value.c_str());
         if (space != std::string::npos)
-            numbering = Unescaped(value.substr(space + 1));
+            recording.numbering = Unescaped(value.substr(space + 1));
     }
-    // One number and nothing else the printing would read, and no other
-    // folder.
-    const std::size_t mark = numbering.find("%d");
-    if (mark == std::string::npos || numbering.find('%', mark + 2) != std::string::npos ||
-        numbering.find('%') != mark || numbering.find('/') != std::string::npos)
-        numbering = "(%d)";
-    const auto [stem, extension] = StemAndExtension(target);
-    std::string name = target;
-    for (int tries = 0; tries <= kMostNumbers; ++tries, ++number) {
-        if (NameWithoutReplacing(path, name))
-            return true;
-        if (errno != EEXIST)
-            return false;
-        char text[64];
-        std::snprintf(text, sizeof(text), numbering.c_str(), number);
-        name = stem + text + extension;
-    }
-    return false;
+    return !CUnfinishedFile::NameRecording(path, recording).empty();
 }
 
 // Finishes a recording cut short and names it; false while it cannot be
@@ -357,6 +339,29 @@ struct Leftover {
 std::string CUnfinishedFile::Folder()
 {
     return GetXdgBaseFolder("XDG_STATE_HOME", ".local/state") + "melodara/unfinished/";
+}
+
+std::string CUnfinishedFile::NameRecording(const std::string& path, const Recording& recording)
+{
+    // One number and nothing else the printing would read, and no other
+    // folder.
+    std::string numbering = recording.numbering;
+    const std::size_t mark = numbering.find("%d");
+    if (mark == std::string::npos || numbering.find('%', mark + 2) != std::string::npos ||
+        numbering.find('%') != mark || numbering.find('/') != std::string::npos)
+        numbering = "(%d)";
+    const auto [stem, extension] = StemAndExtension(recording.target);
+    std::string name = recording.target;
+    for (int tries = 0, number = recording.first; tries <= kMostNumbers; ++tries, ++number) {
+        if (NameWithoutReplacing(path, name))
+            return name;
+        if (errno != EEXIST)
+            return "";
+        char text[64];
+        std::snprintf(text, sizeof(text), numbering.c_str(), number);
+        name = stem + text + extension;
+    }
+    return "";
 }
 
 void CUnfinishedFile::SetRecordingFinisher(Finisher finisher)

@@ -65,6 +65,10 @@ public:
     // their notes stay.
     static void RemoveLeftovers();
     static void SetRecordingFinisher(Finisher finisher);
+    // Gives the recording written at the path its name without replacing
+    // anything there: the target, or the first free numbered one, as a
+    // start names one cut short. The name taken, or empty with errno set.
+    static std::string NameRecording(const std::string& path, const Recording& recording);
     // The folder of the notes ("$XDG_STATE_HOME/melodara/unfinished/").
     static std::string Folder();
 
