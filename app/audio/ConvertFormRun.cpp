@@ -2,6 +2,7 @@
 
 #include "app/Aurivo.h"
 #include "app/FormLook.h"
+#include "app/TaskTable.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
@@ -57,7 +58,10 @@ void CConvertForm::SetRunning(bool running)
 {
     if (CAurivoApp* app = GetAurivoApp()) {
         app->m_bConvertBusy = running ? TRUE : FALSE;
-        app->m_cancelConversion = running ? std::function<void()>([this] { m_cancel = true; }) : nullptr;
+        if (running)
+            app->m_cancelJobs[TASK_CONVERT] = [this] { m_cancel = true; };
+        else
+            app->m_cancelJobs.erase(TASK_CONVERT);
     }
     SetDlgItemText(IDC_CONVERT, LoadStringResource(running ? 2053 : 2052).c_str());
     for (UINT id : {IDC_MP2, IDC_MP3, IDC_OGG, IDC_WAV, IDC_WMA, IDC_DELETE_SOURCES, IDC_SAVE_IN_SOURCE, IDC_LIST,
