@@ -58,8 +58,9 @@ void CConvertForm::SetRunning(bool running)
 {
     if (CAurivoApp* app = GetAurivoApp()) {
         app->m_bConvertBusy = running ? TRUE : FALSE;
+        // The program ends: the file under way goes without a question.
         if (running)
-            app->m_cancelJobs[TASK_CONVERT] = [this] { m_cancel = true; };
+            app->m_cancelJobs[TASK_CONVERT] = [this] { m_cancel = m_ending = true; };
         else
             app->m_cancelJobs.erase(TASK_CONVERT);
     }
@@ -92,7 +93,7 @@ void CConvertForm::Run()
     }
     for (std::size_t row = 0; row < m_entries.size(); ++row)
         SetRowImage(static_cast<int>(row), kImageWaiting);
-    m_cancel = false;
+    m_cancel = m_ending = false;
     m_noCodecShown = false;
     m_failures.clear();
     SetRunning(true);
@@ -124,12 +125,6 @@ void CConvertForm::ConvertEntry(std::size_t index)
         failure = ConvertWriteFailure(kAudioFileWriteFailed);
     if (m_cancel) {
         SetRowImage(row, kImageFailed);
-        theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
-        if (Ask(2000, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            theTrace.Trace(0xFFFFFFFF, "Removing partially converted destination file '%s'\n",
-                           destination.c_str());
-            CVRXFileTool::Remove(destination);
-        }
         return;
     }
     if (failure) {
@@ -177,6 +172,8 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
     }
     unsigned failure = CopyBlocks();
     ShowProgress(100);
+    if (m_cancel)
+        EndCancelledFile(entry, destination);
     for (CAudioFilePtr* file : {&m_writer, &m_reader}) {
         try {
             file->Close();
@@ -186,6 +183,18 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
         }
     }
     return failure;
+}
+
+// The user decides whether the cut file goes; it goes unasked when the
+// program ends (nobody is there to answer), also once the question was up.
+// A file that goes never takes its name.
+void CConvertForm::EndCancelledFile(const ConvertFileEntry& entry, const std::string& destination)
+{
+    theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
+    if (!m_ending && Ask(2000, MB_YESNO | MB_ICONQUESTION) != IDYES && !m_ending)
+        return;
+    theTrace.Trace(0xFFFFFFFF, "Removing partially converted destination file '%s'\n", destination.c_str());
+    m_writer.AbandonFile();
 }
 
 // The source's tags go into the destination (every field, so that none of
