@@ -96,8 +96,10 @@ void CAurivoApp::CancelJobs()
     const std::vector<CVRXTaskProgressDialog*> dialogs = theTaskProgressDialogs;
     for (CVRXTaskProgressDialog* dialog : dialogs)
         dialog->Stop();
-    if (m_cancelConversion)
-        m_cancelConversion();
+    // A job's cancel takes its own entry out.
+    const std::map<int, std::function<void()>> cancels = m_cancelJobs;
+    for (const auto& [task, cancel] : cancels)
+        cancel();
 }
 
 int CAurivoApp::AskUser(UINT stringId, UINT type)

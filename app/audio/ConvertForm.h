@@ -103,6 +103,8 @@ private:
     void ConvertEntry(std::size_t index);
     // 0 when converted, else the string id of the reason.
     unsigned ConvertOneFile(const ConvertFileEntry& entry, const std::string& destination);
+    // A file the run's cancel cut short: kept or dropped.
+    void EndCancelledFile(const ConvertFileEntry& entry, const std::string& destination);
     void CarryTags();
     unsigned CopyBlocks();
     void ReadTagsInto(ConvertFileEntry& entry);
@@ -138,6 +140,8 @@ private:
     std::vector<int> m_rowImages;
     std::vector<AudioFileFailure> m_failures;
     bool m_cancel = false;
+    // The cancel came from the program's end.
+    bool m_ending = false;
     bool m_noCodecShown = false;
     bool m_ready = false;
 };

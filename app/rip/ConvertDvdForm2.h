@@ -73,9 +73,12 @@ public:
         IDS_RIP_NOTHING_TICKED = 2470, IDS_RIP_NOTHING_TO_RIP = 2471, IDS_RIP_SOME_LEFT_OUT = 2472,
         IDS_RIP_TOO_SHORT = 2473, IDS_RIP_NO_AUDIO = 2474, IDS_RIP_NO_DRIVE = 2475,
     };
-    // What the log says of the file a stopped run left out: stopped by the
-    // user (or by the answer to an error), or by the window's end.
-    enum : UINT { IDS_RIP_STOPPED = 2496, IDS_RIP_CLOSED = 2497 };
+    // What the log says of a file a stopped run left out, cut short or never
+    // begun: stopped by the user (or by the answer to an error), or by the
+    // window's end.
+    enum : UINT {
+        IDS_RIP_STOPPED = 2496, IDS_RIP_CLOSED = 2497, IDS_RIP_STOPPED_UNBEGUN = 2516, IDS_RIP_CLOSED_UNBEGUN = 2517,
+    };
 
     CConvertDvdForm2();
     ~CConvertDvdForm2() override;
@@ -130,8 +133,11 @@ private:
     // Stops the engine's run, abandoned first.
     void StopEngine();
     void ReleaseRunNames();
-    // Logs the file that the stopped run left out, as the engine names it.
-    void LogStoppedFile(UINT reason);
+    // Logs the files that the run's end left out, as the engine names them
+    // (closing: the window's end stopped the run).
+    void LogLeftOut(bool closing);
+    // While the run goes, a termination signal stops it.
+    void OfferStopToTheEnd(bool running);
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();

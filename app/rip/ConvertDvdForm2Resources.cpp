@@ -65,6 +65,10 @@ void RegisterRipFormResources()
          "%s: no se ha guardado; la conversión se detuvo antes de terminar este fichero."},
         {CConvertDvdForm2::IDS_RIP_CLOSED,
          "%s: no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes de terminar este fichero."},
+        {CConvertDvdForm2::IDS_RIP_STOPPED_UNBEGUN,
+         "%s: no se ha guardado; la conversión se detuvo antes de empezar este fichero."},
+        {CConvertDvdForm2::IDS_RIP_CLOSED_UNBEGUN,
+         "%s: no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes de empezar este fichero."},
         {IDS_RIP_CDDB_ENTRY_REFUSED, "El servidor CDDB ha enviado una entrada de este disco que no se puede leer: "
                                      "el disco se carga sin nombres."},
         {IDS_RIP_CDDB_TIMED_OUT, "El servidor CDDB no ha respondido a tiempo: el disco se carga sin nombres."},

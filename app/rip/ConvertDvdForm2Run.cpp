@@ -1,6 +1,8 @@
 #include "app/rip/ConvertDvdForm2.h"
 
+#include "app/Aurivo.h"
 #include "app/FormLook.h"
+#include "app/TaskTable.h"
 #include "app/rip/CheckBoxGroupCustom.h"
 #include "app/rip/CheckBoxPropCustom.h"
 #include "app/rip/ConvertDvdForm2Items.h"
@@ -215,23 +217,31 @@ void CConvertDvdForm2::TellLeftOut(int taskCount)
     Ask(text, MB_OK | (taskCount > 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
-// The run's end: its log says which file the stop left out, and is closed.
+// The run's end: its log names the files the stop left out, and is closed.
 void CConvertDvdForm2::Stop(bool closing)
 {
     m_running = false;
     StopEngine();
-    LogStoppedFile(closing ? IDS_RIP_CLOSED : IDS_RIP_STOPPED);
+    LogLeftOut(closing);
     CloseLog();
     m_madeFolders.Release();
     SetRunning(false);
 }
 
-// The engine leaves no file of the task a stop cut short, and names it.
-void CConvertDvdForm2::LogStoppedFile(UINT reason)
+// The engine leaves no file of the tasks the run's end cut short or never
+// began, and names them.
+void CConvertDvdForm2::LogLeftOut(bool closing)
 {
-    int stopped = -1;
-    if (m_engine.GetStoppedTask(&stopped) == S_OK && stopped >= 0 && std::size_t(stopped) < m_lastTasks.size())
-        WriteLog(Format(LoadStringResource(reason), m_lastTasks[std::size_t(stopped)].GetOutputFile().c_str()));
+    std::vector<DvdAudioLeftOut> leftOut;
+    if (FAILED(m_engine.GetLeftOutTasks(&leftOut)))
+        return;
+    for (const DvdAudioLeftOut& task : leftOut) {
+        if (task.task < 0 || std::size_t(task.task) >= m_lastTasks.size())
+            continue;
+        const UINT reason = task.begun ? (closing ? IDS_RIP_CLOSED : IDS_RIP_STOPPED)
+                                       : (closing ? IDS_RIP_CLOSED_UNBEGUN : IDS_RIP_STOPPED_UNBEGUN);
+        WriteLog(Format(LoadStringResource(reason), m_lastTasks[std::size_t(task.task)].GetOutputFile().c_str()));
+    }
 }
 
 // The engine's callbacks wait on this thread for the form unless their run
@@ -255,6 +265,7 @@ void CConvertDvdForm2::ReleaseRunNames()
 void CConvertDvdForm2::SetRunning(bool running)
 {
     m_running = running;
+    OfferStopToTheEnd(running);
     if (running) {
         m_runStart = NowSeconds();
         SetTimer(kClockTimer, 1000);
@@ -274,6 +285,16 @@ void CConvertDvdForm2::SetRunning(bool running)
     SetPlainLabel(IDC_FILE, "");
     for (UINT id : kRunLabels)
         ShowDlgItem(this, id, running);
+}
+
+// A termination signal stops the run at once, as the window's end does.
+void CConvertDvdForm2::OfferStopToTheEnd(bool running)
+{
+    CAurivoApp* app = GetAurivoApp();
+    if (app && running)
+        app->m_cancelJobs[TASK_RIPPER] = [this] { Stop(true); };
+    else if (app)
+        app->m_cancelJobs.erase(TASK_RIPPER);
 }
 
 std::string CConvertDvdForm2::KeptFolder() const
@@ -352,8 +373,8 @@ void CConvertDvdForm2::OnRunEnded(int result)
 {
     if (!m_running)
         return;
-    // An answer to an error that stopped the run left the file under way out.
-    LogStoppedFile(IDS_RIP_STOPPED);
+    // An answer to an error that stopped the run left the files after it out.
+    LogLeftOut(false);
     // A log that is offered holds what happened: on the disk, or the box
     // shows it (a disk that refuses the log may say so only at its sync).
     CloseLog(m_errorCount > 0);

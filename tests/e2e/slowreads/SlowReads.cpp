@@ -138,7 +138,8 @@ mode_t ModeOf(int flags, va_list args)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
-constexpr char kOpen[] = "open", kOpen64[] = "open64", kFopen[] = "fopen", kFopen64[] = "fopen64";
+constexpr char kOpen[] = "open", kOpen64[] = "open64", kFopen[] = "fopen", kFopen64[] = "fopen64",
+               kPread[] = "pread", kPread64[] = "pread64";
 
 // The call of the name that comes after this library, its result tracked.
 template <const char* Name>
@@ -155,6 +156,15 @@ FILE* FopenNext(const char* path, const char* mode)
     static const auto next = Next<FILE* (*)(const char*, const char*)>(Name);
     FILE* stream = next(path, mode);
     return Opened(stream, stream != nullptr, path);
+}
+
+template <const char* Name, typename Offset>
+ssize_t PreadNext(int fd, void* buffer, size_t count, Offset offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, Offset)>(Name);
+    if (IsSlowedHandle(fd))
+        Pause(count);
+    return next(fd, buffer, count, offset);
 }
 
 } // namespace
@@ -200,6 +210,16 @@ ssize_t read(int fd, void* buffer, size_t count)
         }
     }
     return next(fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    return PreadNext<kPread>(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    return PreadNext<kPread64>(fd, buffer, count, offset);
 }
 
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream)

@@ -62,12 +62,16 @@ protected:
     // preloaded) and presses Start; true once Start waits for the folder
     // in its progress window.
     bool StartBurnWaitingForASlowFolder(const char* slowReads);
+    // As that, on a CD of tracks of these lengths (seconds) the server
+    // knows not.
+    bool OpenRipperOnCdOfTracks(const std::vector<int>& seconds);
 
 private:
     // Starts the program to its main window and opens the task's form; true
     // once the form's button (where `button` says) is enabled.
     bool OpenForm(Task task, unsigned storedAs, Point (*button)(const ProgramWindow&));
     bool OpenRadioForm();
+    bool OpenRipperOnCd(const std::string& cue, CddbAnswer answer);
     JobOutput RunDiscJob(const std::string& discs, std::vector<std::string> results);
     JobOutput StartRip();
     JobOutput StartConversion();
@@ -94,6 +98,8 @@ constexpr unsigned kTaskRadio = 0, kTaskCapture = 1, kTaskCopy = 3, kTaskConvert
 enum RipFormat { kRipMp3 = 0, kRipOgg = 2, kRipWav = 6 };
 void ChooseRipFormat(const ProgramWindow& main, RipFormat from, RipFormat to);
 void StartRipRun(const ProgramWindow& main);
+// The start button ("&Convertir", "&Parar" while a run goes).
+Point RipStartButton(const ProgramWindow& main);
 // The ripping task picked in the pane; true once its form holds the disc.
 bool OpenRipper(const ProgramWindow& main);
 
