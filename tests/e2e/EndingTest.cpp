@@ -20,7 +20,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <future>
 #include <sys/mount.h>
@@ -583,15 +582,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, Ending,
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(NoCloseButton, Ending,
                          ::testing::Combine(::testing::ValuesIn(kStatesWithoutCloseButton),
-                                            ::testing::Values(Way::Signal, Way::Close)),
-                         CaseName);
-// A playlist handed over while the start loads its long station list (the
-// last state) is imported into it, and saving that list of 20,000 takes
-// the program longer than a close may wait: that state is left out here.
-INSTANTIATE_TEST_SUITE_P(NoCloseButtonHandOver, Ending,
-                         ::testing::Combine(::testing::ValuesIn(std::begin(kStatesWithoutCloseButton),
-                                                                std::end(kStatesWithoutCloseButton) - 1),
-                                            ::testing::Values(Way::HandOver)),
+                                            ::testing::Values(Way::Signal, Way::Close, Way::HandOver)),
                          CaseName);
 
 // A close at moments of the first second of a start, counted from its

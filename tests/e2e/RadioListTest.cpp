@@ -76,7 +76,39 @@ protected:
     }
 };
 
+// A playlist of a thousand stations handed over by a second start.
+class RadioHandOver : public ProgramTest {
+protected:
+    std::string WriteThousandStations()
+    {
+        const std::string path = m_dir.file("home/mil.pls");
+        std::filesystem::create_directories(m_dir.file("home"));
+        std::ofstream list(path);
+        constexpr int kStations = 1000;
+        list << "[playlist]\nnumberofentries=" << kStations << "\n";
+        for (int i = 1; i <= kStations; ++i)
+            list << "File" << i << "=http://127.0.0.1:9/emisora/" << i << "\nTitle" << i << "=Emisora " << i << "\n";
+        return path;
+    }
+};
+
 } // namespace
+
+// The list filled with a thousand stations handed over leaves the program
+// free to answer a close that comes right after: the close start is told
+// that the program closed, and the program ends.
+TEST_F(RadioHandOver, ACloseRightAfterAThousandStationsAreHandedOverEndsTheProgram)
+{
+    const ProgramWindow main = StartToMainWindow();
+    ASSERT_NE(main.id, 0u);
+    const CommandResult handed = StartAgain({WriteThousandStations()});
+    EXPECT_EQ(handed.exitCode, 0) << handed.errors;
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << Errors();
+    EXPECT_NE(ReadWholeFile(m_dir.file("data") + "/melodara/Station.pls").find("/emisora/1000"), std::string::npos)
+        << "the stations handed over were not kept";
+}
 
 // A playlist imported while a group is chosen: the list shows the group's
 // stations alone (the imported one among them when it joins the group),

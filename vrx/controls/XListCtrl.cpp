@@ -542,11 +542,18 @@ RECT CXListCtrl::GetCellRect(int row, int column) const
     return r;
 }
 
+// A cell off the screen (scrolled away, or below the rows shown) is left
+// to the paint that brings it into view: updating the window for it would
+// only paint the rows on screen once more, once for each cell a fill sets.
 void CXListCtrl::RedrawCell(int row, int column)
 {
     if (!Cell(row, column) || !IsWindow())
         return;
-    RECT r = GetCellRect(row, column);
+    RECT r = GetCellRect(row, column), rows, shown;
+    GetClientRect(&rows);
+    rows.top = HeaderHeight();
+    if (!IntersectRect(&shown, &r, &rows))
+        return;
     InvalidateRect(&r, TRUE);
     UpdateWindow();
 }

@@ -18,6 +18,8 @@ bool fontOf(HWND hwnd, LOGFONT& lf)
     return GetObject(font, sizeof lf, &lf) != 0;
 }
 
+std::size_t measurements = 0;
+
 bool startsCharacter(const std::string& text, std::size_t at)
 {
     return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
@@ -68,10 +70,16 @@ int CXListText::FontHeight(HWND hwnd)
     return fontOf(hwnd, lf) ? std::abs(static_cast<int>(lf.lfHeight)) : 0;
 }
 
+std::size_t CXListText::Measurements()
+{
+    return measurements;
+}
+
 int CXListText::Width(const std::string& text)
 {
     if (!m_font || text.empty())
         return 0;
+    ++measurements;
     Gdiplus::RectF box;
     m_graphics->MeasureString(text, m_font.get(), Gdiplus::PointF{0, 0}, nullptr, &box);
     return static_cast<int>(std::ceil(box.Width));

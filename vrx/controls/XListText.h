@@ -36,6 +36,8 @@ public:
 
     // The pixel height of the window's font; 0 without a toolkit.
     static int FontHeight(HWND hwnd);
+    // The texts measured so far by every list: the work of fitting texts.
+    static std::size_t Measurements();
 
 private:
     std::size_t LongestFittingPrefix(const std::string& text, int maxWidth);

@@ -1,5 +1,6 @@
 #include "vrx/controls/XComboList.h"
 #include "vrx/controls/XListCtrl.h"
+#include "vrx/controls/XListText.h"
 
 #include "platform/ui/Cursor.h"
 #include "platform/ui/SysColors.h"
@@ -475,4 +476,30 @@ TEST_F(XListCtrlGui, ProgressTextShowsOverTheBarAndBeyondIt)
     ASSERT_TRUE(shot.IsOk());
     EXPECT_GT(count(shot, middle - 30, middle - 1, true), 5) << "text in the background colour over the bar";
     EXPECT_GT(count(shot, middle + 1, middle + 30, false), 5) << "text in the text colour beyond the bar";
+}
+
+// A list on show filled with thousands of long rows paints once for each
+// row that comes into view and once at the end, never for a row below the
+// screen: the texts it measures are bounded by the rows shown, not by the
+// rows filled.
+TEST_F(XListCtrlGui, FillingThousandsOfLongRowsMeasuresOnlyTheRowsShown)
+{
+    list.DeleteAllRows();
+    list.UpdateWindow();
+    const std::string tail = ", con un nombre tan largo que no cabe en su columna";
+    const std::size_t beforeFill = CXListText::Measurements();
+    for (int i = 0; i < 2000; ++i) {
+        list.InsertRow(i, "Emisora " + std::to_string(i + 1) + tail);
+        list.SetCellText(i, 2, "http://127.0.0.1:9/emisora/" + std::to_string(i + 1) + tail);
+    }
+    list.UpdateWindow();
+    const std::size_t fill = CXListText::Measurements() - beforeFill;
+
+    const std::size_t beforePaint = CXListText::Measurements();
+    list.Invalidate();
+    list.UpdateWindow();
+    const std::size_t onePaint = CXListText::Measurements() - beforePaint;
+    ASSERT_GT(onePaint, 0u) << "a paint fits the texts shown";
+    const std::size_t paints = static_cast<std::size_t>(list.GetVisibleRows()) + 2;
+    EXPECT_LE(fill, paints * onePaint) << "the fill measured as many texts as " << fill / onePaint << " paints";
 }
