@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <optional>
 #include <future>
 #include <sys/mount.h>
@@ -67,7 +68,32 @@ struct State {
     const char* name;
     // Brings the program there; a fatal failure when it could not.
     void (*reach)(ProgramEnding&);
+    // The program waits there for the user's answer, spending next to no
+    // processor time.
+    bool waitsForTheUser = false;
 };
+
+// The processor time the process has spent, in clock ticks (user and
+// system, as its own counters in /proc say).
+long CpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name in parentheses, from the third.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
 
 class ProgramEnding : public JobTest {
 public:
@@ -164,9 +190,33 @@ public:
 
     // The recorder's word that the disk is full: it records onto a file
     // system of a few kilobytes.
+    // The recorder's question whether to replace the file it would record
+    // into; that earlier file, kept to be compared with what stands after.
+    void ReachRecorderReplaceQuestion()
+    {
+        m_earlier = RecordingsFolder() + "/Nuevo fichero.mp3";
+        std::filesystem::create_directories(RecordingsFolder());
+        std::ofstream(m_earlier) << "una grabación anterior";
+        ASSERT_TRUE(OpenRecorder());
+        const Point button = RecordButton(m_main);
+        Screen::Click(button.x, button.y);
+        ASSERT_TRUE(WaitForWindow(IsQuestionBox, 30000)) << "no question before the file is replaced; " << Errors();
+    }
+
+    // While the program waits for the user, it spends under a tenth of
+    // the time a second and a half of it would give one processor.
+    void ExpectItRestsWhileItWaits()
+    {
+        const long before = CpuTicks(m_pid);
+        const long second = ::sysconf(_SC_CLK_TCK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const long spent = CpuTicks(m_pid) - before;
+        EXPECT_LT(spent, second * 15 / 100) << "it spent " << spent << " ticks of " << second << " a second";
+    }
+
     void ReachRecorderWriteErrorBox()
     {
-        const std::string folder = m_dir.file("home/grabaciones");
+        const std::string folder = RecordingsFolder();
         std::filesystem::create_directories(folder);
         if (::geteuid() != 0)
             GTEST_SKIP() << "a small file system is mounted by root only";
@@ -214,6 +264,8 @@ public:
 protected:
     // A file system mounted for the test, unmounted after it.
     std::string m_mounted;
+    // A file the user had before the state was reached, with what it held.
+    std::string m_earlier;
 
     void End(Way way);
     // A way of asking that only starts the close (a signal, the main
@@ -368,8 +420,18 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
         return;
     const bool mainFrameMade = MainFrameIsBeingMade() || IsOnScreen(IsMainWindow);
     Shot();
+    const std::string earlier = m_earlier.empty() ? std::string() : ReadWholeFile(m_earlier);
+    if (state.waitsForTheUser)
+        ExpectItRestsWhileItWaits();
     End(way);
+    if (way != Way::CloseButton) {
+        // Nothing opens after a question that the end answered.
+        EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
+    }
     ExpectEndedCleanly(mainFrameMade);
+    if (!m_earlier.empty()) {
+        EXPECT_EQ(ReadWholeFile(m_earlier), earlier) << m_earlier << " did not stand as it was";
+    }
 }
 
 // A job that must not be cut (a burn, an erase, the converter) refuses
@@ -507,7 +569,13 @@ const State kStates[] = {
 
 // States of the jobs that record sound.
 const State kSoundStates[] = {
-    {"RecorderWriteErrorBox", [](ProgramEnding& t) { t.ReachRecorderWriteErrorBox(); }},
+    {"RecorderWriteErrorBox", [](ProgramEnding& t) { t.ReachRecorderWriteErrorBox(); }, true},
+};
+
+// Their questions that only an answer ends (a yes-or-no box has no close
+// button).
+const State kSoundQuestions[] = {
+    {"RecorderReplaceQuestion", [](ProgramEnding& t) { t.ReachRecorderReplaceQuestion(); }, true},
 };
 
 // States where no window's close button ends anything: moments of a
@@ -569,6 +637,10 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
 INSTANTIATE_TEST_SUITE_P(SoundWindows, Ending,
                          ::testing::Combine(::testing::ValuesIn(kSoundStates),
                                             ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(SoundQuestions, Ending,
+                         ::testing::Combine(::testing::ValuesIn(kSoundQuestions),
+                                            ::testing::Values(Way::Signal, Way::Close)),
                          CaseName);
 #else
 INSTANTIATE_TEST_SUITE_P(Windows, Ending,

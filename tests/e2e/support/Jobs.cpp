@@ -233,16 +233,27 @@ JobOutput JobTest::StartConversion()
 }
 
 // The sound server's monitor recorded into a folder of the user's.
+std::string JobTest::RecordingsFolder() const
+{
+    return m_dir.file("home/grabaciones");
+}
+
+bool JobTest::OpenRecorder()
+{
+    const std::string folder = RecordingsFolder();
+    std::filesystem::create_directories(folder);
+    WriteProfileString("Settings", "CaptureDefaultDestinationDir", folder.c_str());
+    return OpenForm(Task::Capture, kTaskCapture, &CaptureFormButton);
+}
+
 JobOutput JobTest::StartRecording()
 {
     if (!std::getenv("PULSE_SERVER")) {
         ADD_FAILURE() << "no sound server of the test environment";
         return {};
     }
-    const std::string folder = m_dir.file("home/grabaciones");
-    std::filesystem::create_directories(folder);
-    WriteProfileString("Settings", "CaptureDefaultDestinationDir", folder.c_str());
-    if (!OpenForm(Task::Capture, kTaskCapture, &CaptureFormButton))
+    const std::string folder = RecordingsFolder();
+    if (!OpenRecorder())
         return {};
     const Point button = RecordButton(m_main);
     Screen::Click(button.x, button.y);

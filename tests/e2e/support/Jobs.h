@@ -56,6 +56,10 @@ protected:
     // window and opens the ripping task's form on the CD, whose look-up the
     // CDDB server answers so; true once the form holds the disc.
     bool OpenRipperOnLongCd(CddbAnswer answer);
+    // The folder the recorder writes into, and the recording form opened
+    // on it (true once its button is enabled).
+    std::string RecordingsFolder() const;
+    bool OpenRecorder();
 
 private:
     // Starts the program to its main window and opens the task's form; true
