@@ -543,6 +543,64 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     }
 }
 
+#ifndef MELODARA_ENDING_SOUND_JOBS
+// Settings that the end cannot save on a full disk: the file stands as it
+// was, and the user hears of it: in a box when closing at the window, on
+// standard error when another start or a signal ends the program.
+class EndingOnAFullDisk : public ProgramEnding, public ::testing::WithParamInterface<Way> {
+protected:
+    // The settings' folder on a file system of 256 KB, filled once the
+    // main window is up.
+    void FillTheSettingsDisk()
+    {
+        const std::string config = m_dir.file("config");
+        std::filesystem::create_directories(config);
+        ASSERT_EQ(::mount("tmpfs", config.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+        m_mounted = config;
+        NotFirstStart();
+        ReachMainWindow();
+        if (HasFatalFailure())
+            return;
+        std::ofstream filler(config + "/relleno", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+};
+
+TEST_P(EndingOnAFullDisk, TellsThatTheSettingsWereNotSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system is mounted by root only";
+    FillTheSettingsDisk();
+    if (HasFatalFailure())
+        return;
+    const std::string before = Settings();
+    ASSERT_FALSE(before.empty());
+    const Way way = GetParam();
+    if (way == Way::CloseButton) {
+        AskToClose(way);
+        const std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
+        ASSERT_TRUE(box) << "no word of the settings not saved; " << Errors();
+        Shot();
+        Screen::Activate(box->id);
+        Screen::Keys({"Return"});
+    } else {
+        End(way);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
+    EXPECT_EQ(WaitExit(), 0) << Errors();
+    const bool onStandardError = Errors().find("the disk is full") != std::string::npos;
+    EXPECT_EQ(onStandardError, way != Way::CloseButton) << Errors();
+    EXPECT_EQ(Settings(), before) << "the settings file did not stand as it was";
+    for (const std::string& file : FilesBelow(m_dir.file("config")))
+        EXPECT_EQ(file.find(".tmp-"), std::string::npos) << file << " stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingOnAFullDisk, ::testing::Values(Way::Signal, Way::Close, Way::CloseButton),
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(WayName(info.param)); });
+#endif
+
 // States with a window whose close button a user can press.
 const State kStates[] = {
     {"NothingOpen", [](ProgramEnding& t) { t.ReachMainWindow(); }},
