@@ -55,6 +55,8 @@ constexpr unsigned kHandOverMs = 5000;
 constexpr unsigned kHandOverAnswerMs = 15000;
 // How often a close that waits looks again.
 constexpr int kCloseWaitMs = 50;
+// How long a signal's end waits for the cancelled jobs to come to rest.
+constexpr unsigned kEndingDeadlineMs = 5000;
 
 bool IsClose(const std::string& arg)
 {
@@ -626,6 +628,7 @@ void CVRXWinAppBase::AnswerHandOversAtExit()
 void CVRXWinAppBase::Terminate()
 {
     m_bTerminating = TRUE;
+    m_endingDeadline.Start(kEndingDeadlineMs);
     CancelJobs();
     RequestClose();
 }
@@ -666,7 +669,10 @@ BOOL CVRXWinAppBase::DeliverPendingClose()
         return TRUE;
     }
     m_bClosePending = FALSE;
-    if (!m_bTerminating)
+    // A signal's jobs are at rest: the program ends as a close does.
+    if (m_bTerminating)
+        m_endingDeadline.Cancel();
+    else
         ui::RefuseModalDialogs(false);
     ::SendMessage(main, WM_CLOSE, 0, 0);
     return FALSE;
@@ -693,6 +699,7 @@ int CVRXWinAppBase::ExitInstance()
     if (!m_bNoTraceDumpFile)
         RemoveTraceDumpFile();
     AnswerHandOversAtExit();
+    ui::RefuseModalDialogs(false);
     m_channel.Close();
     m_DeviceChangeHandler.Destroy();
     if (m_bComStarted) {
