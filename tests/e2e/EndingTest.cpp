@@ -238,6 +238,21 @@ public:
         ASSERT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the entry left out; " << Errors();
     }
 
+    // A playlist of a thousand stations handed over and imported: the
+    // program saves its station list at once, and the end comes during
+    // that save.
+    void ReachStationListSaveOfAThousand()
+    {
+        ReachMainWindow();
+        std::vector<std::string> stations;
+        for (int i = 1; i <= kImported; ++i)
+            stations.push_back("http://127.0.0.1:9/importada" + std::to_string(i));
+        const CommandResult handed = StartAgain({WritePlaylist("mil.pls", stations)});
+        ASSERT_EQ(handed.exitCode, 0) << handed.errors;
+        m_expectedStations = kImported;
+    }
+    static constexpr int kImported = 1000;
+
     // A station list long enough that a start is still loading it for a
     // while after the main window began to be made.
     void WriteLongStationList()
@@ -266,6 +281,8 @@ protected:
     std::string m_mounted;
     // A file the user had before the state was reached, with what it held.
     std::string m_earlier;
+    // Stations imported before the end, which the saved list holds whole.
+    int m_expectedStations = 0;
 
     void End(Way way);
     // A way of asking that only starts the close (a signal, the main
@@ -432,6 +449,11 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
     if (!m_earlier.empty()) {
         EXPECT_EQ(ReadWholeFile(m_earlier), earlier) << m_earlier << " did not stand as it was";
     }
+    if (m_expectedStations > 0) {
+        const std::string list = ReadWholeFile(m_dir.file("data") + "/melodara/Station.pls");
+        EXPECT_NE(list.find("importada" + std::to_string(m_expectedStations) + "\n"), std::string::npos)
+            << "the saved station list does not hold the imported stations whole";
+    }
 }
 
 // A job that must not be cut (a burn, an erase, the converter) refuses
@@ -493,6 +515,13 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     const JobOutput output = StartJob(job);
     if (!output.started)
         return;
+    // A file of the user's finished before the end, beside what the job
+    // writes (a disc job's folder holds the drives' images: in the home
+    // folder then).
+    const bool discJob = job == Job::AudioBurn || job == Job::DataBurn || job == Job::Copy || job == Job::Erase;
+    const std::string finished = (discJob ? m_dir.file("home") : output.folders.front()) + "/terminado antes.txt";
+    const std::string finishedText = "escrito antes del final\n";
+    std::ofstream(finished) << finishedText;
     Shot();
     switch (job) {
     case Job::Conversion:
@@ -519,11 +548,11 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
             End(way);
         break;
     }
-    // A session's end sends SIGKILL a few seconds after SIGTERM.
-    if (way == Way::Signal) {
-        EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after SIGTERM";
-    }
+    // A session's end sends SIGKILL a few seconds after SIGTERM; a user
+    // waits no longer.
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
     ExpectEndedCleanly(true);
+    EXPECT_EQ(ReadWholeFile(finished), finishedText) << finished << " did not stand as it was";
     // A copy cut by the close takes its temporary files with it: the image
     // being read beside its final name, the cue sheet beside the image and
     // the disc being written.
@@ -532,6 +561,17 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
             for (const std::string& file : FilesBelow(folder))
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
+    }
+    // A save cut by the end leaves nothing under the name it was saving to:
+    // what stands there is the whole ten minutes.
+    if (job == Job::EditorSave) {
+        for (const std::string& saved : output.results) {
+            if (!std::filesystem::exists(saved))
+                continue;
+            const std::string seconds = CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                                     "default=noprint_wrappers=1:nokey=1", saved});
+            EXPECT_NEAR(std::atof(seconds.c_str()), 600, 1) << "a cut save stands as " << saved;
+        }
     }
     // The title the radio was recording took its name as the program ended
     // (what a killed run left beside it, the next start removed).
@@ -617,12 +657,13 @@ const State kStates[] = {
          t.ReachMainWindow();
          t.OpenPaneDialog(Task::OnlineSearch, IsOnlineSearch);
      }},
-    {"AddStationDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::AddUrl, IsAddStationDialog); }},
-    {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }},
-    {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
+    {"AddStationDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::AddUrl, IsAddStationDialog); }, true},
+    {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }, true},
+    {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }, true},
     {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
-    {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }},
-    {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }},
+    {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }, true},
+    {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }, true},
+    {"StationListSaveOfAThousand", [](ProgramEnding& t) { t.ReachStationListSaveOfAThousand(); }},
 };
 
 // States of the jobs that record sound.
@@ -682,7 +723,8 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& inf
 // sound server's lock.
 const Job kJobs[] = {Job::Recording, Job::RadioRecording};
 #else
-const Job kJobs[] = {Job::Rip, Job::Conversion, Job::AudioBurn, Job::DataBurn, Job::Copy, Job::Erase, Job::GenreDownload};
+const Job kJobs[] = {Job::Rip,  Job::Conversion, Job::AudioBurn,     Job::DataBurn,
+                     Job::Copy, Job::Erase,      Job::GenreDownload, Job::EditorSave};
 #endif
 
 INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,

@@ -21,7 +21,7 @@ class ScopedEnvironment;
 
 namespace e2e {
 
-enum class Job { Rip, Conversion, Recording, RadioRecording, AudioBurn, DataBurn, Copy, Erase, GenreDownload };
+enum class Job { Rip, Conversion, Recording, RadioRecording, AudioBurn, DataBurn, Copy, Erase, GenreDownload, EditorSave };
 
 // A name for test names: letters only.
 std::string JobName(Job job);
@@ -75,6 +75,7 @@ private:
     JobOutput StartCopy();
     JobOutput StartErase();
     JobOutput StartGenreDownload();
+    JobOutput StartEditorSave();
 
     std::unique_ptr<CddbTestServer> m_cddb;
     std::unique_ptr<RadioServer> m_radio;
@@ -83,8 +84,12 @@ private:
 };
 
 // The task ids the program stores as "LastProjectType".
-constexpr unsigned kTaskRadio = 0, kTaskCapture = 1, kTaskCopy = 3, kTaskConvert = 4, kTaskBurn = 6, kTaskErase = 10,
-                   kTaskRipper = 12;
+constexpr unsigned kTaskRadio = 0, kTaskCapture = 1, kTaskEdit = 2, kTaskCopy = 3, kTaskConvert = 4, kTaskBurn = 6,
+                   kTaskErase = 10, kTaskRipper = 12;
+
+// The editor's upper tool bar at the main window's first size, from the
+// top left of the window's area: its line and its "Abrir" and "Guardar".
+constexpr int kEditorToolBarY = 196, kEditorOpenX = 253, kEditorSaveX = 276;
 
 // The rip form: its format list opened by a click and the format chosen
 // with the arrow keys (the formats in the list's order, as the program
