@@ -35,7 +35,8 @@ namespace e2e {
 namespace {
 
 // HandOver: a playlist handed over by another start, then "close".
-enum class Way { Signal, Close, CloseButton, HandOver };
+// OwnStop: the job's own stop, then "close".
+enum class Way { Signal, Close, CloseButton, HandOver, OwnStop };
 
 const char* WayName(Way way)
 {
@@ -43,6 +44,7 @@ const char* WayName(Way way)
     case Way::Signal: return "Sigterm";
     case Way::Close: return "CloseCommand";
     case Way::HandOver: return "HandOverThenClose";
+    case Way::OwnStop: return "OwnStopThenClose";
     default: return "CloseButton";
     }
 }
@@ -307,6 +309,10 @@ class EndingDuringAJob : public ProgramEnding, public ::testing::WithParamInterf
 protected:
     void ExpectRefusal(Way way);
     void AnswerTheRecordingQuestion(Way way);
+    // The recording stopped by its own button ("Parar", the radio's stop
+    // answered "Sí"); the file it finished.
+    std::string StopByItsOwnButton(Job job, const JobOutput& output);
+    bool EndTheRunningJob(Job job, Way way);
 };
 
 void ProgramEnding::SetMachineValue(const char* name, const std::string& value)
@@ -500,6 +506,71 @@ void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
     Screen::Keys({"Return"}); // "Sí" has the focus
 }
 
+// Ends the program in the way while the job runs; false when the program
+// refused (and was then killed).
+bool EndingDuringAJob::EndTheRunningJob(Job job, Way way)
+{
+    switch (job) {
+    case Job::Conversion:
+    case Job::AudioBurn:
+    case Job::DataBurn:
+    case Job::Erase:
+        // A session's end is not refused: the job is cancelled.
+        if (way == Way::Signal) {
+            AskToClose(way);
+            break;
+        }
+        ExpectRefusal(way);
+        return false;
+    case Job::RadioRecording:
+        AnswerTheRecordingQuestion(way);
+        break;
+    default:
+        // A rip, a recording, a CD copy and the genre download end with the
+        // program. The genre download holds the other windows while it runs:
+        // its windows are closed first.
+        if (way == Way::CloseButton && job != Job::GenreDownload)
+            AskToClose(way); // the main window's, beside the job's window
+        else
+            End(way);
+        break;
+    }
+    return true;
+}
+
+std::string EndingDuringAJob::StopByItsOwnButton(Job job, const JobOutput& output)
+{
+    const std::string folder = output.folders.front();
+    const auto finishedMp3 = [&] {
+        for (const std::string& file : FilesBelow(folder))
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".mp3") == 0 &&
+                !CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file})
+                     .empty())
+                return file;
+        return std::string();
+    };
+    if (job == Job::Recording) {
+        const Point button = RecordButton(m_main);
+        Screen::Click(button.x, button.y);
+    } else {
+        std::optional<ProgramWindow> question;
+        WaitUntil([&] {
+            PressRadioTool(m_main, RadioTool::StopRecording);
+            question = WaitForWindow(IsQuestionBox, 5000);
+            return question.has_value();
+        });
+        EXPECT_TRUE(question) << "no question before the recording stops";
+        if (question) {
+            Screen::Activate(question->id);
+            Screen::Keys({"Return"});
+        }
+    }
+    std::string file;
+    EXPECT_TRUE(WaitUntil([&] { return !(file = finishedMp3()).empty(); })) << "the stop finished no file";
+    EXPECT_FALSE(HasEnded(m_pid)) << "the job's stop ended the program";
+    return file;
+}
+
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
@@ -523,36 +594,23 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     const std::string finishedText = "escrito antes del final\n";
     std::ofstream(finished) << finishedText;
     Shot();
-    switch (job) {
-    case Job::Conversion:
-    case Job::AudioBurn:
-    case Job::DataBurn:
-    case Job::Erase:
-        // A session's end is not refused: the job is cancelled.
-        if (way == Way::Signal) {
-            AskToClose(way);
-            break;
-        }
-        ExpectRefusal(way);
+    // What the job's own stop finished, with what it held.
+    std::string stopped, stoppedText;
+    if (way == Way::OwnStop) {
+        stopped = StopByItsOwnButton(job, output);
+        stoppedText = ReadWholeFile(stopped);
+        End(Way::Close);
+    } else if (!EndTheRunningJob(job, way)) {
         return;
-    case Job::RadioRecording:
-        AnswerTheRecordingQuestion(way);
-        break;
-    default:
-        // A rip, a recording, a CD copy and the genre download end with the
-        // program. The genre download holds the other windows while it runs:
-        // its windows are closed first.
-        if (way == Way::CloseButton && job != Job::GenreDownload)
-            AskToClose(way); // the main window's, beside the job's window
-        else
-            End(way);
-        break;
     }
     // A session's end sends SIGKILL a few seconds after SIGTERM; a user
     // waits no longer.
     EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
     ExpectEndedCleanly(true);
     EXPECT_EQ(ReadWholeFile(finished), finishedText) << finished << " did not stand as it was";
+    if (!stopped.empty()) {
+        EXPECT_EQ(ReadWholeFile(stopped), stoppedText) << stopped << ", finished by the stop, did not stand as it was";
+    }
     // A copy cut by the close takes its temporary files with it: the image
     // being read beside its final name, the cue sheet beside the image and
     // the disc being written.
@@ -727,12 +785,20 @@ const Job kJobs[] = {Job::Rip,  Job::Conversion, Job::AudioBurn,     Job::DataBu
                      Job::Copy, Job::Erase,      Job::GenreDownload, Job::EditorSave};
 #endif
 
+std::string JobCaseName(const ::testing::TestParamInfo<std::tuple<Job, Way>>& info)
+{
+    return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
                          ::testing::Combine(::testing::ValuesIn(kJobs),
                                             ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
-                         [](const ::testing::TestParamInfo<std::tuple<Job, Way>>& info) {
-                             return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
-                         });
+                         JobCaseName);
+#ifdef MELODARA_ENDING_SOUND_JOBS
+// The recordings stopped by their own buttons first.
+INSTANTIATE_TEST_SUITE_P(OwnStop, EndingDuringAJob,
+                         ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::Values(Way::OwnStop)), JobCaseName);
+#endif
 #ifdef MELODARA_ENDING_SOUND_JOBS
 INSTANTIATE_TEST_SUITE_P(SoundWindows, Ending,
                          ::testing::Combine(::testing::ValuesIn(kSoundStates),
