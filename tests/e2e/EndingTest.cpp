@@ -463,8 +463,8 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
 }
 
 // A job that must not be cut (a burn, an erase, the converter) refuses
-// the close at once and says why (message 2111); the run is then ended
-// here, as what a killed run leaves is another test's matter.
+// the close at once and says why (message 2111); while that box waits the
+// program rests, and a session's end then ends it from within the box.
 void EndingDuringAJob::ExpectRefusal(Way way)
 {
     if (way == Way::Close) {
@@ -477,8 +477,10 @@ void EndingDuringAJob::ExpectRefusal(Way way)
     EXPECT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the job that holds up the close";
     Shot();
     EXPECT_FALSE(HasEnded(m_pid)) << "the program ended during its job";
-    ::kill(m_pid, SIGKILL);
-    WaitExit();
+    ExpectItRestsWhileItWaits();
+    AskToClose(Way::Signal);
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(WaitExit(), 0) << Errors();
 }
 
 // While the radio records, the main window's close asks first ("Sí" ends
