@@ -17,6 +17,7 @@ void RegisterSettingsSaveNoticeStrings();
 void ReportSettingsStore(RegistryReport kind, const char* text);
 
 // Shows the box of a full disk that refused a save and has not been shown
-// yet: the program's end calls it once the last settings are written, as
-// its loop no longer runs the box that was queued.
+// yet: the main window's close calls it before the window goes, and the
+// program's end once the last settings are written, as its loop no longer
+// runs the box that was queued.
 void TellOfUnsavedSettings();

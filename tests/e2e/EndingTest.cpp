@@ -682,6 +682,7 @@ TEST_P(EndingOnAFullDisk, TellsThatTheSettingsWereNotSaved)
         AskToClose(way);
         const std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
         ASSERT_TRUE(box) << "no word of the settings not saved; " << Errors();
+        EXPECT_TRUE(IsOnScreen(IsMainWindow)) << "the word came after the window went";
         Shot();
         Screen::Activate(box->id);
         Screen::Keys({"Return"});
