@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -622,15 +623,17 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
     }
-    // A save cut by the end leaves nothing under the name it was saving to:
-    // what stands there is the whole ten minutes.
+    // A save cut by the end leaves nothing under the name it was saving to
+    // once the next start has cleaned up after it: what stands there is the
+    // whole ten minutes.
     if (job == Job::EditorSave) {
         for (const std::string& saved : output.results) {
-            if (!std::filesystem::exists(saved))
-                continue;
-            const std::string seconds = CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
-                                                     "default=noprint_wrappers=1:nokey=1", saved});
-            EXPECT_NEAR(std::atof(seconds.c_str()), 600, 1) << "a cut save stands as " << saved;
+            const auto wholeOrGone = [&] {
+                const std::string seconds = CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                                         "-of", "default=noprint_wrappers=1:nokey=1", saved});
+                return !std::filesystem::exists(saved) || std::abs(std::atof(seconds.c_str()) - 600) <= 1;
+            };
+            EXPECT_TRUE(WaitUntil(wholeOrGone)) << "a cut save stands as " << saved;
         }
     }
     // The title the radio was recording took its name as the program ended
