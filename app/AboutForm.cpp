@@ -1,6 +1,7 @@
 #include "app/AboutForm.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoAbout.h"
 #include "app/FormLook.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
@@ -69,7 +70,7 @@ CAboutForm::CAboutForm() : CRivoFormView(IDD)
 void CAboutForm::OnInitialUpdate()
 {
     CRivoFormView::OnInitialUpdate();
-    SetDlgItemText(IDC_FORM_TITLE, LoadStringResource(2083).c_str());
+    SetDlgItemText(IDC_FORM_TITLE, LoadStringResource(IDS_ABOUT_TITLE).c_str());
     const CAurivoApp* app = GetAurivoApp();
     const DWORD branding = app ? app->m_nAboutInfo : 0;
     SetUpLinkButton(m_links[0], IDC_LINK_SUPPORT, this);
@@ -94,14 +95,14 @@ void CAboutForm::Hide(std::initializer_list<UINT> ids)
 void CAboutForm::SetUpTexts(DWORD branding)
 {
     if (branding == 2) {
-        SetDlgItemText(IDC_LINK_PRODUCT, LoadStringResource(2389).c_str());
+        SetDlgItemText(IDC_LINK_PRODUCT, LoadStringResource(IDS_MAKER_SITE).c_str());
         SetDlgItemText(IDC_COPYRIGHT, kPartnerCopyright);
     } else {
-        SetDlgItemText(IDC_LINK_PRODUCT, LoadStringResource(2388).c_str());
-        SetDlgItemText(IDC_LINK_DEVELOPER, LoadStringResource(2389).c_str());
-        SetDlgItemText(IDC_COPYRIGHT, LoadStringResource(2390).c_str());
+        SetDlgItemText(IDC_LINK_PRODUCT, LoadStringResource(IDS_ABOUT_SITE).c_str());
+        SetDlgItemText(IDC_LINK_DEVELOPER, LoadStringResource(IDS_MAKER_SITE).c_str());
+        SetDlgItemText(IDC_COPYRIGHT, LoadStringResource(IDS_ABOUT_COPYRIGHT).c_str());
     }
-    SetDlgItemText(IDC_LINK_SUPPORT, LoadStringResource(2387).c_str());
+    SetDlgItemText(IDC_LINK_SUPPORT, LoadStringResource(IDS_SUPPORT_SITE).c_str());
 }
 
 void CAboutForm::SetUpBlocks(DWORD branding)
@@ -134,7 +135,7 @@ void CAboutForm::SetUpLogos(DWORD branding)
         GetDlgItem(IDC_LINK_SUPPORT)->ShowWindow(SW_SHOW);
     }
     // Without a support address there is nothing to point at.
-    if (LoadStringResource(2387).empty())
+    if (LoadStringResource(IDS_SUPPORT_SITE).empty())
         Hide({IDC_LINK_SUPPORT, IDC_MORE_INFO});
 }
 

@@ -99,8 +99,10 @@ void CAurivoApp::CancelJobs()
     const std::vector<CVRXTaskProgressDialog*> dialogs = theTaskProgressDialogs;
     for (CVRXTaskProgressDialog* dialog : dialogs)
         dialog->Stop();
-    if (m_cancelConversion)
-        m_cancelConversion();
+    // A job's cancel takes its own entry out.
+    const std::map<int, std::function<void()>> cancels = m_cancelJobs;
+    for (const auto& [task, cancel] : cancels)
+        cancel();
 }
 
 int CAurivoApp::AskUser(UINT stringId, UINT type)
@@ -165,7 +167,7 @@ void CAurivoApp::DecideUpdateCheck()
         return;
     if (GetProfileInt("Settings", "FirstTimeRun", 1) != 0) {
         WriteProfileInt("Settings", "FirstTimeRun", 0);
-        if (AskUser(2339, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (AskUser(IDS_ASK_UPDATE_CHECK, MB_YESNO | MB_ICONQUESTION) == IDYES)
             RunShellHook(GetShellHooks().updateCheck, false);
         return;
     }
@@ -212,7 +214,7 @@ BOOL CAurivoApp::InitInstance()
     // Device changes wait while a disc job runs in a progress dialog.
     m_DeviceChangeHandler.SetProgressDialogsExist(&TaskProgressDialogsExist);
     RegisterRememberedBoxes();
-    m_strTitle = LoadStringResource(57344);
+    m_strTitle = LoadStringResource(IDS_APP_TITLE);
     SetAppTitle(m_strTitle);
     m_nUpdateCheck = static_cast<int>(GetProfileInt("Settings", "UpdateCheck", 0));
     ApplyColourScheme();

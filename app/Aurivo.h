@@ -10,6 +10,7 @@
 #include "vrx/VRXWinApp.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,8 +58,9 @@ public:
     int m_bHideUpdates = 0;
     BYTE m_bDiscJobBusy = FALSE;
     BYTE m_bConvertBusy = FALSE;
-    // The running conversion's Cancel; empty while none runs.
-    std::function<void()> m_cancelConversion;
+    // The running jobs' cancels by task, each while its job runs: a
+    // termination signal ends them at once.
+    std::map<int, std::function<void()>> m_cancelJobs;
     int m_nRadioState = 0;
     Mp3CodecProbe m_Mp3Codecs;
     CMainFrame* m_pMainFrame = nullptr;

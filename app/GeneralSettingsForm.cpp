@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr UINT kConfigureBandwidth = 2321;
+
 constexpr const char* kSection = "Settings";
 constexpr std::size_t kBandwidthChars = 7;
 constexpr std::size_t kClientNameChars = 40;
@@ -65,7 +67,7 @@ int BandwidthIndex(int bandwidth)
 void RegisterGeneralSettingsResources()
 {
     RegisterStringTable({
-        {2321, "Configurar"},
+        {kConfigureBandwidth, "Configurar"},
         {2236, "%s/Artista - Título pista"},
         {2235, "%s/Artista/Título pista"},
         {2342, "%s/Emisora/Artista – Pista de Audio"},
@@ -168,7 +170,7 @@ void CGeneralSettingsForm::FillBandwidthCombo()
 {
     for (const char* text : kBandwidthTexts)
         AddComboItem(this, IDC_BANDWIDTH, text);
-    AddComboItem(this, IDC_BANDWIDTH, LoadStringResource(2321));
+    AddComboItem(this, IDC_BANDWIDTH, LoadStringResource(kConfigureBandwidth));
 }
 
 void CGeneralSettingsForm::FillPatternCombos()

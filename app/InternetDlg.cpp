@@ -77,7 +77,7 @@ void CInternetDlg::TellAnswer()
 void RegisterInternetDlgResources()
 {
     RegisterStringTable({
-        {2025, "1034"},
+        {IDS_UPDATE_LANGUAGE_ID, "1034"},
         {IDS_UPDATE_NONE, "Ninguna actualización disponible. El programa ya está actualizado."},
         {IDS_UPDATE_AVAILABLE, "Hay actualizaciones disponibles. ¿Desea ir a la página de descargas?"},
         {IDS_UPDATE_UNSUPPORTED, "¡Esta versión de programa ya no es soportada con actualizaciones!"},

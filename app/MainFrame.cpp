@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoStrings.h"
 #include "app/IRadioForm.h"
 #include "app/RivoFormView.h"
 #include "app/SettingsSaveNotice.h"
@@ -214,7 +215,7 @@ void CMainFrame::OnClose()
     if (app && app->RefusesToClose() && !terminating) {
         // A start that asked for the close learns before the box waits.
         app->RefuseClose();
-        AskUser(LoadStringResource(2111), MB_OK, 2111);
+        AskUser(LoadStringResource(IDS_FINISH_CURRENT_JOB), MB_OK, IDS_FINISH_CURRENT_JOB);
         return;
     }
     if (!m_strCloseConfirmation.empty() && !terminating &&

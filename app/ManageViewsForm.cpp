@@ -14,6 +14,10 @@
 
 namespace {
 
+constexpr UINT kLastView = 2065;
+constexpr UINT kFunctionColumn = 2085;
+constexpr UINT kShowColumn = 2086;
+
 constexpr int kLastTask = -1;
 const int kStartTasks[] = {TASK_RADIO, TASK_CAPTURE, TASK_EDIT,   TASK_COPYCD,  TASK_CONVERT, TASK_BURN,
                            TASK_ONLINE_SEARCH, TASK_ERASE, TASK_RIPPER, TASK_GENERAL, TASK_VIEW};
@@ -45,7 +49,7 @@ std::vector<int> TasksOfThisInstall()
 
 void RegisterManageViewsResources()
 {
-    RegisterStringTable({{2085, "Función"}, {2086, "Enseñar"}, {2065, "<Ultima vista>"}});
+    RegisterStringTable({{kFunctionColumn, "Función"}, {kShowColumn, "Enseñar"}, {kLastView, "<Ultima vista>"}});
     using F = CManageViewsForm;
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
     RegisterDialogTemplate(DialogTemplate{
@@ -93,8 +97,8 @@ void CManageViewsForm::OnInitialUpdate()
     SetUpSectionLabel(m_sections[1], IDC_START_SECTION, this, 215);
     m_list.SubclassDlgItem(IDC_TASK_LIST, this);
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-    m_list.InsertColumn(0, LoadStringResource(2085), HDF_LEFT, 200);
-    m_list.InsertColumn(1, LoadStringResource(2086), HDF_CENTER, 80);
+    m_list.InsertColumn(0, LoadStringResource(kFunctionColumn), HDF_LEFT, 200);
+    m_list.InsertColumn(1, LoadStringResource(kShowColumn), HDF_CENTER, 80);
     FillList();
     FillStartCombo();
     SelectStartEntry();
@@ -120,7 +124,7 @@ void CManageViewsForm::FillList()
 void CManageViewsForm::FillStartCombo()
 {
     m_startEntries.assign(1, kLastTask);
-    AddComboItem(this, IDC_START_TASK, LoadStringResource(2065));
+    AddComboItem(this, IDC_START_TASK, LoadStringResource(kLastView));
     for (int task : kStartTasks) {
         m_startEntries.push_back(task);
         AddComboItem(this, IDC_START_TASK, Caption(task));

@@ -50,17 +50,17 @@ std::string UpdateFileUrl()
 
 std::string UpdateSection()
 {
-    return "[zadizazedizizizaruz_1_" + LoadStringResource(2025) + "]";
+    return "[zadizazedizizizaruz_1_" + LoadStringResource(IDS_UPDATE_LANGUAGE_ID) + "]";
 }
 
 bool DownloadUpdateText(const std::string& url, std::string& text)
 {
     text.clear();
-    const CVRXScratchFile file("txt", "update");
+    CVRXScratchFile file("txt", "update");
     if (file.Path().empty())
         return false;
-    const bool fetched = SUCCEEDED(VRXDownload(url, file.Path(), UpdateDownloadOptions()));
-    file.Replaced();
+    const bool downloaded = SUCCEEDED(VRXDownload(url, file.Path(), UpdateDownloadOptions()));
+    const bool fetched = file.Replaced() && downloaded;
     if (fetched) {
         std::ifstream in(file.Path(), std::ios::binary);
         text.resize(kUpdateTextMax);

@@ -10,6 +10,8 @@ constexpr UINT IDS_UPDATE_NONE = 2039;
 constexpr UINT IDS_UPDATE_AVAILABLE = 2040;
 constexpr UINT IDS_UPDATE_UNSUPPORTED = 2041;
 constexpr UINT IDS_UPDATE_NO_CONNECTION = 2042;
+// The language id the update server is asked in.
+constexpr UINT IDS_UPDATE_LANGUAGE_ID = 2025;
 
 // The most of the update text that is read.
 constexpr std::size_t kUpdateTextMax = 4095;

@@ -10,9 +10,11 @@
 
 namespace {
 
+constexpr UINT kLanguageName = 2043;
+
 void RegisterUpdateFormResources()
 {
-    RegisterStringTable({{2043, "Español"}});
+    RegisterStringTable({{kLanguageName, "Español"}});
     using F = CUpdateForm;
     constexpr DWORD readOnly = ES_LEFT | ES_AUTOHSCROLL | ES_READONLY;
     RegisterDialogTemplate(DialogTemplate{
@@ -42,7 +44,7 @@ void CUpdateForm::OnInitialUpdate()
 {
     CRivoFormView::OnInitialUpdate();
     const CAurivoApp* app = GetAurivoApp();
-    SetDlgItemText(IDC_LANGUAGE, LoadStringResource(2043).c_str());
+    SetDlgItemText(IDC_LANGUAGE, LoadStringResource(kLanguageName).c_str());
     SetDlgItemText(IDC_VERSION, app ? app->m_strVersionNo.c_str() : "");
     SetUpSectionLabel(m_sections[0], IDC_VERSION_SECTION, this, 186, false);
     SetUpSectionLabel(m_sections[1], IDC_SECURITY_SECTION, this, 182, false);

@@ -2,18 +2,25 @@
 
 set(MELODARA_WARNINGS -Wall -Wextra)
 
-# melodara_headers(TARGET SCOPE): the target sees the headers of the
-# folder it is declared in as "<folder>/<name>.h", through a folder of links
-# in the build tree that holds those headers and nothing else. A library
-# thus reaches only its own headers and those of the libraries it links: an
-# include that reaches up a layer finds no file.
+# melodara_headers(TARGET SCOPE [ONLY headers...]): the target sees the
+# headers of the folder it is declared in as "<folder>/<name>.h", through a
+# folder of links in the build tree that holds those headers and nothing
+# else (with ONLY, just the headers named). A library thus reaches only its
+# own headers and those of the libraries it links: an include that reaches
+# up a layer finds no file.
 function(melodara_headers target scope)
+  cmake_parse_arguments(ARG "" "" "ONLY" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  string(MAKE_C_IDENTIFIER "${folder}" id)
+  if(ARG_ONLY)
+    string(MAKE_C_IDENTIFIER "${target}" id)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE headers)
+  else()
+    string(MAKE_C_IDENTIFIER "${folder}" id)
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   set(root ${CMAKE_BINARY_DIR}/headers/${id})
   get_property(staged GLOBAL PROPERTY MELODARA_HEADERS_${id})
   if(NOT staged)
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     file(REMOVE_RECURSE ${root})
     file(MAKE_DIRECTORY ${root}/${folder})
     foreach(header IN LISTS headers)
@@ -25,18 +32,27 @@ function(melodara_headers target scope)
   target_include_directories(${target} ${scope} ${root})
 endfunction()
 
-# melodara_library(NAME SOURCES... [DEPS targets...] [PKG pkg-config modules...])
+# melodara_pkg(TARGET SCOPE modules...): links the pkg-config modules.
+function(melodara_pkg target scope)
+  foreach(pkg IN LISTS ARGN)
+    string(MAKE_C_IDENTIFIER "${pkg}" id)
+    pkg_check_modules(PC_${id} REQUIRED IMPORTED_TARGET ${pkg})
+    target_link_libraries(${target} ${scope} PkgConfig::PC_${id})
+  endforeach()
+endfunction()
+
+# melodara_library(NAME SOURCES... [DEPS targets...] [PKG modules...])
+# The libraries of DEPS are seen by the library's users too. Its outside
+# libraries (pkg-config modules of PKG) are its own: only its sources
+# compile against them. A module its public headers name is linked with
+# melodara_pkg(NAME PUBLIC ...) instead.
 function(melodara_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PKG" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
   melodara_headers(${name} PUBLIC)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
-  foreach(pkg IN LISTS ARG_PKG)
-    string(MAKE_C_IDENTIFIER "${pkg}" id)
-    pkg_check_modules(PC_${id} REQUIRED IMPORTED_TARGET ${pkg})
-    target_link_libraries(${name} PUBLIC PkgConfig::PC_${id})
-  endforeach()
+  melodara_pkg(${name} PRIVATE ${ARG_PKG})
 endfunction()
 
 # melodara_module(NAME FILE file-name OUTPUT_DIR dir SOURCES... [DEPS targets...])
@@ -93,7 +109,7 @@ function(melodara_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_started_threads GTest::gtest GTest::gtest_main GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

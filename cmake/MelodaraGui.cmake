@@ -24,7 +24,7 @@ function(melodara_gui_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${MELODARA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest X11::X11)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_started_threads GTest::gtest X11::X11)
   target_compile_definitions(${name} PRIVATE _REENTRANT)
   target_precompile_headers(${name} REUSE_FROM melodara_gui_pch)
   # GoogleTest's discovery runs every test through the target's emulator.

@@ -115,6 +115,7 @@ HRESULT CDSLibDvdAudioEncoder::Start()
     m_progress = DvdAudioProgress();
     m_progress.taskCount = int32_t(m_tasks.size());
     m_abort = false;
+    ResetSchedule();
     int previous = m_state.exchange(kStateRunning); // running from here: the tasks stay as they are
     if (CDSLibBaseThread::Start() == 1)
         return S_OK;
@@ -133,22 +134,19 @@ HRESULT CDSLibDvdAudioEncoder::Stop()
     return S_OK;
 }
 
-HRESULT CDSLibDvdAudioEncoder::GetStoppedTask(int* index)
+HRESULT CDSLibDvdAudioEncoder::GetLeftOutTasks(std::vector<DvdAudioLeftOut>* tasks)
 {
-    if (!index)
+    if (!tasks)
         return E_POINTER;
+    tasks->clear();
     CAutoLock lock(m_runLock);
-    *index = -1;
     if (m_state == kStateRunning)
         return E_ACCESSDENIED;
     std::lock_guard<std::mutex> schedule(m_scheduleLock);
-    const std::size_t end = std::min(m_firstUnreported, m_cut.size());
-    for (std::size_t task = 0; task < end; ++task)
-        if (m_cut[task]) {
-            *index = int(task);
-            return S_OK;
-        }
-    return S_FALSE;
+    for (std::size_t task = 0; task < m_cut.size(); ++task)
+        if (m_cut[task] || task >= m_nextTask)
+            tasks->push_back({int(task), m_cut[task]});
+    return S_OK;
 }
 
 HRESULT CDSLibDvdAudioEncoder::Reserved()
@@ -262,14 +260,6 @@ HRESULT CDSLibDvdAudioEncoder::RunTasks()
         if (FAILED(hr))
             return hr;
     }
-    {
-        std::lock_guard<std::mutex> lock(m_scheduleLock);
-        m_nextTask = m_firstUnfinished = 0;
-        m_firstUnreported = std::numeric_limits<std::size_t>::max();
-        m_finished.assign(m_tasks.size(), false);
-        m_cut.assign(m_tasks.size(), false);
-        m_runFailure = S_OK;
-    }
     std::vector<std::thread> threads;
     const int apartment = GetApartment() == 0 ? 0 : 2;
     for (std::size_t i = 1; i < graphs.size(); ++i)
@@ -280,25 +270,20 @@ HRESULT CDSLibDvdAudioEncoder::RunTasks()
     RunGraph(*graphs[0]);
     for (std::thread& thread : threads)
         thread.join();
-    RemoveTasksAfterTheStop();
     std::lock_guard<std::mutex> lock(m_scheduleLock);
     return m_runFailure;
 }
 
-// A run of one task after another would not have begun the tasks after the
-// one it stopped at: what the other graphs wrote of them goes.
-void CDSLibDvdAudioEncoder::RemoveTasksAfterTheStop()
+// A run that does not get to its tasks (its start cancelled, its graphs
+// not made) has begun none of them.
+void CDSLibDvdAudioEncoder::ResetSchedule()
 {
     std::lock_guard<std::mutex> lock(m_scheduleLock);
-    for (std::size_t task = m_firstUnreported; task < m_nextTask; ++task) {
-        std::remove(m_tasks[task].outputFile.c_str());
-        std::lock_guard<std::mutex> fields(m_taskFieldsLock);
-        m_tasks[task].bytesWritten = 0;
-    }
-    const std::size_t first = m_firstUnreported;
-    m_unsynced.erase(std::remove_if(m_unsynced.begin(), m_unsynced.end(),
-                                    [first](const SegmentPlace& place) { return place.task >= first; }),
-                     m_unsynced.end());
+    m_nextTask = m_firstUnfinished = 0;
+    m_firstUnreported = std::numeric_limits<std::size_t>::max();
+    m_finished.assign(m_tasks.size(), false);
+    m_cut.assign(m_tasks.size(), false);
+    m_runFailure = S_OK;
 }
 
 void CDSLibDvdAudioEncoder::RunGraph(TaskGraph& graph)
@@ -386,18 +371,27 @@ HRESULT CDSLibDvdAudioEncoder::RunTask(TaskGraph& graph, std::size_t index)
             break;
         }
         outcome = RunSegment(graph, {index, j}, &runResult);
-        if (outcome == SegmentOutcome::EndRun)
-            return runResult;
     }
-    // A task the stop cut short leaves no file: what it wrote goes.
-    if (outcome == SegmentOutcome::Stopped) {
-        graph.DiscardFile();
-        std::lock_guard<std::mutex> lock(m_scheduleLock);
-        m_cut[index] = true;
-        return S_OK;
+    // A task the run's end cut short leaves no file: what it wrote goes.
+    if (outcome == SegmentOutcome::Stopped || outcome == SegmentOutcome::EndRun || IsLeftOut(index)) {
+        LeaveOut(graph, index);
+        return runResult;
     }
     FinishTaskFile(graph, {index, j == 0 ? 0 : j - 1}, outcome == SegmentOutcome::SkipTask);
     return S_OK;
+}
+
+void CDSLibDvdAudioEncoder::LeaveOut(TaskGraph& graph, std::size_t task)
+{
+    graph.DiscardFile();
+    std::lock_guard<std::mutex> lock(m_scheduleLock);
+    m_cut[task] = true;
+}
+
+bool CDSLibDvdAudioEncoder::IsLeftOut(std::size_t task)
+{
+    std::lock_guard<std::mutex> lock(m_scheduleLock);
+    return m_cut[task];
 }
 
 // A file whose segment failed was reported already; one that fails only as
@@ -524,17 +518,19 @@ void CDSLibDvdAudioEncoder::SendProgress(TaskGraph& graph, SegmentPlace place)
 }
 
 // A task's failures wait until the tasks before it are finished, so that
-// they come in the order a run of one task after another gives; those of a
-// task begun after the run was stopped are left out, as that run would not
-// have made it.
+// they come in the order a run of one task after another gives. A task
+// after the one the run stopped at reports nothing: the run has ended, and
+// the task is left out as cut short.
 int CDSLibDvdAudioEncoder::ReportInTurn(HRESULT hr, const char* message, SegmentPlace place,
                                         const DvdAudioSegment* segment)
 {
     {
         std::unique_lock<std::mutex> lock(m_scheduleLock);
         m_taskFinished.wait(lock, [&] { return m_firstUnfinished >= place.task; });
-        if (place.task >= m_firstUnreported)
+        if (place.task >= m_firstUnreported) {
+            m_cut[place.task] = true;
             return 0;
+        }
     }
     return ReportError(hr, message, place, segment);
 }

@@ -9,10 +9,12 @@
 // callbacks, called one at a time on the engine's threads, report the
 // start, the progress of the first task not finished at each poll, every
 // failure and the end of a run; a task's failures are reported once the
-// tasks before it are finished. A run stopped (by Stop, a report or a
-// failure) ends as it would one task after another: the tasks after the
-// one it stopped at report nothing and leave no file, and a task that a stop
-// cuts short leaves none either (GetStoppedTask names it).
+// tasks before it are finished. A run that ends early (by Stop, a report or
+// a failure) begins no task after that: each task under way is cut short
+// and leaves no file (its writer drops what it wrote, which never takes the
+// file's name), and every file finished stays as it is. The failures of the
+// tasks after the one the run stopped at are not reported: such a task is
+// left out as one cut short. GetLeftOutTasks names the tasks left out.
 #pragma once
 
 #include "medialib/DSLibBaseThread.h"
@@ -30,6 +32,12 @@ using DvdAudioEndCallback = int (*)(int result, void* context);
 using DvdAudioProgressCallback = int (*)(DvdAudioProgress progress, void* context);
 // A negative result aborts the run.
 using DvdAudioErrorCallback = int (*)(DvdAudioError error, void* context);
+
+// A task whose file the end of a run left out.
+struct DvdAudioLeftOut {
+    int task = -1;
+    bool begun = false; // cut short; else never begun
+};
 
 class CDSLibDvdAudioEncoder : public CDSLibBaseThread {
 public:
@@ -58,10 +66,10 @@ public:
     virtual HRESULT Start();
     // S_OK when it stopped a run (abort flag, join), else S_FALSE.
     virtual HRESULT Stop();
-    // After a run: the task whose file the stop left out, as it was under
-    // way (S_OK), or -1 and S_FALSE when the run was not stopped midway
-    // through a task. E_ACCESSDENIED while running.
-    virtual HRESULT GetStoppedTask(int* index);
+    // After a run: the tasks that made no file because the run ended
+    // before they were done, in the run's order; empty after a run worked
+    // through. E_ACCESSDENIED while running.
+    virtual HRESULT GetLeftOutTasks(std::vector<DvdAudioLeftOut>* tasks);
     virtual HRESULT Reserved();
     virtual HRESULT GetState(int* state);
     virtual HRESULT SetStartCallback(DvdAudioStartCallback callback, void* context);
@@ -90,10 +98,13 @@ private:
     HRESULT RunTasks();
     // Takes the next task until none is left or the run ends.
     void RunGraph(TaskGraph& graph);
-    void RemoveTasksAfterTheStop();
+    void ResetSchedule();
     // Syncs the files the run finished; a failure goes to the error callback.
     void SyncFinishedFiles();
     HRESULT RunTask(TaskGraph& graph, std::size_t index);
+    // The task's file goes: the task is left out as cut short.
+    void LeaveOut(TaskGraph& graph, std::size_t task);
+    bool IsLeftOut(std::size_t task);
     SegmentOutcome RunSegment(TaskGraph& graph, SegmentPlace place, HRESULT* runResult);
     // S_OK when done, S_FALSE when stopped before the end; a filter's
     // failure that ended the stream.
@@ -106,7 +117,8 @@ private:
     bool IsFirstUnfinished(std::size_t task);
     void SendProgress(TaskGraph& graph, SegmentPlace place);
     LONGLONG StoreBytesWritten(std::size_t task, LONGLONG bytes);
-    // The error callback's result (0 without one, or for a task after the one that stopped the run).
+    // The error callback's result (0 without one); a task after the one
+    // that stopped the run reports nothing and is left out.
     int ReportInTurn(HRESULT hr, const char* message, SegmentPlace place, const DvdAudioSegment* segment);
     // The error callback's result (0 without one).
     int ReportError(HRESULT hr, const char* message, SegmentPlace place, const DvdAudioSegment* segment);
@@ -135,7 +147,7 @@ private:
     std::condition_variable m_taskFinished;
     std::size_t m_nextTask = 0;
     std::vector<bool> m_finished;
-    std::vector<bool> m_cut; // the tasks a stop cut short
+    std::vector<bool> m_cut; // the tasks cut short by the run's end
     std::size_t m_firstUnfinished = 0;
     std::size_t m_firstUnreported = 0;
     HRESULT m_runFailure = S_OK;

@@ -1,6 +1,7 @@
 #include "vrx/VRXDataFolder.h"
 
 #include "platform/win/AtomicFile.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/SpecialFolders.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXWinAppBase.h"
@@ -15,10 +16,11 @@ const int kDataFolderKinds[] = {CSIDL_PERSONAL, CSIDL_COMMON_DOCUMENTS, CSIDL_AP
                                 CSIDL_COMMON_APPDATA};
 
 // Copies source to a target that does not exist yet; an existing target
-// is never replaced, and a failed copy leaves no file under its name.
+// is never replaced, and a failed copy leaves no file under its name. A
+// source that is no regular file is not waited on.
 void CopyIfMissing(const std::string& source, const std::string& target)
 {
-    int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    int in = OpenRegularFile(source, O_RDONLY);
     if (in < 0)
         return;
     CAtomicFile out;

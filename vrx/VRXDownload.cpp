@@ -10,7 +10,10 @@
 
 namespace {
 
-// The body into the temporary file, up to the cap; asks keepGoing.
+// The body into the temporary file, up to the cap (0: none, as the
+// request's), counted as it arrives: libcurl's own cap acts only on a
+// length the reply announces, and a chunked reply announces none. Asks
+// keepGoing.
 class FileSink : public http::ITransferSink {
 public:
     FileSink(CAtomicFile& file, const VRXDownloadOptions& options) : m_file(file), m_options(options) {}
@@ -18,7 +21,7 @@ public:
     bool OnBody(const char* data, std::size_t length) override
     {
         m_written += length;
-        m_failed = m_written > m_options.maxBytes || !m_file.Write(data, length);
+        m_failed = (m_options.maxBytes != 0 && m_written > m_options.maxBytes) || !m_file.Write(data, length);
         return !m_failed;
     }
     bool KeepGoing() override { return !m_options.keepGoing || m_options.keepGoing(); }

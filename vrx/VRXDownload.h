@@ -18,7 +18,7 @@ struct VRXDownloadOptions {
     long connectTimeoutMs = 15000;
     long totalTimeoutMs = 10 * 60 * 1000;
     long stallSeconds = 30;          // fails when less than 1 byte/s arrives this long
-    ULONGLONG maxBytes = kVRXDownloadMaxBytes;
+    ULONGLONG maxBytes = kVRXDownloadMaxBytes; // 0: no cap
     long maxRedirects = 10;
     // Asked at least once a second while the transfer runs, on the thread
     // that downloads (the UI thread may let its input through there);

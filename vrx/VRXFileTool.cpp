@@ -272,7 +272,7 @@ std::string CVRXFileTool::GetFileSizeText(const std::string& path, BOOL scaled)
     return FormatSize(GetFileSize(path), scaled);
 }
 
-ULONGLONG CVRXFileTool::GetFolderSize(const std::string& folder, BOOL recursive)
+ULONGLONG CVRXFileTool::GetFolderSize(const std::string& folder, BOOL recursive, const std::stop_token& stop)
 {
     std::string path = folder;
     for (size_t pos; (pos = path.find("//")) != std::string::npos;)
@@ -282,14 +282,14 @@ ULONGLONG CVRXFileTool::GetFolderSize(const std::string& folder, BOOL recursive)
         return 0;
     ULONGLONG total = 0;
     path = WithSlash(path);
-    while (dirent* e = ::readdir(dir)) {
+    while (dirent* e = stop.stop_requested() ? nullptr : ::readdir(dir)) {
         std::string name = e->d_name;
         struct stat st;
         if (name == "." || name == ".." || ::lstat((path + name).c_str(), &st) != 0)
             continue;
         if (S_ISDIR(st.st_mode)) {
             if (recursive)
-                total += GetFolderSize(path + name, TRUE);
+                total += GetFolderSize(path + name, TRUE, stop);
         } else if (S_ISREG(st.st_mode)) {
             total += static_cast<ULONGLONG>(st.st_size);
         }

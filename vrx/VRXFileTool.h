@@ -9,6 +9,7 @@
 #include "platform/win/WinTypes.h"
 #include "vrx/VRXDownload.h"
 
+#include <stop_token>
 #include <string>
 
 class CVRXFileTool {
@@ -24,7 +25,10 @@ public:
     static ULONGLONG GetFileSize(const std::string& path);
     static std::string FormatSize(ULONGLONG size, BOOL scaled);
     static std::string GetFileSizeText(const std::string& path, BOOL scaled);
-    static ULONGLONG GetFolderSize(const std::string& folder, BOOL recursive);
+    // The sum of the sizes of the folder's files (with all its sub-folders'
+    // when recursive); a stop requested ends the walk at its next entry,
+    // with the sum so far.
+    static ULONGLONG GetFolderSize(const std::string& folder, BOOL recursive, const std::stop_token& stop = {});
     // Last-write time as a file time (100-ns units since 1601), 0 when absent.
     static LONGLONG GetFileTime(const std::string& path);
 

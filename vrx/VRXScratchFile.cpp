@@ -9,14 +9,19 @@ CVRXScratchFile::CVRXScratchFile(const char* extension, const char* prefix)
 {
     // The name is free only once the file is made, and the note names that
     // file: a run killed in between leaves one empty file.
-    if (!m_path.empty())
-        m_note.Note(m_path);
+    NoteOrRemove();
 }
 
-void CVRXScratchFile::Replaced() const
+bool CVRXScratchFile::Replaced()
 {
-    if (!m_path.empty())
-        m_note.Note(m_path);
+    return NoteOrRemove();
+}
+
+bool CVRXScratchFile::NoteOrRemove()
+{
+    if (!m_path.empty() && !m_note.Note(m_path))
+        Remove();
+    return !m_path.empty();
 }
 
 void CVRXScratchFile::Remove()

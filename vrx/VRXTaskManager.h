@@ -22,6 +22,9 @@
 #include <thread>
 #include <vector>
 
+// "¡%s Fallo!" and the name of a task without one.
+constexpr UINT IDS_TASK_FAILED = 30232, IDS_TASK_NAME = 30233;
+
 namespace VRX {
 
 enum ReportKind : int {

@@ -1,5 +1,6 @@
 #include "app/audio/CaptureForm.h"
 
+#include "app/AurivoStrings.h"
 #include "app/FormLook.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr UINT kDiskFullText = 2491;
+constexpr UINT kStartText = 2052;
+constexpr UINT kStopText = 2053;
+constexpr UINT kFileExists = 2275;
+constexpr UINT kNewFileName = 2361;
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kFolderValue = "CaptureDefaultDestinationDir";
@@ -83,7 +88,7 @@ CCaptureForm::CCaptureForm()
     const std::string folder = CaptureFolder();
     WriteProfileString(kSection, kFolderValue, folder.c_str());
     m_outputPath = folder;
-    CVRXFileTool::Append(m_outputPath, LoadStringResource(2361));
+    CVRXFileTool::Append(m_outputPath, LoadStringResource(kNewFileName));
 }
 
 CCaptureForm::~CCaptureForm()
@@ -242,7 +247,7 @@ bool CCaptureForm::ConfirmReplace()
     std::error_code ec;
     if (!std::filesystem::exists(m_outputPath, ec) || m_noQuestion)
         return true;
-    if (Ask(2275, MB_YESNO | MB_ICONQUESTION) == IDYES)
+    if (Ask(kFileExists, MB_YESNO | MB_ICONQUESTION) == IDYES)
         return true;
     m_outputEdit.Browse();
     return false;
@@ -306,7 +311,7 @@ void CCaptureForm::Start(bool monitorOnly)
         return;
     m_recording = true;
     EnableItem(this, IDC_START, true);
-    SetDlgItemText(IDC_START, LoadStringResource(2053).c_str());
+    SetDlgItemText(IDC_START, LoadStringResource(kStopText).c_str());
     EnableRecordingControls(false);
 }
 
@@ -336,7 +341,7 @@ void CCaptureForm::Stop()
         m_scheduledRun = false;
     }
     m_kind = kNone;
-    SetDlgItemText(IDC_START, LoadStringResource(2052).c_str());
+    SetDlgItemText(IDC_START, LoadStringResource(kStartText).c_str());
     EnableRecordingControls(true);
     ShowSchedule();
     CloseCapture();
@@ -441,7 +446,7 @@ void CCaptureForm::OnRecordSamples()
     if (NoRoomBeside(m_outputPath))
         Tell(FormatInsert(LoadStringResource(kDiskFullText), {m_outputPath}), MB_OK | MB_ICONERROR);
     else
-        Ask(2341, MB_OK | MB_ICONERROR);
+        Ask(IDS_FILE_MAY_BE_INACCESSIBLE, MB_OK | MB_ICONERROR);
 }
 
 void CCaptureForm::OnDisplaySamples()
@@ -545,13 +550,13 @@ namespace {
 void RegisterCaptureFormResources()
 {
     RegisterStringTable({
-        {2052, "Comenzar"},
-        {2053, "Parar"},
-        {2275, "El fichero ya existe.\nreemplazar el fichero?"},
-        {2341, "El fichero podría no estar accesible"},
+        {kStartText, "Comenzar"},
+        {kStopText, "Parar"},
+        {kFileExists, "El fichero ya existe.\nreemplazar el fichero?"},
+        {IDS_FILE_MAY_BE_INACCESSIBLE, "El fichero podría no estar accesible"},
         {kDiskFullText, "No queda espacio en el disco para %1: la grabación se ha detenido y se conserva lo "
                         "grabado hasta ahora."},
-        {2361, "Nuevo fichero"},
+        {kNewFileName, "Nuevo fichero"},
         {2365, "Fichero Wav (*.wav)"},
         {2366, "Fichero MP3 (*.mp3)"},
         {2368, "Fichero Ogg Vorbis (*.ogg)"},

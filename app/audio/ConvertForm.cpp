@@ -148,7 +148,7 @@ void CConvertForm::OnInitialUpdate()
         m_buttons[i].SubclassDlgItem(buttons[i], this);
     SetUpList();
     m_channelLabel = GetDlgItemText(IDC_CHANNELS_LABEL);
-    m_profileLabel = LoadStringResource(2050);
+    m_profileLabel = LoadStringResource(IDS_PROFILE);
     FillCombos();
     SwitchFormat(m_values.format, false);
     m_destinationEdit.AttachToDialogItem(this, IDC_DESTINATION);
@@ -245,10 +245,10 @@ void CConvertForm::SwitchFormat(int format, bool readFirst)
         m_writer.SelectWmaProfile(m_values.wmaProfile);
     } else {
         SetDlgItemText(IDC_CHANNELS_LABEL, m_channelLabel.c_str());
-        AddComboItem(this, IDC_CHANNELS, LoadStringResource(2019));
-        AddComboItem(this, IDC_CHANNELS, LoadStringResource(2020));
+        AddComboItem(this, IDC_CHANNELS, LoadStringResource(IDS_MONO));
+        AddComboItem(this, IDC_CHANNELS, LoadStringResource(IDS_STEREO));
         if (format == kConvertMp2)
-            AddComboItem(this, IDC_CHANNELS, LoadStringResource(2021));
+            AddComboItem(this, IDC_CHANNELS, LoadStringResource(IDS_JOINT_STEREO));
     }
     for (UINT id : {IDC_RATE_LABEL, IDC_RATE})
         ShowDlgItem(this, id, !wma);

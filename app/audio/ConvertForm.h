@@ -42,6 +42,11 @@ public:
     };
     // What a drop without audio files and a start without files say.
     enum : UINT { IDS_NO_AUDIO_IN_FOLDER = 2478, IDS_NOTHING_TO_CONVERT = 2479 };
+    // The channel modes, the profile's label, the questions and refusals of a run.
+    enum : UINT {
+        IDS_ASK_REMOVE_PARTIAL = 2000, IDS_MONO = 2019, IDS_STEREO = 2020, IDS_JOINT_STEREO = 2021,
+        IDS_PROFILE = 2050, IDS_NO_CODEC = 2460, IDS_FORMAT_NOT_SUPPORTED = 2461,
+    };
     // The list's images.
     enum : int { kImageWaiting = 0, kImageConverted = 1, kImageFailed = 2 };
 
@@ -98,6 +103,8 @@ private:
     void ConvertEntry(std::size_t index);
     // 0 when converted, else the string id of the reason.
     unsigned ConvertOneFile(const ConvertFileEntry& entry, const std::string& destination);
+    // A file the run's cancel cut short: kept or dropped.
+    void EndCancelledFile(const ConvertFileEntry& entry, const std::string& destination);
     void CarryTags();
     unsigned CopyBlocks();
     void ReadTagsInto(ConvertFileEntry& entry);
@@ -133,6 +140,8 @@ private:
     std::vector<int> m_rowImages;
     std::vector<AudioFileFailure> m_failures;
     bool m_cancel = false;
+    // The cancel came from the program's end.
+    bool m_ending = false;
     bool m_noCodecShown = false;
     bool m_ready = false;
 };

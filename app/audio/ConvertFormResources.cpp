@@ -1,5 +1,6 @@
 #include "app/audio/ConvertForm.h"
 
+#include "app/AurivoStrings.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
 #include "platform/ui/SpinButton.h"
@@ -12,12 +13,12 @@ void RegisterConvertFormResources()
 {
     RegisterAudioFileFailureStrings();
     RegisterStringTable({
-        {2000, "Borrar el fichero parcialmente convertido?"},
-        {2019, "Mono"},
-        {2020, "Estéreo"},
-        {2021, "Unir Estereo"},
+        {CConvertForm::IDS_ASK_REMOVE_PARTIAL, "Borrar el fichero parcialmente convertido?"},
+        {CConvertForm::IDS_MONO, "Mono"},
+        {CConvertForm::IDS_STEREO, "Estéreo"},
+        {CConvertForm::IDS_JOINT_STEREO, "Unir Estereo"},
         {2022, "Ninguno"},
-        {2032, "Ruta"},
+        {IDS_PATH_COLUMN, "Ruta"},
         {2033, "Tipo"},
         {2034, "Longitud"},
         {2035, "Autor"},
@@ -26,7 +27,7 @@ void RegisterConvertFormResources()
         {2038, ".wav.mp3.mp2.mp1.mpeg.ogg.wma.avi.mpc.mp+"},
         {2048, "Ratio"},
         {2049, "Bit rate"},
-        {2050, "Perfil"},
+        {CConvertForm::IDS_PROFILE, "Perfil"},
         {2052, "Comenzar"},
         {2053, "Parar"},
         {2186, "6 kHz"}, {2187, "8 kHz"}, {2188, "11.025 kHz"}, {2189, "12 kHz"}, {2190, "16 kHz"},
@@ -36,14 +37,14 @@ void RegisterConvertFormResources()
         {2206, "80 kbits/s"}, {2207, "96 kbits/s"}, {2208, "112 kbits/s"}, {2209, "128 kbits/s"},
         {2210, "160 kbits/s"}, {2211, "192 kbits/s"}, {2212, "224 kbits/s"}, {2213, "256 kbits/s"},
         {2214, "320 kbits/s"}, {2215, "350 kbits/s"},
-        {2460, "¡No hay un codec de audio que soporte esta operación!"},
+        {CConvertForm::IDS_NO_CODEC, "¡No hay un codec de audio que soporte esta operación!"},
         {kConvertFailuresHeader, "No se pudieron convertir estos ficheros:"},
         {2467, "no se puede crear el fichero de destino"},
         {2468, "no se pudo escribir el fichero de destino (¿disco lleno?)"},
         {2469, "no hay un codec de audio para el formato elegido"},
         {CConvertForm::IDS_NO_AUDIO_IN_FOLDER, "La carpeta soltada no contiene ficheros de audio que se puedan convertir."},
         {CConvertForm::IDS_NOTHING_TO_CONVERT, "No hay ficheros en la lista. Añada los ficheros de audio que desea convertir."},
-        {2461, "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
+        {CConvertForm::IDS_FORMAT_NOT_SUPPORTED, "El formato seleccionado no esta soportado por este codec.\nPor favor, seleccionar un formato valido."},
     });
     using F = CConvertForm;
     constexpr DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP, radio = BS_AUTORADIOBUTTON,

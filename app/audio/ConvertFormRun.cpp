@@ -2,6 +2,7 @@
 
 #include "app/Aurivo.h"
 #include "app/FormLook.h"
+#include "app/TaskTable.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
@@ -26,19 +27,19 @@ bool CConvertForm::ConfigureWriter()
             m_writer.Mp3Encoder();
             rate = ComboItemData(this, IDC_RATE, kRateWithoutSelection);
             if (!m_writer.IsMp3FormatPossible(rate, bitRate, channels)) {
-                Ask(2461, MB_OK | MB_ICONERROR);
+                Ask(IDS_FORMAT_NOT_SUPPORTED, MB_OK | MB_ICONERROR);
                 return false;
             }
             bitRate = std::min<LONG>(bitRate, 320);
         } else if (!codecs || !codecs->m_bLameFound) {
-            Ask(2460, MB_OK | MB_ICONERROR);
+            Ask(IDS_NO_CODEC, MB_OK | MB_ICONERROR);
             return false;
         }
         m_writer.SetMp3Format(rate, bitRate, channels);
         return true;
     case kConvertOgg:
         if (!m_writer.IsOggFormatPossible(rate, channels, bitRate, minimum, maximum)) {
-            Ask(2461, MB_OK | MB_ICONERROR);
+            Ask(IDS_FORMAT_NOT_SUPPORTED, MB_OK | MB_ICONERROR);
             return false;
         }
         m_writer.SetOggFormat(rate, channels, bitRate, minimum, maximum, -1);
@@ -57,7 +58,11 @@ void CConvertForm::SetRunning(bool running)
 {
     if (CAurivoApp* app = GetAurivoApp()) {
         app->m_bConvertBusy = running ? TRUE : FALSE;
-        app->m_cancelConversion = running ? std::function<void()>([this] { m_cancel = true; }) : nullptr;
+        // The program ends: the file under way goes without a question.
+        if (running)
+            app->m_cancelJobs[TASK_CONVERT] = [this] { m_cancel = m_ending = true; };
+        else
+            app->m_cancelJobs.erase(TASK_CONVERT);
     }
     SetDlgItemText(IDC_CONVERT, LoadStringResource(running ? 2053 : 2052).c_str());
     for (UINT id : {IDC_MP2, IDC_MP3, IDC_OGG, IDC_WAV, IDC_WMA, IDC_DELETE_SOURCES, IDC_SAVE_IN_SOURCE, IDC_LIST,
@@ -83,12 +88,12 @@ void CConvertForm::Run()
         if (!ConfigureWriter())
             return;
     } catch (const ComError&) {
-        Ask(2461, MB_OK | MB_ICONERROR);
+        Ask(IDS_FORMAT_NOT_SUPPORTED, MB_OK | MB_ICONERROR);
         return;
     }
     for (std::size_t row = 0; row < m_entries.size(); ++row)
         SetRowImage(static_cast<int>(row), kImageWaiting);
-    m_cancel = false;
+    m_cancel = m_ending = false;
     m_noCodecShown = false;
     m_failures.clear();
     SetRunning(true);
@@ -120,12 +125,6 @@ void CConvertForm::ConvertEntry(std::size_t index)
         failure = ConvertWriteFailure(kAudioFileWriteFailed);
     if (m_cancel) {
         SetRowImage(row, kImageFailed);
-        theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
-        if (Ask(2000, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            theTrace.Trace(0xFFFFFFFF, "Removing partially converted destination file '%s'\n",
-                           destination.c_str());
-            CVRXFileTool::Remove(destination);
-        }
         return;
     }
     if (failure) {
@@ -156,7 +155,7 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
     try {
         m_reader.OpenRead(entry.path, 0, 1);
     } catch (const ComError&) {
-        return AudioReadFailure(m_reader.LastError());
+        return AudioOpenFailure(m_reader.LastError(), entry.path);
     }
     try {
         CarryTags();
@@ -166,13 +165,15 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
         m_reader.Close();
         if (error == kAudioFileNoCodec && !m_noCodecShown) {
             m_noCodecShown = true;
-            Ask(2460, MB_OK | MB_ICONWARNING);
+            Ask(IDS_NO_CODEC, MB_OK | MB_ICONWARNING);
             theTrace.Trace(0xFFFFFFFF, "Error: ACMDRIVER wrong format '%s' \n", m_writer.FormatName().c_str());
         }
         return ConvertWriteFailure(error);
     }
     unsigned failure = CopyBlocks();
     ShowProgress(100);
+    if (m_cancel)
+        EndCancelledFile(entry, destination);
     for (CAudioFilePtr* file : {&m_writer, &m_reader}) {
         try {
             file->Close();
@@ -182,6 +183,18 @@ unsigned CConvertForm::ConvertOneFile(const ConvertFileEntry& entry, const std::
         }
     }
     return failure;
+}
+
+// The user decides whether the cut file goes; it goes unasked when the
+// program ends (nobody is there to answer), also once the question was up.
+// A file that goes never takes its name.
+void CConvertForm::EndCancelledFile(const ConvertFileEntry& entry, const std::string& destination)
+{
+    theTrace.Trace(0xFFFFFFFF, "Canceled conversion of '%s'\n", entry.path.c_str());
+    if (!m_ending && Ask(IDS_ASK_REMOVE_PARTIAL, MB_YESNO | MB_ICONQUESTION) != IDYES && !m_ending)
+        return;
+    theTrace.Trace(0xFFFFFFFF, "Removing partially converted destination file '%s'\n", destination.c_str());
+    m_writer.AbandonFile();
 }
 
 // The source's tags go into the destination (every field, so that none of

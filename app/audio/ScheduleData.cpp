@@ -1,5 +1,6 @@
 #include "app/audio/ScheduleData.h"
 
+#include "app/radio/RadioStrings.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXProfileDateTime.h"
@@ -60,16 +61,16 @@ std::string CScheduleData::GetDescription() const
 {
     switch (m_mode) {
     case Off:
-        return LoadModuleString(2250);
+        return LoadModuleString(IDS_SCHEDULE_OFF);
     case Quick:
         if (!m_running)
-            return FormatInsert(LoadModuleString(2251), {FormatSpan(m_duration)});
-        return FormatInsert(LoadModuleString(2252),
+            return FormatInsert(LoadModuleString(IDS_RECORDING_TIME), {FormatSpan(m_duration)});
+        return FormatInsert(LoadModuleString(IDS_RECORDING_TIME_LEFT),
                             {FormatSpan(m_duration), FormatSpan(Seconds(m_quickStart) + m_duration - Seconds(Now()))});
     case Scheduled:
         if (m_kind != Radio && m_kind != Capture)
             return {};
-        return FormatInsert(LoadModuleString(2253), {FormatLocaleDateTime(m_start), FormatLocaleDateTime(m_end),
+        return FormatInsert(LoadModuleString(IDS_SCHEDULE_SPAN), {FormatLocaleDateTime(m_start), FormatLocaleDateTime(m_end),
                                                      m_kind == Radio ? m_url : m_deviceName});
     default:
         return {};

@@ -1,6 +1,7 @@
 #include "app/disc/BlankDiscForm.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoStrings.h"
 #include "app/FormLook.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
@@ -15,9 +16,11 @@ const UINT CBlankDiscForm::s_uiRegMsgStopErase = RegisterWindowMessage("s_uiRegM
 
 namespace {
 
+constexpr UINT kErasing = 2266;
+
 void RegisterBlankDiscFormResources()
 {
-    RegisterStringTable({{2266, "Borrando"}, {2270, "Borrado completado"}});
+    RegisterStringTable({{kErasing, "Borrando"}, {2270, "Borrado completado"}});
     using F = CBlankDiscForm;
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP, check = BS_AUTOCHECKBOX | WS_TABSTOP,
                     radio = BS_AUTORADIOBUTTON | WS_TABSTOP, list = CBS_DROPDOWNLIST | WS_TABSTOP;
@@ -93,7 +96,7 @@ void CBlankDiscForm::ReadDrive()
 void CBlankDiscForm::OnEject()
 {
     if (App().m_bDiscJobBusy) {
-        AfxMessageBox(LoadStringResource(2111), MB_OK);
+        AfxMessageBox(LoadStringResource(IDS_FINISH_CURRENT_JOB), MB_OK);
         return;
     }
     ReadDrive();
@@ -114,7 +117,7 @@ void CBlankDiscForm::OnErase()
 {
     ReadDrive();
     if (App().m_bDiscJobBusy) {
-        AfxMessageBox(LoadStringResource(2111), MB_OK);
+        AfxMessageBox(LoadStringResource(IDS_FINISH_CURRENT_JOB), MB_OK);
         return;
     }
     App().m_bDiscJobBusy = TRUE;
@@ -124,7 +127,7 @@ void CBlankDiscForm::OnErase()
     m_progress.SetWindowText("0 %");
     m_progress.ShowWindow(SW_SHOW);
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
-    SetDlgItemText(IDC_STATUS, LoadStringResource(2266).c_str());
+    SetDlgItemText(IDC_STATUS, LoadStringResource(kErasing).c_str());
     auto* task = new TaskBurnCreatedTree(Dravix::theDevices());
     task->m_dwTargetDrive = m_driveDoc.m_dwSelection;
     task->m_bBufferUnderrunProtection = App().m_bBUP != FALSE;
@@ -133,7 +136,7 @@ void CBlankDiscForm::OnErase()
     task->m_bEraseOnly = true;
     task->m_bSkipBlankCheck = true;
     task->m_bQuickErase = IsChecked(this, IDC_QUICK);
-    m_strTaskName = WithoutAmpersands(LoadStringResource(2074));
+    m_strTaskName = WithoutAmpersands(LoadStringResource(IDS_TASK_ERASE));
     if (!m_run.Start(this, task, WithoutAmpersands(GetDlgItemText(task->m_bQuickErase ? IDC_QUICK : IDC_FULL)),
                      m_strTaskName, m_progress))
         OnRunEnded();

@@ -2,6 +2,7 @@
 
 #include "app/AudioFileFailure.h"
 #include "app/Aurivo.h"
+#include "app/AurivoStrings.h"
 #include "app/FormLook.h"
 #include "app/MainFrame.h"
 #include "app/TaskForms.h"
@@ -20,6 +21,7 @@
 #include "vrx/VRXTrace.h"
 #include "vrx/VRXWaitCursor.h"
 #include "vrx/VrxMessageBox.h"
+#include "vrx/controls/VrxAnalysingFiles.h"
 #include "vrx/controls/VrxBrowseForFilesDlg.h"
 #include "vrx/discdevice/BurnerGrabber.h"
 #include "vrx/discdevice/Devices.h"
@@ -38,6 +40,9 @@ constexpr DWORD kNoSpeed = 0xFFFFFFFF;
 // of another type or whose audio data cannot be measured.
 constexpr UINT kUnreadableHeader = 2492;
 constexpr UINT kUnsupportedReason = 2494;
+constexpr UINT kMegabytes = 2063;
+constexpr UINT kStarting = 2263;
+constexpr UINT kTooMuchData = 2358;
 // An entry asked for whose size has not come yet.
 constexpr ULONGLONG kNotMeasured = ~0ULL;
 
@@ -45,18 +50,17 @@ void RegisterCDBurnFormResources()
 {
     RegisterAudioFileFailureStrings();
     RegisterStringTable({
-        {2032, "Ruta"},
-        {2063, "%d MB"},
-        {2263, "Comenzando"},
+        {IDS_PATH_COLUMN, "Ruta"},
+        {kMegabytes, "%d MB"},
+        {kStarting, "Comenzando"},
         {2264, "Grabación cancelada"},
         {2265, "Grabación completada"},
-        {2358, "¡Muchos datos seleccionados!"},
+        {kTooMuchData, "¡Muchos datos seleccionados!"},
         {2450, "Crear datos CD/DVD"},
         {2451, "Crear Audio CD"},
         {kUnreadableHeader, "No se pueden grabar estos ficheros:"},
         {kUnsupportedReason, "formato de flujo no soportado"},
         {30058, "No hay seleccionado un fichero"},
-        {30061, "¡Error al crear el sistema de ficheros del disco!"},
     });
     using F = CCDBurnForm;
     RegisterMenuResource(F::IDR_LIST_MENU, "IDR_BURN_LIST",
@@ -99,15 +103,6 @@ bool IsFolder(const std::string& path)
 {
     std::error_code ec;
     return std::filesystem::is_directory(path, ec);
-}
-
-// Something at the path that is neither a file nor a folder.
-bool IsSpecialFile(const std::string& path)
-{
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
-           !std::filesystem::is_directory(status);
 }
 
 CAurivoApp& App()
@@ -241,16 +236,22 @@ void CCDBurnForm::ShowBox(const std::string& text)
     AfxMessageBox(text, MB_OK);
 }
 
-// On the measuring worker. An audio disc takes a file of the list's types
-// whose audio size can be read and that the audio-file component reads
-// (damaged files would fail the burn midway); a data disc takes anything.
-CCompilationMeasure::Entry CCDBurnForm::MeasureEntry(const std::string& path, bool audio)
+// On the measuring worker. A FIFO, socket or device is refused and never
+// opened (an open would wait for a writer). An audio disc takes a file of
+// the list's types whose audio size can be read and that the audio-file
+// component reads (damaged files would fail the burn midway); a data disc
+// takes any other file, and a folder, whose walk ends with the stop.
+CCompilationMeasure::Entry CCDBurnForm::MeasureEntry(const std::string& path, bool audio, std::stop_token stop)
 {
     CCompilationMeasure::Entry entry{path, audio};
+    if (IsSpecialFile(path)) {
+        entry.refusal = kNotRegularFileReason;
+        return entry;
+    }
     if (!audio) {
         std::error_code ec;
         if (IsFolder(path))
-            entry.bytes = CVRXFileTool::GetFolderSize(path, TRUE);
+            entry.bytes = CVRXFileTool::GetFolderSize(path, TRUE, stop);
         else if (std::filesystem::is_regular_file(path, ec))
             entry.bytes = std::filesystem::file_size(path, ec);
         return entry;
@@ -287,12 +288,12 @@ void CCDBurnForm::ShowSize()
     const int megabytes = static_cast<int>(m_ullTotalSize >> 20);
     m_gauge.SetLevel(megabytes, TRUE);
     char text[64];
-    std::snprintf(text, sizeof text, LoadStringResource(2063).c_str(), megabytes);
+    std::snprintf(text, sizeof text, LoadStringResource(kMegabytes).c_str(), megabytes);
     SetDlgItemText(IDC_SIZE, text);
 }
 
-// Every file an audio disc does not take leaves the list with each of its
-// rows, and all of them are named in one box with their reasons.
+// Every file the disc does not take leaves the list with each of its rows,
+// and all of a batch's are named in one box with their reasons.
 void CCDBurnForm::OnMeasured(std::vector<CCompilationMeasure::Entry> entries)
 {
     std::vector<AudioFileFailure> refused;
@@ -315,22 +316,15 @@ void CCDBurnForm::OnMeasured(std::vector<CCompilationMeasure::Entry> entries)
     ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
-// A folder stays a folder (of a data disc); a FIFO, socket or device among
-// the files is refused at once (it is never opened), named with why in one
-// box.
+// A folder stays a folder (of a data disc); an audio disc leaves folders
+// out.
 void CCDBurnForm::AddPaths(const std::vector<std::string>& paths)
 {
-    std::vector<AudioFileFailure> refused;
-    for (const std::string& path : paths) {
-        if (IsSpecialFile(path))
-            refused.push_back({path, kNotRegularFileReason});
-        else if (!(IsAudioMode() && IsFolder(path)))
+    for (const std::string& path : paths)
+        if (!(IsAudioMode() && IsFolder(path)))
             m_compilation.push_back(path);
-    }
     RefreshList();
     ComputeSize();
-    if (!refused.empty())
-        ShowBox(AudioFailureReport(kUnreadableHeader, refused));
 }
 
 void CCDBurnForm::OnAddFiles()
@@ -482,31 +476,29 @@ void CCDBurnForm::OnStart()
     // Start stays disabled while a run is on.
     if (m_bRunning)
         return;
-    {
-        CVRXWaitCursor wait;
-        m_measure.Finish();
-    }
+    if (!WaitForMeasures())
+        return;
     const UINT refusal = BurnFormRules::StartRefusal(m_ullTotalSize, m_gauge.GetMediaType(), m_compilation.size(),
                                                      App().m_bDiscJobBusy != FALSE);
     if (m_gauge.IsOverfull() || refusal) {
-        ShowBox(LoadStringResource(m_gauge.IsOverfull() ? 2358 : refusal));
+        ShowBox(LoadStringResource(m_gauge.IsOverfull() ? kTooMuchData : refusal));
         return;
     }
     // An audio CD holds at most 99 tracks.
     if (IsAudioMode() && m_compilation.size() > 99) {
-        ShowBox(LoadStringResource(2358));
+        ShowBox(LoadStringResource(kTooMuchData));
         return;
     }
     App().m_bDiscJobBusy = TRUE;
     m_bRunning = true;
     GetDlgItem(IDC_STATUS)->ShowWindow(SW_SHOW);
     m_progress.ShowWindow(SW_SHOW);
-    SetDlgItemText(IDC_STATUS, LoadStringResource(2263).c_str());
+    SetDlgItemText(IDC_STATUS, LoadStringResource(kStarting).c_str());
     m_progress.SetPos(0);
     m_progress.SetWindowText("0 %");
     SetJobControlsEnabled(false);
     if (!BuildFileTree()) {
-        ShowBox(LoadStringResource(30061));
+        ShowBox(LoadStringResource(IDS_IMAGE_FAILED));
         SetDlgItemText(IDC_STATUS, "");
         m_bRunning = false;
         SetJobControlsEnabled(true);
@@ -514,6 +506,23 @@ void CCDBurnForm::OnStart()
         return;
     }
     StartTask();
+}
+
+// The entries still being measured are waited for in the program's
+// progress window: its Cancel, or a close of the program, ends the wait.
+bool CCDBurnForm::WaitForMeasures()
+{
+    CVrxAnalysingFiles progress(this);
+    const bool measured =
+        m_measure.Finish([&](std::size_t done, std::size_t total, const std::string& underWay) {
+            progress.m_nTotal = static_cast<int>(total);
+            while (progress.GetStepCount() <= static_cast<int>(done))
+                progress.Step(underWay);
+            const CAurivoApp* app = GetAurivoApp();
+            return progress.Poll() && !(app && app->IsCloseRequested());
+        });
+    progress.Finish(false);
+    return measured;
 }
 
 bool CCDBurnForm::BuildFileTree()
@@ -544,7 +553,7 @@ void CCDBurnForm::StartTask()
         task->m_nTrackCount = static_cast<int>(m_compilation.size());
         task->m_nPregapSeconds = App().m_nAudioCDTrackPregap;
     }
-    m_strTaskName = WithoutAmpersands(LoadStringResource(2067));
+    m_strTaskName = WithoutAmpersands(LoadStringResource(IDS_TASK_BURN));
     if (!m_run.Start(this, task, WithoutAmpersands(LoadStringResource(audio ? 2451 : 2450)), m_strTaskName,
                      m_progress))
         OnRunEnded();

@@ -74,7 +74,7 @@ private:
     void RefreshList();
     void ComputeSize();
     void ShowSize();
-    static CCompilationMeasure::Entry MeasureEntry(const std::string& path, bool audio);
+    static CCompilationMeasure::Entry MeasureEntry(const std::string& path, bool audio, std::stop_token stop);
     void OnMeasured(std::vector<CCompilationMeasure::Entry> entries);
     void OnAddFiles();
     void OnDeleteSelected();
@@ -86,6 +86,7 @@ private:
     void OnDriveChanged();
     void OnVolumeChanged();
     void OnStart();
+    bool WaitForMeasures();
     bool BuildFileTree();
     void StartTask();
     void OnRunEnded();

@@ -1,6 +1,7 @@
 #include "app/disc/CDCopyForm.h"
 
 #include "app/Aurivo.h"
+#include "app/AurivoStrings.h"
 #include "app/FormLook.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
@@ -25,7 +26,7 @@ constexpr UINT kNoDrives = 30410, kNoWriter = 30411, kImageDrives = 30412, kNoEn
 
 void RegisterCDCopyFormResources()
 {
-    RegisterStringTable({{2179, "No hay unidad"}});
+    RegisterStringTable({{IDS_NO_DRIVE, "No hay unidad"}});
     RegisterStringTable({
         {kNoDrives, "No se ha encontrado ninguna unidad óptica, y sin ella no hay disco que copiar."},
         {kNoWriter, "No se ha encontrado ninguna grabadora donde escribir la copia."},
@@ -217,7 +218,7 @@ CopyJob::Erased CCDCopyForm::EraseTarget(CopyDevice& device, Dravix::BurnerGrabb
     dialog.m_bNoHeader = true;
     dialog.m_bHideChart = true;
     dialog.m_bCloseWhenDone = true;
-    const std::string title = WithoutAmpersands(LoadStringResource(2074));
+    const std::string title = WithoutAmpersands(LoadStringResource(IDS_TASK_ERASE));
     dialog.SetTitle(title);
     auto* task = new CopyEraseTask(device, grabber, wait);
     dialog.AddTask(task, 100, title, title);

@@ -1,5 +1,6 @@
 #include "app/disc/CompilationList.h"
 
+#include "app/AurivoStrings.h"
 #include "platform/ui/ContentType.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Input.h"
@@ -44,7 +45,7 @@ void CCompilationList::Attach(CWnd* list)
     m_hWnd = list->m_hWnd;
     RECT client;
     list->GetClientRect(&client);
-    const std::string heading = LoadStringResource(2032);
+    const std::string heading = LoadStringResource(IDS_PATH_COLUMN);
     LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH, 0, 20, "", 0, 0};
     list->SendMessage(LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
     column.pszText = heading.c_str();

@@ -2,19 +2,27 @@
 
 #include "platform/ui/UiDispatcher.h"
 
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// How long Finish waits before it first asks whether to go on waiting
+// (a quick measure shows no window), and between its askings.
+constexpr std::chrono::milliseconds kQuietWait{300}, kAskEvery{50};
+
+} // namespace
+
 CCompilationMeasure::CCompilationMeasure(Measure measure, Handler handler)
-    : m_measure(std::move(measure)), m_handler(std::move(handler)), m_worker([this] { Work(); })
+    : m_measure(std::move(measure)), m_handler(std::move(handler)),
+      m_worker([this](std::stop_token stop) { Work(stop); })
 {
 }
 
 CCompilationMeasure::~CCompilationMeasure()
 {
     m_form.Cancel();
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_stop = true;
-    }
-    m_changed.notify_all();
+    m_worker.request_stop();
     m_worker.join();
 }
 
@@ -31,34 +39,41 @@ void CCompilationMeasure::Add(const std::vector<std::string>& paths, bool audio)
     m_changed.notify_all();
 }
 
-void CCompilationMeasure::Work()
+void CCompilationMeasure::Work(std::stop_token stop)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    for (;;) {
-        m_changed.wait(hold, [this] { return m_stop || !m_waiting.empty(); });
-        if (m_stop)
-            return;
+    while (m_changed.wait(hold, stop, [this] { return !m_waiting.empty(); })) {
         const Entry asked = m_waiting.front();
         m_waiting.pop_front();
         m_working = true;
+        m_underWay = asked.path;
         hold.unlock();
-        Entry entry = m_measure(asked.path, asked.audio);
+        Entry entry = m_measure(asked.path, asked.audio, stop);
         hold.lock();
         m_working = false;
+        if (stop.stop_requested())
+            return;
         m_measured.push_back(std::move(entry));
         m_changed.notify_all();
-        // One call for what is measured by the time the queue is empty.
-        if (m_waiting.empty())
-            ui::Post([this, token = m_form.MakeToken()] { token.Run([this] { Hand(); }); });
+        // The batches added so far are whole once the queue is empty: one
+        // call hands them.
+        if (m_waiting.empty()) {
+            m_whole = m_measured.size();
+            ui::Post([this, token = m_form.MakeToken()] { token.Run([this] { Hand(false); }); });
+        }
     }
 }
 
-void CCompilationMeasure::Hand()
+void CCompilationMeasure::Hand(bool everything)
 {
     std::vector<Entry> measured;
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        measured.swap(m_measured);
+        const std::size_t count = everything ? m_measured.size() : m_whole;
+        measured.assign(std::make_move_iterator(m_measured.begin()),
+                        std::make_move_iterator(m_measured.begin() + static_cast<std::ptrdiff_t>(count)));
+        m_measured.erase(m_measured.begin(), m_measured.begin() + static_cast<std::ptrdiff_t>(count));
+        m_whole = 0;
     }
     if (measured.empty())
         return;
@@ -67,11 +82,23 @@ void CCompilationMeasure::Hand()
     m_handed += count;
 }
 
-void CCompilationMeasure::Finish()
+bool CCompilationMeasure::Finish(const KeepWaiting& keepWaiting)
 {
+    const std::size_t total = m_asked - m_handed;
     {
         std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [this] { return m_waiting.empty() && !m_working; });
+        const auto measured = [this] { return AllMeasured(); };
+        for (bool done = m_changed.wait_for(hold, kQuietWait, measured); !done;
+             done = m_changed.wait_for(hold, kAskEvery, measured)) {
+            const std::size_t left = m_waiting.size() + (m_working ? 1 : 0);
+            const std::string underWay = m_underWay;
+            hold.unlock();
+            const bool goOn = keepWaiting(total - std::min(left, total), total, underWay);
+            hold.lock();
+            if (!goOn)
+                return false;
+        }
     }
-    Hand();
+    Hand(true);
+    return true;
 }

@@ -1,12 +1,13 @@
 #include "app/disc/CopyDriveEntries.h"
 
+#include "app/AurivoStrings.h"
 #include "platform/win/StringTable.h"
 
 #include <algorithm>
 
 namespace {
 
-const bool kStrings = (RegisterStringTable({{2179, "No hay unidad"}}), true);
+const bool kStrings = (RegisterStringTable({{IDS_NO_DRIVE, "No hay unidad"}}), true);
 
 using Flag = Dravix::DeviceInfo::Flag;
 
@@ -75,6 +76,6 @@ CopyDriveEntry CopyDriveEntries::Find(const std::string& name) const {
     for (const CopyDriveEntry& entry : m_entries)
         if (entry.name == name) return entry;
     CopyDriveEntry none;
-    none.name = LoadStringResource(2179);
+    none.name = LoadStringResource(IDS_NO_DRIVE);
     return none;
 }

@@ -1,5 +1,6 @@
 #include "app/disc/CopyEraseTask.h"
 
+#include "app/AurivoStrings.h"
 #include "platform/win/StringTable.h"
 
 #include <thread>
@@ -27,14 +28,14 @@ DriveWait WaitUntilReady(Dravix::BurnerGrabberEx& grabber, std::chrono::millisec
 HRESULT CopyEraseTask::Run()
 {
     // "Borrando disco en el modo rápido…": the copy always erases quickly.
-    std::string line = LoadStringResource(30039);
+    std::string line = LoadStringResource(IDS_ERASE_IN_MODE);
     if (const std::size_t at = line.find("%s"); at != std::string::npos)
-        line.replace(at, 2, LoadStringResource(30008));
+        line.replace(at, 2, LoadStringResource(IDS_ERASE_QUICK));
     Report(line, VRX::ReportInformation);
     if (m_device.EraseDisc(1, 1) != 0) {
         m_eraseFailed = true;
         // "El disco no se puede borrar.", without its request for another disc.
-        const std::string cannot = LoadStringResource(30100);
+        const std::string cannot = LoadStringResource(IDS_DISC_CANNOT_BE_ERASED);
         Report(cannot.substr(0, cannot.find('\n')), VRX::ReportWarning);
         if (!m_device.eraseError.empty())
             Report(m_device.eraseError, VRX::ReportWarning);
@@ -46,7 +47,7 @@ HRESULT CopyEraseTask::Run()
     case DriveWait::Cancelled:
         return VRX::TASK_STATE_CANCELLED;
     default:
-        Report(LoadStringResource(2124), VRX::ReportWarning);
+        Report(LoadStringResource(IDS_DRIVE_NOT_READY), VRX::ReportWarning);
         return E_FAIL;
     }
 }

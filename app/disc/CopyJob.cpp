@@ -1,5 +1,6 @@
 #include "app/disc/CopyJob.h"
 
+#include "app/AurivoStrings.h"
 #include "app/disc/CopyEraseTask.h"
 #include "app/disc/DiscTaskRun.h"
 #include "platform/cdcopy/XmfFile.h"
@@ -15,13 +16,13 @@ namespace {
 constexpr UINT kOk = 0x0, kOkCancel = 0x1;
 
 const bool kStrings = (RegisterStringTable({
-    {2074, "Borrar CD/DVD RW"},
-    {2111, "¡Por favor, finalice antes el actual proceso"},
-    {2115, "Por favor, comprobar si la unidad esta encendida y cerrada, y si un disco valido esta insertado.\n"
+    {IDS_TASK_ERASE, "Borrar CD/DVD RW"},
+    {IDS_FINISH_CURRENT_JOB, "¡Por favor, finalice antes el actual proceso"},
+    {IDS_CHECK_DRIVE, "Por favor, comprobar si la unidad esta encendida y cerrada, y si un disco valido esta insertado.\n"
            "Desea volver a realizar el test de la unidad?"},
-    {2117, "Por favor, insertar un disco vacío en la unidad:"},
-    {2124, "¡Error! ¡La unidad no esta preparada!"},
-    {2341, "El fichero podría no estar accesible"},
+    {IDS_INSERT_BLANK_DISC, "Por favor, insertar un disco vacío en la unidad:"},
+    {IDS_DRIVE_NOT_READY, "¡Error! ¡La unidad no esta preparada!"},
+    {IDS_FILE_MAY_BE_INACCESSIBLE, "El fichero podría no estar accesible"},
 }), true);
 
 // An existing companion must open for writing as it is (never created here).
@@ -40,12 +41,12 @@ CopyJob::Result CopyJob::Run(const CopyDriveEntry& source, const CopyDriveEntry&
     (void)kStrings;
     m_operations = 0;
     if (busy) {
-        Ask(LoadStringResource(2111), kOk);
+        Ask(LoadStringResource(IDS_FINISH_CURRENT_JOB), kOk);
         return Refused;
     }
     // No check runs without a drive handle.
     if (!target.device) {
-        Ask(target.name + " - " + LoadStringResource(2124), kOk);
+        Ask(target.name + " - " + LoadStringResource(IDS_DRIVE_NOT_READY), kOk);
         return Refused;
     }
     m_operation = CopyOperation{};
@@ -53,18 +54,18 @@ CopyJob::Result CopyJob::Run(const CopyDriveEntry& source, const CopyDriveEntry&
     m_operation.target = target.device;
     Dravix::GrabberHolder targetHolder;
     if (!m_devices.GetGrabber(AddressOf(*target.device), targetHolder, nullptr, nullptr)) {
-        Ask(target.name + " - " + LoadStringResource(2124), kOk);
+        Ask(target.name + " - " + LoadStringResource(IDS_DRIVE_NOT_READY), kOk);
         return Refused;
     }
     if (source.device) {
         Dravix::GrabberHolder sourceHolder;
         if (!m_devices.GetGrabber(AddressOf(*source.device), sourceHolder, nullptr, nullptr)) {
-            Ask(source.name + " - " + LoadStringResource(2124), kOk);
+            Ask(source.name + " - " + LoadStringResource(IDS_DRIVE_NOT_READY), kOk);
             return Refused;
         }
         Result read = Read(source, *sourceHolder.Get(), image);
         if (read != Copied) return read;
-        if (source.device == target.device) Ask(LoadStringResource(2117) + "\n" + target.name, kOk);
+        if (source.device == target.device) Ask(LoadStringResource(IDS_INSERT_BLANK_DISC) + "\n" + target.name, kOk);
     }
     switch (MakeTargetReady(target, *targetHolder.Get())) {
     case Target::Cancelled: return Cancelled;
@@ -75,12 +76,12 @@ CopyJob::Result CopyJob::Run(const CopyDriveEntry& source, const CopyDriveEntry&
 
 CopyJob::Result CopyJob::Read(const CopyDriveEntry& source, Dravix::BurnerGrabberEx& grabber, const std::string& image) {
     if (!grabber.TestUnitReady() || grabber.IsDiscEmpty()) {
-        Ask(source.name + " - " + LoadStringResource(2124), kOk);
+        Ask(source.name + " - " + LoadStringResource(IDS_DRIVE_NOT_READY), kOk);
         ++m_operations;
         return Failed;
     }
     if (!CompanionWritable(image)) {
-        Ask(LoadStringResource(2341), kOk);
+        Ask(LoadStringResource(IDS_FILE_MAY_BE_INACCESSIBLE), kOk);
         ++m_operations;
         return Failed;
     }
@@ -92,20 +93,20 @@ CopyJob::Result CopyJob::Read(const CopyDriveEntry& source, Dravix::BurnerGrabbe
 CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::BurnerGrabberEx& grabber) {
     for (;;) {
         if (!grabber.TestUnitReady()) {
-            if (Ask(target.name + " - " + LoadStringResource(2115), kOkCancel) != IDOK) return Target::Cancelled;
+            if (Ask(target.name + " - " + LoadStringResource(IDS_CHECK_DRIVE), kOkCancel) != IDOK) return Target::Cancelled;
             continue;
         }
         if (grabber.IsDiscEmpty()) return Target::Write;
         DRAVIX_DISC_INFO disc{};
         bool erasable = grabber.GetDiscInfo(reinterpret_cast<BYTE*>(&disc)) && disc.erasable;
-        if (erasable && Ask(LoadStringResource(2074), kOkCancel) == IDOK) {
+        if (erasable && Ask(LoadStringResource(IDS_TASK_ERASE), kOkCancel) == IDOK) {
             const Erased erased =
                 m_erase ? m_erase(*target.device, grabber, m_eraseWait) : EraseHere(*target.device, grabber, m_eraseWait);
             if (erased == Erased::Cancelled) return Target::Cancelled;
             if (erased == Erased::Failed) {
                 // The writer's reason under the outcome.
                 std::string failed =
-                    RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(2074)));
+                    RunOutcomeText(CVRXTaskProgressDialog::Failed, 0, 0, WithoutAmpersands(LoadStringResource(IDS_TASK_ERASE)));
                 if (!target.device->eraseError.empty()) failed += "\n" + target.device->eraseError;
                 Ask(failed, kOk);
                 return Target::Failed;
@@ -113,7 +114,7 @@ CopyJob::Target CopyJob::MakeTargetReady(const CopyDriveEntry& target, Dravix::B
             if (erased == Erased::Ready) return Target::Write;
             continue;
         }
-        if (Ask(LoadStringResource(2117) + " " + target.name, kOkCancel) != IDOK) return Target::Cancelled;
+        if (Ask(LoadStringResource(IDS_INSERT_BLANK_DISC) + " " + target.name, kOkCancel) != IDOK) return Target::Cancelled;
     }
 }
 

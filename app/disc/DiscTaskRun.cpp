@@ -14,7 +14,7 @@ std::string WithName(UINT id, const std::string& name)
     std::string text = LoadStringResource(id);
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
-        text.replace(at, 2, name.empty() ? LoadStringResource(30233) : name);
+        text.replace(at, 2, name.empty() ? LoadStringResource(IDS_TASK_NAME) : name);
     return text;
 }
 
@@ -71,6 +71,6 @@ std::string RunOutcomeText(CVRXTaskProgressDialog::RunState state, UINT doneId, 
     case CVRXTaskProgressDialog::Cancelled:
         return WithName(cancelledId, taskName);
     default:
-        return WithName(30232, taskName);
+        return WithName(IDS_TASK_FAILED, taskName);
     }
 }

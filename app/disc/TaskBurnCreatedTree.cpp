@@ -1,5 +1,6 @@
 #include "app/disc/TaskBurnCreatedTree.h"
 
+#include "app/AurivoStrings.h"
 #include "platform/ui/Messages.h"
 #include "platform/win/StringTable.h"
 #include "vrx/VRXTrace.h"
@@ -19,28 +20,38 @@ constexpr uint32_t kSectorsPerSecond = 75;
 constexpr int kMaxTreeDepth = 8;
 enum WriteMode { TrackAtOnce = 0, SessionAtOnce = 1, DiscAtOncePQ = 2, DiscAtOnceRawPW = 3 };
 constexpr UINT kFullDiskText = 2493;
+constexpr UINT kDriveChecked = 30034;
+constexpr UINT kEjecting = 30040;
+constexpr UINT kUnderrunProtection = 30048;
+constexpr UINT kWriting = 30050;
+constexpr UINT kClosingSession = 30051;
+constexpr UINT kSessionAtOnce = 30102;
+constexpr UINT kTrackAtOnce = 30103;
+constexpr UINT kNotReady = 30227;
+constexpr UINT kDiscAtOnce = 30237;
+constexpr UINT kWrongDiscType = 30309;
 
 const bool kStrings = (RegisterStringTable({
-    {2027, "Melodara Audio Studio"},
-    {2117, "Por favor, insertar un disco vacío en la unidad:"},
+    {IDS_APP_NAME, "Melodara Audio Studio"},
+    {IDS_INSERT_BLANK_DISC, "Por favor, insertar un disco vacío en la unidad:"},
     {kFullDiskText, "El disco está lleno: no se pudo escribir el fichero %s"},
     {30001, "Si"},
     {30002, "No"},
-    {30008, "rápido"},
-    {30009, "completo"},
-    {30034, "Comprobación de la unidad listo… "},
-    {30039, "Borrando disco en el modo %s…"},
-    {30040, "Expulsando el disco..."},
-    {30048, "PDB (Protección contra Desbordamiento de Buffer) activado: %s, Soportado: %s."},
-    {30050, "Escribiendo en CD/DVD…"},
-    {30051, "Cerrando sesión"},
-    {30102, "Usando modo 'SessionAtOnce' para grabar"},
-    {30103, " Usando modo 'TrackAtOnce' para grabar"},
-    {30227, "La unidad no esta preparada"},
+    {IDS_ERASE_QUICK, "rápido"},
+    {IDS_ERASE_FULL, "completo"},
+    {kDriveChecked, "Comprobación de la unidad listo… "},
+    {IDS_ERASE_IN_MODE, "Borrando disco en el modo %s…"},
+    {kEjecting, "Expulsando el disco..."},
+    {kUnderrunProtection, "PDB (Protección contra Desbordamiento de Buffer) activado: %s, Soportado: %s."},
+    {kWriting, "Escribiendo en CD/DVD…"},
+    {kClosingSession, "Cerrando sesión"},
+    {kSessionAtOnce, "Usando modo 'SessionAtOnce' para grabar"},
+    {kTrackAtOnce, " Usando modo 'TrackAtOnce' para grabar"},
+    {kNotReady, "La unidad no esta preparada"},
     {30235, "El envío de OPC fue completado"},
     {30236, "Fallo el envío de OPC"},
-    {30237, "Utilizando modo 'DiscAtOnce' para grabar"},
-    {30309, "¡Tipo de disco erróneo!"},
+    {kDiscAtOnce, "Utilizando modo 'DiscAtOnce' para grabar"},
+    {kWrongDiscType, "¡Tipo de disco erróneo!"},
 }), true);
 
 std::string Trim(const std::string& s) {
@@ -73,7 +84,7 @@ std::string ProductVersion() {
 }  // namespace
 
 TaskBurnCreatedTree::TaskBurnCreatedTree(Dravix::Devices& devices)
-    : m_fileTree(this, &GetAbortContext()), m_strApplicationText(LoadStringResource(2027)), m_devices(devices) {
+    : m_fileTree(this, &GetAbortContext()), m_strApplicationText(LoadStringResource(IDS_APP_NAME)), m_devices(devices) {
     (void)kStrings;
 }
 
@@ -154,13 +165,13 @@ void TaskBurnCreatedTree::ReportDisc(Dravix::BurnerGrabberEx& grabber, int media
 HRESULT TaskBurnCreatedTree::Run() {
     Dravix::GrabberHolder holder;
     if (!m_devices.GetGrabber(Dravix::UnpackAddress(m_dwTargetDrive), holder, this, &GetAbortContext()))
-        return Fail(30227);
+        return Fail(kNotReady);
     Dravix::BurnerGrabberEx& grabber = *holder.Get();
     const int mediaType = grabber.GetMediaType();
     ReportDisc(grabber, mediaType);
     Dravix::FileTree tree(this, &GetAbortContext());
     tree.TakeHandle(m_fileTree);
-    if (tree.GetHandle() && tree.GetDepth() > kMaxTreeDepth) ReportId(30068, VRX::ReportErrorKind);
+    if (tree.GetHandle() && tree.GetDepth() > kMaxTreeDepth) ReportId(IDS_TREE_TOO_DEEP, VRX::ReportErrorKind);
     HRESULT hr = WaitForDisc(grabber);
     if (hr == S_OK) hr = EnsureBlankDisc(grabber, mediaType);
     if (hr != S_OK) return hr;
@@ -171,7 +182,7 @@ HRESULT TaskBurnCreatedTree::Run() {
     hr = SetUpDrive(grabber);
     if (hr == S_OK && !m_bAudioDisc && tree.GetHandle() &&
         !tree.BuildImage(0, tree.GetDepth(), 1, m_strVolumeName, m_strApplicationText, m_strApplicationText))
-        hr = IsCancelled() ? kCancelled : Fail(30061);
+        hr = IsCancelled() ? kCancelled : Fail(IDS_IMAGE_FAILED);
     if (hr == S_OK) hr = SendOPC(grabber);
     if (hr == S_OK) hr = Write(grabber, tree);
     if (hr == S_OK && m_bEjectWhenDone) hr = EjectDisc(grabber);
@@ -179,11 +190,11 @@ HRESULT TaskBurnCreatedTree::Run() {
 }
 
 HRESULT TaskBurnCreatedTree::WaitForDisc(Dravix::BurnerGrabberEx& grabber) {
-    ReportId(30034, VRX::ReportInformation);
+    ReportId(kDriveChecked, VRX::ReportInformation);
     while (!grabber.TestUnitReady()) {
         std::string vendor, product, revision;
         grabber.Inquiry(vendor, product, revision);
-        std::string text = LoadStringResource(2117) + " " + DriveLine(vendor, product, revision);
+        std::string text = LoadStringResource(IDS_INSERT_BLANK_DISC) + " " + DriveLine(vendor, product, revision);
         if (Ask(text, kMbOkCancel) != IDOK) return kCancelled;
     }
     return S_OK;
@@ -199,7 +210,7 @@ HRESULT TaskBurnCreatedTree::EnsureBlankDisc(Dravix::BurnerGrabberEx& grabber, i
     DWORD read = 0, maxRead = 0, write = 0, maxWrite = 0;
     grabber.GetSpeeds(read, maxRead, write, maxWrite);
     ReportEstimatedStep(EraseEstimate(mediaType, !m_bQuickErase, maxWrite));
-    Report(FormatId(30039, {LoadStringResource(m_bQuickErase ? 30008 : 30009)}), VRX::ReportInformation);
+    Report(FormatId(IDS_ERASE_IN_MODE, {LoadStringResource(m_bQuickErase ? IDS_ERASE_QUICK : IDS_ERASE_FULL)}), VRX::ReportInformation);
     HRESULT hr = grabber.EnsureBlankDisc(false, true, nullptr, m_bQuickErase, m_bEraseOnly);
     ReportEstimatedStepEnd();
     return hr;
@@ -207,7 +218,7 @@ HRESULT TaskBurnCreatedTree::EnsureBlankDisc(Dravix::BurnerGrabberEx& grabber, i
 
 HRESULT TaskBurnCreatedTree::EjectDisc(Dravix::BurnerGrabberEx& grabber) {
     if (m_bEjectWhenDone) {
-        ReportId(30040, VRX::ReportInformation);
+        ReportId(kEjecting, VRX::ReportInformation);
         if (!grabber.Eject()) ReportError(grabber, VRX::ReportErrorKind);
     }
     return StepCheck(grabber);
@@ -218,7 +229,7 @@ HRESULT TaskBurnCreatedTree::SetUpDrive(Dravix::BurnerGrabberEx& grabber) {
     HRESULT hr = StepCheck(grabber);
     if (hr == S_OK) hr = SetUpUnderrunProtection(grabber, enabled, supported);
     if (hr == S_OK) hr = SetUpSpeed(grabber);
-    if (hr == S_OK) Report(FormatId(30048, {YesNo(enabled), YesNo(supported)}), VRX::ReportInformation);
+    if (hr == S_OK) Report(FormatId(kUnderrunProtection, {YesNo(enabled), YesNo(supported)}), VRX::ReportInformation);
     return hr;
 }
 
@@ -250,7 +261,7 @@ HRESULT TaskBurnCreatedTree::SendOPC(Dravix::BurnerGrabberEx& grabber) {
 }
 
 HRESULT TaskBurnCreatedTree::Write(Dravix::BurnerGrabberEx& grabber, Dravix::FileTree& tree) {
-    ReportId(30050, VRX::ReportInformation);
+    ReportId(kWriting, VRX::ReportInformation);
     BYTE modes[4] = {};
     if (!grabber.GetWriteModes(modes[TrackAtOnce], modes[SessionAtOnce], modes[DiscAtOncePQ], modes[DiscAtOnceRawPW]))
         ReportError(grabber, VRX::ReportErrorKind);
@@ -259,7 +270,7 @@ HRESULT TaskBurnCreatedTree::Write(Dravix::BurnerGrabberEx& grabber, Dravix::Fil
     const int mediaType = grabber.GetMediaType();
     hr = StepCheck(grabber);
     if (hr != S_OK) return hr;
-    if (m_bAudioDisc) return mediaType > 3 ? Fail(30309) : WriteAudio(grabber, tree, modes);
+    if (m_bAudioDisc) return mediaType > 3 ? Fail(kWrongDiscType) : WriteAudio(grabber, tree, modes);
     return WriteData(grabber, tree, modes, mediaType);
 }
 
@@ -270,7 +281,7 @@ bool TaskBurnCreatedTree::CollectTracks(Dravix::FileTree& tree, std::vector<std:
          item = tree.GetNextItem(root, item)) {
         std::string path, name, kind;
         if (!tree.GetItemInfo(item, path, name, kind)) {
-            Fail(FormatId(30060, {path}) + " " + Dravix::ErrorNumberText(tree.GetEN()));
+            Fail(FormatId(IDS_FILE_CANNOT_BE_OPENED, {path}) + " " + Dravix::ErrorNumberText(tree.GetEN()));
             return false;
         }
         paths.push_back(path);
@@ -287,8 +298,8 @@ HRESULT TaskBurnCreatedTree::WriteAudio(Dravix::BurnerGrabberEx& grabber, Dravix
         Dravix::TrackList list;
         for (const std::string& path : paths)
             if (list.AddTrack(path, false, false) < 0)
-                return Fail(FormatId(30060, {path}) + " " + Dravix::ErrorNumberText(EN_RANGE));
-        Report(LoadStringResource(30237) + (raw ? " (RawPW)" : " (PQ)"), VRX::ReportInformation);
+                return Fail(FormatId(IDS_FILE_CANNOT_BE_OPENED, {path}) + " " + Dravix::ErrorNumberText(EN_RANGE));
+        Report(LoadStringResource(kDiscAtOnce) + (raw ? " (RawPW)" : " (PQ)"), VRX::ReportInformation);
         bool written = raw ? grabber.BurnTracksDiscAtOnceRawPW(list, 0, 0, 0, 0, 1, 5)
                            : grabber.BurnTracksDiscAtOncePQ(list, 0, 0, 0, 0, 1, 5);
         return WriteDone(grabber, written, false);
@@ -297,11 +308,11 @@ HRESULT TaskBurnCreatedTree::WriteAudio(Dravix::BurnerGrabberEx& grabber, Dravix
         Dravix::SessionLayout layout;
         for (size_t i = 0; i < paths.size(); ++i)
             if (layout.AddTrack(paths[i], i == 0 ? 0 : uint32_t(m_nPregapSeconds) * kSectorsPerSecond) < 0)
-                return Fail(FormatId(30060, {paths[i]}) + " " + Dravix::ErrorNumberText(EN_RANGE));
-        ReportId(30102, VRX::ReportInformation);
+                return Fail(FormatId(IDS_FILE_CANNOT_BE_OPENED, {paths[i]}) + " " + Dravix::ErrorNumberText(EN_RANGE));
+        ReportId(kSessionAtOnce, VRX::ReportInformation);
         return WriteDone(grabber, grabber.BurnTracksSessionAtOnce(layout.GetData(), 0, 0, 0, 1, 5), false);
     }
-    ReportId(30103, VRX::ReportInformation);
+    ReportId(kTrackAtOnce, VRX::ReportInformation);
     return WriteTrackAtOnce(grabber, paths);
 }
 
@@ -317,14 +328,14 @@ HRESULT TaskBurnCreatedTree::WriteTrackAtOnce(Dravix::BurnerGrabberEx& grabber, 
 HRESULT TaskBurnCreatedTree::WriteData(Dravix::BurnerGrabberEx& grabber, Dravix::FileTree& tree, const BYTE modes[4],
                                        int mediaType) {
     if (mediaType <= 3 && modes[DiscAtOnceRawPW]) {
-        Report(LoadStringResource(30237) + " (RawPW)", VRX::ReportInformation);
+        Report(LoadStringResource(kDiscAtOnce) + " (RawPW)", VRX::ReportInformation);
         return WriteDone(grabber, grabber.BurnTreeDiscAtOnceRawPW(tree, 1, 0, 0, 1, 5), false);
     }
     if (mediaType <= 3 && modes[DiscAtOncePQ]) {
-        Report(LoadStringResource(30237) + " (PQ)", VRX::ReportInformation);
+        Report(LoadStringResource(kDiscAtOnce) + " (PQ)", VRX::ReportInformation);
         return WriteDone(grabber, grabber.BurnTreeDiscAtOncePQ(tree, 1, 0, 0, 1, 5), false);
     }
-    ReportId(30103, VRX::ReportInformation);
+    ReportId(kTrackAtOnce, VRX::ReportInformation);
     return WriteDone(grabber, grabber.BurnTreeTrackAtOnce(tree, 1, 0, 0, 1, 5), true);
 }
 
@@ -337,7 +348,7 @@ HRESULT TaskBurnCreatedTree::WriteDone(Dravix::BurnerGrabberEx& grabber, bool wr
     }
     HRESULT hr = StepCheck(grabber);
     if (hr != S_OK || !closeSession) return hr;
-    ReportId(30051, VRX::ReportInformation);
+    ReportId(kClosingSession, VRX::ReportInformation);
     grabber.CloseSession();
     return StepCheck(grabber);
 }

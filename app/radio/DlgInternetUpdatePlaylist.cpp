@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr UINT kGenreColumn = 2316;
+constexpr UINT kUpdateColumn = 2319;
+
 constexpr const char* kSection = "Settings";
 // The built-in playlist folder, used when the machine-wide value is not set.
 constexpr const char* kDefaultFolder = "https://playlists.varnholt-media.example/genres/";
@@ -71,7 +74,7 @@ void RegisterUpdatePlaylistDialog()
 {
     for (const Genre& genre : Genres())
         RegisterStringTable({{genre.textId, genre.text}});
-    RegisterStringTable({{2316, "Genero"}, {2319, "Actualización"}});
+    RegisterStringTable({{kGenreColumn, "Genero"}, {kUpdateColumn, "Actualización"}});
     constexpr DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
     RegisterDialogTemplate({IDD_UPDATE_PLAYLIST,
                             WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
@@ -108,10 +111,10 @@ BOOL CDlgInternetUpdatePlaylist::OnInitDialog()
         SetUpSkinButton(m_buttons[i], buttons[i], this);
     m_list.CreateOverPlaceholder(WS_VISIBLE | WS_TABSTOP, this, IDC_GENRE_LIST);
     m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    m_list.InsertColumn(0, LoadStringResource(2316), HDF_LEFT, 200);
+    m_list.InsertColumn(0, LoadStringResource(kGenreColumn), HDF_LEFT, 200);
     // Wide enough for its heading in the toolkit's font (60 held it in a
     // smaller one).
-    m_list.InsertColumn(1, LoadStringResource(2319), HDF_CENTER, 100);
+    m_list.InsertColumn(1, LoadStringResource(kUpdateColumn), HDF_CENTER, 100);
     for (const Genre& genre : Genres()) {
         const int row = m_list.InsertRow(m_list.GetItemCount(), LoadStringResource(genre.textId));
         m_list.SetCellCheck(row, 1, GetProfileInt(kSection, genre.tickValue, 1) ? 1 : 0);

@@ -1,5 +1,6 @@
 #include "app/radio/RadioFilterList.h"
 
+#include "app/radio/RadioStrings.h"
 #include "app/radio/StationRadio.h"
 #include "app/radio/StationText.h"
 #include "platform/win/AtomicFile.h"
@@ -8,8 +9,8 @@
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXTrace.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,9 +103,13 @@ void RadioFilterList::Read()
 {
     if (!PathExists(m_path))
         return;
-    std::ifstream in(m_path, std::ios::binary);
-    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.bad() && Decode(bytes, m_entries, m_enabled))
+    // Anything but a regular file (a FIFO) is refused at once, never waited on.
+    const int fd = OpenRegularFile(m_path, O_RDONLY);
+    std::string text;
+    const bool read = fd >= 0 && ReadAll(fd, text);
+    if (fd >= 0)
+        ::close(fd);
+    if (read && Decode(std::vector<BYTE>(text.begin(), text.end()), m_entries, m_enabled))
         return;
     theTrace.Trace(0xFFFFFFFF, "RadioFilterList: '%s' cannot be read; it is kept until a filter is saved\n",
                    m_path.c_str());
@@ -185,7 +190,7 @@ std::string RadioFilterList::RelationName(LONG excludes)
 std::string RadioFilterList::GetDescription() const
 {
     if (m_entries.empty() || !m_enabled)
-        return LoadModuleString(2250);
+        return LoadModuleString(IDS_SCHEDULE_OFF);
     std::string text;
     for (const RadioFilterEntry& entry : m_entries) {
         if (!text.empty())

@@ -71,9 +71,8 @@ bool DownloadPlaylist(const std::string& source, SourceKind kind, const std::str
 {
     if (kind == SourceKind::Pls) {
         CVRXScratchFile packed("gz");
-        const bool fetched = Fetch(source + ".gz", packed.Path(), keepGoing);
-        packed.Replaced();
-        if (fetched)
+        const bool downloaded = Fetch(source + ".gz", packed.Path(), keepGoing);
+        if (packed.Replaced() && downloaded)
             return GunzipFile(packed.Path(), target, kPlaylistMaxBytes) == GUNZIP_OK;
         if (keepGoing && !keepGoing())
             return false;
@@ -172,8 +171,8 @@ int ImportStationSource(CStationList& list, const std::string& source, DWORD fav
     std::optional<CVRXScratchFile> downloaded;
     if (kind != SourceKind::Other && IsRemote(source)) {
         downloaded.emplace(ExtensionOf(kind));
-        path = DownloadPlaylist(source, kind, downloaded->Path(), keepGoing) ? downloaded->Path() : std::string();
-        downloaded->Replaced();
+        const bool fetched = DownloadPlaylist(source, kind, downloaded->Path(), keepGoing);
+        path = downloaded->Replaced() && fetched ? downloaded->Path() : std::string();
     }
     bool readable = kind != SourceKind::Other && !path.empty() && CVRXFileTool::GetFileSize(path) <= kPlaylistMaxBytes;
     if (readable && kind == SourceKind::Pls) {

@@ -2,9 +2,7 @@
 
 #include "app/radio/StationPlayer.h"
 #include "platform/win/AtomicFile.h"
-#include "vrx/VRXTime.h"
 #include "vrx/VRXTrace.h"
-#include "vrx/VRXWaitCursor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,10 +40,8 @@ std::unique_ptr<CPlsFile> ReadStationFile(const std::string& path)
 
 CStationList::CStationList(const std::string& path) : m_file(ReadStationFile(path))
 {
-    for (int i = 0; i < m_file->GetEntryCount(); ++i) {
+    for (int i = 0; i < m_file->GetEntryCount(); ++i)
         AddStation(StationValuesFromEntry(*m_file, i), false, false);
-        PumpWaitingMessages(nullptr, -1);
-    }
     m_lastTouched = nullptr;
     m_modified = false;
 }
@@ -66,27 +62,19 @@ CStationList::~CStationList()
 void CStationList::SetModified()
 {
     m_modified = true;
-    ++m_changes;
 }
 
+// One write of the whole list, with no message let through: a close that
+// comes meanwhile is answered as soon as the write is done.
 HRESULT CStationList::Save()
 {
-    // The messages let through below may lead here again (the idle save).
-    if (m_saving)
-        return S_FALSE;
-    m_saving = true;
-    CVRXWaitCursor wait;
-    const unsigned changes = m_changes;
     m_file->ResetEntries(GetCount());
-    for (int i = 0; i < GetCount(); ++i) {
+    for (int i = 0; i < GetCount(); ++i)
         if (!m_stations[static_cast<size_t>(i)]->url.empty())
             StationValuesToEntry(*m_stations[static_cast<size_t>(i)], *m_file, i);
-        PumpWaitingMessages(nullptr, -1);
-    }
     HRESULT hr = m_file->Write();
-    if (SUCCEEDED(hr) && m_changes == changes)
+    if (SUCCEEDED(hr))
         m_modified = false;
-    m_saving = false;
     return hr;
 }
 

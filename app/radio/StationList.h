@@ -23,10 +23,8 @@ public:
     CStationList(const CStationList&) = delete;
     CStationList& operator=(const CStationList&) = delete;
 
-    // Writes the station file; clears the modified flag on success unless
-    // the list changed while the save let messages through. A save asked
-    // for while one runs does nothing and gives S_FALSE: the running one
-    // writes the list.
+    // Writes the station file at once (no message is let through); clears
+    // the modified flag on success.
     HRESULT Save();
     // The idle-time save: the save's result when the list is modified, else
     // 1 (nothing to save).
@@ -64,9 +62,6 @@ public:
 private:
     std::vector<std::unique_ptr<StationRecord>> m_stations;
     bool m_modified = false;
-    // Counts the changes, so that a save sees those made while it ran.
-    unsigned m_changes = 0;
-    bool m_saving = false;
     std::unique_ptr<CPlsFile> m_file;
     StationRecord* m_lastTouched = nullptr;
     StationPlayer* m_currentPlayer = nullptr;

@@ -263,7 +263,6 @@ HRESULT CStationListCtrl::Export(const std::string& path, const std::vector<int>
         StationValues values = *m_rowStations[static_cast<std::size_t>(rows[i])];
         values.favorites = 0;
         StationValuesToEntry(values, file, static_cast<int>(i));
-        PumpWaitingMessages();
     }
     return file.Write();
 }

@@ -92,8 +92,10 @@ CConvertDvdForm2::~CConvertDvdForm2()
     // run stops it as that end does.
     const bool running = m_running.exchange(false);
     StopEngine();
-    if (running)
-        LogStoppedFile(IDS_RIP_CLOSED);
+    if (running) {
+        OfferStopToTheEnd(false);
+        LogLeftOut(true);
+    }
     ReleaseRunNames();
     CloseLog();
 }

@@ -38,6 +38,14 @@ class CCheckBoxGroupCustom;
 
 // The end box of a run whose log the disk did not take.
 constexpr UINT kLogLostText = 2490;
+// The destination's refusals, the errors of a run and their log.
+constexpr UINT IDS_RIP_CHOOSE_DESTINATION = 129, IDS_RIP_DESTINATION_UNWRITABLE = 130, IDS_RIP_FILE_DESCRIPTION = 141,
+               IDS_RIP_FILE_FAILED = 147, IDS_RIP_ERRORS_SHOW_LOG = 148, IDS_RIP_FILE_FAILED_CONTINUE = 150;
+// The run's labels and the titles' property rows.
+constexpr UINT IDS_RIP_DONE = 2419, IDS_RIP_MEGABYTES = 2420, IDS_RIP_FILE_PROGRESS = 2421;
+constexpr UINT IDS_RIP_SPLIT_BY_PROGRAMME = 2437, IDS_RIP_SPLIT_BY_CHAPTER = 2439, IDS_RIP_STREAM = 2440,
+               IDS_RIP_CHAPTERS = 2443, IDS_RIP_SPLIT = 2444, IDS_RIP_TITLE = 2445, IDS_RIP_FILE_NAME = 2454,
+               IDS_RIP_LANGUAGE = 32846;
 
 class CConvertDvdForm2 : public CRivoFormView, public DeviceChangeObserver {
 public:
@@ -65,9 +73,12 @@ public:
         IDS_RIP_NOTHING_TICKED = 2470, IDS_RIP_NOTHING_TO_RIP = 2471, IDS_RIP_SOME_LEFT_OUT = 2472,
         IDS_RIP_TOO_SHORT = 2473, IDS_RIP_NO_AUDIO = 2474, IDS_RIP_NO_DRIVE = 2475,
     };
-    // What the log says of the file a stopped run left out: stopped by the
-    // user (or by the answer to an error), or by the window's end.
-    enum : UINT { IDS_RIP_STOPPED = 2496, IDS_RIP_CLOSED = 2497 };
+    // What the log says of a file a stopped run left out, cut short or never
+    // begun: stopped by the user (or by the answer to an error), or by the
+    // window's end.
+    enum : UINT {
+        IDS_RIP_STOPPED = 2496, IDS_RIP_CLOSED = 2497, IDS_RIP_STOPPED_UNBEGUN = 2516, IDS_RIP_CLOSED_UNBEGUN = 2517,
+    };
 
     CConvertDvdForm2();
     ~CConvertDvdForm2() override;
@@ -122,8 +133,11 @@ private:
     // Stops the engine's run, abandoned first.
     void StopEngine();
     void ReleaseRunNames();
-    // Logs the file that the stopped run left out, as the engine names it.
-    void LogStoppedFile(UINT reason);
+    // Logs the files that the run's end left out, as the engine names them
+    // (closing: the window's end stopped the run).
+    void LogLeftOut(bool closing);
+    // While the run goes, a termination signal stops it.
+    void OfferStopToTheEnd(bool running);
     void SetUpControls();
     void SetPlainLabel(UINT id, const std::string& text);
     void ShowDriveNotice();

@@ -43,13 +43,13 @@ inline std::string Duration(int64_t span)
 inline bool IsProgramme(const CBCGProp& group)
 {
     const CBCGProp* split = group.GetSubItem(kSplitItem);
-    return split && split->GetValue() == LoadStringResource(2437);
+    return split && split->GetValue() == LoadStringResource(IDS_RIP_SPLIT_BY_PROGRAMME);
 }
 
 inline bool IsByChapter(const CBCGProp& group)
 {
     const CBCGProp* split = group.GetSubItem(kSplitItem);
-    return split && split->GetValue() == LoadStringResource(2439);
+    return split && split->GetValue() == LoadStringResource(IDS_RIP_SPLIT_BY_CHAPTER);
 }
 
 inline CBCGProp* ChapterGroupOf(const CBCGProp& group)

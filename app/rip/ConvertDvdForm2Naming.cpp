@@ -122,36 +122,36 @@ CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& so
                                                        const ShownTexts& texts)
 {
     const ConvertTitleInfo& title = source.titles[t];
-    auto* group = new CCheckBoxGroupCustom(Format(LoadStringResource(2445), int(t + 1), Duration(title.duration).c_str()),
+    auto* group = new CCheckBoxGroupCustom(Format(LoadStringResource(IDS_RIP_TITLE), int(t + 1), Duration(title.duration).c_str()),
                                            t, FALSE, this);
     group->SetTimes(title.start, title.end);
     group->AllowEdit(TRUE);
     group->Expand(FALSE);
 
-    auto* pattern = new CBCGProp(LoadStringResource(2454), LoadStringResource(kRipPatternIds[m_patternIndex]));
+    auto* pattern = new CBCGProp(LoadStringResource(IDS_RIP_FILE_NAME), LoadStringResource(kRipPatternIds[m_patternIndex]));
     for (UINT id : kRipPatternIds)
         pattern->AddOption(LoadStringResource(id));
     pattern->AllowEdit(FALSE);
     group->AddSubItem(pattern);
 
-    auto* split = new CBCGProp(LoadStringResource(2444), LoadStringResource(2439), "", t + (kSplitKind << 16));
-    split->AddOption(LoadStringResource(2437));
-    split->AddOption(LoadStringResource(2439));
+    auto* split = new CBCGProp(LoadStringResource(IDS_RIP_SPLIT), LoadStringResource(IDS_RIP_SPLIT_BY_CHAPTER), "", t + (kSplitKind << 16));
+    split->AddOption(LoadStringResource(IDS_RIP_SPLIT_BY_PROGRAMME));
+    split->AddOption(LoadStringResource(IDS_RIP_SPLIT_BY_CHAPTER));
     split->AllowEdit(FALSE);
     group->AddSubItem(split);
 
     auto streamText = [&](std::size_t s) {
         const int id = s < title.streamIds.size() ? title.streamIds[s] : 0;
-        return Format(LoadStringResource(2440), title.streamNames[s].c_str(), unsigned(id));
+        return Format(LoadStringResource(IDS_RIP_STREAM), title.streamNames[s].c_str(), unsigned(id));
     };
-    auto* stream = new CBCGProp(LoadStringResource(32846), title.streamNames.empty() ? std::string() : streamText(0),
+    auto* stream = new CBCGProp(LoadStringResource(IDS_RIP_LANGUAGE), title.streamNames.empty() ? std::string() : streamText(0),
                                 "", t + (kStreamKind << 16));
     for (std::size_t s = 0; s < title.streamNames.size(); ++s)
         stream->AddOption(streamText(s));
     stream->AllowEdit(FALSE);
     group->AddSubItem(stream);
 
-    auto* description = new CBCGProp(LoadStringResource(141), 0, FALSE);
+    auto* description = new CBCGProp(LoadStringResource(IDS_RIP_FILE_DESCRIPTION), 0, FALSE);
     description->Expand(FALSE);
     for (int i = 0; i < 5; ++i) {
         const std::string name = LoadStringResource(kTagNameIds[i]);
@@ -162,7 +162,7 @@ CCheckBoxGroupCustom* CConvertDvdForm2::MakeTitleGroup(const CConvertInfoOld& so
     description->GetSubItem(kTitleTag)->AllowEdit(FALSE);
     group->AddSubItem(description);
 
-    auto* chapters = new CBCGProp(LoadStringResource(2443), 0, FALSE);
+    auto* chapters = new CBCGProp(LoadStringResource(IDS_RIP_CHAPTERS), 0, FALSE);
     for (std::size_t c = 0; c < title.chapters.size(); ++c) {
         const ConvertChapterInfo& chapter = title.chapters[c];
         auto* item = new CCheckBoxPropCustom(Format(" %02d.  (%s)", int(c + 1), Duration(chapter.end - chapter.start).c_str()),
@@ -201,8 +201,8 @@ void CConvertDvdForm2::OnValueChanged(CBCGProp* item)
     if (!group || item->GetParent() != group)
         return;
     const std::string& value = item->GetValue();
-    const bool programme = value == LoadStringResource(2437);
-    if (kind == kSplitKind && (programme || value == LoadStringResource(2439))) {
+    const bool programme = value == LoadStringResource(IDS_RIP_SPLIT_BY_PROGRAMME);
+    if (kind == kSplitKind && (programme || value == LoadStringResource(IDS_RIP_SPLIT_BY_CHAPTER))) {
         CBCGProp* description = group->GetSubItem(kDescriptionGroup);
         CBCGProp* titleTag = description ? description->GetSubItem(kTitleTag) : nullptr;
         if (titleTag) {

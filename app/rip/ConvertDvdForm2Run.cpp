@@ -1,16 +1,20 @@
 #include "app/rip/ConvertDvdForm2.h"
 
+#include "app/Aurivo.h"
 #include "app/FormLook.h"
+#include "app/TaskTable.h"
 #include "app/rip/CheckBoxGroupCustom.h"
 #include "app/rip/CheckBoxPropCustom.h"
 #include "app/rip/ConvertDvdForm2Items.h"
 #include "app/rip/RipNaming.h"
 #include "medialib/DSLibSourceType.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/Profile.h"
 #include "platform/win/ShellOpen.h"
 #include "vrx/VRXFileTool.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -73,7 +77,7 @@ void CConvertDvdForm2::StartRun()
     m_destination = GetDlgItemText(IDC_DESTINATION);
     CommitQuality(false);
     if (m_destination.empty()) {
-        Ask(LoadStringResource(129), MB_OK | MB_ICONERROR);
+        Ask(LoadStringResource(IDS_RIP_CHOOSE_DESTINATION), MB_OK | MB_ICONERROR);
         return;
     }
     WriteProfileString(kSection, "Dvd2DstPath", m_destination.c_str());
@@ -178,11 +182,19 @@ void CConvertDvdForm2::MakeFile(std::string name, const std::string& item, int64
     task.outputFormat = m_settings.format;
     std::string path = RipOutputPath(m_runDestination, name, RipExtensionOf(m_settings.format));
     if (path.empty() || FAILED(CVRXFileTool::MakeUniqueFileName(path, TRUE, 1000, "(%d)", TRUE))) {
-        m_skippedLines.push_back(Format(LoadStringResource(147), (m_runDestination + "/" + name).c_str(),
+        m_skippedLines.push_back(Format(LoadStringResource(IDS_RIP_FILE_FAILED), (m_runDestination + "/" + name).c_str(),
                                         unsigned(E_FAIL), "no free file name"));
         return;
     }
-    m_madeFolders.Make(GetFolderOfPath(path));
+    // A folder that cannot be made, or noted as the run's, leaves its file
+    // out before the run starts, named with the reason.
+    if (!m_madeFolders.Make(GetFolderOfPath(path))) {
+        const HRESULT hr = HResultFromErrno(errno);
+        CVRXFileTool::ReleaseFileName(path);
+        m_leftOut.push_back(Format(LoadStringResource(IDS_RIP_FILE_FAILED), path.c_str(), unsigned(hr),
+                                   GetSystemErrorText(hr).c_str()));
+        return;
+    }
     task.SetOutputFile(path.c_str());
     task.AddSegment(segment);
     m_engine.AddTask(task);
@@ -205,23 +217,31 @@ void CConvertDvdForm2::TellLeftOut(int taskCount)
     Ask(text, MB_OK | (taskCount > 0 ? MB_ICONINFORMATION : MB_ICONWARNING));
 }
 
-// The run's end: its log says which file the stop left out, and is closed.
+// The run's end: its log names the files the stop left out, and is closed.
 void CConvertDvdForm2::Stop(bool closing)
 {
     m_running = false;
     StopEngine();
-    LogStoppedFile(closing ? IDS_RIP_CLOSED : IDS_RIP_STOPPED);
+    LogLeftOut(closing);
     CloseLog();
     m_madeFolders.Release();
     SetRunning(false);
 }
 
-// The engine leaves no file of the task a stop cut short, and names it.
-void CConvertDvdForm2::LogStoppedFile(UINT reason)
+// The engine leaves no file of the tasks the run's end cut short or never
+// began, and names them.
+void CConvertDvdForm2::LogLeftOut(bool closing)
 {
-    int stopped = -1;
-    if (m_engine.GetStoppedTask(&stopped) == S_OK && stopped >= 0 && std::size_t(stopped) < m_lastTasks.size())
-        WriteLog(Format(LoadStringResource(reason), m_lastTasks[std::size_t(stopped)].GetOutputFile().c_str()));
+    std::vector<DvdAudioLeftOut> leftOut;
+    if (FAILED(m_engine.GetLeftOutTasks(&leftOut)))
+        return;
+    for (const DvdAudioLeftOut& task : leftOut) {
+        if (task.task < 0 || std::size_t(task.task) >= m_lastTasks.size())
+            continue;
+        const UINT reason = task.begun ? (closing ? IDS_RIP_CLOSED : IDS_RIP_STOPPED)
+                                       : (closing ? IDS_RIP_CLOSED_UNBEGUN : IDS_RIP_STOPPED_UNBEGUN);
+        WriteLog(Format(LoadStringResource(reason), m_lastTasks[std::size_t(task.task)].GetOutputFile().c_str()));
+    }
 }
 
 // The engine's callbacks wait on this thread for the form unless their run
@@ -245,6 +265,7 @@ void CConvertDvdForm2::ReleaseRunNames()
 void CConvertDvdForm2::SetRunning(bool running)
 {
     m_running = running;
+    OfferStopToTheEnd(running);
     if (running) {
         m_runStart = NowSeconds();
         SetTimer(kClockTimer, 1000);
@@ -260,10 +281,20 @@ void CConvertDvdForm2::SetRunning(bool running)
     m_estimatedTotal = 0;
     SetPlainLabel(IDC_ELAPSED, "00:00:00");
     SetPlainLabel(IDC_ESTIMATED, "00:00:00");
-    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), 0.0));
+    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(IDS_RIP_MEGABYTES), 0.0));
     SetPlainLabel(IDC_FILE, "");
     for (UINT id : kRunLabels)
         ShowDlgItem(this, id, running);
+}
+
+// A termination signal stops the run at once, as the window's end does.
+void CConvertDvdForm2::OfferStopToTheEnd(bool running)
+{
+    CAurivoApp* app = GetAurivoApp();
+    if (app && running)
+        app->m_cancelJobs[TASK_RIPPER] = [this] { Stop(true); };
+    else if (app)
+        app->m_cancelJobs.erase(TASK_RIPPER);
 }
 
 std::string CConvertDvdForm2::KeptFolder() const
@@ -315,9 +346,9 @@ void CConvertDvdForm2::OnProgress(const DvdAudioProgress& progress)
 {
     const std::string file = std::filesystem::path(std::string(
         progress.outputFile, strnlen(progress.outputFile, sizeof(progress.outputFile)))).filename().string();
-    SetPlainLabel(IDC_FILE, Format(LoadStringResource(2421), file.c_str(), double(progress.taskBytes) / kMegabyte,
+    SetPlainLabel(IDC_FILE, Format(LoadStringResource(IDS_RIP_FILE_PROGRESS), file.c_str(), double(progress.taskBytes) / kMegabyte,
                                    progress.taskIndex + 1, progress.taskCount));
-    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(2420), double(progress.allBytes) / kMegabyte));
+    SetPlainLabel(IDC_SIZE, Format(LoadStringResource(IDS_RIP_MEGABYTES), double(progress.allBytes) / kMegabyte));
     m_percentDone = progress.overall / 10;
     m_progress.SetPos(m_percentDone);
 }
@@ -329,10 +360,10 @@ int CConvertDvdForm2::OnError(const DvdAudioError& error)
     ++m_errorCount;
     const std::string source(error.sourcePath, strnlen(error.sourcePath, sizeof(error.sourcePath)));
     const std::string reason(error.errorText, strnlen(error.errorText, sizeof(error.errorText)));
-    WriteLog(Format(LoadStringResource(147), source.c_str(), unsigned(error.hr), reason.c_str()));
+    WriteLog(Format(LoadStringResource(IDS_RIP_FILE_FAILED), source.c_str(), unsigned(error.hr), reason.c_str()));
     if (m_skipErrorMessages)
         return IDYES;
-    return Ask(Format(LoadStringResource(150), source.c_str(), unsigned(error.hr), reason.c_str()),
+    return Ask(Format(LoadStringResource(IDS_RIP_FILE_FAILED_CONTINUE), source.c_str(), unsigned(error.hr), reason.c_str()),
                MB_YESNO | MB_ICONERROR);
 }
 
@@ -342,8 +373,8 @@ void CConvertDvdForm2::OnRunEnded(int result)
 {
     if (!m_running)
         return;
-    // An answer to an error that stopped the run left the file under way out.
-    LogStoppedFile(IDS_RIP_STOPPED);
+    // An answer to an error that stopped the run left the files after it out.
+    LogLeftOut(false);
     // A log that is offered holds what happened: on the disk, or the box
     // shows it (a disk that refuses the log may say so only at its sync).
     CloseLog(m_errorCount > 0);
@@ -355,11 +386,11 @@ void CConvertDvdForm2::OnRunEnded(int result)
     if (m_errorCount > 0 && !m_skipErrorMessages && m_logLost) {
         Ask(LogLostText(), MB_OK | MB_ICONERROR);
     } else if (m_errorCount > 0 && !m_skipErrorMessages) {
-        if (Ask(Format(LoadStringResource(148), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+        if (Ask(Format(LoadStringResource(IDS_RIP_ERRORS_SHOW_LOG), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !run->abandoned)
             ShellOpen(KeptFolder() + "/log.txt");
     } else if (m_errorCount == 0) {
-        Ask(LoadStringResource(2419), MB_OK | MB_ICONINFORMATION);
+        Ask(LoadStringResource(IDS_RIP_DONE), MB_OK | MB_ICONINFORMATION);
     }
 }
 

@@ -39,7 +39,7 @@ void CConvertDvdForm2::OnDestinationChanged()
     const std::string old = m_destination;
     m_destination = GetDlgItemText(IDC_DESTINATION);
     if (m_destination.empty() || RipIsOnReadOnlyMedium(m_destination)) {
-        Ask(LoadStringResource(130), MB_OK | MB_ICONERROR);
+        Ask(LoadStringResource(IDS_RIP_DESTINATION_UNWRITABLE), MB_OK | MB_ICONERROR);
         m_destination = old;
         m_ready = false;
         SetDlgItemText(IDC_DESTINATION, m_destination.c_str());

@@ -4,13 +4,16 @@
 // ".xmd" file through the engine's DumpingProcedure, then "cd-paranoia -Z
 // -d long.cue -r 1-" rips the same image; the bytes must match. "cp" of the
 // image's bin is the floor of any read. Each side starts after a "sync", so
-// that none pays for writing out what the one before left dirty. Judged on
-// the wall ratio against cd-paranoia (at most 1.1: the user waits for the
-// read, which counts as done only once the image is on the disk) and on the
-// CPU ratios (at most 1.0 of cd-paranoia's, 1.5 of cp's); the ratio printed
-// last is the wall one. The "--ours" process loads the module as the copy
-// form does and links nothing else of the program, so it pays only for
-// what the engine itself maps.
+// that none pays for writing out what the one before left dirty, and every
+// run's files go before the next. The read counts as done only once the
+// image is on the disk, where cd-paranoia leaves its file for the kernel to
+// write after its end: so the wall goal (at most 1.1) is set against
+// cd-paranoia followed by a sync of its file (the ratio against
+// cd-paranoia alone printed beside it), the CPU goals against cd-paranoia
+// alone (at most 1.0) and cp (at most 1.5); the ratio printed last is the
+// wall one. The "--ours" process loads the module as the copy form does
+// and links nothing else of the program, so it pays only for what the
+// engine itself maps.
 #include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
 #include "bench/support/RipImage.h"
@@ -68,21 +71,28 @@ PairedRun ReadOnce(const std::string& folder)
 {
     const std::string cue = folder + "/long.cue", image = folder + "/ours.xmd", theirs = folder + "/theirs.raw";
     const std::string copy = folder + "/copy.bin";
-    auto synced = [](const std::string& command) {
+    const std::vector<std::string> made{image, folder + "/ours.xmf", theirs, copy};
+    auto clear = [&] {
+        for (const std::string& file : made)
+            std::remove(file.c_str());
+    };
+    auto afterSync = [](const std::string& command) {
         std::system("sync");
         return CostOf(command);
     };
-    ProcessCost ours = synced(SelfCommand("--ours", cue, image));
-    ProcessCost paranoia = synced("cd-paranoia -Z -q -d " + Quoted(cue) + " -r 1- " + Quoted(theirs));
-    ProcessCost cp = synced("cp " + Quoted(folder + "/long.bin") + " " + Quoted(copy));
-    const bool same = ours.ok && paranoia.ok && cp.ok && SameBytes(image, theirs);
-    for (const std::string& file : {image, folder + "/ours.xmf", theirs, copy})
-        std::remove(file.c_str());
-    const double ratio = PrintPair("engine read", ours, "cd-paranoia -Z", paranoia);
+    clear();
+    const ProcessCost ours = afterSync(SelfCommand("--ours", cue, image));
+    std::system("sync");
+    const PeerCost paranoia = CostThenSync("cd-paranoia -Z -q -d " + Quoted(cue) + " -r 1- " + Quoted(theirs),
+                                           Quoted(theirs) + " " + Quoted(folder));
+    const ProcessCost cp = afterSync("cp " + Quoted(folder + "/long.bin") + " " + Quoted(copy));
+    const bool same = ours.ok && paranoia.synced.ok && cp.ok && SameBytes(image, theirs);
+    clear();
+    const double ratio = PrintAgainstSyncedPeer("engine read", ours, "cd-paranoia -Z", paranoia);
     PrintCost("cp of the bin", cp);
     const double overCopy = cp.cpu > 0 ? ours.cpu / cp.cpu : 0;
     std::printf("CPU ratio over cp %.3f\nsame bytes: %s\n", overCopy, same ? "yes" : "no");
-    return PairedRun{same, {WallRatio(ours, paranoia), ratio, overCopy}};
+    return PairedRun{same, {WallRatio(ours, paranoia.synced), ratio, overCopy}};
 }
 
 } // namespace
@@ -96,6 +106,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cd_copy_read: the image could not be made\n");
         return 1;
     }
-    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z (wall)", 1.1}, {"cd-paranoia -Z (CPU)", 1.0}, {"cp (CPU)", 1.5}},
+    return JudgeMedian(PairedRunCount(5),
+                       {{"cd-paranoia -Z and sync (wall)", 1.1}, {"cd-paranoia -Z (CPU)", 1.0}, {"cp (CPU)", 1.5}},
                        [&] { return ReadOnce(folder); });
 }

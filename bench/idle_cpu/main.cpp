@@ -52,7 +52,7 @@ Idle Measure(const Side& side, MappedWindow& screen, int seconds)
     const auto start = Clock::now();
     bool painted = false;
     while (Clock::now() - start < kWindowWait && program.Running() && !painted) {
-        const Window window = screen.Find(side.window);
+        const Window window = screen.Find(side.window, program.Group());
         painted = window && screen.Painted(window);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -2,11 +2,15 @@
 // image (60 minutes, or the seconds of the first argument), both as whole
 // processes: this binary run again with "--ours" rips every track through
 // the conversion engine, one task a track, then "cd-paranoia -Z -d long.cue
-// -B" rips the same image, as a user runs it: it leaves its files for the
-// kernel to write out after its end, where the program's rip puts its own
-// on the disk before it counts as done. Each side starts after a "sync", so
-// that neither pays for what the other left dirty; every track's samples
-// must match. Judged on the wall ratio's median of paired runs.
+// -B" rips the same image, as a user runs it. cd-paranoia leaves its files
+// for the kernel to write out after its end, where the program's rip puts
+// its own on the disk before it counts as done: so the wall goal is set
+// against cd-paranoia followed by a sync of its files (the ratio against
+// cd-paranoia alone printed beside it), the CPU ratio against cd-paranoia
+// alone. Each side starts after a "sync", so that neither pays for what the
+// other left dirty, and each run rips into a folder with neither side's
+// files, as a new disc into a fresh folder; every track's samples must
+// match. Judged on the wall ratio's median of paired runs.
 #include "bench/support/OutputCheck.h"
 #include "bench/support/PairedRuns.h"
 #include "bench/support/ProcessCost.h"
@@ -34,6 +38,17 @@ bool SameSamples(const std::string& folder, int tracks)
     return true;
 }
 
+// Every track file of both sides gone.
+void RemoveRips(const std::string& folder, int tracks)
+{
+    for (int t = 1; t <= tracks; ++t) {
+        char theirs[32];
+        std::snprintf(theirs, sizeof(theirs), "/track%02d.cdda.wav", t);
+        std::remove(ripbench::OurTrackFile(folder, t, "wav").c_str());
+        std::remove((folder + theirs).c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -48,14 +63,17 @@ int main(int argc, char** argv)
     const std::string cue = folder + "/long.cue";
     const int tracks = ripbench::CountTracks(cue);
     std::printf("tracks %d\n", tracks);
-    // What the user waits for: the rip's wall time.
-    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z (wall)", 1.1}}, [&] {
+    // What the user waits for: the rip's wall time, until its files are on the disk.
+    return JudgeMedian(PairedRunCount(5), {{"cd-paranoia -Z and sync (wall)", 1.1}}, [&] {
+        RemoveRips(folder, tracks);
         std::system("sync");
-        ProcessCost ours = CostOf(SelfCommand("--ours", cue));
+        const ProcessCost ours = CostOf(SelfCommand("--ours", cue));
         std::system("sync");
-        ProcessCost theirs = CostOf("cd " + Quoted(folder) + " && cd-paranoia -Z -q -d long.cue -B");
-        bool same = ours.ok && theirs.ok && SameSamples(folder, tracks);
-        PrintPair("conversion engine", ours, "cd-paranoia -Z", theirs);
-        return PairedRun{same, {WallRatio(ours, theirs)}};
+        const PeerCost theirs = CostThenSync("cd " + Quoted(folder) + " && cd-paranoia -Z -q -d long.cue -B",
+                                             Quoted(folder) + "/track*.cdda.wav " + Quoted(folder));
+        const bool same = ours.ok && theirs.synced.ok && SameSamples(folder, tracks);
+        PrintAgainstSyncedPeer("conversion engine", ours, "cd-paranoia -Z", theirs);
+        RemoveRips(folder, tracks);
+        return PairedRun{same, {WallRatio(ours, theirs.synced)}};
     });
 }

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,6 +62,11 @@ std::vector<Box> CoveringWindows(Display* display, Window window)
     return above;
 }
 
+bool OfGroup(pid_t pid, pid_t group)
+{
+    return pid > 0 && ::getpgid(pid) == group;
+}
+
 } // namespace
 
 MappedWindow::MappedWindow() : m_display(XOpenDisplay(nullptr))
@@ -69,6 +75,7 @@ MappedWindow::MappedWindow() : m_display(XOpenDisplay(nullptr))
         return;
     m_netWmName = XInternAtom(m_display, "_NET_WM_NAME", False);
     m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    m_netWmPid = XInternAtom(m_display, "_NET_WM_PID", False);
 }
 
 MappedWindow::~MappedWindow()
@@ -99,6 +106,21 @@ std::string MappedWindow::TitleOf(Window window)
     return title;
 }
 
+pid_t MappedWindow::PidOf(Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(m_display, window, m_netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success && data && type == XA_CARDINAL && format == 32 && count == 1)
+        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
 // Top-level windows lie under the root, or one frame deeper under a window
 // manager; a window that goes while it is looked at is passed over.
 template <class Visit>
@@ -120,14 +142,15 @@ bool MappedWindow::VisitViewable(Window window, int depth, const Visit& visit)
     return found;
 }
 
-Window MappedWindow::Find(const WindowWanted& wanted)
+Window MappedWindow::Find(const WindowWanted& wanted, pid_t group)
 {
     if (!m_display)
         return 0;
     QuietErrors quiet;
     Window found = 0;
     VisitViewable(DefaultRootWindow(m_display), 0, [&](Window w, const XWindowAttributes& a) {
-        if (a.width >= wanted.minWidth && a.height >= wanted.minHeight && TitleOf(w) == wanted.title)
+        if (a.width >= wanted.minWidth && a.height >= wanted.minHeight && TitleOf(w) == wanted.title &&
+            (group == 0 || OfGroup(PidOf(w), group)))
             found = w;
         return found != 0;
     });

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <string>
+#include <sys/types.h>
 
 struct WindowWanted {
     std::string title;  // the whole title
@@ -23,8 +24,10 @@ public:
     MappedWindow& operator=(const MappedWindow&) = delete;
 
     bool Connected() const { return m_display != nullptr; }
-    // Such a window if one is viewable now, else 0.
-    Window Find(const WindowWanted& wanted);
+    // Such a window if one is viewable now, else 0; with a process group,
+    // only a window of a process of that group (its _NET_WM_PID), not one a
+    // program started before left on the screen.
+    Window Find(const WindowWanted& wanted, pid_t group = 0);
     bool Shown(const WindowWanted& wanted) { return Find(wanted) != 0; }
     // Whether the window's pixels are no longer the unpainted background:
     // its visible parts, read back from the server along rows across the
@@ -55,8 +58,11 @@ private:
     template <class Visit>
     bool VisitViewable(Window window, int depth, const Visit& visit);
     std::string TitleOf(Window window);
+    // The process that made the window (_NET_WM_PID), 0 when it says none.
+    pid_t PidOf(Window window);
 
     Display* m_display = nullptr;
     Atom m_netWmName = None;
     Atom m_utf8 = None;
+    Atom m_netWmPid = None;
 };

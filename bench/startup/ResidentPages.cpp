@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <unistd.h>
 #include <vector>
@@ -15,9 +14,23 @@ constexpr std::uint64_t kFrameMask = (1ull << 55) - 1;
 
 } // namespace
 
+std::string ProcessFile(const std::string& pid, const char* file)
+{
+    const int fd = ::open(("/proc/" + pid + "/" + file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, std::size_t(got));
+    ::close(fd);
+    return got < 0 ? std::string() : text;
+}
+
 long ProcessKiB(const std::string& pid, const char* file, const std::string& field)
 {
-    std::ifstream in("/proc/" + pid + "/" + file);
+    std::istringstream in(ProcessFile(pid, file));
     for (std::string line; std::getline(in, line);)
         if (line.rfind(field, 0) == 0)
             return std::atol(line.c_str() + field.size());
@@ -34,7 +47,7 @@ void ResidentPages::Add(const std::string& pid)
 // does not cover. Without the right to see them every frame reads as 0.
 void ResidentPages::AddFrames(const std::string& pid)
 {
-    std::ifstream maps("/proc/" + pid + "/maps");
+    std::istringstream maps(ProcessFile(pid, "maps"));
     const int pagemap = ::open(("/proc/" + pid + "/pagemap").c_str(), O_RDONLY | O_CLOEXEC);
     if (pagemap < 0)
         return;

@@ -11,6 +11,10 @@
 #include <string>
 #include <unordered_set>
 
+// The text of /proc/PID/FILE; empty when the process has gone (its files
+// then fail to read, where a stream would throw).
+std::string ProcessFile(const std::string& pid, const char* file);
+
 // A figure in kilobytes of a process, from the line of /proc/PID/FILE that
 // begins with the field ("VmRSS:" of "status"); 0 when there is none.
 long ProcessKiB(const std::string& pid, const char* file, const std::string& field);

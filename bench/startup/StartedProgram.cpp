@@ -19,8 +19,7 @@ namespace {
 // A field of /proc/PID/stat (1: the pid), after the command in parentheses.
 long StatField(const std::string& pid, int field)
 {
-    std::ifstream in("/proc/" + pid + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ProcessFile(pid, "stat");
     std::size_t close = text.rfind(')');
     if (close == std::string::npos)
         return -1;
@@ -130,9 +129,8 @@ std::string StartedProgram::Describe() const
 {
     std::string lines;
     VisitGroup([&](const std::string& pid) {
-        std::ifstream comm("/proc/" + pid + "/comm");
-        std::string name;
-        std::getline(comm, name);
+        std::string name = ProcessFile(pid, "comm");
+        name = name.substr(0, name.find('\n'));
         char line[160];
         std::snprintf(line, sizeof line, "  process %s (%s): %.1f MiB\n", name.c_str(), pid.c_str(),
                       RssKiB(pid) / 1024.0);

@@ -3,7 +3,8 @@
 // empty HOME and XDG folders in a folder of its own, the C locale), its
 // output dropped. The program's profile says only that this is not the
 // first start, so no question stands before its window. The whole group
-// ends with the object (SIGTERM, SIGKILL after 5 s) and the folder goes.
+// ends with the object (SIGTERM, SIGKILL after 5 s) and the folder goes;
+// a process of the group that has ended meanwhile is passed over.
 #pragma once
 
 #include "ResidentPages.h"
@@ -30,6 +31,8 @@ public:
 
     // False when it could not be started or has ended.
     bool Running() const;
+    // Its process group (its own pid): the processes it and its helpers run in.
+    pid_t Group() const { return m_pid; }
     GroupUsage Usage() const;
     // The pages the whole group holds, each counted once.
     ResidentPages Pages() const;

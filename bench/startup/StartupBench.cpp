@@ -95,7 +95,7 @@ Start Run(const Side& side, MappedWindow& screen)
     StartedProgram program(side.command);
     Start result;
     Window window = 0;
-    result.mapped = WaitFor(program, start, [&] { return (window = screen.Find(side.window)) != 0; });
+    result.mapped = WaitFor(program, start, [&] { return (window = screen.Find(side.window, program.Group())) != 0; });
     if (result.mapped.ms >= 0 && WaitFor(program, start, [&] { return screen.Painted(window); }).ms >= 0)
         result.painted = WaitForSettledFrame(program, start, screen, window);
     if (!result.ok())
@@ -136,17 +136,23 @@ int main(int argc, char** argv)
     const Side ours = OurSide();
     const Side theirs = K3bSide();
     const std::vector<Goal> goals{{"k3b (memory at the first painted frame)", kMemoryGoal, true}};
-    return JudgeMedian(runs, goals, [&] {
-        const Start our = Run(ours, screen);
-        const Start their = our.ok() ? Run(theirs, screen) : Start{};
-        if (!our.ok() || !their.ok())
-            return PairedRun{};
-        Print(ours, our);
-        Print(theirs, their);
-        const double memory = RatioOf(double(our.painted.usage.rssKiB), double(their.painted.usage.rssKiB));
-        std::printf("memory ratio %.3f, CPU ratio %.3f, time ratio %.3f (mapped %.3f)\n", memory,
-                    RatioOf(our.painted.usage.cpuSeconds, their.painted.usage.cpuSeconds),
-                    RatioOf(our.painted.ms, their.painted.ms), RatioOf(our.mapped.ms, their.mapped.ms));
-        return PairedRun{true, {memory}};
-    });
+    // Whatever fails, the stack unwinds: each started program ends with its object.
+    try {
+        return JudgeMedian(runs, goals, [&] {
+            const Start our = Run(ours, screen);
+            const Start their = our.ok() ? Run(theirs, screen) : Start{};
+            if (!our.ok() || !their.ok())
+                return PairedRun{};
+            Print(ours, our);
+            Print(theirs, their);
+            const double memory = RatioOf(double(our.painted.usage.rssKiB), double(their.painted.usage.rssKiB));
+            std::printf("memory ratio %.3f, CPU ratio %.3f, time ratio %.3f (mapped %.3f)\n", memory,
+                        RatioOf(our.painted.usage.cpuSeconds, their.painted.usage.cpuSeconds),
+                        RatioOf(our.painted.ms, their.painted.ms), RatioOf(our.mapped.ms, their.mapped.ms));
+            return PairedRun{true, {memory}};
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "startup: %s\n", e.what());
+        return 1;
+    }
 }

@@ -109,6 +109,27 @@ std::string SelfCommand(const Arguments&... arguments)
     return command;
 }
 
+// A peer that leaves what it wrote for the kernel to write after its end,
+// where the program puts its files on the disk before they count as done:
+// the peer's command as it is (bare), and with a sync of the files it
+// wrote after it (synced: its wall time and the sync's, its own CPU time).
+struct PeerCost {
+    ProcessCost bare;
+    ProcessCost synced;
+};
+
+// files: the files the command writes, as shell words (patterns allowed).
+inline PeerCost CostThenSync(const std::string& command, const std::string& files)
+{
+    PeerCost cost;
+    cost.bare = CostOf(command);
+    const ProcessCost sync = CostOf("sync " + files);
+    cost.synced = cost.bare;
+    cost.synced.wall += sync.wall;
+    cost.synced.ok = cost.bare.ok && sync.ok;
+    return cost;
+}
+
 // The wall ratio, ours over theirs.
 inline double WallRatio(const ProcessCost& ours, const ProcessCost& theirs)
 {
@@ -120,6 +141,21 @@ inline void PrintCost(const std::string& name, const ProcessCost& cost)
 {
     std::printf("%s: %.2f s wall, %.2f s CPU, %ld page faults%s\n", name.c_str(), cost.wall, cost.cpu, cost.faults,
                 cost.ok ? "" : " (failed)");
+}
+
+// Prints both sides (the peer with its sync) and the wall ratios against
+// the peer with its sync and alone, and the CPU ratio against the peer alone;
+// the CPU ratio.
+inline double PrintAgainstSyncedPeer(const std::string& ourName, const ProcessCost& ours, const std::string& theirName,
+                                     const PeerCost& theirs)
+{
+    PrintCost(ourName, ours);
+    PrintCost(theirName, theirs.bare);
+    PrintCost(theirName + " and sync", theirs.synced);
+    const double cpu = theirs.bare.cpu > 0 ? ours.cpu / theirs.bare.cpu : 0;
+    std::printf("wall ratio %.3f (bare %.3f), CPU ratio %.3f\n", WallRatio(ours, theirs.synced),
+                WallRatio(ours, theirs.bare), cpu);
+    return cpu;
 }
 
 // Prints both sides and their wall ratio; the CPU ratio (ours over theirs).

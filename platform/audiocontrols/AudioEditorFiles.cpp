@@ -216,9 +216,16 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// The failure of a save whose file cannot be noted: no save runs un-noted.
+FileError UnnotedSave(const std::string& path, int error)
+{
+    return FileError(kErrorWriteFailed, "cannot note the save of " + path + " as unfinished: " + std::strerror(error));
+}
+
 // A name in the target's folder that no other file has, ending in the
 // target's extension: a file made empty there and noted, so that the start
-// after a save killed midway removes it.
+// after a save killed midway removes it (or, when no note can be written,
+// none is left and the save fails).
 std::string SavingName(const std::string& path, CUnfinishedFile& note)
 {
     const std::filesystem::path target(path);
@@ -229,8 +236,13 @@ std::string SavingName(const std::string& path, CUnfinishedFile& note)
         throw FileError(kErrorWriteFailed, "cannot write in the folder of " + path);
     // The saved file gets the mode a new file gets, not the private one.
     ::fchmod(fd, 0666 & ~CurrentUmask());
-    note.Note(pattern, fd);
+    const bool noted = note.Note(pattern, fd);
+    const int error = errno;
     ::close(fd);
+    if (!noted) {
+        ::unlink(pattern.c_str());
+        throw UnnotedSave(path, error);
+    }
     return pattern;
 }
 
@@ -279,7 +291,8 @@ std::string SaveAudio(const std::string& path, int rate, int channels, const Sam
     try {
         std::string name = SaveByKind(temp, kind, rate, channels, source, tags, settings, progress);
         // The writer put its own file in place of the empty one.
-        note.Note(temp);
+        if (!note.Note(temp))
+            throw UnnotedSave(path, errno);
         if (!CAtomicFile::Place(temp, path))
             throw FileError(kErrorWriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
         progress(100);

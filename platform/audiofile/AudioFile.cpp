@@ -45,6 +45,12 @@ public:
         return Fail(m_writer.Close());
     }
 
+    HRESULT AbandonFile() override
+    {
+        Fail(kAudioFileOk);
+        return m_writer.Discard() ? S_OK : S_FALSE;
+    }
+
     HRESULT Create(const WCHAR* path, LONG flags) override
     {
         Close();

@@ -74,7 +74,9 @@ struct IAudioFile : IDispatch {
     // 17: forgets the format set, so that the next file takes the
     // defaults of its extension.
     virtual HRESULT ClearFormat() = 0;
-    AUDIOFILE_RESERVED(18)
+    // 18: drops the file being written, which never takes its name (what
+    // stood under the name stays as it was); S_FALSE when none is.
+    virtual HRESULT AbandonFile() = 0;
     virtual HRESULT SetWavFormat(LONG rate, LONG channels, LONG bits) = 0;         // 19
     AUDIOFILE_RESERVED(20) AUDIOFILE_RESERVED(21) AUDIOFILE_RESERVED(22) AUDIOFILE_RESERVED(23)
     AUDIOFILE_RESERVED(24) AUDIOFILE_RESERVED(25) AUDIOFILE_RESERVED(26)

@@ -82,6 +82,14 @@ long AudioFileEncoder::Write(const int16_t* samples, std::size_t count)
     return m_encoder ? m_encoder->Write(samples, count) : kAudioFileNotOpen;
 }
 
+bool AudioFileEncoder::Discard()
+{
+    const bool writing = m_file.IsOpen();
+    m_encoder.reset();
+    m_file.Discard();
+    return writing;
+}
+
 long AudioFileEncoder::Close()
 {
     long error = kAudioFileOk;

@@ -35,6 +35,9 @@ public:
     // Writes the encoder's last frames and the trailer and gives the file
     // its name; an error code.
     long Close();
+    // Drops the file being written: it never takes its name. False when
+    // none was being written.
+    bool Discard();
     bool IsOpen() const { return m_encoder != nullptr; }
 
 private:

@@ -26,6 +26,7 @@ public:
         CheckCall(m_file->OpenRead(ToWideText(path).c_str(), mode, flags));
     }
     void Close() { CheckCall(m_file->Close()); }
+    void AbandonFile() { CheckCall(m_file->AbandonFile()); }
     void Create(const std::string& path, LONG flags) { CheckCall(m_file->Create(ToWideText(path).c_str(), flags)); }
     void WriteSamples(SAFEARRAY** samples) { CheckCall(m_file->WriteSamples(samples)); }
     // The caller destroys the array.

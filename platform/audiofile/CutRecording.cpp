@@ -1,8 +1,13 @@
 #include "platform/audiofile/CutRecording.h"
 
+#include "platform/audiofile/WavHeader.h"
+#include "platform/formats/MpegFrameHeader.h"
+#include "platform/formats/OggPage.h"
+
 #include <algorithm>
-#include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,46 +42,111 @@ std::uint64_t SizeOf(int fd)
     return ::fstat(fd, &st) == 0 ? std::uint64_t(st.st_size) : 0;
 }
 
-std::uint32_t Le32(const std::uint8_t* p)
+bool PutLe32At(int fd, std::uint64_t offset, std::uint32_t value)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    std::uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = std::uint8_t(value >> (8 * i));
+    return WriteAt(fd, offset, bytes, sizeof bytes);
 }
 
-void PutLe32(std::uint8_t* p, std::uint32_t value)
+// ---- Where the audio ends
+
+// The end of the last extent that holds data: the holes of a sparse file
+// are skipped by the file system, never read.
+std::uint64_t EndOfExtents(int fd, std::uint64_t size)
 {
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(value >> (8 * i));
+    std::uint64_t end = 0;
+    for (off_t at = 0;;) {
+        const off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? end : size; // no more data, or no such search
+        const off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole < 0)
+            return size;
+        end = std::uint64_t(hole);
+        at = hole;
+    }
+}
+
+// A block of MPEG frames or Ogg pages always holds a byte that is not zero
+// (a frame's sync, a page's "OggS"): a block of zeros lies in the tail.
+constexpr std::uint64_t kZeroProbe = 1 << 16;
+static_assert(kZeroProbe > formats::kMaxOggPageBytes + 4 && kZeroProbe > formats::kMaxMpegFrameBytes + 4);
+
+bool IsZeros(const std::vector<std::uint8_t>& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+// Where the tail of zeros a power cut can leave begins, at or after `from`
+// (the size when there is none): the first block of zeros is found by
+// halving, so that the zeros cost a few reads however many there are.
+std::uint64_t StartOfZeroTail(int fd, std::uint64_t from, std::uint64_t size)
+{
+    const std::uint64_t end = EndOfExtents(fd, size);
+    if (end <= from)
+        return from;
+    const auto blockAt = [&](std::uint64_t i) { return ReadAt(fd, from + i * kZeroProbe, kZeroProbe); };
+    std::uint64_t lo = 0, hi = (end - from + kZeroProbe - 1) / kZeroProbe;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (IsZeros(blockAt(mid)))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    if (lo == 0)
+        return from;
+    const std::vector<std::uint8_t> last = blockAt(lo - 1);
+    const auto nonZero = std::find_if(last.rbegin(), last.rend(), [](std::uint8_t b) { return b != 0; });
+    return from + (lo - 1) * kZeroProbe + std::uint64_t(last.rend() - nonZero);
+}
+
+// Where the audio before the cut ends, for the rule of its units.
+struct AudioSpan {
+    std::uint64_t from;     // where the first unit may begin
+    std::uint64_t dataEnd;  // where the tail of zeros begins
+    std::uint64_t fileEnd;
+};
+
+// The end of the unit that begins at `at` (the file's bytes from there, as
+// many as `available`), 0 when none begins there.
+using UnitEnd = std::uint64_t (*)(const std::uint8_t* at, std::size_t available, std::uint64_t offset,
+                                  const AudioSpan& span);
+
+// The end of the last whole unit, 0 when there is none: units are looked
+// for from the end of the data backwards, so that the search costs what
+// the damage after the last unit holds, not the file.
+std::uint64_t LastUnitEnd(int fd, const AudioSpan& span, std::size_t longestUnit, UnitEnd unitEnd)
+{
+    constexpr std::uint64_t kBlock = 1 << 20;
+    for (std::uint64_t top = span.dataEnd; top > span.from;) {
+        const std::uint64_t at = top - std::min(top - span.from, kBlock);
+        const std::vector<std::uint8_t> bytes = ReadAt(fd, at, std::size_t(top - at) + longestUnit);
+        for (std::uint64_t p = std::min<std::uint64_t>(top, at + bytes.size()); p-- > at;) {
+            const std::size_t i = std::size_t(p - at);
+            if (const std::uint64_t end = unitEnd(bytes.data() + i, bytes.size() - i, p, span))
+                return end;
+        }
+        top = at;
+    }
+    return 0;
+}
+
+bool CutAfterLastUnit(int fd, const AudioSpan& span, std::size_t longestUnit, UnitEnd unitEnd)
+{
+    const std::uint64_t end = LastUnitEnd(fd, span, longestUnit, unitEnd);
+    return end > 0 && ::ftruncate(fd, off_t(end)) == 0;
+}
+
+AudioSpan SpanOf(int fd, std::uint64_t from)
+{
+    const std::uint64_t size = SizeOf(fd);
+    return {from, StartOfZeroTail(fd, from, size), size};
 }
 
 // ---- MPEG audio
-
-// The length of the frame whose header this is; 0 when it is none.
-std::size_t MpegFrameLength(const std::uint8_t* h)
-{
-    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
-        return 0;
-    const int version = (h[1] >> 3) & 3; // 0: 2.5, 2: 2, 3: 1
-    const int layer = (h[1] >> 1) & 3;   // 1: III, 2: II, 3: I
-    const int bitrateIndex = h[2] >> 4, rateIndex = (h[2] >> 2) & 3, padding = (h[2] >> 1) & 1;
-    if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-        return 0;
-    static const int kBitrates[5][15] = {
-        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // 1, I
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // 1, II
-        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // 1, III
-        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // 2 and 2.5, I
-        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // 2 and 2.5, II and III
-    };
-    static const int kRates[3] = {44100, 48000, 32000};
-    const bool mpeg1 = version == 3;
-    const int table = mpeg1 ? 3 - layer : layer == 3 ? 3 : 4;
-    const long bitrate = kBitrates[table][bitrateIndex] * 1000L;
-    const long rate = kRates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-    if (layer == 3)
-        return std::size_t((12 * bitrate / rate + padding) * 4);
-    const long factor = layer == 1 && !mpeg1 ? 72 : 144;
-    return std::size_t(factor * bitrate / rate + padding);
-}
 
 // Where the frames begin: after an ID3v2 tag.
 std::uint64_t AfterId3v2(int fd)
@@ -90,130 +160,65 @@ std::uint64_t AfterId3v2(int fd)
     return 10 + size + ((h[5] & 0x10) ? 10 : 0);
 }
 
-// The end of the last whole frame, 0 when there is none: frames are walked
-// from the first, and bytes between them that are no frame are passed over.
-std::uint64_t MpegWholeEnd(int fd)
+// A frame counts when the next frame's header follows it, or when the
+// audio ends exactly with it (at the file's end or where the zeros begin).
+std::uint64_t MpegFrameEnd(const std::uint8_t* at, std::size_t available, std::uint64_t offset, const AudioSpan& span)
 {
-    const std::uint64_t size = SizeOf(fd);
-    std::uint64_t at = AfterId3v2(fd), end = 0;
-    constexpr std::size_t kBlock = 1 << 16;
-    std::vector<std::uint8_t> block;
-    std::uint64_t blockAt = 0;
-    auto bytesAt = [&](std::uint64_t offset, std::size_t count) -> const std::uint8_t* {
-        if (offset < blockAt || offset + count > blockAt + block.size()) {
-            blockAt = offset;
-            block = ReadAt(fd, offset, kBlock);
-        }
-        return offset + count <= blockAt + block.size() ? block.data() + (offset - blockAt) : nullptr;
-    };
-    while (at + 4 <= size) {
-        const std::uint8_t* header = bytesAt(at, 4);
-        const std::size_t length = header ? MpegFrameLength(header) : 0;
-        if (length == 0) {
-            ++at;
-            continue;
-        }
-        if (at + length > size)
-            break; // the frame the cut went through
-        at += length;
-        end = at;
-    }
-    return end;
+    if (available < formats::kMpegHeaderBytes)
+        return 0;
+    const auto header = formats::ParseMpegFrameHeader(at);
+    if (!header)
+        return 0;
+    const std::uint64_t end = offset + header->length;
+    const bool follows =
+        available >= header->length + formats::kMpegHeaderBytes && formats::NextMpegHeaderFollows(at, *header);
+    return follows || end == span.fileEnd || end == span.dataEnd ? end : 0;
 }
 
 bool FinishMpeg(int fd)
 {
-    const std::uint64_t end = MpegWholeEnd(fd);
-    return end > 0 && ::ftruncate(fd, off_t(end)) == 0;
+    return CutAfterLastUnit(fd, SpanOf(fd, AfterId3v2(fd)), formats::kMaxMpegFrameBytes + formats::kMpegHeaderBytes,
+                            &MpegFrameEnd);
 }
 
 // ---- Ogg
 
-// Where the next "OggS" begins after offset, or size when there is none:
-// damaged bytes (zeros left by a power cut) are searched a block a read.
-std::uint64_t NextPageMark(int fd, std::uint64_t offset, std::uint64_t size)
+std::uint64_t OggPageEnd(const std::uint8_t* at, std::size_t available, std::uint64_t offset, const AudioSpan&)
 {
-    constexpr std::size_t kBlock = 1 << 16;
-    static const std::array<std::uint8_t, 4> kMark = {'O', 'g', 'g', 'S'};
-    for (std::uint64_t from = offset + 1; from + kMark.size() <= size; from += kBlock - (kMark.size() - 1)) {
-        const std::vector<std::uint8_t> block = ReadAt(fd, from, kBlock);
-        const auto found = std::search(block.begin(), block.end(), kMark.begin(), kMark.end());
-        if (found != block.end())
-            return from + std::uint64_t(found - block.begin());
-        if (block.size() < kBlock)
-            break;
-    }
-    return size;
-}
-
-std::uint64_t OggWholeEnd(int fd)
-{
-    const std::uint64_t size = SizeOf(fd);
-    std::uint64_t at = 0, end = 0;
-    while (at + 27 <= size) {
-        const std::vector<std::uint8_t> head = ReadAt(fd, at, 27 + 255);
-        if (head.size() < 27 || head[0] != 'O' || head[1] != 'g' || head[2] != 'g' || head[3] != 'S' ||
-            head[4] != 0) {
-            at = NextPageMark(fd, at, size); // no page here: the next one is looked for
-            continue;
-        }
-        const std::size_t segments = head[26];
-        if (head.size() < 27 + segments)
-            break;
-        std::uint64_t length = 27 + segments;
-        for (std::size_t i = 0; i < segments; ++i)
-            length += head[27 + i];
-        if (at + length > size)
-            break;
-        at += length;
-        end = at;
-    }
-    return end;
+    const std::size_t length = formats::WholeOggPage(at, available);
+    return length ? offset + length : 0;
 }
 
 bool FinishOgg(int fd)
 {
-    const std::uint64_t end = OggWholeEnd(fd);
-    return end > 0 && ::ftruncate(fd, off_t(end)) == 0;
+    return CutAfterLastUnit(fd, SpanOf(fd, 0), formats::kMaxOggPageBytes, &OggPageEnd);
 }
 
 // ---- WAV
 
+// As a stop: the data written kept in whole sample frames, the header's
+// sizes the most that 32 bits can say of it.
 bool FinishWav(int fd)
 {
     const std::uint64_t size = SizeOf(fd);
-    const std::vector<std::uint8_t> riff = ReadAt(fd, 0, 12);
-    if (riff.size() < 12 || std::string(riff.begin(), riff.begin() + 4) != "RIFF" ||
-        std::string(riff.begin() + 8, riff.end()) != "WAVE")
-        return false;
-    std::uint64_t at = 12;
     unsigned blockAlign = 0;
-    while (at + 8 <= size) {
-        std::vector<std::uint8_t> chunk = ReadAt(fd, at, 8);
-        const std::string id(chunk.begin(), chunk.begin() + 4);
-        const std::uint32_t length = Le32(chunk.data() + 4);
-        if (id == "fmt ") {
-            const std::vector<std::uint8_t> format = ReadAt(fd, at + 8, 16);
-            if (format.size() < 16)
-                return false;
-            blockAlign = unsigned(format[12]) | unsigned(format[13]) << 8;
-        } else if (id == "data") {
-            if (blockAlign == 0)
-                return false;
-            // The data the writer got out before the cut, in whole frames.
-            std::uint64_t data = (size - (at + 8)) / blockAlign * blockAlign;
-            data = std::min<std::uint64_t>(data, (0xFFFFFFFFull - 36) / blockAlign * blockAlign);
-            const std::uint64_t end = at + 8 + data;
-            std::uint8_t sizes[4];
-            PutLe32(sizes, std::uint32_t(data));
-            if (!WriteAt(fd, at + 4, sizes, 4))
-                return false;
-            PutLe32(sizes, std::uint32_t(end - 8));
-            return WriteAt(fd, 4, sizes, 4) && ::ftruncate(fd, off_t(end)) == 0;
+    std::uint64_t data = 0; // where the data chunk's body begins
+    const bool riff = WalkWavChunks(fd, int64_t(size), [&](const unsigned char* id, int64_t body, uint32_t) {
+        if (std::memcmp(id, "fmt ", 4) == 0 && blockAlign == 0) {
+            const std::vector<std::uint8_t> format = ReadAt(fd, std::uint64_t(body), 16);
+            blockAlign = format.size() == 16 ? unsigned(format[12]) | unsigned(format[13]) << 8 : 0;
+            return blockAlign != 0;
         }
-        at += 8 + std::uint64_t(length) + (length & 1);
-    }
-    return false;
+        if (std::memcmp(id, "data", 4) == 0)
+            data = std::uint64_t(body);
+        return data == 0;
+    });
+    if (!riff || blockAlign == 0 || data == 0)
+        return false;
+    const std::uint64_t audio = (size - data) / blockAlign * blockAlign;
+    const std::uint64_t said = std::min<std::uint64_t>(audio, (0xFFFFFFFFull - data) / blockAlign * blockAlign);
+    return PutLe32At(fd, data - 4, std::uint32_t(said)) && PutLe32At(fd, 4, std::uint32_t(data - 8 + said)) &&
+           ::ftruncate(fd, off_t(data + audio)) == 0;
 }
 
 } // namespace

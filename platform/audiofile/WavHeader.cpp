@@ -95,6 +95,12 @@ bool ParseFormat(const std::vector<unsigned char>& fmt, WavHeader* header)
     return false;
 }
 
+// A data chunk's size that a writer never filled in.
+bool DataRunsToTheEnd(uint32_t size)
+{
+    return size == 0 || size == 0xFFFFFFFF;
+}
+
 // The field a RIFF INFO text gives, as libavformat names them.
 bool InfoField(const unsigned char* id, TagField* field)
 {
@@ -164,7 +170,7 @@ bool Visit(int fd, const unsigned char* id, int64_t body, uint32_t size, WavHead
     if (Is(id, "data")) {
         header->dataStart = body;
         walk->dataSize = size;
-        header->dataEnd = size == 0 || size == 0xFFFFFFFF ? std::numeric_limits<int64_t>::max() : body + size;
+        header->dataEnd = DataRunsToTheEnd(size) ? std::numeric_limits<int64_t>::max() : body + size;
         return ++walk->dataChunks == 1;
     }
     if (Is(id, "fact") && walk->factFrames == 0) {
@@ -231,29 +237,42 @@ int64_t WavHeader::FileBitRate() const
     return int64_t(double(fileSize) * 8.0 * 1000000.0 / double(micros));
 }
 
+bool WalkWavChunks(int fd, int64_t fileSize, const WavChunkVisit& visit)
+{
+    unsigned char riff[12];
+    if (!ReadAt(fd, 0, riff, sizeof riff) || !Is(riff, "RIFF") || !Is(riff + 8, "WAVE"))
+        return false;
+    int64_t at = 12;
+    for (int n = 0; n < kMaxChunks; ++n) {
+        unsigned char chunk[8];
+        if (at + 8 > fileSize || !ReadAt(fd, at, chunk, sizeof chunk))
+            break;
+        const uint32_t size = Le32(chunk + 4);
+        if (!visit(chunk, at + 8, size))
+            break;
+        const bool toTheEnd = Is(chunk, "data") && DataRunsToTheEnd(size);
+        const int64_t next = at + 8 + size;
+        if (toTheEnd || next >= fileSize)
+            break;
+        at = next + (next & 1);
+    }
+    return true;
+}
+
 bool ReadWavHeader(int fd, WavHeader* header)
 {
     struct stat info {};
-    unsigned char riff[12];
-    if (::fstat(fd, &info) != 0 || !ReadAt(fd, 0, riff, sizeof riff) || !Is(riff, "RIFF") || !Is(riff + 8, "WAVE"))
+    if (::fstat(fd, &info) != 0)
         return false;
     *header = WavHeader{};
     header->fileSize = info.st_size;
     Walk walk;
-    int64_t at = 12;
-    for (int n = 0; n < kMaxChunks; ++n) {
-        unsigned char chunk[8];
-        if (at + 8 > header->fileSize || !ReadAt(fd, at, chunk, sizeof chunk))
-            break;
-        const uint32_t size = Le32(chunk + 4);
-        if (!Visit(fd, chunk, at + 8, size, header, &walk))
-            return false;
-        // Data whose end is not said runs to the file's end.
-        const int64_t next = Is(chunk, "data") ? header->dataEnd : at + 8 + size;
-        if (next >= header->fileSize)
-            break;
-        at = next + (next & 1);
-    }
+    bool taken = true;
+    if (!WalkWavChunks(fd, header->fileSize, [&](const unsigned char* id, int64_t body, uint32_t size) {
+            return taken = Visit(fd, id, body, size, header, &walk);
+        }) ||
+        !taken)
+        return false;
     if (!walk.gotFormat || walk.dataChunks != 1 || header->channels < 1)
         return false;
     if (header->type != SampleType::Float && header->type != SampleType::Double) {

@@ -11,6 +11,7 @@
 #include "platform/audiofile/SampleConverter.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace audiofile {
@@ -38,5 +39,14 @@ struct WavHeader {
 
 // False for a file this does not take (then FFmpeg reads it).
 bool ReadWavHeader(int fd, WavHeader* header);
+
+// A chunk's id (four bytes), where its body begins and the size its header
+// gives; false ends the walk.
+using WavChunkVisit = std::function<bool(const unsigned char* id, int64_t body, uint32_t size)>;
+// Walks the chunks of a RIFF WAVE file of fileSize bytes from the first,
+// until visit answers false, after 1024 chunks or at the file's end; a data
+// chunk whose size was never filled in (0 or 0xFFFFFFFF) runs to the
+// file's end. False when the file is no RIFF WAVE file.
+bool WalkWavChunks(int fd, int64_t fileSize, const WavChunkVisit& visit);
 
 } // namespace audiofile

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,10 +43,32 @@ bool AudioDecoder::EstimateSize(const std::string& path, uint64_t& bytes, std::s
     return estimate && estimate(path, bytes, error);
 }
 
-bool AudioDecoder::Decode(const std::string& path, const Sink& sink, std::string& error)
+bool AudioDecoder::Measure(const std::string& path, Measured& measured, std::string& error)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::string("cannot open audio file: ") + std::strerror(errno);
+        return false;
+    }
+    measured.device = st.st_dev;
+    measured.inode = st.st_ino;
+    measured.length = st.st_size;
+    return EstimateSize(path, measured.bytes, error);
+}
+
+bool AudioDecoder::Decode(const std::string& path, const Measured& measured, const Sink& sink, std::string& error)
 {
     auto decode = Regular(path, error) ? Entry<DecodeFunction>("DecodeAudio", error) : nullptr;
-    return decode && decode(path, sink, error);
+    if (!decode || !decode(path, sink, error))
+        return false;
+    // FFmpeg ends a file that was cut as it ends a whole one.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || st.st_dev != measured.device || st.st_ino != measured.inode ||
+        st.st_size < measured.length) {
+        error = "the file shrank, went or was replaced while it was read";
+        return false;
+    }
+    return true;
 }
 
 AudioTags AudioDecoder::ReadTags(const std::string& path)

@@ -55,13 +55,17 @@ public:
         std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
         std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
         m_frame = frame.get();
-        while (av_read_frame(m_in.format, packet.get()) >= 0) {
+        int read = 0;
+        while ((read = av_read_frame(m_in.format, packet.get())) >= 0) {
             bool ours = packet->stream_index == m_in.stream;
             int rc = ours ? avcodec_send_packet(m_in.codec, packet.get()) : 0;
             av_packet_unref(packet.get());
             if (rc < 0 && rc != AVERROR_INVALIDDATA) { error = AvError("decoding failed", rc); return false; }
             if (ours && !Drain(error)) return false;
         }
+        // The end of the file, or damaged data at its cut end; a read error
+        // leaves the rest unread.
+        if (read != AVERROR_EOF && read != AVERROR_INVALIDDATA) { error = AvError("cannot read the audio file", read); return false; }
         avcodec_send_packet(m_in.codec, nullptr);
         if (!Drain(error)) return false;
         return Emit(nullptr, error);  // flush the resampler

@@ -6,10 +6,13 @@
 #include "platform/discdevice/GrabbedImage.h"
 #include "platform/discdevice/IsoTree.h"
 #include "platform/discdevice/ProgressPace.h"
+#include "platform/win/ScopeGuard.h"
+#include "platform/win/UnfinishedFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <unistd.h>
 
@@ -76,33 +79,54 @@ uint8_t DiscStatus(burn_disc_status s) {
     }
 }
 
-// Decoded tracks in temporary files, removed with the object.
-struct DecodedTracks {
-    std::vector<std::string> files;
+// Decoded tracks in temporary files of the run's own, each noted as
+// unfinished while it stands (a start after a run killed midway removes
+// it), removed with the object.
+class DecodedTracks {
+public:
+    DecodedTracks() = default;
+    DecodedTracks(const DecodedTracks&) = delete;
+    DecodedTracks& operator=(const DecodedTracks&) = delete;
     ~DecodedTracks() {
-        for (const std::string& f : files) unlink(f.c_str());
+        for (const auto& track : m_tracks) unlink(track->path.c_str());
     }
+
+    // The file the descriptor holds (removed with the others); false with
+    // errno when its note cannot be written.
+    bool Add(const std::string& path, int fd) {
+        m_tracks.push_back(std::make_unique<Track>());
+        m_tracks.back()->path = path;
+        return m_tracks.back()->note.Note(path, fd);
+    }
+    const std::string& Path(size_t i) const { return m_tracks[i]->path; }
+
+private:
+    struct Track {
+        std::string path;
+        CUnfinishedFile note;
+    };
+    std::vector<std::unique_ptr<Track>> m_tracks;
 };
 
-int DecodeToTemp(const AudioTrack& track, DecodedTracks& out, const DravixEvents& events,
-                 const std::atomic<bool>& aborted, DravixResult& r) {
+int DecodeToTemp(const AudioTrack& track, const AudioDecoder::Measured& measured, DecodedTracks& out,
+                 const DravixEvents& events, const std::atomic<bool>& aborted, DravixResult& r) {
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/dravix-track-XXXXXX";
     int fd = mkstemp(path.data());
     if (fd < 0) return r.FailErrno(path);
-    out.files.push_back(path);
-    FILE* f = fdopen(fd, "wb");
+    // No track is decoded un-noted: a kill would leave it for good.
+    const bool noted = out.Add(path, fd);
+    FILE* f = noted ? fdopen(fd, "wb") : nullptr;
     if (!f) {
-        int en = r.FailErrno(path);
+        int en = r.FailErrno(noted ? path : "cannot note " + path + " as unfinished");
         close(fd);
         return en;
     }
-    uint64_t estimate = 0;
+    const uint64_t estimate = measured.bytes;
     std::string error;
-    AudioDecoder::EstimateSize(track.path, estimate, error);
     int64_t done = 0;
     ProgressPace pace{int64_t(estimate)};
-    bool ok = AudioDecoder::Decode(track.path, [&](const uint8_t* d, size_t n) {
+    bool ok = AudioDecoder::Decode(track.path, measured, [&](const uint8_t* d, size_t n) {
         if (aborted || std::fwrite(d, 1, n, f) != n) return false;
         done += int64_t(n);
         if (pace.Due(done)) events.Progress(DRAVIX_EVENT_PROGRESS, done, std::max<int64_t>(done, int64_t(estimate)));
@@ -234,16 +258,15 @@ int BurnDrive::SendOPC(DravixResult& r) {
 }
 
 int BurnDrive::Burn(burn_disc* disc, int blockBytes, bool closeDisc, DravixResult& r) {
+    ScopeGuard freeDisc([disc] { FreeBurnDisc(disc); });
     burn_drive* d = Drive(r);
-    if (!d) { FreeBurnDisc(disc); return EN_INVALID_STATE; }
+    if (!d) return EN_INVALID_STATE;
     BurnWriter writer(d, m_events, aborted);
     writer.target = m_spec.name;
     writer.underrunProof = m_underrunProof;
     writer.blockBytes = blockBytes;
     writer.closeDisc = closeDisc;
-    int en = writer.Write(disc, r);
-    FreeBurnDisc(disc);
-    return en;
+    return writer.Write(disc, r);
 }
 
 int BurnDrive::WriteTree(IsoTree& tree, DravixResult& r) {
@@ -252,7 +275,7 @@ int BurnDrive::WriteTree(IsoTree& tree, DravixResult& r) {
     if (!source) return EN_FAILURE;
     burn_disc* disc = BurnWriter::DataDisc(source);
     burn_source_free(source);
-    return Burn(disc, 2048, true, r);
+    return tree.WriteOutcome(Burn(disc, 2048, true, r), r);
 }
 
 int BurnDrive::WriteImage(const std::string& path, DravixResult& r) {
@@ -282,9 +305,16 @@ int BurnDrive::WriteImage(const std::string& path, DravixResult& r) {
 }
 
 int BurnDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSession, DravixResult& r) {
+    // Every file is measured before the first is read: a file that changes
+    // while the burn reads the others fails it.
+    std::vector<AudioDecoder::Measured> measured(tracks.size());
+    std::string error;
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (!AudioDecoder::Measure(tracks[i].path, measured[i], error))
+            return r.Fail(EN_INVALID_INPUT_PARAMETER, tracks[i].path + ": " + error);
     DecodedTracks decoded;
-    for (const AudioTrack& t : tracks)
-        if (int en = DecodeToTemp(t, decoded, m_events, aborted, r)) return en;
+    for (size_t i = 0; i < tracks.size(); ++i)
+        if (int en = DecodeToTemp(tracks[i], measured[i], decoded, m_events, aborted, r)) return en;
     std::vector<AudioTags> tags;
     for (const AudioTrack& t : tracks) tags.push_back(AudioDecoder::ReadTags(t.path));
     burn_disc* disc = burn_disc_create();
@@ -300,7 +330,7 @@ int BurnDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSessi
             burn_track_set_cdtext(track, 0, type, nullptr, text, length, 0);
         });
         if (i > 0 && tracks[i].pregapSectors) burn_track_set_pregap_size(track, int(tracks[i].pregapSectors), 0);
-        burn::burn_source* source = burn_file_source_new(decoded.files[i].c_str(), nullptr);
+        burn::burn_source* source = burn_file_source_new(decoded.Path(i).c_str(), nullptr);
         burn_track_set_source(track, source);
         burn_source_free(source);
         burn_session_add_track(session, track, BURN_POS_END);

@@ -42,4 +42,9 @@ std::string TakeMessages(int* osErrno) {
     return all;
 }
 
+std::string IsoErrorText(int code) {
+    const char* text = iso_error_to_msg(code);
+    return text ? text : "libisofs error";
+}
+
 }  // namespace BurnLibrary

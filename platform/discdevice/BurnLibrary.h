@@ -14,5 +14,7 @@ bool Init();
 // when none. osErrno, when given, receives the last system error number a
 // message carried (0 when none did).
 std::string TakeMessages(int* osErrno = nullptr);
+// The text libisofs gives its error code.
+std::string IsoErrorText(int code);
 
 }  // namespace BurnLibrary

@@ -1,5 +1,7 @@
 #include "platform/discdevice/BurnWriter.h"
 
+#include "platform/win/ScopeGuard.h"
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -41,19 +43,17 @@ void BurnWriter::Poll(int64_t total, int& lastTrack) {
 int BurnWriter::Write(burn_disc* disc, DravixResult& r) {
     BurnLibrary::TakeMessages();
     burn_write_opts* opts = burn_write_opts_new(m_drive);
+    ScopeGuard freeOpts([opts] { burn_write_opts_free(opts); });
     burn_write_opts_set_perform_opc(opts, 0);
     burn_write_opts_set_underrun_proof(opts, underrunProof);
     burn_write_opts_set_multi(opts, closeDisc ? 0 : 1);
     // An image file is written like any other file: no fsync every 16 MB.
     burn_write_opts_set_stdio_fsync(opts, -1);
     char reasons[BURN_REASONS_LEN] = {};
-    if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE) {
-        burn_write_opts_free(opts);
+    if (burn_write_opts_auto_write_type(opts, disc, reasons, 0) == BURN_WRITE_NONE)
         return r.Fail(EN_INVALID_STATE, std::string("the disc cannot take this write: ") + reasons);
-    }
     const int64_t total = int64_t(burn_disc_get_sectors(disc)) * blockBytes;
     burn_disc_write(opts, disc);
-    burn_write_opts_free(opts);
     while (burn_drive_get_status(m_drive, nullptr) == BURN_DRIVE_SPAWNING)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     bool cancelled = false;

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,40 +100,87 @@ private:
     int m_writeError = 0;
 };
 
-FILE* OpenResult(CResultFile& file, const std::string& bin) {
-    return SUCCEEDED(file.Open(bin)) ? std::fopen(file.Path().c_str(), "wb") : nullptr;
+// The file of the run's own that becomes the bin: empty, or holding the
+// bin's earlier content.
+FILE* OpenResult(CResultFile& file, const std::string& bin, bool withEarlier = false) {
+    if (FAILED(file.Open(bin))) return nullptr;
+    std::error_code error;
+    if (withEarlier && !std::filesystem::copy_file(bin, file.Path(), std::filesystem::copy_options::overwrite_existing, error)) {
+        errno = error.value();
+        return nullptr;
+    }
+    return std::fopen(file.Path().c_str(), withEarlier ? "r+b" : "wb");
 }
+
+// The earlier bin under a second name of the run's own ("<bin>.earlier-"
+// with the process and a count; a name that stands is never taken), noted
+// as unfinished before the name is made, so that a run killed while it
+// stands leaves nothing the next start does not remove; when the note
+// cannot be written no name is made, and NoteError() tells why. The name
+// goes with the object unless the bin took it back.
+class EarlierBin {
+public:
+    explicit EarlierBin(const std::string& bin) {
+        const int fd = ::open(bin.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        static std::atomic<unsigned> count{0};
+        for (int attempt = 0; attempt < 100 && m_name.empty(); ++attempt) {
+            const std::string name = bin + ".earlier-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+            if (!m_note.Note(name, fd)) {
+                m_noteError = errno;
+                break;
+            }
+            if (::link(bin.c_str(), name.c_str()) == 0) m_name = name;
+            else if (errno != EEXIST) break;
+        }
+        ::close(fd);
+    }
+    ~EarlierBin() {
+        if (!m_name.empty()) ::unlink(m_name.c_str());
+    }
+    EarlierBin(const EarlierBin&) = delete;
+    EarlierBin& operator=(const EarlierBin&) = delete;
+
+    bool Kept() const { return !m_name.empty(); }
+    // The errno of a note that could not be written, else 0.
+    int NoteError() const { return m_noteError; }
+    // The bin takes the earlier one's content back.
+    void Restore(const std::string& bin) {
+        if (::rename(m_name.c_str(), bin.c_str()) == 0) m_name.clear();
+    }
+
+private:
+    CUnfinishedFile m_note;
+    std::string m_name;
+    int m_noteError = 0;
+};
 
 // The bin, its samples synced, and its cue sheet take their names one right
 // after the other: the cue sheet is written and synced beside its name
-// first, then the new bin (fresh, when the disc is new) is renamed, then the
-// cue sheet, and their folder is synced once. A killed run leaves the pair
-// whole or its temporary files, never a whole bin without its cue sheet. A
-// failure leaves no new bin: the earlier bin keeps a second name until the
+// first, then the new bin is renamed, then the cue sheet, and their folder
+// is synced once. A killed run leaves the pair whole or its temporary files,
+// never a whole bin without its cue sheet. A failure leaves no new bin: the earlier bin keeps a second name until the
 // new cue sheet has its own, and takes its name back when that fails, so
 // the earlier pair stays whole.
-int SavePair(CResultFile* fresh, const std::string& bin, const std::string& cue, const std::vector<CueTrack>& toc,
+int SavePair(CResultFile& written, const std::string& bin, const std::string& cue, const std::vector<CueTrack>& toc,
              const CdTextEntry& discText, DravixResult& r) {
     CAtomicFile file;
     std::string text = CueText(BaseName(bin), toc, discText);
     if (FAILED(file.OpenNoted(cue)) || !file.Write(text.data(), text.size()) || !SyncFileAt(file.TempPath()))
         return r.FailErrno(cue);
-    const std::string earlier = bin + ".earlier";
-    ::unlink(earlier.c_str());
-    const bool kept = fresh && ::link(bin.c_str(), earlier.c_str()) == 0;
-    if (fresh && FAILED(fresh->Commit(false))) {
-        const int error = errno;
-        if (kept) ::unlink(earlier.c_str());
-        errno = error;
-        return r.FailErrno(bin);
+    EarlierBin earlier(bin);
+    // An earlier bin that cannot be noted under its second name keeps its
+    // own: the save fails before the new bin takes it.
+    if (earlier.NoteError()) {
+        errno = earlier.NoteError();
+        return r.FailErrno("cannot note the earlier " + bin + " as unfinished");
     }
-    if (HRESULT hr = file.CommitSynced(); FAILED(hr)) {
-        if (kept) ::rename(earlier.c_str(), bin.c_str());
-        else if (fresh) ::unlink(bin.c_str());
-        return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
-    }
-    if (kept) ::unlink(earlier.c_str());
-    return EN_SUCCESS;
+    if (FAILED(written.Commit(false))) return r.FailErrno(bin);
+    const HRESULT hr = file.CommitSynced();
+    if (SUCCEEDED(hr)) return EN_SUCCESS;
+    if (earlier.Kept()) earlier.Restore(bin);
+    else ::unlink(bin.c_str());
+    return r.Fail(EN_SYSTEM_CALL_FAILED, cue + ": " + GetSystemErrorText(hr));
 }
 
 int Stopped(const BinSink& sink, const std::string& bin, const std::string& detail, DravixResult& r) {
@@ -195,15 +244,17 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
     for (const AudioTrack& t : tracks) tags.push_back(AudioDecoder::ReadTags(t.path));
     if (toc.empty()) discText = CdText::OfDisc(tags);
     int64_t total = 0;
-    for (const AudioTrack& t : tracks) {
-        uint64_t bytes = 0;
-        if (!AudioDecoder::EstimateSize(t.path, bytes, error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
-        total += int64_t(bytes) + int64_t(t.pregapSectors) * kSectorBytes;
+    std::vector<AudioDecoder::Measured> measured(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const AudioTrack& t = tracks[i];
+        if (!AudioDecoder::Measure(t.path, measured[i], error)) return r.Fail(EN_INVALID_INPUT_PARAMETER, t.path + ": " + error);
+        total += int64_t(measured[i].bytes) + int64_t(t.pregapSectors) * kSectorBytes;
     }
-    const bool appending = !toc.empty();
-    // The bin of a new disc takes its name only once it is whole.
-    CResultFile fresh;
-    File f(appending ? std::fopen(bin.c_str(), "r+b") : OpenResult(fresh, bin));
+    // The bin takes its name only once it is whole, an open session's with
+    // its earlier tracks copied first: a write that fails or is killed
+    // leaves the disc as it was.
+    CResultFile written;
+    File f(OpenResult(written, bin, !toc.empty()));
     if (!f) return r.FailErrno(bin);
     if (std::fseek(f.get(), long(EndOf(toc)) * long(kSectorBytes), SEEK_SET) != 0) return r.FailErrno(bin);
     BinSink sink(f.get(), events, aborted, total);
@@ -216,7 +267,7 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         if (!sink.Silence(pregap)) return Stopped(sink, bin, "stopped", r);
         track.index1 = track.index0 + pregap;
         events.Raise(DRAVIX_EVENT_MARKER, nullptr, nullptr);
-        if (!AudioDecoder::Decode(t.path, [&](const uint8_t* d, size_t n) { return sink.Put(d, n); }, error))
+        if (!AudioDecoder::Decode(t.path, measured[i], [&](const uint8_t* d, size_t n) { return sink.Put(d, n); }, error))
             return Stopped(sink, bin, error == "stopped" ? error : t.path + ": " + error, r);
         track.sectors = sink.EndTrack();
         toc.push_back(track);
@@ -226,7 +277,7 @@ int Write(const std::string& bin, const std::string& cue, const std::vector<Audi
         !SyncAndClose(f.release()))
         return r.FailErrno(bin);
     sink.Finish();
-    return SavePair(appending ? nullptr : &fresh, bin, cue, toc, discText, r);
+    return SavePair(written, bin, cue, toc, discText, r);
 }
 
 namespace {
@@ -248,7 +299,7 @@ int CopyTracks(const std::string& source, const Cdio& cd, File& f, CResultFile& 
     if (!SyncAndClose(f.release())) return r.FailErrno(bin);
     for (CueTrack& t : toc) { t.index0 -= first; t.index1 -= first; }
     sink.Finish();
-    return SavePair(&written, bin, cue, toc, discText, r);
+    return SavePair(written, bin, cue, toc, discText, r);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/discdevice/IsoTree.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/ResultFile.h"
+#include "platform/win/ScopeGuard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -146,37 +147,32 @@ int ImageDrive::Blank(DravixResult& r) {
 }
 
 // The disc is written into a file of the run's own beside the image, which
-// takes the image's name once the write has ended well: a broken write, or
-// a run killed midway, leaves the blank disc that was there, never a
-// partial image, and nothing else at the image's path is touched.
-int ImageDrive::BurnData(burn_source* source, DravixResult& r) {
-    if (!BurnLibrary::Init()) {
-        burn_source_free(source);
-        return r.Fail(EN_FAILURE, "libburn could not be initialised");
-    }
+// takes the image's name once the write has ended well (for a tree: every
+// file read whole): a broken write, or a run killed midway, leaves the
+// blank disc that was there, never a partial image, and nothing else at
+// the image's path is touched.
+int ImageDrive::BurnData(burn_source* source, const IsoTree* tree, DravixResult& r) {
+    ScopeGuard freeSource([source] { burn_source_free(source); });
+    if (!BurnLibrary::Init()) return r.Fail(EN_FAILURE, "libburn could not be initialised");
     CResultFile written;
-    if (FAILED(written.Open(m_spec.name))) {
-        burn_source_free(source);
-        return r.FailErrno(m_spec.name);
-    }
+    if (FAILED(written.Open(m_spec.name))) return r.FailErrno(m_spec.name);
     burn_drive_info* info = nullptr;
     std::string adr = "stdio:" + written.Path();
-    if (burn_drive_scan_and_grab(&info, const_cast<char*>(adr.c_str()), 0) <= 0) {
-        burn_source_free(source);
+    if (burn_drive_scan_and_grab(&info, const_cast<char*>(adr.c_str()), 0) <= 0)
         return r.Fail(EN_NOT_FOUND, adr + ": " + BurnLibrary::TakeMessages());
-    }
+    ScopeGuard release([info] {
+        burn_drive_release(info->drive, 0);
+        burn_drive_info_free(info);
+    });
     burn_disc* disc = BurnWriter::DataDisc(source);
-    burn_source_free(source);
     BurnWriter writer(info->drive, m_events, aborted);
     writer.target = m_spec.name;
     writer.underrunProof = m_underrunProof;
     int en = writer.Write(disc, r);
     FreeBurnDisc(disc);
-    burn_drive_release(info->drive, 0);
-    burn_drive_info_free(info);
+    if (tree) en = tree->WriteOutcome(en, r);
     if (en == EN_SUCCESS && FAILED(written.Commit())) return r.FailErrno(m_spec.name);
-    if (en != EN_SUCCESS) written.Discard();
-    return en;
+    return en;  // a result not committed goes with written
 }
 
 int ImageDrive::WriteTree(IsoTree& tree, DravixResult& r) {
@@ -184,20 +180,16 @@ int ImageDrive::WriteTree(IsoTree& tree, DravixResult& r) {
     uint64_t size = 0;
     burn::burn_source* source = tree.CreateWriteSource(size, r);
     if (!source) return EN_FAILURE;
-    return BurnData(source, r);
+    return BurnData(source, &tree, r);
 }
 
 int ImageDrive::WriteImage(const std::string& path, DravixResult& r) {
     if (int en = NeedBlank(r)) return en;
-    if (EndsWith(path, ".cue")) {
-        int en = CueBinImage::Copy(path, BinOf(m_spec.name), CueOf(m_spec.name), m_events, aborted, r);
-        if (en != EN_SUCCESS) { DravixResult ignored(nullptr, 0, nullptr); Blank(ignored); }
-        return en;
-    }
+    if (EndsWith(path, ".cue")) return CueBinImage::Copy(path, BinOf(m_spec.name), CueOf(m_spec.name), m_events, aborted, r);
     if (access(path.c_str(), R_OK) != 0) return r.FailErrno(path);
     burn::burn_source* source = burn_file_source_new(path.c_str(), nullptr);
     if (!source) return r.Fail(EN_INVALID_INPUT_PARAMETER, path + ": " + BurnLibrary::TakeMessages());
-    return BurnData(source, r);
+    return BurnData(source, nullptr, r);
 }
 
 int ImageDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSession, DravixResult& r) {
@@ -206,12 +198,9 @@ int ImageDrive::WriteAudio(const std::vector<AudioTrack>& tracks, bool closeSess
     bool append = WithState(m_spec.name, [](ImageState& s) { return s.sessionOpen; });
     if (!append && (FileSize() > 0 || HoldsCue()))
         return r.Fail(EN_INVALID_STATE, "the disc in " + m_spec.name + " is not blank; erase it first");
+    // A write that fails leaves the disc as it was: blank, or its earlier tracks.
     int en = CueBinImage::Write(BinOf(m_spec.name), CueOf(m_spec.name), tracks, append, m_events, aborted, r);
-    if (en != EN_SUCCESS) {
-        DravixResult ignored(nullptr, 0, nullptr);
-        Blank(ignored);
-        return en;
-    }
+    if (en != EN_SUCCESS) return en;
     WithState(m_spec.name, [closeSession](ImageState& s) { s.sessionOpen = !closeSession; });
     return EN_SUCCESS;
 }

@@ -49,7 +49,8 @@ private:
     int Toc(std::vector<CueTrack>& tracks, DravixResult& r) const;
     int NeedWriter(DravixResult& r) const;
     int NeedBlank(DravixResult& r);
-    int BurnData(burn::burn_source* source, DravixResult& r);
+    // tree: the tree whose image source is, else null.
+    int BurnData(burn::burn_source* source, const IsoTree* tree, DravixResult& r);
     int Blank(DravixResult& r);
     int CopyFile(const std::string& from, const std::string& to, DravixResult& r);
 

@@ -6,7 +6,11 @@
 // (pieces of 128 KB to 1 MB measured alike; docs/benchmarks.md, iso_build).
 #pragma once
 
+#include "platform/discdevice/IsoReadFailure.h"
+
 #include <cstddef>
+#include <memory>
+#include <string>
 
 struct Iso_Image;
 struct Iso_Node;
@@ -20,9 +24,12 @@ constexpr std::size_t kIsoPieceBytes = 256 << 10;
 // sort weight, extended information) whose stream is the piece stream.
 // What is read stays what libisofs's stream reads: the file is opened,
 // checked against the size recorded when the node was made (a file that
-// changed size is truncated or padded by libisofs as before) and read
-// through that stream; the piece stream takes the same identity (its file
-// system, device and inode), so hard links are still written once. Returns
-// the node in the folder: the new one, or the given one unchanged when it is
-// no regular file or the replacement could not be made.
-Iso_Node* WithPieceReads(Iso_Image* image, Iso_Node* node);
+// grew is cut at that size, as libisofs cuts it) and read through that
+// stream; the piece stream takes the same identity (its file system, device
+// and inode), so hard links are still written once. A file that cannot be
+// read whole at the recorded size (shrunk, gone, a read error) fails its
+// read, which ends libisofs's image, and is recorded in failure under path.
+// Returns the node in the folder: the new one, or the given one unchanged
+// when it is no regular file or the replacement could not be made.
+Iso_Node* WithPieceReads(Iso_Image* image, Iso_Node* node, const std::string& path,
+                         std::shared_ptr<IsoReadFailure> failure);

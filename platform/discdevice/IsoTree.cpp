@@ -15,10 +15,7 @@
 
 namespace {
 
-std::string IsoErrorText(int code) {
-    const char* text = iso_error_to_msg(code);
-    return text ? text : "libisofs error";
-}
+using BurnLibrary::IsoErrorText;
 
 std::string BaseName(const std::string& path) {
     std::string p = path;
@@ -106,7 +103,7 @@ int IsoTree::AddPath(const std::string& source, const std::string& name, uint32_
     IsoNode* node = nullptr;
     int rc = iso_tree_add_new_node(m_image, dir, name.c_str(), source.c_str(), &node);
     if (rc < 0) return r.Fail(EN_INVALID_INPUT_PARAMETER, source + ": " + IsoErrorText(rc));
-    node = WithPieceReads(m_image, node);  // its content read in pieces, not 2 KB blocks
+    node = WithPieceReads(m_image, node, source, m_readFailure);  // its content read in pieces, not 2 KB blocks
     AddNode(parent, name, source, false, node);
     return EN_SUCCESS;
 }
@@ -139,6 +136,7 @@ burn::burn_source* IsoTree::CreateSource(uint64_t& size, DravixResult& r) {
     iso_write_opts_set_joliet_longer_paths(opts, 1);
     iso_write_opts_set_always_gmt(opts, 1);
     burn::burn_source* src = nullptr;
+    m_readFailure->Clear();
     rc = iso_image_create_burn_source(m_image, opts, reinterpret_cast<::burn_source**>(&src));
     iso_write_opts_free(opts);
     if (rc < 0) { r.Fail(EN_FAILURE, "the image could not be laid out: " + IsoErrorText(rc)); return nullptr; }
@@ -172,6 +170,12 @@ burn::burn_source* IsoTree::CreateWriteSource(uint64_t& size, DravixResult& r) {
     return CreateSource(size, r);
 }
 
+int IsoTree::WriteOutcome(int en, DravixResult& r) const {
+    const std::string failure = m_readFailure->Text();
+    if (failure.empty() || en == EN_USER_EXCEPTION) return en;
+    return r.Fail(EN_INVALID_INPUT_PARAMETER, failure);
+}
+
 int IsoTree::ResetImageRead(DravixResult& r) {
     if (!m_built) return r.Fail(EN_INVALID_STATE, "the image has not been built");
     if (m_source && m_readPos == 0) return EN_SUCCESS;
@@ -190,11 +194,11 @@ int IsoTree::ReadImageData(uint32_t count, void* buffer, DravixResult& r) {
     while (got < count) {
         if (aborted) return r.Fail(EN_USER_EXCEPTION, "aborted");
         int n = m_source->read_xt(m_source, out + got, int(count - got));
-        if (n <= 0) return r.Fail(EN_FAILURE, "the image stream ended early");
+        if (n <= 0) return WriteOutcome(r.Fail(EN_FAILURE, "the image stream ended early"), r);
         got += uint32_t(n);
     }
     m_readPos += got;
-    return EN_SUCCESS;
+    return WriteOutcome(EN_SUCCESS, r);
 }
 
 int IsoTree::Depth() const {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/discdevice/DravixObject.h"
+#include "platform/discdevice/IsoReadFailure.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ public:
     // A built image's read stream is given up first (libisofs streams one
     // image once at a time); ResetImageRead starts it again.
     burn::burn_source* CreateWriteSource(uint64_t& size, DravixResult& r);
+    // The outcome of a write of that stream that ended as en: failed, naming
+    // the file, when a file of the tree could not be read whole as it was
+    // added (the image then holds zeros in its place); an abort stays one.
+    int WriteOutcome(int en, DravixResult& r) const;
 
 private:
     burn::burn_source* CreateSource(uint64_t& size, DravixResult& r);
@@ -58,6 +64,7 @@ private:
     Iso_Image* m_image = nullptr;
     std::vector<Item> m_items;  // id = index + 1; item 1 is the root folder
     std::string m_volume = "CDROM";
+    std::shared_ptr<IsoReadFailure> m_readFailure = std::make_shared<IsoReadFailure>();  // of the last stream made
     burn::burn_source* m_source = nullptr;
     uint64_t m_size = 0;
     uint64_t m_readPos = 0;

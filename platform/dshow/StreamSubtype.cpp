@@ -1,6 +1,8 @@
 #include "platform/dshow/StreamSubtype.h"
 
 #include "platform/dshow/DShowGuids.h"
+#include "platform/formats/MpegFrameHeader.h"
+#include "platform/formats/OggPage.h"
 
 #include <cstring>
 
@@ -28,17 +30,6 @@ bool StartCode(const Bytes& b, std::size_t offset, BYTE code)
 {
     const BYTE start[] = {0, 0, 1, code};
     return b.HasRaw(offset, start, 4);
-}
-
-// An MPEG audio frame header: sync, a layer and a usable bit-rate and rate.
-bool MpegAudioFrame(const Bytes& b, std::size_t offset)
-{
-    int b1 = b.At(offset + 1), b2 = b.At(offset + 2);
-    if (b.At(offset) != 0xFF || b1 < 0 || b2 < 0)
-        return false;
-    bool sync = (b1 & 0xE0) == 0xE0, layer = (b1 & 0x06) != 0, version = (b1 & 0x18) != 0x08;
-    bool bitRate = (b2 & 0xF0) != 0xF0, rate = (b2 & 0x0C) != 0x0C;
-    return sync && layer && version && bitRate && rate;
 }
 
 // MPEG-2 video carries a sequence extension after its sequence header.
@@ -75,7 +66,7 @@ GUID DetectStreamSubtype(const BYTE* head, std::size_t size)
         return MEDIASUBTYPE_AU;
     if (b.Has(0, "FORM") && (b.Has(8, "AIFF") || b.Has(8, "AIFC")))
         return MEDIASUBTYPE_AIFF;
-    if (b.Has(0, "OggS"))
+    if (formats::WholeOggPage(b.data, b.size)) // a stream's first page holds its first packet alone: a short one
         return MEDIASUBTYPE_Ogg;
     if (b.HasRaw(0, kAsfHeader, sizeof(kAsfHeader)))
         return MEDIASUBTYPE_Asf;
@@ -85,7 +76,7 @@ GUID DetectStreamSubtype(const BYTE* head, std::size_t size)
         return MEDIASUBTYPE_MPEG2_TRANSPORT;
     if (StartCode(b, 0, 0xB3))
         return ElementaryVideo(b);
-    if (b.Has(0, "ID3") || MpegAudioFrame(b, 0))
+    if (b.Has(0, "ID3") || (b.size >= formats::kMpegHeaderBytes && formats::ParseMpegFrameHeader(b.data)))
         return MEDIASUBTYPE_MPEG1Audio;
     if (b.At(0) == 0x1F && b.At(1) == 0x07 && b.At(2) == 0x00) // a DV header block
         return MEDIASUBTYPE_dvsd;

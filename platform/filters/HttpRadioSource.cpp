@@ -14,6 +14,7 @@
 #include "platform/filters/RadioOutputPin.h"
 #include "platform/filters/RadioRecorder.h"
 #include "platform/filters/StreamTitlePattern.h"
+#include "platform/formats/OggPage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -338,11 +339,11 @@ private:
     {
         m_sniffed.insert(m_sniffed.end(), data, data + length);
         const std::size_t n = m_sniffed.size();
-        if (n >= 4 && std::memcmp(m_sniffed.data(), "OggS", 4) == 0)
+        if (formats::WholeOggPage(m_sniffed.data(), n))
             m_format = StreamFormat::Ogg;
         for (std::size_t at = 0; m_format == StreamFormat::Unknown && at + 4 <= std::min(n, kSniffBytes); ++at) {
             auto first = ParseMp3FrameHeader(m_sniffed.data() + at);
-            if (first && at + first->length + 4 <= n && ParseMp3FrameHeader(m_sniffed.data() + at + first->length))
+            if (first && at + first->length + 4 <= n && formats::NextMpegHeaderFollows(m_sniffed.data() + at, *first))
                 m_format = StreamFormat::Mp3;
         }
         if (m_format == StreamFormat::Unknown) {

@@ -5,19 +5,15 @@
 // frame holds bytes that look like headers.
 #pragma once
 
+#include "platform/formats/MpegFrameHeader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
-struct Mp3FrameHeader {
-    int sampleRate = 0;
-    int channels = 0;
-    int bitrate = 0; // kbit/s
-    int samples = 0; // per frame
-    std::size_t length = 0;
-};
+using Mp3FrameHeader = formats::MpegFrameHeader;
 
 // The frame header at data (4 bytes), when it is a valid layer III one.
 std::optional<Mp3FrameHeader> ParseMp3FrameHeader(const std::uint8_t* data);

@@ -1,6 +1,7 @@
 #include "platform/filters/RadioRecorder.h"
 
 #include "platform/audiofile/AudioTags.h"
+#include "platform/audiofile/CutRecording.h"
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/filters/OggTitleHeaders.h"
 #include "platform/filters/RecordingName.h"
@@ -11,6 +12,9 @@
 #include <cctype>
 #include <ctime>
 #include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +32,17 @@ std::string Lower(std::string text)
 bool Contains(const std::string& text, const std::string& part)
 {
     return Lower(text).find(Lower(part)) != std::string::npos;
+}
+
+// A file the disk refused midway keeps its whole frames or pages only: a
+// unit cut by the refusal goes.
+void KeepWholeUnits(const std::string& path, const std::string& container)
+{
+    const int fd = OpenRegularFile(path, O_RDWR);
+    if (fd < 0)
+        return;
+    audiofile::FinishCutRecording(fd, container);
+    ::close(fd);
 }
 
 } // namespace
@@ -159,7 +174,10 @@ void CRadioRecorder::SetStreamHeaders(std::vector<std::uint8_t> headers)
     std::lock_guard<std::mutex> lock(m_mutex);
     m_headers = std::move(headers);
     ++m_generation;
-    m_titleCopy.clear();
+    // A title copy goes on into the new link with the link's headers (a
+    // chained Ogg); a new title that comes with the link clears it.
+    if (!m_titleCopy.empty())
+        CopyOfTitle(OggHeadersWithTitle(m_headers, m_title));
 }
 
 void CRadioRecorder::OnTitle(const TitleParts& parts)
@@ -206,14 +224,14 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
             while (!m_ring.empty() && m_ring.front().time < m_clock - m_preceding)
                 m_ring.pop_front();
         }
-        if (m_keepCopy && !m_on && m_titleCopy.size() + length <= kMaxTitleCopy)
-            m_titleCopy.insert(m_titleCopy.end(), data, data + length);
-        for (auto& part : m_parts) {
-            if (part->generation != m_generation)
-                part->endAt = std::min(part->endAt, m_clock); // an old chain link ends here
-            if (part->endAt > m_clock && !WritePart(*part, data, length, events))
+        if (m_keepCopy && !m_on)
+            CopyOfTitle(std::vector<std::uint8_t>(data, data + length));
+        for (auto& part : m_parts)
+            if ((part->generation != m_generation && !FollowLink(*part)) ||
+                (part->endAt > m_clock && !WritePart(*part, data, length))) {
+                StopLocked(events);
                 break;
-        }
+            }
         m_clock += seconds;
         for (std::size_t i = 0; i < m_parts.size();) {
             if (m_parts[i]->endAt <= m_clock) {
@@ -229,6 +247,30 @@ void CRadioRecorder::OnUnit(const std::uint8_t* data, std::size_t length, double
         SplitBySizeOrTime(events);
     }
     Emit(events);
+}
+
+// A new chain link that brought no new title (the same or none) goes on
+// in the title's file, a chained Ogg: the link's headers, then its pages.
+// A title that already ended ends with its link.
+// The copy holds what came since the title began, up to its bound; it
+// opens with the headers of the link it began in.
+void CRadioRecorder::CopyOfTitle(const std::vector<std::uint8_t>& bytes)
+{
+    if (m_titleCopy.empty())
+        m_copyHeaders = m_headers;
+    if (m_titleCopy.size() + bytes.size() <= kMaxTitleCopy)
+        m_titleCopy.insert(m_titleCopy.end(), bytes.begin(), bytes.end());
+}
+
+bool CRadioRecorder::FollowLink(Part& part)
+{
+    if (part.endAt != kOpenEnded) {
+        part.endAt = std::min(part.endAt, m_clock);
+        return true;
+    }
+    part.generation = m_generation;
+    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, part.title);
+    return headers.empty() || WritePart(part, headers.data(), headers.size());
 }
 
 void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)
@@ -250,20 +292,11 @@ void CRadioRecorder::SplitBySizeOrTime(std::vector<RecorderEvent>& events)
     }
 }
 
-bool CRadioRecorder::WritePart(Part& part, const std::uint8_t* data, std::size_t length,
-                               std::vector<RecorderEvent>& events)
+bool CRadioRecorder::WritePart(Part& part, const std::uint8_t* data, std::size_t length)
 {
     part.file.write(reinterpret_cast<const char*>(data), std::streamsize(length));
     part.bytes += static_cast<long long>(length);
-    if (part.file)
-        return true;
-    RecorderEvent error;
-    error.code = radioevent::CannotWrite;
-    error.fileName = part.path.string();
-    error.parts = part.title;
-    events.push_back(error);
-    StopLocked(events);
-    return false;
+    return bool(part.file);
 }
 
 std::string CRadioRecorder::FallbackName() const
@@ -320,17 +353,19 @@ void CRadioRecorder::OpenPart(const std::vector<const Unit*>& prefill, std::vect
     events.push_back(event);
     event.code = radioevent::Saving;
     events.push_back(event);
-    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_headers, m_title);
-    bool ok = headers.empty() || WritePart(*part, headers.data(), headers.size(), events);
+    const std::vector<std::uint8_t> headers = OggHeadersWithTitle(m_titleCopy.empty() ? m_headers : m_copyHeaders,
+                                                                   m_title);
+    bool ok = headers.empty() || WritePart(*part, headers.data(), headers.size());
     if (ok && !m_titleCopy.empty()) {
-        ok = WritePart(*part, m_titleCopy.data(), m_titleCopy.size(), events);
+        ok = WritePart(*part, m_titleCopy.data(), m_titleCopy.size());
         m_titleCopy.clear();
     }
     for (const Unit* unit : prefill)
         if (ok)
-            ok = WritePart(*part, unit->bytes.data(), unit->bytes.size(), events);
-    if (ok)
-        m_parts.push_back(std::move(part));
+            ok = WritePart(*part, unit->bytes.data(), unit->bytes.size());
+    m_parts.push_back(std::move(part));
+    if (!ok)
+        StopLocked(events);
 }
 
 bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
@@ -338,15 +373,19 @@ bool CRadioRecorder::ClosePart(Part& part, std::vector<RecorderEvent>& events)
     // What is still buffered is written now: a full disk shows here. The
     // last bytes are then put on the disk before the file counts as saved.
     part.file.close();
+    if (!part.file)
+        KeepWholeUnits(part.result.Path(), m_extension.substr(1));
     const bool synced = part.file && SyncFileAt(part.result.Path());
     // What was written keeps the title's name also when the disk refused
-    // its end.
-    const HRESULT named = synced ? part.result.CommitSynced() : part.result.Commit(false);
+    // its end; a file put at that name meanwhile stays, the title takes
+    // the next free one.
+    std::string name = part.path.string();
+    const HRESULT named = part.result.CommitRecording(synced, name);
     if (!synced || FAILED(named))
         part.file.setstate(std::ios::failbit);
     RecorderEvent event;
     event.code = part.file ? radioevent::TitleSaved : radioevent::CannotWrite;
-    event.fileName = part.path.string();
+    event.fileName = name;
     event.parts = part.title;
     event.value1 = part.file && part.bytes > 0 ? 1 : 0;
     events.push_back(event);

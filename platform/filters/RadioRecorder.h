@@ -1,8 +1,9 @@
 // Records a radio stream into files: one per title (split by track
 // information), or cut after a time or a size; files begin at a unit
 // boundary (an MP3 frame or an Ogg page) and, for Ogg, with the stream's
-// headers; seconds before a title come from a ring of the newest units and
-// seconds after it keep the old file open. A track filter and an ignore
+// headers (a title that goes on into a new chain link goes on in its file,
+// a chained Ogg); seconds before a title come from a ring of the newest
+// units and seconds after it keep the old file open. A track filter and an ignore
 // list skip titles. Settings and Start/Stop may come from any thread; the
 // stream calls come from the stream's own thread.
 #pragma once
@@ -87,7 +88,13 @@ private:
     bool ClosePart(Part& part, std::vector<RecorderEvent>& events);
     void CloseAll(std::vector<RecorderEvent>& events);
     void StopLocked(std::vector<RecorderEvent>& events);
-    bool WritePart(Part& part, const std::uint8_t* data, std::size_t length, std::vector<RecorderEvent>& events);
+    // False once the file refused a write (ClosePart then tells).
+    bool WritePart(Part& part, const std::uint8_t* data, std::size_t length);
+    // The part meets a new Ogg chain link; false when its headers could
+    // not be written.
+    bool FollowLink(Part& part);
+    // Adds to the copy of the current title.
+    void CopyOfTitle(const std::vector<std::uint8_t>& bytes);
     void SplitBySizeOrTime(std::vector<RecorderEvent>& events);
     std::vector<const Unit*> RingSince(double from) const;
     bool AcceptsLocked(const TitleParts& parts) const;
@@ -115,6 +122,8 @@ private:
     double m_clock = 0;
     std::deque<Unit> m_ring;
     std::vector<std::uint8_t> m_titleCopy;
+    // The headers of the Ogg link the copy began in.
+    std::vector<std::uint8_t> m_copyHeaders;
 
     bool m_on = false;
     bool m_titleOnly = false;

@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kTempMark[] = ".tmp-";
 constexpr size_t kSuffixLength = 6;
+constexpr char kSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 int SyncFolder(const char* folder)
 {
@@ -48,13 +49,18 @@ HRESULT SyncResult(int result)
 // Six letters or digits for a temporary name.
 std::string RandomSuffix()
 {
-    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<size_t> pick(0, sizeof(kChars) - 2);
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kSuffixChars) - 2);
     std::string suffix(kSuffixLength, ' ');
     for (char& c : suffix)
-        c = kChars[pick(random)];
+        c = kSuffixChars[pick(random)];
     return suffix;
+}
+
+bool IsSuffix(const std::string& name, size_t at)
+{
+    return name.size() == at + kSuffixLength &&
+           name.find_first_not_of(kSuffixChars, at) == std::string::npos;
 }
 
 // Calls each with the folder's descriptor and the name of every temporary
@@ -70,7 +76,7 @@ void ForEachTemporary(const std::string& target, Each each)
         return;
     while (const dirent* entry = ::readdir(dir)) {
         std::string name = entry->d_name;
-        if (name.size() == prefix.size() + kSuffixLength && name.compare(0, prefix.size(), prefix) == 0 &&
+        if (name.compare(0, prefix.size(), prefix) == 0 && IsSuffix(name, prefix.size()) &&
             !each(::dirfd(dir), name))
             break;
     }
@@ -119,22 +125,30 @@ HRESULT CAtomicFile::Create(const std::string& target)
 
 HRESULT CAtomicFile::OpenNoted(const std::string& target)
 {
-    Discard();
-    // Noted once made, by what identifies it: a run killed in between
-    // leaves one empty temporary file that no note names.
-    const HRESULT hr = Create(target);
-    if (SUCCEEDED(hr))
-        m_note.Note(m_temp, m_fd);
-    return hr;
+    return CreateNoted(target, nullptr);
 }
 
 HRESULT CAtomicFile::OpenRecording(const std::string& target, const CUnfinishedFile::Recording& recording)
 {
+    return CreateNoted(target, &recording);
+}
+
+HRESULT CAtomicFile::CreateNoted(const std::string& target, const CUnfinishedFile::Recording* recording)
+{
     Discard();
+    // Noted once made, by what identifies it: a run killed in between
+    // leaves one empty temporary file that no note names.
     const HRESULT hr = Create(target);
-    if (SUCCEEDED(hr))
-        m_note.NoteRecording(m_temp, m_fd, recording);
-    return hr;
+    if (FAILED(hr))
+        return hr;
+    if (recording ? m_note.NoteRecording(m_temp, m_fd, *recording) : m_note.Note(m_temp, m_fd)) {
+        if (recording)
+            m_recording = *recording;
+        return S_OK;
+    }
+    const int error = errno;
+    Discard();
+    return HResultFromErrno(error ? error : EIO);
 }
 
 bool CAtomicFile::Write(const void* data, size_t size)
@@ -144,37 +158,58 @@ bool CAtomicFile::Write(const void* data, size_t size)
 
 HRESULT CAtomicFile::Commit(bool replace)
 {
-    return Finish(true, true, replace);
+    return Finish(true, true, replace ? Naming::Replace : Naming::Keep);
 }
 
 HRESULT CAtomicFile::CommitSynced()
 {
-    return Finish(false, true, true);
+    return Finish(false, true, Naming::Replace);
 }
 
 HRESULT CAtomicFile::CommitUnsynced()
 {
-    return Finish(false, false, true);
+    return Finish(false, false, Naming::Replace);
 }
 
-HRESULT CAtomicFile::Finish(bool syncFile, bool syncFolder, bool replace)
+HRESULT CAtomicFile::CommitRecording(bool syncFolder)
+{
+    return Finish(false, syncFolder, Naming::Recording);
+}
+
+HRESULT CAtomicFile::Finish(bool syncFile, bool syncFolder, Naming naming)
 {
     if (m_fd < 0)
         return E_UNEXPECTED;
     const bool closed = syncFile ? SyncAndClose(m_fd) : ::close(m_fd) == 0;
     HRESULT hr = closed ? S_OK : HResultFromErrno(errno);
     m_fd = -1;
-    if (SUCCEEDED(hr) && replace && g_rename.load()(m_temp.c_str(), m_target.c_str()) != 0)
-        hr = HResultFromErrno(errno);
-    if (SUCCEEDED(hr) && !replace && ::link(m_temp.c_str(), m_target.c_str()) != 0)
-        hr = HResultFromErrno(errno);
-    if (FAILED(hr) || !replace)
+    if (SUCCEEDED(hr))
+        hr = TakeName(naming);
+    if (FAILED(hr) || naming == Naming::Keep)
         ::unlink(m_temp.c_str());
     m_temp.clear();
     m_note.Drop();
     if (SUCCEEDED(hr) && syncFolder)
         hr = SyncResult(g_syncFolder.load()(FolderOf(m_target).c_str()));
     return hr;
+}
+
+HRESULT CAtomicFile::TakeName(Naming naming)
+{
+    switch (naming) {
+    case Naming::Replace:
+        return g_rename.load()(m_temp.c_str(), m_target.c_str()) == 0 ? S_OK : HResultFromErrno(errno);
+    case Naming::Keep:
+        return ::link(m_temp.c_str(), m_target.c_str()) == 0 ? S_OK : HResultFromErrno(errno);
+    case Naming::Recording: {
+        const std::string name = CUnfinishedFile::NameRecording(m_temp, m_recording);
+        if (name.empty())
+            return HResultFromErrno(errno);
+        m_target = name;
+        return S_OK;
+    }
+    }
+    return E_UNEXPECTED;
 }
 
 void CAtomicFile::Discard()
@@ -211,6 +246,13 @@ void CAtomicFile::RemoveLeftovers(const std::string& target)
         ::unlinkat(folder, name.c_str(), 0);
         return true;
     });
+}
+
+bool CAtomicFile::IsTemporaryOf(const std::string& path, const std::string& target)
+{
+    const std::string prefix = target + kTempMark;
+    return !target.empty() && target.back() != '/' && path.compare(0, prefix.size(), prefix) == 0 &&
+           IsSuffix(path, prefix.size());
 }
 
 bool CAtomicFile::HasTemporary(const std::string& target)

@@ -32,7 +32,8 @@ public:
     HRESULT OpenNoted(const std::string& target);
     // As OpenNoted for a recording: a start after a run killed midway
     // finishes the temporary file and gives it the target's name, or the
-    // recording's next free one.
+    // recording's next free one. Its note is on the disk before it opens.
+    // Both fail, leaving no file, when the note cannot be written.
     HRESULT OpenRecording(const std::string& target, const CUnfinishedFile::Recording& recording);
     int Descriptor() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
@@ -49,6 +50,12 @@ public:
     // As Commit, for a file its writer has synced through a descriptor of
     // its own: renamed onto the target, its folder synced.
     HRESULT CommitSynced();
+    // For a file opened by OpenRecording, its writer has closed (and
+    // synced) it: it takes the target's name, or when that is taken the
+    // recording's next free one (nothing is replaced); its folder is synced
+    // when syncFolder is set. Target() then gives the name taken.
+    HRESULT CommitRecording(bool syncFolder);
+    const std::string& Target() const { return m_target; }
     // Drops the temporary file; the target is untouched.
     void Discard();
 
@@ -61,6 +68,9 @@ public:
     // Whether a temporary file of the target is there: a writer has the
     // name in hand, or a killed one left it.
     static bool HasTemporary(const std::string& target);
+    // Whether the path has the name of a temporary file of the target, in
+    // the target's folder.
+    static bool IsTemporaryOf(const std::string& path, const std::string& target);
 
     // Puts a file written whole beside the target in its place, as Commit
     // does: synced, renamed onto the target, its folder synced. False with
@@ -73,10 +83,18 @@ public:
 
 private:
     HRESULT Create(const std::string& target);
-    HRESULT Finish(bool syncFile, bool syncFolder, bool replace);
+    // Creates the temporary file with its note: a recording's when there is
+    // one, else a file's.
+    HRESULT CreateNoted(const std::string& target, const CUnfinishedFile::Recording* recording);
+    // How the temporary file takes its name: over the target, beside it
+    // (the target kept: "file exists"), or as a recording's.
+    enum class Naming { Replace, Keep, Recording };
+    HRESULT Finish(bool syncFile, bool syncFolder, Naming naming);
+    HRESULT TakeName(Naming naming);
 
     int m_fd = -1;
     std::string m_target;
     std::string m_temp;
     CUnfinishedFile m_note;
+    CUnfinishedFile::Recording m_recording;
 };

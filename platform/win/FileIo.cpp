@@ -11,13 +11,12 @@ namespace {
 
 std::atomic<SyncCall> g_sync{::fsync};
 
-// The descriptor's sync; one the file system cannot do counts as done.
-bool Synced(int fd)
+} // namespace
+
+bool SyncDescriptor(int fd)
 {
     return g_sync.load()(fd) == 0 || errno == EINVAL;
 }
-
-} // namespace
 
 bool WriteAll(int fd, const void* data, std::size_t size)
 {
@@ -93,7 +92,7 @@ bool SyncFileAt(const std::string& path)
     const int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0)
         return false;
-    const bool synced = Synced(fd);
+    const bool synced = SyncDescriptor(fd);
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -115,7 +114,7 @@ bool StartWriteBackAt(const std::string& path)
 
 bool SyncAndClose(int fd)
 {
-    const bool synced = Synced(fd);
+    const bool synced = SyncDescriptor(fd);
     const int error = errno;
     if (::close(fd) != 0 && synced)
         return false;
@@ -127,7 +126,7 @@ bool SyncAndClose(std::FILE* file)
 {
     const bool flushed = std::fflush(file) == 0;
     const int error = errno;
-    const bool synced = flushed && Synced(::fileno(file));
+    const bool synced = flushed && SyncDescriptor(::fileno(file));
     const int syncError = errno;
     if (std::fclose(file) != 0 && synced)
         return false;

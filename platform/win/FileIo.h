@@ -36,6 +36,11 @@ bool SyncFileAt(const std::string& path);
 // when the file cannot be opened (a file system that cannot counts as done).
 bool StartWriteBackAt(const std::string& path);
 
+// Puts the data written through the descriptor (a file's or a folder's
+// entries) on the disk; a file system or device that cannot sync counts as
+// done. False with errno on failure.
+bool SyncDescriptor(int fd);
+
 // Puts the data written through the descriptor on the disk and closes it;
 // a file system or device that cannot sync counts as done. False with errno
 // on a failed sync or close; the descriptor is closed either way.
@@ -43,7 +48,8 @@ bool SyncAndClose(int fd);
 // The same for a stream, flushed first.
 bool SyncAndClose(std::FILE* file);
 
-// The call that syncs a descriptor for SyncAndClose and SyncFileAt (tests
-// install one that fails, as a full or failing disk would); the one before.
+// The call that syncs a descriptor for SyncDescriptor, SyncAndClose and
+// SyncFileAt (tests install one that fails, as a full or failing disk
+// would); the one before.
 using SyncCall = int (*)(int fd);
 SyncCall SetSyncCall(SyncCall call);

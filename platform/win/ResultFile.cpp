@@ -15,26 +15,24 @@ bool WrittenItself(const std::string& target)
 
 HRESULT CResultFile::Open(const std::string& target)
 {
-    Discard();
-    if (WrittenItself(target)) {
-        m_path = target;
-        return S_OK;
-    }
-    const HRESULT hr = m_file.OpenNoted(target);
-    if (SUCCEEDED(hr))
-        m_path = m_file.TempPath();
-    return hr;
+    return OpenNoted(target, nullptr);
 }
 
 HRESULT CResultFile::OpenRecording(const std::string& target, const std::string& container,
                                    const std::string& numbering, int first)
+{
+    const CUnfinishedFile::Recording recording{target, container, numbering, first};
+    return OpenNoted(target, &recording);
+}
+
+HRESULT CResultFile::OpenNoted(const std::string& target, const CUnfinishedFile::Recording* recording)
 {
     Discard();
     if (WrittenItself(target)) {
         m_path = target;
         return S_OK;
     }
-    const HRESULT hr = m_file.OpenRecording(target, {target, container, numbering, first});
+    const HRESULT hr = recording ? m_file.OpenRecording(target, *recording) : m_file.OpenNoted(target);
     if (SUCCEEDED(hr))
         m_path = m_file.TempPath();
     return hr;
@@ -52,6 +50,17 @@ HRESULT CResultFile::CommitSynced()
 {
     m_path.clear();
     return m_file.IsOpen() ? m_file.CommitSynced() : S_OK;
+}
+
+HRESULT CResultFile::CommitRecording(bool synced, std::string& name)
+{
+    m_path.clear();
+    if (!m_file.IsOpen())
+        return S_OK;
+    const HRESULT hr = m_file.CommitRecording(synced);
+    if (SUCCEEDED(hr))
+        name = m_file.Target();
+    return hr;
 }
 
 void CResultFile::Discard()

@@ -11,7 +11,8 @@
 
 class CResultFile {
 public:
-    // Makes the file to write (Path); S_OK or the errno as an HRESULT.
+    // Makes the file to write (Path); S_OK or the errno as an HRESULT (also
+    // when its note cannot be written).
     HRESULT Open(const std::string& target);
     // As Open for a recording, in the container ("mp3", "ogg", "wav"): the
     // start after a run killed midway keeps what it holds, finished, under
@@ -28,10 +29,18 @@ public:
     // The written file, synced by its writer, takes the target's name; its
     // folder is synced.
     HRESULT CommitSynced();
+    // A recording's written file, closed (and synced when synced is set)
+    // by its writer, takes the target's name or, when a file stands there
+    // by now, the recording's next free one: nothing is replaced. name
+    // becomes the name taken (it stays for a target written itself).
+    HRESULT CommitRecording(bool synced, std::string& name);
     // The written file goes; the target stays as it was.
     void Discard();
 
 private:
+    // Opens the noted file: a recording's when there is one.
+    HRESULT OpenNoted(const std::string& target, const CUnfinishedFile::Recording* recording);
+
     CAtomicFile m_file;
     std::string m_path;
 };

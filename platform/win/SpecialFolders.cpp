@@ -1,8 +1,11 @@
 #include "platform/win/SpecialFolders.h"
 
+#include "platform/win/FileIo.h"
+
 #include <cstdlib>
-#include <fstream>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -59,9 +62,18 @@ std::string GetXdgBaseFolder(const char* variable, const char* homeFallback)
     return WithSlash(GetHomeFolder() + "/" + homeFallback);
 }
 
+// The user-dirs file is opened only as a regular file: a FIFO in its place
+// reads as no file, where its open would hold the program for ever.
 std::string GetXdgUserDir(const char* name)
 {
-    std::ifstream in(GetXdgBaseFolder("XDG_CONFIG_HOME", ".config") + "user-dirs.dirs");
+    std::string text;
+    if (const int fd = OpenRegularFile(GetXdgBaseFolder("XDG_CONFIG_HOME", ".config") + "user-dirs.dirs", O_RDONLY);
+        fd >= 0) {
+        if (!ReadAll(fd, text))
+            text.clear();
+        ::close(fd);
+    }
+    std::istringstream in(text);
     std::string key = std::string("XDG_") + name + "_DIR";
     std::string line, value;
     while (std::getline(in, line))

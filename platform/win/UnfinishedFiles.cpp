@@ -1,5 +1,6 @@
 #include "platform/win/UnfinishedFiles.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/SpecialFolders.h"
 
@@ -41,6 +42,28 @@ bool MakeFolder(const std::string& folder)
             return false;
     }
     return true;
+}
+
+// The notes' folder, opened without following a symlink and made first
+// when `make` says so: only while it is the user's own, and with the
+// writing of everyone else taken away (a note there must be the user's
+// runs'). -1 with errno otherwise.
+int OpenNotesFolder(bool make)
+{
+    std::string folder = CUnfinishedFile::Folder();
+    if (make && !MakeFolder(folder))
+        return -1;
+    folder.pop_back(); // its "/": a symlink there is not followed
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
+        ((st.st_mode & 022) == 0 || ::fchmod(fd, st.st_mode & 07755) == 0))
+        return fd;
+    ::close(fd);
+    errno = EACCES;
+    return -1;
 }
 
 std::string RandomName()
@@ -122,17 +145,19 @@ std::string Unescaped(const std::string& text)
 struct Identity {
     std::string text;
     unsigned mode = 0;
+    uid_t owner = 0;
 };
 
 bool IdentityOf(int fd, const std::string& path, Identity& identity)
 {
     struct statx sx;
-    const int got = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_BTIME, &sx)
-                            : ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW,
-                                      STATX_TYPE | STATX_INO | STATX_BTIME, &sx);
+    constexpr unsigned kWanted = STATX_TYPE | STATX_INO | STATX_UID | STATX_BTIME;
+    const int got = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, kWanted, &sx)
+                            : ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, kWanted, &sx);
     if (got != 0)
         return false;
     identity.mode = sx.stx_mode;
+    identity.owner = sx.stx_uid;
     identity.text = std::to_string(makedev(sx.stx_dev_major, sx.stx_dev_minor)) + " " + std::to_string(sx.stx_ino) +
                     " " +
                     ((sx.stx_mask & STATX_BTIME)
@@ -179,10 +204,11 @@ Fields Parse(const std::string& text)
     return ended ? fields : Fields{};
 }
 
-// Whether the path (or the descriptor) holds the thing the note names.
+// Whether the path (or the descriptor) holds the thing the note names, the
+// user's own.
 bool SameThing(int fd, const std::string& path, const std::string& noted, Identity& identity)
 {
-    return IdentityOf(fd, path, identity) && identity.text == noted;
+    return IdentityOf(fd, path, identity) && identity.text == noted && identity.owner == ::geteuid();
 }
 
 // The stem and the extension of a path ("a/b.mp3": "a/b", ".mp3").
@@ -216,37 +242,23 @@ bool NameWithoutReplacing(const std::string& from, const std::string& to)
     return true;
 }
 
+std::string TargetOf(const Fields& note)
+{
+    return Unescaped(note.count("target") ? note.at("target") : "");
+}
+
 bool NameRecording(const std::string& path, const Fields& note)
 {
-    const std::string target = Unescaped(note.count("target") ? note.at("target") : "");
-    if (target.empty() || target.front() != '/')
-        return false;
-    std::string numbering = "(%d)";
-    int number = 1;
+    CUnfinishedFile::Recording recording;
+    recording.target = TargetOf(note);
     if (note.count("numbering")) {
         const std::string& value = note.at("numbering");
         const std::size_t space = value.find(' ');
-        number = std::atoi(value.c_str());
+        recording.first = std::atoi(value.c_str());
         if (space != std::string::npos)
-            numbering = Unescaped(value.substr(space + 1));
+            recording.numbering = Unescaped(value.substr(space + 1));
     }
-    // One number and nothing else the printing would read.
-    const std::size_t mark = numbering.find("%d");
-    if (mark == std::string::npos || numbering.find('%', mark + 2) != std::string::npos ||
-        numbering.find('%') != mark)
-        numbering = "(%d)";
-    const auto [stem, extension] = StemAndExtension(target);
-    std::string name = target;
-    for (int tries = 0; tries <= kMostNumbers; ++tries, ++number) {
-        if (NameWithoutReplacing(path, name))
-            return true;
-        if (errno != EEXIST)
-            return false;
-        char text[64];
-        std::snprintf(text, sizeof(text), numbering.c_str(), number);
-        name = stem + text + extension;
-    }
-    return false;
+    return !CUnfinishedFile::NameRecording(path, recording).empty();
 }
 
 // Finishes a recording cut short and names it; false while it cannot be
@@ -278,6 +290,14 @@ bool FinishRecording(const std::string& path, const Fields& note)
     return true;
 }
 
+// Whether the recording's file and its target are the pair a recorder
+// makes: the file a temporary file beside the absolute target. A note that
+// pairs them otherwise names nothing.
+bool IsRecordingPair(const std::string& path, const std::string& target)
+{
+    return !target.empty() && target.front() == '/' && CAtomicFile::IsTemporaryOf(path, target);
+}
+
 // Acts on the note of a run that is gone; false when the note must stay.
 bool ActOn(const Fields& note)
 {
@@ -292,7 +312,7 @@ bool ActOn(const Fields& note)
         ::unlink(path.c_str());
     else if (kind == kFolder && S_ISDIR(identity.mode))
         ::rmdir(path.c_str()); // only when empty
-    else if (kind == kRecording && S_ISREG(identity.mode))
+    else if (kind == kRecording && S_ISREG(identity.mode) && IsRecordingPair(path, TargetOf(note)))
         return FinishRecording(path, note);
     return true;
 }
@@ -321,6 +341,29 @@ std::string CUnfinishedFile::Folder()
     return GetXdgBaseFolder("XDG_STATE_HOME", ".local/state") + "melodara/unfinished/";
 }
 
+std::string CUnfinishedFile::NameRecording(const std::string& path, const Recording& recording)
+{
+    // One number and nothing else the printing would read, and no other
+    // folder.
+    std::string numbering = recording.numbering;
+    const std::size_t mark = numbering.find("%d");
+    if (mark == std::string::npos || numbering.find('%', mark + 2) != std::string::npos ||
+        numbering.find('%') != mark || numbering.find('/') != std::string::npos)
+        numbering = "(%d)";
+    const auto [stem, extension] = StemAndExtension(recording.target);
+    std::string name = recording.target;
+    for (int tries = 0, number = recording.first; tries <= kMostNumbers; ++tries, ++number) {
+        if (NameWithoutReplacing(path, name))
+            return name;
+        if (errno != EEXIST)
+            return "";
+        char text[64];
+        std::snprintf(text, sizeof(text), numbering.c_str(), number);
+        name = stem + text + extension;
+    }
+    return "";
+}
+
 void CUnfinishedFile::SetRecordingFinisher(Finisher finisher)
 {
     g_finisher = finisher;
@@ -329,55 +372,76 @@ void CUnfinishedFile::SetRecordingFinisher(Finisher finisher)
 bool CUnfinishedFile::Note(const std::string& path, int fd)
 {
     Identity identity;
-    if (path.empty() || path.front() != '/' || !IdentityOf(fd, path, identity))
+    if (path.empty() || path.front() != '/') {
+        errno = EINVAL;
         return false;
-    return Write(Opening(S_ISDIR(identity.mode) ? kFolder : kFile, path, identity) + "end\n");
+    }
+    if (!IdentityOf(fd, path, identity))
+        return false;
+    return Write(Opening(S_ISDIR(identity.mode) ? kFolder : kFile, path, identity) + "end\n", false);
 }
 
 bool CUnfinishedFile::NoteRecording(const std::string& path, int fd, const Recording& recording)
 {
     Identity identity;
     if (path.empty() || path.front() != '/' || recording.target.empty() || recording.target.front() != '/' ||
-        fd < 0 || !IdentityOf(fd, path, identity))
+        fd < 0) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!IdentityOf(fd, path, identity))
         return false;
     return Write(Opening(kRecording, path, identity) + "target " + Escaped(recording.target) + "\ncontainer " +
-                 Escaped(recording.container) + "\nnumbering " + std::to_string(recording.first) + " " +
-                 Escaped(recording.numbering) + "\nend\n");
+                     Escaped(recording.container) + "\nnumbering " + std::to_string(recording.first) + " " +
+                     Escaped(recording.numbering) + "\nend\n",
+                 true);
 }
 
-bool CUnfinishedFile::Write(const std::string& text)
+bool CUnfinishedFile::Write(const std::string& text, bool durable)
 {
-    const std::string folder = Folder();
-    if (!MakeFolder(folder))
+    const int folder = OpenNotesFolder(true);
+    if (folder < 0)
         return false;
-    std::string name, hidden;
+    const bool written = WriteIn(folder, text, durable);
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return written;
+}
+
+bool CUnfinishedFile::WriteIn(int folder, const std::string& text, bool durable)
+{
+    std::string name;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         name = std::to_string(::getpid()) + "." + RandomName();
-        hidden = folder + "." + name;
-        fd = ::open(hidden.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = ::openat(folder, ("." + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno != EEXIST)
             return false;
     }
     if (fd < 0)
         return false;
+    // What went wrong stays in errno; the note goes under the name it has.
+    const auto fail = [&](const std::string& entry) {
+        const int error = errno;
+        ::unlinkat(folder, entry.c_str(), 0);
+        ::close(fd);
+        errno = error;
+        return false;
+    };
     // Locked before it takes its name: a note under its name is whole, and
-    // its lock says whether its run lives. A recording's note is put on the
-    // disk: the recording outlasts a power cut.
-    const bool recording = text.find(std::string("\nkind ") + kRecording + "\n") != std::string::npos;
-    if (::flock(fd, LOCK_EX) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP) {
-        ::close(fd);
-        ::unlink(hidden.c_str());
-        return false;
-    }
-    if (!WriteAll(fd, text) || (recording && ::fsync(fd) != 0 && errno != EINVAL) ||
-        ::rename(hidden.c_str(), (folder + name).c_str()) != 0) {
-        ::unlink(hidden.c_str());
-        ::close(fd);
-        return false;
-    }
+    // its lock says whether its run lives. A durable note (a recording's,
+    // which outlasts a power cut) is on the disk, under its name, before
+    // its run relies on it.
+    if (::flock(fd, LOCK_EX) != 0 && errno != ENOLCK && errno != EINVAL && errno != EOPNOTSUPP)
+        return fail("." + name);
+    if (!WriteAll(fd, text) || (durable && !SyncDescriptor(fd)) ||
+        ::renameat(folder, ("." + name).c_str(), folder, name.c_str()) != 0)
+        return fail("." + name);
+    if (durable && !SyncDescriptor(folder))
+        return fail(name);
     Drop();
-    m_note = folder + name;
+    m_note = Folder() + name;
     m_fd = fd;
     return true;
 }
@@ -395,10 +459,13 @@ void CUnfinishedFile::Drop()
 
 void CUnfinishedFile::RemoveLeftovers()
 {
-    const std::string folder = Folder();
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    const int folder = OpenNotesFolder(false);
+    DIR* dir = folder < 0 ? nullptr : ::fdopendir(folder);
+    if (!dir) {
+        if (folder >= 0)
+            ::close(folder);
         return;
+    }
     const int at = ::dirfd(dir);
     std::vector<Leftover> gone;
     while (const dirent* entry = ::readdir(dir)) {
@@ -408,8 +475,9 @@ void CUnfinishedFile::RemoveLeftovers()
         const int fd = ::openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
+        // Only the user's own notes: another's names nothing of the user's.
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
             ::close(fd);
             continue;
         }
@@ -458,8 +526,10 @@ bool CMadeFolders::Make(const std::string& folder)
     std::string path = folder;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (path.empty() || path.front() != '/')
+    if (path.empty() || path.front() != '/') {
+        errno = EINVAL;
         return false;
+    }
     // The folders it lacks, from the outermost.
     std::vector<std::string> missing;
     struct stat st;
@@ -472,10 +542,21 @@ bool CMadeFolders::Make(const std::string& folder)
             return false;
         }
         auto note = std::make_unique<CUnfinishedFile>();
-        note->Note(*made);
+        if (!note->Note(*made)) {
+            const int error = errno;
+            ::rmdir(made->c_str());
+            errno = error;
+            return false;
+        }
         m_made.push_back({*made, std::move(note)});
     }
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 void CMadeFolders::Release()

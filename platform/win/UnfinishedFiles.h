@@ -6,13 +6,16 @@
 // (its device and inode), with the host and the boot of the run; the run
 // holds a lock on its note for as long as the note stands.
 //
-// A run that is killed leaves its notes. The next start's clean-up acts on
-// a note only when its run is gone (the host is this one and the lock is
+// The notes' folder is the user's alone: one of another owner takes no note
+// and is never read, and the writing of others is taken from it. A run that
+// is killed leaves its notes. The next start's clean-up acts on a note of the
+// user's own only when its run is gone (the host is this one and the lock is
 // free, or, where the file system keeps no locks, the machine has booted
 // since), and only on the very thing the note names: a file that is still
-// that file (never through a symlink, never a target, never anything the
-// run did not make) is removed, a folder that is still that folder and
-// empty is removed, and a recording cut short is finished as a stop would
+// that file and the user's (never through a symlink, never a target, never
+// anything the run did not make) is removed, a folder that is still that
+// folder and empty is removed, and a recording cut short (a temporary file
+// beside its target, as the recorder names it) is finished as a stop would
 // have finished it and takes its name. Nothing at another path is touched,
 // and nothing is emptied.
 #pragma once
@@ -46,10 +49,12 @@ public:
     // Notes that this process made the file or folder at the absolute path,
     // which is the one its descriptor holds (fd -1: the one the path names
     // now, symlinks not followed). A note that stood before goes once the new
-    // one stands. False when the note could not be written (the work goes on).
+    // one stands. False with errno when the note could not be written: the
+    // state folder cannot hold it, or is not the user's alone.
     bool Note(const std::string& path, int fd = -1);
     // Notes that this process records into the file: a start after the run
-    // is gone finishes it and gives it its name.
+    // is gone finishes it and gives it its name. The note is on the disk
+    // before this returns true.
     bool NoteRecording(const std::string& path, int fd, const Recording& recording);
     // Drops the note: the file is whole, or gone.
     void Drop();
@@ -60,11 +65,17 @@ public:
     // their notes stay.
     static void RemoveLeftovers();
     static void SetRecordingFinisher(Finisher finisher);
+    // Gives the recording written at the path its name without replacing
+    // anything there: the target, or the first free numbered one, as a
+    // start names one cut short. The name taken, or empty with errno set.
+    static std::string NameRecording(const std::string& path, const Recording& recording);
     // The folder of the notes ("$XDG_STATE_HOME/melodara/unfinished/").
     static std::string Folder();
 
 private:
-    bool Write(const std::string& text);
+    // Writes the note (durable: on the disk); false with errno.
+    bool Write(const std::string& text, bool durable);
+    bool WriteIn(int folder, const std::string& text, bool durable);
 
     std::string m_note;
     int m_fd = -1; // holds the note's lock
@@ -80,7 +91,9 @@ public:
     CMadeFolders(const CMadeFolders&) = delete;
     CMadeFolders& operator=(const CMadeFolders&) = delete;
 
-    // Makes the folder and the parents it lacks; false when it cannot be made.
+    // Makes the folder and the parents it lacks; false with errno when one
+    // cannot be made, or its note cannot be written (that folder goes again:
+    // none is left un-noted; those made before it go at Release).
     bool Make(const std::string& folder);
     // The job has ended: the folders it made that are empty go, deepest
     // first, and every note.

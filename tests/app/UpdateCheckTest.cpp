@@ -8,14 +8,18 @@
 #include "platform/win/Profile.h"
 #include "support/ClosedPort.h"
 #include "support/HttpTestServer.h"
+#include "support/PlaylistServer.h"
+#include "support/RefusedNotes.h"
 #include "support/RegistryEnv.h"
 #include "support/ScopedEnvironment.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 namespace {
 
@@ -86,6 +90,29 @@ TEST(UpdateDownload, StatusesTimeOutsAndTheReadLimit)
 
     WriteProfileString("Settings", "UpdateServer", nullptr);
     EXPECT_EQ(UpdateServer().rfind("https://", 0), 0u) << "the default server is reached over https";
+}
+
+// An update text that can no longer be noted once downloaded (its note
+// names the file the download put in place of the scratch file) is no
+// update text: the check fails and leaves no file.
+TEST(UpdateDownload, AnUpdateTextWhoseNoteCannotBeWrittenIsNone)
+{
+    RefusedNotes notes;
+    TempDir files, temp;
+    ScopedEnvironment tempFolder("TMPDIR", temp.path());
+    std::ofstream(files.file("aurivo.ini")) << kSection << ";9.9.9;https://dl.example/;\n";
+    std::ofstream(files.file("aurivo.ini.hold"));
+    PlaylistServer server("http", files.path(), files.file("requests.log"));
+    ASSERT_TRUE(server.IsRunning());
+    std::string text = "old";
+    auto fetched = std::async(std::launch::async, [&] { return DownloadUpdateText(server.Url("aurivo.ini"), text); });
+    ASSERT_TRUE(WaitUntil([&] { return server.Logged("/aurivo.ini held"); }, std::chrono::seconds(60)))
+        << "the download never came";
+    notes.Refuse();
+    std::ofstream(files.file("aurivo.ini.release"));
+    EXPECT_FALSE(fetched.get());
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "an un-noted file stayed";
 }
 
 TEST(SettingsDisplay, MusicFolderShortening)

@@ -3,7 +3,9 @@
 // back by xorriso.
 #include "e2e/support/Jobs.h"
 
+#include "e2e/support/FileChooser.h"
 #include "platform/win/Profile.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,6 +121,8 @@ std::vector<std::string> TreeOf(const std::string& folder)
     return paths;
 }
 
+class DiscJob : public JobTest {};
+
 class Disc : public ProgramTest {
 protected:
     // Opens the task's form from the task pane and waits until it is the
@@ -223,6 +227,48 @@ TEST_F(Disc, DataBurnWritesTheChosenFilesAndFoldersUnderTheVolumeName)
     EXPECT_EQ(CommandText({"blkid", "-p", "-o", "value", "-s", "LABEL", disc}), "Música 2026\n");
 }
 
+// A data burn of a file whose reads fail part-way (the program's reads of
+// it fail with EIO after 200,000 bytes, as on a damaged disk), where the
+// image would hold zeros in its place: the job's window, by the log its
+// button saves, ends failed and names the file, and the disc stays blank.
+TEST_F(Disc, ADataBurnOfAFileThatFailsToReadEndsFailedNamingIt)
+{
+    const std::string home = m_dir.file("home");
+    const std::string damaged = home + "/rota.bin";
+    std::filesystem::create_directories(home);
+    std::ofstream(home + "/notas.txt") << "notas\n";
+    std::ofstream(damaged, std::ios::binary) << std::string(1 << 20, 'x');
+    const std::string disc = m_dir.file("disc.iso");
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + disc).c_str(), 1);
+    const ScopedEnvironment preload("LD_PRELOAD", SLOW_READS_PATH);
+    const ScopedEnvironment below("SLOW_READS_BELOW", damaged);
+    const ScopedEnvironment failAfter("SLOW_READS_FAIL_AFTER", "200000");
+
+    const ProgramWindow main = OpenTask(Task::Burn, kTaskBurn);
+    AddEverythingOfTheHomeFolder(main);
+    ClickDiscFormButton(main);
+    const std::optional<ProgramWindow> progress = WaitForWindow(IsDataBurnProgress);
+    ASSERT_TRUE(progress) << "no progress of the burn";
+    // The log as "Guardar registro…" saves it, until it holds the job's end.
+    std::string log;
+    int saves = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string saved = m_dir.file("registro-" + std::to_string(++saves) + ".log");
+        Screen::Activate(progress->id);
+        Screen::Keys({"alt+g"});
+        ChooseInFileChooser(saved);
+        WaitUntil([&] { return std::filesystem::exists(saved); }, 10000);
+        log = ReadWholeFile(saved);
+        return log.find("¡Grabar CD/DVD ") != std::string::npos;
+    })) << log;
+    Shot();
+    EXPECT_NE(log.find("¡Grabar CD/DVD Fallo!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Completado"), std::string::npos) << log;
+    EXPECT_NE(log.find(damaged + ": "), std::string::npos) << "the log does not name the file: " << log;
+    EXPECT_EQ(MediaStatus(disc).rfind("is written", 0), std::string::npos) << MediaStatus(disc);
+    EXPECT_TRUE(!std::filesystem::exists(disc) || std::filesystem::is_empty(disc)) << "the disc is not blank";
+}
+
 TEST_F(Disc, AudioBurnWritesEachFileAsATrackWithItsTagsAsCdText)
 {
     const std::string home = m_dir.file("home");
@@ -321,6 +367,26 @@ TEST_F(Disc, DiscFormsAtTheScreensSize)
         EXPECT_TRUE(OpenTaskForm(large, task, taskId, DiscFormButton(large))) << name;
         Screen::Shot(std::string("e2e-Disc-form-") + name + "-large.png");
     }
+}
+
+// Start waits for a folder still being measured in its progress window
+// (the folder's walk takes minutes here); its Cancel ends the wait and
+// nothing starts: no burn's window, the main window takes input again (the
+// wait holds the others), and "close" ends the program at once (a burn
+// would refuse it).
+TEST_F(DiscJob, TheCancelOfStartsWaitStartsNothing)
+{
+    ASSERT_TRUE(StartBurnWaitingForASlowFolder(SLOW_READS_PATH));
+    const std::optional<ProgramWindow> progress = WaitForWindow(IsMeasureProgress);
+    ASSERT_TRUE(progress);
+    Screen::Activate(progress->id);
+    Screen::Keys({"Return"}); // "Cancelar" is the default button
+    EXPECT_TRUE(WaitUntil([] { return !IsOnScreen(IsMeasureProgress); })) << "the wait went on";
+    EXPECT_FALSE(IsOnScreen(IsDataBurnProgress)) << "a burn started";
+    EXPECT_TRUE(ChooseTask(m_main, Task::Erase, kTaskErase)) << "the main window takes no input";
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << Errors();
 }
 
 } // namespace e2e

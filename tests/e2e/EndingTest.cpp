@@ -256,6 +256,10 @@ public:
     }
     static constexpr int kImported = 1000;
 
+    // The burn form's Start waiting in its progress window for a data
+    // disc's folder whose walk takes minutes.
+    void ReachBurnStartWaitingForAFolder() { ASSERT_TRUE(StartBurnWaitingForASlowFolder(SLOW_READS_PATH)); }
+
     // A station list long enough that a start is still loading it for a
     // while after the main window began to be made.
     void WriteLongStationList()
@@ -726,6 +730,7 @@ const State kStates[] = {
     {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }, true},
     {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
     {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }, true},
+    {"BurnStartWaitingForAFolder", [](ProgramEnding& t) { t.ReachBurnStartWaitingForAFolder(); }},
     {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }, true},
     {"StationListSaveOfAThousand", [](ProgramEnding& t) { t.ReachStationListSaveOfAThousand(); }},
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sys/mman.h>
 #include <fcntl.h>
@@ -43,6 +44,13 @@ bool EndsWith(const std::string& text, const std::string& end)
 bool IsTemporary(const std::string& path)
 {
     return fs::path(path).filename().string().find(".tmp-") != std::string::npos;
+}
+
+// Whether a job's temporary file lies below the folder: its file under way.
+bool AnyTemporary(const std::string& folder)
+{
+    const std::vector<std::string> files = FilesBelow(folder);
+    return std::any_of(files.begin(), files.end(), [](const std::string& file) { return IsTemporary(file); });
 }
 
 // The target of a temporary file ("x.mp3.tmp-AbC123": "x.mp3").
@@ -395,75 +403,223 @@ TEST_P(Kill, LeavesNothingUnfinishedThatTheNextStartKeeps)
 
 INSTANTIATE_TEST_SUITE_P(EachJob, Kill, ::testing::ValuesIn(kCases), CaseName);
 
-// A rip of ten tracks to MP3 ended while its tracks are under way, by each
-// way a user ends the program: SIGTERM, "melodara close" and the main
-// window's close button. The tracks it was writing leave nothing (no file
-// under their names, no temporary file, no folder made for them), the
-// tracks it finished stay whole, and the log names each track left out
-// and why.
-enum class Ending { Signal, Close, CloseButton };
+// A rip ended while it runs, by each way it ends: the form's own button
+// ("Parar"), "melodara close", SIGTERM and the main window's close button;
+// of tracks encoded side by side (MP3) and of tracks read one after another
+// (WAV). The disc's second track is long, the others short: side by side,
+// the short ones after it are finished when the end comes; one after
+// another, the first is. Every file finished before the end stands byte
+// for byte as it was; the track under way leaves nothing (no file under its
+// name, no temporary file, no folder made for it), nor do those never
+// begun; the log names each track left out and why; the program (or the
+// rip, when its button ended it) ends at once, and the close's start then
+// exits 0.
+enum class Ending { Button, Close, Signal, CloseButton };
 
-std::string EndingName(Ending ending)
+struct EndedRipCase {
+    RipFormat format;
+    Ending ending;
+};
+
+std::string EndedRipName(const ::testing::TestParamInfo<EndedRipCase>& info)
 {
-    return ending == Ending::Signal ? "Signal" : ending == Ending::Close ? "Close" : "CloseButton";
+    const char* const endings[] = {"Button", "Close", "Signal", "CloseButton"};
+    return std::string(info.param.format == kRipWav ? "Wav" : "Mp3") + endings[int(info.param.ending)];
 }
 
-void PrintTo(Ending ending, std::ostream* out)
+void PrintTo(const EndedRipCase& c, std::ostream* out)
 {
-    *out << EndingName(ending);
+    *out << EndedRipName({c, 0});
 }
 
-class EndedRip : public JobTest, public ::testing::WithParamInterface<Ending> {};
+// The disc's tracks, in seconds; the second is under way when the end comes.
+const std::vector<int> kEndedDisc = {20, 120, 20, 20, 20};
+constexpr int kEndedTrack = 2;
+// How long the program (or the rip) may take to end once asked.
+constexpr int kEndMs = 10000;
 
-TEST_P(EndedRip, LeavesNoCutTrackAndTheLogSaysWhichWasLeftOut)
+class EndedRip : public JobTest, public ::testing::WithParamInterface<EndedRipCase> {
+protected:
+    // The finished files below the folder, by their bytes.
+    static std::map<std::string, std::string> Finished(const std::string& folder)
+    {
+        std::map<std::string, std::string> finished;
+        for (const std::string& file : FilesBelow(folder))
+            if (!IsTemporary(file) && !EndsWith(file, "/log.txt"))
+                finished[file] = ReadFile(file);
+        return finished;
+    }
+};
+
+TEST_P(EndedRip, KeepsEveryFinishedTrackAndTheLogNamesThoseLeftOut)
 {
-    // The disc reads as slowly as a drive (a megabyte a second, for the ten
-    // tracks the rip reads at once), so that the rip still runs when the
-    // end comes: read at the image's speed, it may be over before.
+    const EndedRipCase c = GetParam();
+    // The disc reads as slowly as a drive (a megabyte a second for each
+    // track read), so that the long track is still under way when the end
+    // comes: read at the image's speed, the rip may be over before.
     const ScopedEnvironment slowReads("LD_PRELOAD", SLOW_READS_PATH);
     const ScopedEnvironment slowBelow("SLOW_READS_BELOW", m_dir.file("cd") + "/");
     const ScopedEnvironment slowRate("SLOW_READS_BYTES_PER_SECOND", "1000000");
-    const JobOutput job = StartJob(Job::Rip);
-    ASSERT_TRUE(job.started);
-    const std::string music = job.folders.front();
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::vector<std::string> files = FilesBelow(music);
-        return std::any_of(files.begin(), files.end(), [](const std::string& file) { return IsTemporary(file); });
-    })) << "no track is under way";
+    ASSERT_TRUE(OpenRipperOnCdOfTracks(kEndedDisc));
+    if (c.format == kRipWav)
+        ChooseRipFormat(m_main, kRipMp3, kRipWav);
+    StartRipRun(m_main);
+    const std::string music = m_dir.file("home") + "/Mi Música";
+    const bool sideBySide = c.format != kRipWav;
+    const std::size_t finishedFirst = sideBySide ? kEndedDisc.size() - 1 : kEndedTrack - 1;
+    ASSERT_TRUE(WaitUntil([&] { return Finished(music).size() == finishedFirst && AnyTemporary(music); }))
+        << "the tracks before the end are not finished, or the long one is not under way; " << Errors();
+    const std::map<std::string, std::string> before = Finished(music);
     Shot();
-    switch (GetParam()) {
+    switch (c.ending) {
+    case Ending::Button: {
+        const Point button = RipStartButton(m_main);
+        Screen::Click(button.x, button.y);
+        break;
+    }
+    case Ending::Close: EXPECT_EQ(StartAgain({"close"}, kEndMs).exitCode, 0); break;
     case Ending::Signal: ASSERT_EQ(::kill(m_pid, SIGTERM), 0); break;
-    case Ending::Close: EXPECT_EQ(StartAgain({"close"}).exitCode, 0); break;
     case Ending::CloseButton: Screen::Close(m_main.id); break;
     }
-    ASSERT_EQ(WaitExit(), 0) << Errors();
+    if (c.ending == Ending::Button) {
+        EXPECT_TRUE(WaitUntil([&] { return !AnyTemporary(music); }, kEndMs)) << "the rip goes on";
+        EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+        EXPECT_EQ(WaitExit(), 0) << Errors();
+    } else {
+        ASSERT_EQ(WaitExit(kEndMs), 0) << "the program did not end at once; " << Errors();
+    }
 
-    std::string logFile;
-    for (const std::string& file : FilesBelow(music)) {
-        EXPECT_FALSE(IsTemporary(file)) << file << " stayed";
-        if (EndsWith(file, ".mp3")) {
-            EXPECT_TRUE(TrackOfAMinute(file)) << file << " is cut";
-        }
-        if (EndsWith(file, "/log.txt"))
-            logFile = file;
+    // The files finished before the end stand as they were, whole; nothing
+    // else does.
+    EXPECT_EQ(AnyTemporary(music), false);
+    const std::map<std::string, std::string> after = Finished(music);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto& [file, bytes] : before) {
+        EXPECT_TRUE(after.count(file) && after.at(file) == bytes) << file << " was touched";
+        EXPECT_NEAR(Seconds(file), 20, 0.5) << file;
     }
     EXPECT_EQ(EmptyFoldersBelow(music), std::vector<std::string>{}) << "the folders made for the tracks stayed";
-    // The log beside the tracks: a line for the first track left out, which
-    // is not on the disk.
-    ASSERT_FALSE(logFile.empty()) << "no log";
-    const std::string log = ReadFile(logFile);
-    const std::string reason =
-        ": no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes de terminar este fichero.\r\n";
-    const std::size_t at = log.find(reason);
-    ASSERT_NE(at, std::string::npos) << "the log does not say which track was left out: [" << log << "]";
-    const std::string left = log.substr(0, at);
-    EXPECT_TRUE(EndsWith(left, ".mp3")) << left;
-    EXPECT_FALSE(fs::exists(left)) << left << " was left out, yet it stands";
-    EXPECT_EQ(log, left + reason) << "the log holds no more than that";
+
+    // The log beside the tracks names each track left out: the long one,
+    // cut short, and (one after another) those never begun.
+    ASSERT_FALSE(before.empty());
+    const fs::path first(before.begin()->first);
+    const std::string name = first.filename().string().substr(2); // "-DVDAUDIO.mp3"
+    const std::string stopped = c.ending == Ending::Button ? "" : " al cerrarse su ventana,";
+    std::string expected;
+    for (std::size_t track = kEndedTrack; track <= (sideBySide ? kEndedTrack : kEndedDisc.size()); ++track) {
+        const std::string file = (first.parent_path() / ((track < 10 ? "0" : "") + std::to_string(track) + name)).string();
+        EXPECT_FALSE(fs::exists(file)) << file << " was left out, yet it stands";
+        expected += file + ": no se ha guardado; la conversión se detuvo" + stopped + " antes de " +
+                    (track == kEndedTrack ? "terminar" : "empezar") + " este fichero.\r\n";
+    }
+    std::string log;
+    for (const std::string& file : FilesBelow(music))
+        if (EndsWith(file, "/log.txt"))
+            log = ReadFile(file);
+    EXPECT_EQ(log, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWay, EndedRip,
-                         ::testing::Values(Ending::Signal, Ending::Close, Ending::CloseButton),
-                         [](const ::testing::TestParamInfo<Ending>& info) { return EndingName(info.param); });
+std::vector<EndedRipCase> EndedRipCases()
+{
+    std::vector<EndedRipCase> cases;
+    for (RipFormat format : {kRipMp3, kRipWav})
+        for (Ending ending : {Ending::Button, Ending::Close, Ending::Signal, Ending::CloseButton})
+            cases.push_back({format, ending});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, EndedRip, ::testing::ValuesIn(EndedRipCases()), EndedRipName);
+
+// A conversion (a ten-minute WAV to MP3) ended while it writes: by its own
+// stop, whose question the user answers Yes (the cut file goes) or No (it
+// stays, as asked); by SIGTERM; and by "melodara close" and the close
+// button, which the program refuses while it converts (the close's start
+// exits 1, the window says why), the conversion going on until SIGTERM
+// ends it. Unless the user keeps it, nothing stands under the finished
+// name and no temporary file stays; the source stays; the program ends at
+// once.
+enum class ConversionEnding { CancelYes, CancelNo, Signal, RefusedThenSignal };
+
+std::string EndedConversionName(const ::testing::TestParamInfo<ConversionEnding>& info)
+{
+    const char* const names[] = {"CancelYes", "CancelNo", "Signal", "RefusedThenSignal"};
+    return names[int(info.param)];
+}
+
+void PrintTo(ConversionEnding ending, std::ostream* out)
+{
+    *out << EndedConversionName({ending, 0});
+}
+
+class EndedConversion : public JobTest, public ::testing::WithParamInterface<ConversionEnding> {
+protected:
+    // The box on show answered by the keys; false when none came.
+    static bool AnswerTheBox(const std::vector<std::string>& keys)
+    {
+        const std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
+        return box && AnswerBox(*box, keys);
+    }
+};
+
+TEST_P(EndedConversion, LeavesNothingCutUnderTheFinishedName)
+{
+    const ConversionEnding ending = GetParam();
+    // The source reads at two megabytes a second (its ten minutes take
+    // nearly a minute), so that the conversion still runs through every
+    // step of the end, a box's answer given again among them.
+    const ScopedEnvironment slowReads("LD_PRELOAD", SLOW_READS_PATH);
+    const ScopedEnvironment slowBelow("SLOW_READS_BELOW", m_dir.file("home/fuentes") + "/");
+    const ScopedEnvironment slowRate("SLOW_READS_BYTES_PER_SECOND", "2000000");
+    const JobOutput job = StartJob(Job::Conversion);
+    ASSERT_TRUE(job.started);
+    const std::string folder = job.folders.front(), result = job.results.front();
+    const std::string source = m_dir.file("home/fuentes/larga.wav");
+    const std::string sourceBytes = ReadFile(source);
+    Shot();
+    switch (ending) {
+    case ConversionEnding::CancelYes:
+    case ConversionEnding::CancelNo: {
+        const Point start = ConvertStartButton(m_main);
+        ClickUntil({start.x + 40, start.y}, [] { return IsOnScreen(IsQuestionBox); });
+        const std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+        Shot();
+        ASSERT_TRUE(question) << "the stop asks nothing";
+        if (ending == ConversionEnding::CancelYes)
+            ASSERT_TRUE(AnswerBox(*question, {"Return"}));
+        else
+            AnswerNo(*question);
+        EXPECT_TRUE(WaitUntil([&] { return !AnyTemporary(folder); }, kEndMs)) << "the conversion goes on";
+        EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
+        break;
+    }
+    case ConversionEnding::RefusedThenSignal:
+        EXPECT_EQ(StartAgain({"close"}).exitCode, 1);
+        EXPECT_TRUE(AnswerTheBox({"Return"})) << "the window does not say why it stays";
+        Screen::Close(m_main.id);
+        EXPECT_TRUE(AnswerTheBox({"Return"})) << "the window does not say why it stays";
+        EXPECT_TRUE(Running());
+        EXPECT_TRUE(AnyTemporary(folder)) << "the refused close ended the conversion";
+        EXPECT_FALSE(fs::exists(result));
+        [[fallthrough]];
+    case ConversionEnding::Signal: ASSERT_EQ(::kill(m_pid, SIGTERM), 0); break;
+    }
+    ASSERT_EQ(WaitExit(kEndMs), 0) << "the program did not end at once; " << Errors();
+
+    EXPECT_FALSE(AnyTemporary(folder)) << "a temporary file stayed";
+    if (ending == ConversionEnding::CancelNo) {
+        // The user kept what was converted.
+        EXPECT_GT(Seconds(result), 0);
+        EXPECT_LT(Seconds(result), 600);
+    } else {
+        EXPECT_FALSE(fs::exists(result)) << result << " stands, cut at " << Seconds(result) << " s";
+    }
+    EXPECT_TRUE(ReadFile(source) == sourceBytes) << "the source was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWay, EndedConversion,
+                         ::testing::Values(ConversionEnding::CancelYes, ConversionEnding::CancelNo,
+                                           ConversionEnding::Signal, ConversionEnding::RefusedThenSignal),
+                         EndedConversionName);
 
 } // namespace e2e

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace e2e {
 
@@ -226,6 +227,28 @@ TEST_F(Rip, CdToWavMp3AndOggNamedByTheServerAndTheFormatKeptForTheNextStart)
     RipAndConfirm(*again);
     EXPECT_EQ(FindAll(".ogg").size(), std::size_t(kTracks));
     EXPECT_TRUE(FindAll(".wav").empty());
+}
+
+// A rip whose folders cannot be noted as the run's (a file stands where
+// the notes of unfinished files go) does not start: its box says why, and
+// no folder of the disc's names is made.
+TEST_F(Rip, ARipWhoseFoldersCannotBeNotedDoesNotStart)
+{
+    const std::string disc = m_dir.file("cd");
+    ASSERT_EQ(RunCommand({FixtureScript(), disc, "--long", std::to_string(kTracks * kTrackSeconds)}, 120000).exitCode, 0);
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + disc + "/long.cue").c_str(), 1);
+    std::filesystem::create_directories(m_dir.file("state/melodara"));
+    std::ofstream(m_dir.file("state/melodara/unfinished")) << "no folder";
+    QueueNames(m_server);
+    const ProgramWindow main = FirstStartToRipper();
+    ASSERT_NE(main.id, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return m_server.Requests().size() == 2; })) << "the disc was not looked up";
+    StartRipRun(main);
+    std::optional<ProgramWindow> told = WaitForWindow(IsBox, 120000);
+    ASSERT_TRUE(told) << "no box; " << Errors();
+    Shot();
+    AnswerBox(*told, {"Return"});
+    EXPECT_EQ(Find("/Tone Band"), "") << "the rip made its folders un-noted";
 }
 
 // A DVD title long enough to rip (the form leaves out titles under 15

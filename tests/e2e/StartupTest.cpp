@@ -3,18 +3,24 @@
 // up, a restart that keeps what the user chose, the tray icon's menu,
 // "close" sent by another start at every point of a start, the first
 // start's update check answered with no window behind, a file handed over
-// while a box is open, and a FIFO named as a playlist.
+// while a box is open, a FIFO named as a playlist, FIFOs in place of the
+// files a start reads, and a recording cut short with gigabytes of zeros
+// after it, which the start finishes.
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
+#include "platform/win/AtomicFile.h"
 #include "platform/win/Profile.h"
 #include "support/ClosedPort.h"
 #include "support/Fifo.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +30,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace e2e {
 
@@ -338,6 +347,55 @@ TEST_F(Startup, CloseAtAnyPointOfAStartEndsIt)
     }
 }
 
+// A recording a killed run cut short inside a frame, with gigabytes of
+// zeros after it (a hole here; a power cut can leave zeros): the start
+// finishes it in a moment, so that a close sent as soon as the start
+// listens is answered, and the recording keeps its whole frames under its
+// name.
+TEST_F(Startup, ARecordingCutShortWithGigabytesOfZerosLeavesTheStartAnswering)
+{
+    const std::string source = m_dir.file("home/fuente.mp3"), take = m_dir.file("home/Toma.mp3");
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=10", "-c:a", "libmp3lame",
+                          "-b:a", "128k", source})
+                  .exitCode,
+              0);
+    std::istringstream positions(
+        CommandText({"ffprobe", "-v", "error", "-show_entries", "packet=pos", "-of", "default=nw=1:nk=1", source}));
+    std::vector<std::uint64_t> frames;
+    for (std::string line; std::getline(positions, line);)
+        frames.push_back(std::stoull(line));
+    ASSERT_GT(frames.size(), 100u);
+    const std::uint64_t kept = frames[frames.size() / 2];
+    const std::string written = ReadWholeFile(source).substr(0, kept + 100);
+    // The killed run: its recording noted and written, never closed.
+    const std::string tempName = m_dir.file("temp");
+    const pid_t run = ::fork();
+    if (run == 0) {
+        auto* file = new CAtomicFile;
+        if (FAILED(file->OpenRecording(take, {take, "mp3"})) || !file->Write(written.data(), written.size()))
+            ::_exit(1);
+        std::ofstream(tempName) << file->TempPath();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(run, &status, 0), run);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the killed run failed";
+    const std::string temp = ReadWholeFile(tempName);
+    ASSERT_EQ(::truncate(temp.c_str(), off_t(written.size() + (16ull << 30))), 0);
+
+    NotFirstStart();
+    Start();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::filesystem::exists(m_dir.file("runtime") + "/melodara/melodara is running.sock"); }))
+        << Errors();
+    const CommandResult close = StartAgain({"close"});
+    EXPECT_EQ(close.exitCode, 0) << "the start did not answer the close; " << close.errors;
+    EXPECT_EQ(WaitExit(), 0) << Errors();
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    ASSERT_TRUE(std::filesystem::exists(take)) << "the recording was not kept";
+    EXPECT_EQ(std::filesystem::file_size(take), kept);
+}
+
 TEST_F(Startup, TheUpdateCheckAsFirstStartsAnswerLeavesNoWindowBehind)
 {
     // An update server that refuses the connection at once.
@@ -395,6 +453,35 @@ TEST_F(Startup, AFifoNamedAsAPlaylistLeavesTheProgramAnswering)
     const CommandResult close = StartAgain({"close"});
     EXPECT_EQ(close.exitCode, 0) << close.errors;
     EXPECT_EQ(WaitExit(), 0) << "the program hangs on the FIFO; standard error:\n" << Errors();
+}
+
+// A FIFO at each file of the user's folders that a start reads (the XDG
+// user-dirs file, the settings, the machine-wide settings, the trace) is
+// read as no file, never waited on: the window comes (the first start's
+// question where the settings are the FIFO) and "close" ends the program.
+TEST_F(Startup, AFifoAtEachFileTheStartReadsLeavesTheProgramAnswering)
+{
+    for (const char* file :
+         {"config/user-dirs.dirs", "config/melodara/user.reg", "machine/machine.reg", "state/melodara/Trace/trace.txt"}) {
+        SCOPED_TRACE(file);
+        NotFirstStart();
+        const std::string path = m_dir.file(file);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        Start();
+        const std::optional<ProgramWindow> window =
+            WaitForWindow(+[](const ProgramWindow& w) { return IsMainWindow(w) || IsQuestionBox(w); });
+        ASSERT_TRUE(window) << "the start hangs on the FIFO; standard error:\n" << Errors();
+        if (IsQuestionBox(*window)) {
+            AnswerNo(*window);
+            ASSERT_TRUE(WaitForWindow(IsMainWindow)) << Errors();
+        }
+        const CommandResult close = StartAgain({"close"});
+        EXPECT_EQ(close.exitCode, 0) << close.errors;
+        ASSERT_EQ(WaitExit(), 0) << Errors();
+        std::filesystem::remove(path);
+    }
 }
 
 // An X server that is full refuses every new connection, as a loaded one

@@ -5,6 +5,7 @@
 
 #include "support/FixtureServer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ public:
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
+    }
+    // Whether the line is among them ("/list.pls held": its answer waits).
+    bool Logged(const std::string& line) const
+    {
+        const std::vector<std::string> lines = Requests();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
 private:

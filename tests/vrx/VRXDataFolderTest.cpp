@@ -2,12 +2,14 @@
 #include "vrx/VRXFileTool.h"
 
 #include "support/FailingRename.h"
+#include "support/Fifo.h"
 #include "support/FailingSync.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -86,6 +88,17 @@ TEST_F(VRXDataFolderTest, ACopyTheDiskCannotKeepIsMadeAgainLater)
     EXPECT_TRUE(KeptWhole(copy, "")) << "a temporary file was left";
     EXPECT_EQ(GetDataFilePath("Filter.wrf", TRUE, program, TRUE), copy);
     EXPECT_EQ(ReadWholeFile(copy), "shipped");
+}
+
+// A FIFO in place of the shipped file is not waited on: nothing is copied.
+TEST_F(VRXDataFolderTest, AFifoInPlaceOfTheShippedFileIsNotWaitedOn)
+{
+    Fifo shipped("Filter.wrf");
+    const std::string folder = std::filesystem::path(shipped.Path()).parent_path().string() + "/";
+    const std::optional<std::string> path =
+        shipped.Within([&] { return GetDataFilePath("Filter.wrf", TRUE, folder, TRUE); });
+    EXPECT_EQ(path, home.file("data/melodara/Filter.wrf")) << "the FIFO was waited on";
+    EXPECT_FALSE(PathExists(home.file("data/melodara/Filter.wrf")));
 }
 
 TEST_F(VRXDataFolderTest, ProgramFolderModeCreatesNothing)

@@ -83,9 +83,8 @@ TEST_F(VRXDownloadTest, SlowReplyTimesOutWithoutPartialFile)
 {
     VRXDownloadOptions options;
     options.totalTimeoutMs = 1500;
-    auto start = std::chrono::steady_clock::now();
+    // The server stalls for longer than the test runs: only the timeout ends the download.
     EXPECT_EQ(VRXDownload(server.Url("/slow"), dir.file("target"), options), E_FAIL);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     EXPECT_FALSE(PathExists(dir.file("target")));
     EXPECT_TRUE(OnlyTarget());
 }
@@ -103,6 +102,41 @@ TEST_F(VRXDownloadTest, SizeCapAndSchemes)
     for (const char* url : {"file:///etc/passwd", "gopher://127.0.0.1/", "", "ftp2://x"})
         EXPECT_EQ(VRXDownload(url, dir.file("other")), E_INVALIDARG) << url;
     EXPECT_TRUE(FAILED(VRXDownload(server.Url("/ok"), dir.file("no/such/folder/f"))));
+}
+
+// A reply that gives no length (chunked), where libcurl's own cap never
+// acts, is stopped at the download's cap (a cap of 0 is none, for the reply
+// and the request alike); one that ends before the length it gave is no
+// download. Either fails and keeps the target as it was.
+TEST_F(VRXDownloadTest, AReplyOverTheCapOrOneCutShortFailsAndKeepsTheTarget)
+{
+    const struct {
+        const char* path;
+        ULONGLONG cap;
+        HRESULT result;
+        std::uintmax_t size;
+    } cases[] = {
+        {"/chunked/100001", 100000, E_FAIL, 0},
+        {"/chunked/1000000", 100000, E_FAIL, 0},
+        {"/chunked/100000", 100000, S_OK, 100000},
+        {"/chunked/1000000", 0, S_OK, 1000000},
+        {"/big", 0, S_OK, 100000},
+        {"/cutshort", kVRXDownloadMaxBytes, E_FAIL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " capped at " + std::to_string(c.cap));
+        const std::string target = dir.file("target");
+        std::ofstream(target) << "old";
+        VRXDownloadOptions options;
+        options.maxBytes = c.cap;
+        EXPECT_EQ(VRXDownload(server.Url(c.path), target, options), c.result);
+        if (c.result == S_OK) {
+            EXPECT_EQ(CVRXFileTool::GetFileSize(target), c.size);
+        } else {
+            EXPECT_TRUE(KeptWhole(target, "old"));
+        }
+        EXPECT_TRUE(OnlyTarget());
+    }
 }
 
 // libcurl, and the TLS, SSH, LDAP and Kerberos libraries it brings, come

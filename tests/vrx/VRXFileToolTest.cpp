@@ -1,5 +1,6 @@
 #include "vrx/VRXFileTool.h"
 
+#include "support/Fifo.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -122,6 +123,10 @@ TEST(VRXFileToolFolders, CreateAndRemoveNestedTrees)
     EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), FALSE), 2u);
     EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), TRUE), 8u);
     EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.path() + "//a", TRUE), 8u);
+    // A stop requested ends the walk: nothing more is counted.
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(CVRXFileTool::GetFolderSize(dir.file("a"), TRUE, stopped.get_token()), 0u);
 
     // A file in the way: the folder cannot be made.
     Touch(dir.file("blocker"));
@@ -308,6 +313,16 @@ TEST(VRXFileToolFolders, SpecialFoldersWithFallbacks)
     EXPECT_EQ(CVRXFileTool::GetFolderPath(nullptr, 0x0005, nullptr, 0, path), S_OK);
     EXPECT_EQ(path, "/docs/");
     EXPECT_EQ(CVRXFileTool::GetFolderPath(nullptr, 0x0063, nullptr, 0, path), E_INVALIDARG);
+
+    // A FIFO in place of the user-dirs file reads at once as no file.
+    Fifo fifo("user-dirs.dirs");
+    setenv("XDG_CONFIG_HOME", std::filesystem::path(fifo.Path()).parent_path().c_str(), 1);
+    const std::optional<std::string> music = fifo.Within([] {
+        std::string folder;
+        CVRXFileTool::GetFolderPath(nullptr, 0x000D, nullptr, 0, folder);
+        return folder;
+    });
+    EXPECT_EQ(music, dir.path() + "/Mi Música/") << "the user-dirs FIFO was waited on";
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
 }

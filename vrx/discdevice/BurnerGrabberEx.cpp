@@ -17,7 +17,7 @@ constexpr HRESULT kCancelled = 0x41306;
 const bool kStrings = (RegisterStringTable({
     {30020, "¿Borrar contenido insertado en el CD/DVD?"},
     {30066, "No hay disco insertado.\nPor favor, insertar un disco y pulsar intentar de nuevo, ó pulsar cancelar."},
-    {30100, "El disco no se puede borrar.\nPor favor, insertar uno virgen o borrable y pulsar intentar de nuevo"},
+    {IDS_DISC_CANNOT_BE_ERASED, "El disco no se puede borrar.\nPor favor, insertar uno virgen o borrable y pulsar intentar de nuevo"},
 }), true);
 
 std::mutex g_boxMutex;

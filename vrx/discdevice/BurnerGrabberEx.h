@@ -7,6 +7,9 @@
 #include <atomic>
 #include <functional>
 
+// A disc that can be neither written nor erased.
+constexpr UINT IDS_DISC_CANNOT_BE_ERASED = 30100;
+
 namespace Dravix {
 
 // Message-box types of the disc questions (Windows values).

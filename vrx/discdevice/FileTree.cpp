@@ -18,10 +18,10 @@ const bool kStrings = (RegisterStringTable({
     {30028, "Escribiendo imagen %s"},
     {30058, "No hay seleccionado un fichero"},
     {30059, "¡Tipo de fichero no valido!"},
-    {30060, "¡'%s' no puede ser abierto!"},
-    {30061, "¡Error creando la imagen!"},
+    {IDS_FILE_CANNOT_BE_OPENED, "¡'%s' no puede ser abierto!"},
+    {IDS_IMAGE_FAILED, "¡Error creando la imagen!"},
     {30062, "Mensaje del sistema operativo: "},
-    {30068, "La profundidad del árbol de directorios excede de 8"},
+    {IDS_TREE_TOO_DEEP, "La profundidad del árbol de directorios excede de 8"},
 }), true);
 
 std::string WithPath(UINT id, const std::string& path) {

@@ -9,6 +9,10 @@
 
 class CAtomicFile;
 
+// What the tree reports: a file that cannot be opened ("%s"), an image that
+// cannot be made, a tree deeper than a disc holds.
+constexpr UINT IDS_FILE_CANNOT_BE_OPENED = 30060, IDS_IMAGE_FAILED = 30061, IDS_TREE_TOO_DEEP = 30068;
+
 namespace Dravix {
 
 struct TreeItem {

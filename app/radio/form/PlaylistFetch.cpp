@@ -21,9 +21,10 @@ void PlaylistFetch::Run(HWND notify, UINT message)
     VRXDownloadOptions options;
     options.maxBytes = kPlaylistMaxBytes;
     options.keepGoing = [this] { return !m_stop; };
-    m_fetched = !Path().empty() && SUCCEEDED(VRXDownload(m_url, Path(), options));
-    // The download put another file at the path: the note names that one.
-    m_file.Replaced();
+    const bool downloaded = !Path().empty() && SUCCEEDED(VRXDownload(m_url, Path(), options));
+    // The download put another file at the path: the note names that one,
+    // or the file goes and the download failed.
+    m_fetched = m_file.Replaced() && downloaded;
     m_done = true;
     PostMessage(notify, message, 0, 0);
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/StringTable.h"
@@ -317,6 +318,13 @@ bool CRadioForm::AskCancelRecording()
     return AfxMessageBox(kCancelQuestion, MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
 
+// Posted: the box's own loop would run the next stream events inside the
+// one that asked for it.
+void CRadioForm::Tell(const std::string& text)
+{
+    ui::Post([text] { AfxMessageBox(text, MB_OK | MB_ICONERROR); });
+}
+
 void CRadioForm::LetMessagesThrough()
 {
     PumpWaitingMessages(nullptr, 50);
@@ -430,6 +438,18 @@ void CRadioForm::MoveAndPlay(int step)
     m_controller.Play();
 }
 
+// The genre download fills the whole list, not the group shown: its
+// stations join no group, and the list and the favourites box show all
+// stations, the new ones with them. A cancelled download changes nothing.
+void CRadioForm::DownloadGenres()
+{
+    const DWORD shown = m_list.GetFilter();
+    SelectFavorite(0);
+    CDlgInternetUpdatePlaylist dialog(this, m_list);
+    if (dialog.DoModal() != IDOK)
+        SelectFavorite(shown);
+}
+
 void CRadioForm::ShowCurrentStation()
 {
     StationPlayer* player = m_controller.GetCurrentPlayer();
@@ -455,11 +475,7 @@ bool CRadioForm::OnCommand(UINT id)
     case 32808: AddByUrl(); break;
     case 32809: { CVRXWaitCursor wait; c.DeleteSelected(); } break;
     case 32810: m_list.ShowProperties(m_list.GetSelectedRow()); break;
-    case 32812: {
-        CDlgInternetUpdatePlaylist dialog(this, m_list);
-        dialog.DoModal();
-        break;
-    }
+    case 32812: DownloadGenres(); break;
     case 32819: m_list.ShowSearch(); break;
     case 32823: OrganizeFavorites(false); break;
     case 32824: c.Previous(); break;

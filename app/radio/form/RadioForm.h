@@ -70,6 +70,7 @@ public:
     void SetTimer(UINT id, UINT milliseconds) override { CWnd::SetTimer(id, milliseconds); }
     void KillTimer(UINT id) override { CWnd::KillTimer(id); }
     bool AskCancelRecording() override;
+    void Tell(const std::string& text) override;
     void LetMessagesThrough() override;
 
     CStationListCtrl& GetList() { return m_list; }
@@ -98,6 +99,7 @@ private:
     void SetMuteImage(UINT imageId);
     void MoveAndPlay(int step);
     void ShowCurrentStation();
+    void DownloadGenres();
     void OnMusicFolderTyped();
     void ShowMusicFolder();
 

@@ -8,6 +8,7 @@
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/VolumeInfo.h"
 #include "platform/win/Utf8Text.h"
 #include "vrx/VRXTrace.h"
 
@@ -35,6 +36,8 @@ constexpr UINT kBandwidthText = 2331;
 constexpr UINT kServerFullText = 2340;
 constexpr UINT kFormatText = 2405;
 constexpr UINT kInfoLine = 2333;
+constexpr UINT kDiskFullText = 2620;
+constexpr UINT kCannotWriteText = 2621;
 constexpr LONG kBandwidth = 1285;
 constexpr std::size_t kTrayTipChars = 127;
 constexpr const char* kPattern = "%1\\%2";
@@ -645,7 +648,9 @@ void CRadioFormController::OnStreamEvent(StreamInfoRecord* raw, StationPlayer* p
         !OnRecordingEvent(*record, player))
         OnFailureEvent(code, player);
     AfterEvent(player);
-    if (code >= radioevent::FirstError && code <= radioevent::LastError) {
+    // A failed recording leaves a station that plays playing.
+    const bool streamFailed = code != radioevent::CannotWrite || !player->IsPlaying();
+    if (code >= radioevent::FirstError && code <= radioevent::LastError && streamFailed) {
         theTrace.Trace(kTraceEvents, " StationInfo = '%p'; Runnng Station = '%p'\n", static_cast<void*>(player),
                        static_cast<void*>(GetCurrentPlayer()));
         player->ReleaseRadio();
@@ -727,12 +732,21 @@ bool CRadioFormController::OnRecordingEvent(const StreamInfoRecord& record, Stat
             SetRecordingState(false);
         return true;
     case radioevent::CannotWrite:
-        if (player->IsPlaying())
-            SetRecordingState(false);
+        OnCannotWrite(record, player);
         return true;
     default:
         return false;
     }
+}
+
+// A file the disk refused ends the recording, not the stream: the user is
+// told which file, and whether the disk is full; what was written stays.
+void CRadioFormController::OnCannotWrite(const StreamInfoRecord& record, StationPlayer* player)
+{
+    if (player->IsPlaying())
+        SetRecordingState(false);
+    const std::string file(record.fileName, ::strnlen(record.fileName, sizeof record.fileName));
+    m_view.Tell(FormatInsert(Text(NoRoomBeside(file) ? kDiskFullText : kCannotWriteText), {file}));
 }
 
 void CRadioFormController::OnFailureEvent(LONG code, StationPlayer* player)

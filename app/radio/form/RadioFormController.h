@@ -43,6 +43,8 @@ public:
     virtual void KillTimer(UINT id) = 0;
     // Question 2255; true for Yes.
     virtual bool AskCancelRecording() = 0;
+    // An error box of the text, once the event that asked for it is done.
+    virtual void Tell(const std::string& text) = 0;
     virtual void LetMessagesThrough() = 0;
 };
 
@@ -126,6 +128,7 @@ private:
     bool OnRecordingEvent(const StreamInfoRecord& record, StationPlayer* player);
     // A failure shows its status text.
     void OnFailureEvent(LONG code, StationPlayer* player);
+    void OnCannotWrite(const StreamInfoRecord& record, StationPlayer* player);
     void AfterEvent(StationPlayer* player);
     void OnTitleEvent(const StreamInfoRecord& record, StationPlayer* player, bool joinHistory);
     void OnConnected(const StreamInfoRecord& record, StationPlayer* player);

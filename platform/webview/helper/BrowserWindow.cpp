@@ -186,18 +186,34 @@ void BrowserWindow::LoadUrl(const std::string& url, bool fromServer)
         return;
     }
     // Asked of the server again: WebKit's caches are emptied first (they
-    // hold this browser's pages only), then the page loads.
+    // hold this browser's pages only), so what the page loads comes from
+    // the server too; then the page loads, unless the program has ordered
+    // another load meanwhile: the latest order wins.
     WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_view_get_context(m_view));
     webkit_website_data_manager_clear(
         data, static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_DISK_CACHE), 0,
         nullptr,
         +[](GObject* manager, GAsyncResult* result, gpointer asked) {
-            std::unique_ptr<std::pair<BrowserWindow*, std::string>> load(
-                static_cast<std::pair<BrowserWindow*, std::string>*>(asked));
+            std::unique_ptr<PendingLoad> load(static_cast<PendingLoad*>(asked));
             webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, nullptr);
-            webkit_web_view_load_uri(load->first->m_view, load->second.c_str());
+            if (load->window->m_lastLoad == load->order)
+                load->window->LoadFromServer(load->url);
         },
-        new std::pair(this, url));
+        new PendingLoad{this, m_lastLoad, url});
+}
+
+void BrowserWindow::LoadFromServer(const std::string& url)
+{
+    // The request itself reads no cache: a copy that a cache still holds
+    // or takes meanwhile (its writes outlast the clear) is not used.
+    WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
+    SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+    if (headers) {
+        soup_message_headers_replace(headers, "Cache-Control", "no-cache");
+        soup_message_headers_replace(headers, "Pragma", "no-cache");
+    }
+    webkit_web_view_load_request(m_view, request);
+    g_object_unref(request);
 }
 
 // The program's word on a navigation it was asked about.

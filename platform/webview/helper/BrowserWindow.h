@@ -38,6 +38,8 @@ private:
     void HandleWaiting();
     void Handle(const wire::Message& order);
     void LoadUrl(const std::string& url, bool fromServer);
+    // Loads the page with a request that reads no cache.
+    void LoadFromServer(const std::string& url);
     void Answer(const wire::Message& answer);
     // Decides a navigation the program was asked about and forgets it.
     void Decide(uint32_t id, bool follow);
@@ -72,6 +74,13 @@ private:
     // The last load the program ordered: its navigation waits for the
     // program's word as long as that takes.
     std::string m_orderedUrl;
+    // A load from the server waiting for the caches to empty: the order it
+    // answers.
+    struct PendingLoad {
+        BrowserWindow* window;
+        uint32_t order;
+        std::string url;
+    };
     std::deque<wire::Message> m_waiting;
 };
 

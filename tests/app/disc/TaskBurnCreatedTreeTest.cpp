@@ -4,6 +4,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/StringTable.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -317,7 +318,7 @@ TEST_F(BurnTaskTest, ADriveWithoutADiscAsksForOneWithItsDriveLine) {
     EXPECT_EQ(TaskBurnCreatedTree::DriveLine("", "B", "1.0 "), "B 1.0");
 }
 
-TEST_F(BurnTaskTest, CancelDuringAQuestionEndsTheRunWithinASecond) {
+TEST_F(BurnTaskTest, CancelDuringAQuestionEndsTheRunWhileItAsks) {
     struct Row { const char* name; std::function<void(FakeDrive&)> disc; };
     const Row rows[] = {
         {"insert a disc", [](FakeDrive& d) { d.notReadyAnswers = 100; }},
@@ -327,20 +328,17 @@ TEST_F(BurnTaskTest, CancelDuringAQuestionEndsTheRunWithinASecond) {
         SCOPED_TRACE(r.name);
         Set(r.disc);
         NewTask(true, kThree);
-        milliseconds ended{-1};
         // The dialog's Cancel while the question is open: the box itself
-        // stays open until the run has ended.
+        // stays open until the run has ended, which the cancel ends while
+        // the box waits for its answer.
+        bool endedWhileAsking = false;
         onQuestion = [&] {
-            auto start = steady_clock::now();
             manager->Cancel();
-            while (manager->IsRunning() && steady_clock::now() - start < seconds(3))
-                std::this_thread::sleep_for(milliseconds(5));
-            if (!manager->IsRunning()) ended = duration_cast<milliseconds>(steady_clock::now() - start);
+            endedWhileAsking = WaitUntil([&] { return !manager->IsRunning(); }, seconds(60));
             return IDOK;
         };
         EXPECT_EQ(RunTask(), kCancelled);
-        EXPECT_GE(ended.count(), 0);
-        EXPECT_LT(ended.count(), 1000);
+        EXPECT_TRUE(endedWhileAsking);
         EXPECT_EQ(questions.size(), 1u);
         EXPECT_TRUE(Writes().empty());
         NextCase();

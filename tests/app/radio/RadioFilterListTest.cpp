@@ -1,9 +1,13 @@
 #include "app/radio/RadioFilterList.h"
 #include "app/radio/FakeStationRadio.h"
 #include "app/radio/RadioTestEnv.h"
+#include "app/radio/StationList.h"
 #include "support/CommandOutput.h"
+#include "support/Fifo.h"
 
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,4 +123,27 @@ TEST(RadioFilterFile, ADamagedFileReadsEmptyAndDisabledAndIsKept)
         list.Replace({{0, 0, "new"}}, true);
     }
     EXPECT_EQ(RadioFilterList(path).GetEntries(), (std::vector<RadioFilterEntry>{{0, 0, "new"}}));
+}
+
+// A FIFO at a radio data file the start reads is refused at once, never
+// waited on: the start goes on with an empty list and leaves the FIFO as
+// it is.
+TEST(RadioFilterFile, AFifoAtARadioDataFileDoesNotHoldTheStart)
+{
+    {
+        Fifo fifo("Filter.wrf");
+        auto entries = fifo.Within([&] {
+            RadioFilterList list(fifo.Path());
+            return list.GetEntries().size();
+        });
+        ASSERT_TRUE(entries.has_value()) << "the filter's load waited on the FIFO";
+        EXPECT_EQ(*entries, 0u);
+        struct stat st {};
+        ASSERT_EQ(::stat(fifo.Path().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the leaving save wrote over what it could not read";
+    }
+    Fifo fifo("Station.pls");
+    auto stations = fifo.Within([&] { return CStationList(fifo.Path()).GetCount(); });
+    ASSERT_TRUE(stations.has_value()) << "the station list's load waited on the FIFO";
+    EXPECT_EQ(*stations, 0);
 }

@@ -184,9 +184,7 @@ TEST(StationFile, ReaderTable)
         SCOPED_TRACE(c.name);
         RadioTestEnv env;
         WriteWholeFile(env.File("s.pls"), c.text);
-        auto start = std::chrono::steady_clock::now();
-        CStationList list(env.File("s.pls"));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        CStationList list(env.File("s.pls")); // a reader that counted to a count it was told would not return
         std::vector<std::string> urls;
         for (int i = 0; i < list.GetCount(); ++i)
             urls.push_back(list.GetStationAt(i)->url);

@@ -2,8 +2,11 @@
 #include "app/radio/StationList.h"
 #include "support/Fifo.h"
 #include "support/PlaylistServer.h"
+#include "support/RefusedNotes.h"
+#include "support/WaitUntil.h"
 
 #include <algorithm>
+#include <future>
 #include <zlib.h>
 
 namespace {
@@ -197,6 +200,30 @@ TEST(StationImport, AnHttpErrorIsAFailedImport)
     EXPECT_EQ(ImportStationSource(list, server.Url("page.html"), 0, nullptr), 0);
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/nothing.m3u 404"}));
     EXPECT_TRUE(env.TempIsEmpty());
+}
+
+// A playlist that can no longer be noted once downloaded (its note names
+// the file the download put in place of the scratch file) is no playlist:
+// nothing is added, and no file stays.
+TEST(StationImport, APlaylistWhoseNoteCannotBeWrittenAddsNothing)
+{
+    RefusedNotes notes;
+    RadioTestEnv env;
+    const std::string folder = env.File("served");
+    std::filesystem::create_directories(folder);
+    WriteWholeFile(folder + "/lista.m3u", "http://one.example/live\n");
+    WriteWholeFile(folder + "/lista.m3u.hold", "");
+    PlaylistServer server("http", folder, env.File("requests.log"));
+    ASSERT_TRUE(server.IsRunning());
+    CStationList list(env.File("Station.pls"));
+    auto added = std::async(std::launch::async, [&] { return ImportStationSource(list, server.Url("lista.m3u"), 0, nullptr); });
+    ASSERT_TRUE(WaitUntil([&] { return server.Logged("/lista.m3u held"); }, std::chrono::seconds(60)))
+        << "the download never came";
+    notes.Refuse();
+    WriteWholeFile(folder + "/lista.m3u.release", "");
+    EXPECT_EQ(added.get(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(env.TempIsEmpty()) << "an un-noted file stayed";
 }
 
 // The command line, another start's hand-over, a drop on the list and the

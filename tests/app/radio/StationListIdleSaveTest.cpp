@@ -1,6 +1,5 @@
-// The station list saved at idle time in the program's real message loop:
-// the save lets waiting messages through, and so the toolkit's idle round
-// that asked for it, in a child process.
+// The station list saved at idle time in the program's real message loop,
+// in a child process; a save lets no waiting message through.
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
 #include "platform/ui/Application.h"
@@ -10,11 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
 // Adds stations at the start and saves at idle time as the program does;
-// the loop ends once an idle save has left nothing to save.
+// the loop ends once an idle save has saved them all.
 class IdleSavingApp : public CWinApp {
 public:
     explicit IdleSavingApp(const std::string& path) : m_path(path) {}
@@ -31,7 +31,7 @@ public:
     }
     BOOL OnIdle(LONG) override
     {
-        if (m_list && m_list->SaveIfModified() == 1 && !m_ended) {
+        if (m_list && m_list->SaveIfModified() == S_OK && !m_list->IsModified() && !m_ended) {
             m_ended = true;
             EndMessageLoop();
         }
@@ -67,24 +67,31 @@ TEST(StationListIdleSave, AStationAddedIsSavedByTheIdleRoundWithoutRecursion)
     EXPECT_EQ(reloaded.GetStationAt(2)->url, "http://idle.example/2");
 }
 
-TEST(StationListIdleSave, AChangeMadeWhileTheSaveRunsStaysToBeSaved)
+// Loading and saving a large list let no waiting work through (a close
+// that comes meanwhile waits only for the one write), and the save writes
+// every station.
+TEST(StationListIdleSave, LoadingAndSavingAThousandStationsLetNoWaitingWorkThrough)
 {
     RadioTestEnv env;
-    CStationList list(env.File("Station.pls"));
-    StationValues first;
-    first.url = "http://idle.example/first";
-    list.AddStation(first, true, false);
-    // The save lets waiting work through; a station added then is not in
-    // the file it writes, so the list stays modified.
-    ui::Post([&] {
-        StationValues late;
-        late.url = "http://idle.example/late";
-        list.AddStation(late, true, false);
-        EXPECT_EQ(list.Save(), S_FALSE);
-    });
-    EXPECT_EQ(list.Save(), S_OK);
-    EXPECT_TRUE(list.IsModified());
-    EXPECT_EQ(list.SaveIfModified(), S_OK);
-    EXPECT_FALSE(list.IsModified());
-    EXPECT_EQ(CStationList(env.File("Station.pls")).GetCount(), 2);
+    const std::string path = env.File("Station.pls");
+    auto ran = std::make_shared<int>(0);
+    {
+        CStationList list(path);
+        for (int i = 0; i < 1000; ++i) {
+            StationValues values;
+            values.url = "http://many.example/" + std::to_string(i);
+            list.AddStation(values, false, false);
+        }
+        ui::Post([ran] { ++*ran; });
+        EXPECT_EQ(list.Save(), S_OK);
+        EXPECT_FALSE(list.IsModified());
+        EXPECT_EQ(*ran, 0) << "the save let waiting work through";
+        CStationList reloaded(path);
+        EXPECT_EQ(*ran, 0) << "the load let waiting work through";
+        ASSERT_EQ(reloaded.GetCount(), 1000);
+        EXPECT_EQ(reloaded.GetStationAt(999)->url, "http://many.example/999");
+    }
+    while (ui::DispatchOne()) {
+    }
+    EXPECT_EQ(*ran, 1);
 }

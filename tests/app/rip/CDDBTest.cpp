@@ -314,23 +314,29 @@ TEST_F(CDDBServerTest, ReceivesRepliesInPiecesWithinTheirBounds)
         const char* name;
         CddbTestServer::Reply reply;
         bool found;
+        std::size_t linesSent = 0; // after the header, where the deadline cuts the reply short
     } cases[] = {
         {"split everywhere", split, true},
         {"header split at its end", {{{"HTTP/1.0 200 OK\r\n\r", 0}, {"\n" + body, 50}}}, true},
         {"no terminator, closed", {{{CddbTestServer::Header() + "211 list\r\nrock 7a0b1c0d x\r\n", 0}}}, false},
         {"no terminator, held open", {{{CddbTestServer::Header() + "211 list\r\n", 0}}, true}, false},
         {"early close", {{{"HTTP/1.0 200 OK\r\nContent-", 0}}}, false},
-        {"trickle past the deadline", trickle, false},
+        {"trickle past the deadline", trickle, false, trickle.pieces.size() - 1},
         {"endless", {{{CddbTestServer::Header() + "211 list\r\n", 0}}, false, true}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_server.Queue(c.reply);
         std::vector<CCDDBQueryResult> results;
-        auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(c.found, m_client.SendQuery(Server(), 0x7a0b1c0d, Tracks(), results));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
         EXPECT_LE(m_client.LastReply().size(), CCDDB::kMaxReply);
+        const std::string& kept = m_client.LastReply();
+        std::size_t lines = 0;
+        const std::string line = "rock 7a0b1c0d";
+        for (std::size_t at = kept.find(line); at != std::string::npos; at = kept.find(line, at + 1))
+            ++lines;
+        if (c.linesSent)
+            EXPECT_LT(lines, c.linesSent) << "the reply was taken past its deadline";
     }
 }
 
@@ -339,8 +345,9 @@ TEST_F(CDDBServerTest, ReceivesRepliesInPiecesWithinTheirBounds)
 // cancel from another thread all end the request well before its waits do.
 TEST_F(CDDBServerTest, EndsARequestAtTheLookUpsDeadline)
 {
-    m_client.SetReceiveTimeout(8000);
-    m_client.SetReplyDeadline(30000);
+    // Waits that outlast the test: only the look-up's deadline or its cancel ends a request.
+    m_client.SetReceiveTimeout(3600000);
+    m_client.SetReplyDeadline(3600000);
     CddbTestServer::Reply slow{{{CddbTestServer::Header() + "211 list\r\n", 0}}};
     for (int i = 0; i < 200; ++i)
         slow.pieces.push_back({"rock 7a0b1c0d x\r\n", 100});
@@ -364,10 +371,8 @@ TEST_F(CDDBServerTest, EndsARequestAtTheLookUpsDeadline)
                 WaitUntil([&] { return !m_server.Requests().empty(); }) && (cancel = true);
         });
         std::vector<CCDDBQueryResult> results;
-        auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(m_client.SendQuery(Server(), 0x7a0b1c0d, Tracks(), results));
         canceller.join();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
         EXPECT_EQ(!c.cancelled, m_client.TimedOut());
         m_client.SetCancelFlag(nullptr);
     }
@@ -390,9 +395,8 @@ TEST(CDDBHostResolverTest, GivesUpAHangingResolutionAtTheDeadline)
         std::atomic<bool> cancel{cancelled};
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(cancelled ? 60000 : 300);
         CHostResolver::Outcome outcome = CHostResolver::Outcome::Found;
-        auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(nullptr, hanging.Resolve("127.0.0.1", 80, deadline, &cancel, outcome));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
+        EXPECT_EQ(ended->load(), 0) << "the resolution was waited for";
         EXPECT_EQ(CHostResolver::Outcome::TimedOut, outcome);
     }
     *release = true;

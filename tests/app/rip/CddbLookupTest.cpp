@@ -6,7 +6,7 @@
 #include "CddbTestServer.h"
 #include "platform/ui/UiDispatcher.h"
 #include "support/TempDir.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ TEST(CddbLookupTest, GoingMidRequestJoinsTheWorker)
     std::filesystem::resize_file(dir.file("disc.bin"), 2352u * 75 * 4);
     CddbTestServer server;
     server.Queue({{}, true}); // silent, and held open
-    const long threads = ThreadCount();
+    const StartedThreads threads;
     int calls = 0;
     {
         CCddbLookup lookup(dir.file("disc.cue"), CCDDBServer{"127.0.0.1", uint16_t(server.Port()), ""}, 60000,
@@ -72,7 +72,9 @@ TEST(CddbLookupTest, GoingMidRequestJoinsTheWorker)
     }
     EXPECT_GE(ui::DispatchPending(), 1u) << "the worker had not ended when its look-up went";
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a thread outlived the look-up";
+    // The host resolver leaves its thread detached, as getaddrinfo cannot
+    // be stopped; 127.0.0.1 is resolved long before the look-up goes.
+    EXPECT_TRUE(threads.AllJoined(1)) << "a thread outlived the look-up";
 }
 
 } // namespace

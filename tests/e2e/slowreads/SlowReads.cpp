@@ -2,11 +2,19 @@
 // reads as slowly as a drive, for the end-to-end cases that need a job to be
 // still running when they act on it. A case preloads it into the program
 // (LD_PRELOAD) with SLOW_READS_BELOW naming the folder and
-// SLOW_READS_BYTES_PER_SECOND the rate; other files read as ever.
+// SLOW_READS_BYTES_PER_SECOND the rate; other files read as ever. With
+// SLOW_READS_FAIL_AFTER naming a byte, a read() of such a file stops short
+// of that byte and a read() from there on fails with EIO, as a damaged
+// disk's does part-way through a file.
+// With SLOW_STATS_MILLISECONDS, each link status (lstat) below the folder
+// takes as long: a folder's walk as slow as one on a network mount that
+// hangs.
 // Both the plain and the 64-bit calls are defined here: the headers must
 // not turn one into the other.
 #undef _FILE_OFFSET_BITS
 #undef _TIME_BITS
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +24,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -57,6 +66,30 @@ void Pause(size_t bytes)
     const long long nanoseconds = static_cast<long long>(bytes) * 1000000000LL / perSecond;
     timespec pause{static_cast<time_t>(nanoseconds / 1000000000LL), static_cast<long>(nanoseconds % 1000000000LL)};
     while (nanosleep(&pause, &pause) != 0) {
+    }
+}
+
+// Cuts count to the bytes before SLOW_READS_FAIL_AFTER; false when the
+// descriptor stands at that byte or beyond.
+bool ReadableBefore(int fd, size_t& count)
+{
+    const char* failAfter = std::getenv("SLOW_READS_FAIL_AFTER");
+    if (!failAfter || !*failAfter)
+        return true;
+    const off_t end = static_cast<off_t>(std::atoll(failAfter));
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= end)
+        return false;
+    count = std::min(count, static_cast<size_t>(end - at));
+    return true;
+}
+
+void PauseStatus(const char* path)
+{
+    const char* each = std::getenv("SLOW_STATS_MILLISECONDS");
+    const long milliseconds = each && IsSlowed(path) ? std::atol(each) : 0;
+    timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (milliseconds > 0 && nanosleep(&pause, &pause) != 0) {
     }
 }
 
@@ -105,7 +138,8 @@ mode_t ModeOf(int flags, va_list args)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
-constexpr char kOpen[] = "open", kOpen64[] = "open64", kFopen[] = "fopen", kFopen64[] = "fopen64";
+constexpr char kOpen[] = "open", kOpen64[] = "open64", kFopen[] = "fopen", kFopen64[] = "fopen64",
+               kPread[] = "pread", kPread64[] = "pread64";
 
 // The call of the name that comes after this library, its result tracked.
 template <const char* Name>
@@ -122,6 +156,15 @@ FILE* FopenNext(const char* path, const char* mode)
     static const auto next = Next<FILE* (*)(const char*, const char*)>(Name);
     FILE* stream = next(path, mode);
     return Opened(stream, stream != nullptr, path);
+}
+
+template <const char* Name, typename Offset>
+ssize_t PreadNext(int fd, void* buffer, size_t count, Offset offset)
+{
+    static const auto next = Next<ssize_t (*)(int, void*, size_t, Offset)>(Name);
+    if (IsSlowedHandle(fd))
+        Pause(count);
+    return next(fd, buffer, count, offset);
 }
 
 } // namespace
@@ -159,9 +202,24 @@ FILE* fopen64(const char* path, const char* mode)
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
-    if (IsSlowedHandle(fd))
+    if (IsSlowedHandle(fd)) {
         Pause(count);
+        if (!ReadableBefore(fd, count)) {
+            errno = EIO;
+            return -1;
+        }
+    }
     return next(fd, buffer, count);
+}
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    return PreadNext<kPread>(fd, buffer, count, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off64_t offset)
+{
+    return PreadNext<kPread64>(fd, buffer, count, offset);
 }
 
 size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
@@ -170,6 +228,20 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* stream)
     if (IsSlowedHandle(stream))
         Pause(size * count);
     return next(buffer, size, count, stream);
+}
+
+int lstat(const char* __restrict path, struct stat* __restrict status) noexcept
+{
+    static const auto next = Next<int (*)(const char*, struct stat*)>("lstat");
+    PauseStatus(path);
+    return next(path, status);
+}
+
+int lstat64(const char* __restrict path, struct stat64* __restrict status) noexcept
+{
+    static const auto next = Next<int (*)(const char*, struct stat64*)>("lstat64");
+    PauseStatus(path);
+    return next(path, status);
 }
 
 int close(int fd)

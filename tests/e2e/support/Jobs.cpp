@@ -30,15 +30,22 @@ std::string SourceDir()
     return source ? source : "..";
 }
 
-// An audio CD image of one track per minute (long.cue, long.bin) in the
-// folder; its cue sheet's path, empty when it could not be made.
-std::string MakeLongCd(const std::string& folder, int seconds)
+// An audio CD image (long.cue, long.bin) in the folder, made by the disc
+// fixtures' script with the arguments; its cue sheet's path, empty when it
+// could not be made.
+std::string MakeCd(const std::string& folder, const std::vector<std::string>& args)
 {
-    const CommandResult made =
-        RunCommand({SourceDir() + "/tests/fixtures/make_disc_fixtures.sh", folder, "--long", std::to_string(seconds)},
-                   120000);
+    std::vector<std::string> command{SourceDir() + "/tests/fixtures/make_disc_fixtures.sh", folder};
+    command.insert(command.end(), args.begin(), args.end());
+    const CommandResult made = RunCommand(command, 120000);
     EXPECT_EQ(made.exitCode, 0) << made.errors;
     return made.exitCode == 0 ? folder + "/long.cue" : std::string();
+}
+
+// One track per minute.
+std::string MakeLongCd(const std::string& folder, int seconds)
+{
+    return MakeCd(folder, {"--long", std::to_string(seconds)});
 }
 
 // A stereo tone made by sox (its kind by the name's extension).
@@ -183,7 +190,19 @@ JobOutput JobTest::RunDiscJob(const std::string& discs, std::vector<std::string>
 
 bool JobTest::OpenRipperOnLongCd(CddbAnswer answer)
 {
-    const std::string cue = MakeLongCd(m_dir.file("cd"), kDiscSeconds);
+    return OpenRipperOnCd(MakeLongCd(m_dir.file("cd"), kDiscSeconds), answer);
+}
+
+bool JobTest::OpenRipperOnCdOfTracks(const std::vector<int>& seconds)
+{
+    std::string lengths;
+    for (int length : seconds)
+        lengths += (lengths.empty() ? "" : " ") + std::to_string(length);
+    return OpenRipperOnCd(MakeCd(m_dir.file("cd"), {"--tracks", lengths}), CddbAnswer::NoMatch);
+}
+
+bool JobTest::OpenRipperOnCd(const std::string& cue, CddbAnswer answer)
+{
     if (cue.empty())
         return false;
     ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;reader:" + cue).c_str(), 1);
@@ -321,6 +340,27 @@ JobOutput JobTest::StartBurn(bool audio)
     return RunDiscJob(discs, {audio ? discs + "/disco.cue" : disc});
 }
 
+// The slow entries lie a level down: the add dialog shows the size of the
+// folder it lists, which is the folder's own entries only.
+bool JobTest::StartBurnWaitingForASlowFolder(const char* slowReads)
+{
+    const std::string folder = m_dir.file("home/lenta/dentro");
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 2000; ++i)
+        std::ofstream(folder + "/" + std::to_string(i) + ".txt") << i;
+    ::setenv("LD_PRELOAD", slowReads, 1);
+    ::setenv("SLOW_READS_BELOW", (folder + "/").c_str(), 1);
+    ::setenv("SLOW_STATS_MILLISECONDS", "100", 1);
+    ::setenv("MELODARA_IMAGE_DRIVES", ("noscan;writer:" + m_dir.file("disco.iso")).c_str(), 1);
+    if (!OpenForm(Task::Burn, kTaskBurn, &DiscFormButton))
+        return false;
+    AddEverythingOfTheHomeFolder(m_main);
+    ClickDiscFormButton(m_main);
+    const bool waits = WaitForWindow(IsMeasureProgress, 20000).has_value();
+    EXPECT_TRUE(waits) << "Start did not wait in its window; " << Errors();
+    return waits;
+}
+
 // A CD of ten minutes copied onto a writer whose disc is a file.
 JobOutput JobTest::StartCopy()
 {
@@ -404,6 +444,13 @@ void ChooseRipFormat(const ProgramWindow& main, RipFormat from, RipFormat to)
     Screen::Keys(keys);
     EXPECT_TRUE(WaitUntil([&] { return GetProfileInt("Settings", "DvdComboSel", 99) == UINT(to); }))
         << "the chosen format is " << GetProfileInt("Settings", "DvdComboSel", 99);
+}
+
+Point RipStartButton(const ProgramWindow& main)
+{
+    // The button keeps its distance to the form's right and bottom edges
+    // (template 229,245, 54 by 14, in a form of 290 by 260 units).
+    return {main.x + main.width - (290 - 229 - 54 / 2) * 2, main.y + main.height - (260 - 245 - 14 / 2) * 17 / 8};
 }
 
 void StartRipRun(const ProgramWindow& main)
@@ -543,6 +590,11 @@ void ClickDiscFormButton(const ProgramWindow& main)
 void ChooseAudioBurn(const ProgramWindow& main)
 {
     Screen::Click(main.x + 300, main.y + 101); // "Crear Audio CD", at the form's top left
+}
+
+bool IsMeasureProgress(const ProgramWindow& w)
+{
+    return w.name == "Progreso";
 }
 
 void AddEverythingOfTheHomeFolder(const ProgramWindow& main)

@@ -60,12 +60,22 @@ protected:
     // on it (true once its button is enabled).
     std::string RecordingsFolder() const;
     bool OpenRecorder();
+    // Starts the program to its burn form with a data disc's folder whose
+    // walk takes minutes (each status of an entry a tenth of a second, as
+    // on a network mount that hangs: the slow-reads library at slowReads
+    // preloaded) and presses Start; true once Start waits for the folder
+    // in its progress window.
+    bool StartBurnWaitingForASlowFolder(const char* slowReads);
+    // As that, on a CD of tracks of these lengths (seconds) the server
+    // knows not.
+    bool OpenRipperOnCdOfTracks(const std::vector<int>& seconds);
 
 private:
     // Starts the program to its main window and opens the task's form; true
     // once the form's button (where `button` says) is enabled.
     bool OpenForm(Task task, unsigned storedAs, Point (*button)(const ProgramWindow&));
     bool OpenRadioForm();
+    bool OpenRipperOnCd(const std::string& cue, CddbAnswer answer);
     JobOutput RunDiscJob(const std::string& discs, std::vector<std::string> results);
     JobOutput StartRip();
     JobOutput StartConversion();
@@ -97,6 +107,8 @@ constexpr int kEditorToolBarY = 196, kEditorOpenX = 253, kEditorSaveX = 276;
 enum RipFormat { kRipMp3 = 0, kRipOgg = 2, kRipWav = 6 };
 void ChooseRipFormat(const ProgramWindow& main, RipFormat from, RipFormat to);
 void StartRipRun(const ProgramWindow& main);
+// The start button ("&Convertir", "&Parar" while a run goes).
+Point RipStartButton(const ProgramWindow& main);
 // The ripping task picked in the pane; true once its form holds the disc.
 bool OpenRipper(const ProgramWindow& main);
 
@@ -132,6 +144,9 @@ Point DiscFormButton(const ProgramWindow& main);
 void ClickDiscFormButton(const ProgramWindow& main);
 void ChooseAudioBurn(const ProgramWindow& main);
 void AddEverythingOfTheHomeFolder(const ProgramWindow& main);
+// The progress window of the burn form's Start while it waits for the
+// entries still being measured.
+bool IsMeasureProgress(const ProgramWindow& w);
 
 // The files below the folder, by their full paths.
 std::vector<std::string> FilesBelow(const std::string& folder);

@@ -91,6 +91,17 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
+// The tasks a run left out, each with whether it was begun (cut short).
+std::vector<std::pair<int, bool>> LeftOut(CDSLibDvdAudioEncoder& engine)
+{
+    std::vector<DvdAudioLeftOut> tasks;
+    EXPECT_EQ(S_OK, engine.GetLeftOutTasks(&tasks));
+    std::vector<std::pair<int, bool>> named;
+    for (const DvdAudioLeftOut& task : tasks)
+        named.emplace_back(task.task, task.begun);
+    return named;
+}
+
 DvdAudioTask Task(const std::string& file, const GUID& format, LONG kbits, LONG channels, LONG rate)
 {
     DvdAudioTask task;
@@ -417,7 +428,9 @@ TEST_F(DvdAudioEncoderTest, TasksThatEncodeRunAtOnceAndMakeTheFilesOfOneTaskAtAT
 }
 
 // A task that fails later than the one after it is still reported first;
-// a report that stops the run leaves no file of the tasks after its own.
+// a report that stops the run keeps the files finished before it, also
+// those of tasks after its own, and the failure of a task after it is not
+// reported: that task is left out.
 TEST_F(DvdAudioEncoderTest, FailuresComeInTheRunsOrderAndAStopEndsItThere)
 {
     DvdAudioSegment rejected = CdTrack(1, 1.0);
@@ -444,10 +457,11 @@ TEST_F(DvdAudioEncoderTest, FailuresComeInTheRunsOrderAndAStopEndsItThere)
     EXPECT_EQ(1, Convert(tasks));
     ASSERT_EQ(1u, log.errors.size()) << ErrorsText();
     EXPECT_EQ(1, log.errors[0].taskIndex);
-    EXPECT_EQ("mp3", Probe(tasks[0].outputFile)["codec_name"]);
+    for (int i : {0, 2})
+        EXPECT_NEAR(2.0, std::atof(Probe(tasks[i].outputFile)["duration"].c_str()), 0.1) << i;
     EXPECT_EQ("mp3", Probe(tasks[1].outputFile)["codec_name"]); // what it made before the failure
-    for (int i : {2, 3})
-        EXPECT_FALSE(std::filesystem::exists(tasks[i].outputFile)) << i;
+    EXPECT_FALSE(std::filesystem::exists(tasks[3].outputFile));
+    EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{{3, true}}));
 }
 
 TEST_F(DvdAudioEncoderTest, ARateAndChannelsTheSourceLacksGoThroughTheTransformer)
@@ -563,8 +577,8 @@ TEST_F(DvdAudioEncoderTest, StartStopAndTaskCodesFollowTheRun)
     DvdAudioTask out;
     EXPECT_EQ(E_INVALIDARG, engine->GetTask(1, &out));
     EXPECT_EQ(E_POINTER, engine->GetTask(0, nullptr));
-    int stopped = 0;
-    EXPECT_EQ(E_ACCESSDENIED, engine->GetStoppedTask(&stopped));
+    std::vector<DvdAudioLeftOut> leftOut;
+    EXPECT_EQ(E_ACCESSDENIED, engine->GetLeftOutTasks(&leftOut));
     EXPECT_TRUE(WaitUntil([&] { std::lock_guard<std::mutex> l(log.mutex); return !log.progress.empty(); }));
     EXPECT_EQ(S_OK, engine->Stop());
     EXPECT_TRUE(Ended()); // the end callback ran before Stop returned
@@ -574,8 +588,7 @@ TEST_F(DvdAudioEncoderTest, StartStopAndTaskCodesFollowTheRun)
     EXPECT_EQ(S_FALSE, engine->Stop());
     // The file the stop cut short is not kept, and the engine names its task.
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{});
-    EXPECT_EQ(S_OK, engine->GetStoppedTask(&stopped));
-    EXPECT_EQ(0, stopped);
+    EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{{0, true}}));
     EXPECT_EQ(S_OK, engine->ClearTasks());
 }
 
@@ -595,8 +608,9 @@ TEST_F(DvdAudioEncoderTest, DestroyingARunningEngineStopsItFirst)
 
 // A stop while the second task runs, one task after another: the first
 // file stays whole, the second and those after leave nothing, and the
-// stopped task is the second; a run worked through names none.
-TEST_F(DvdAudioEncoderTest, AStopLeavesOutTheTaskUnderWayAndNamesIt)
+// engine names the second as cut short and the third as never begun; a
+// run worked through names none.
+TEST_F(DvdAudioEncoderTest, AStopLeavesOutTheTaskUnderWayAndThoseAfterItAndNamesThem)
 {
     auto shortTask = [&](const std::string& name) {
         DvdAudioTask task = Task(dir.file(name), kOutputFormatWav, 0, 2, 44100);
@@ -616,17 +630,46 @@ TEST_F(DvdAudioEncoderTest, AStopLeavesOutTheTaskUnderWayAndNamesIt)
     EXPECT_EQ(S_OK, engine->Stop());
     EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"01.wav"});
     EXPECT_EQ("pcm_s16le", Probe(dir.file("01.wav"))["codec_name"]);
-    int stopped = -1;
-    EXPECT_EQ(S_OK, engine->GetStoppedTask(&stopped));
-    EXPECT_EQ(1, stopped);
+    EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
 
     {
         std::lock_guard<std::mutex> l(log.mutex);
         log.ended = false;
     }
     EXPECT_EQ(0, Convert({shortTask("04.wav")}));
-    EXPECT_EQ(S_FALSE, engine->GetStoppedTask(&stopped));
-    EXPECT_EQ(-1, stopped);
+    EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{}));
+}
+
+// Tasks that encode run side by side: a stop while the first and the last
+// (long ones) are under way, after the short ones between are finished,
+// keeps each finished file byte for byte; the long ones leave nothing, and
+// what stands under the last one's name (a file of the user's) stays as it
+// was.
+TEST_F(DvdAudioEncoderTest, AStopKeepsTheFilesFinishedAfterTheTaskItCutShort)
+{
+    auto task = [&](const std::string& name, int segments, LONG track, double seconds) {
+        DvdAudioTask made = Task(dir.file(name), kOutputFormatMp3, 128, 2, 44100);
+        for (int i = 0; i < segments; ++i)
+            made.AddSegment(CdTrack(track, seconds));
+        return made;
+    };
+    const std::vector<DvdAudioTask> tasks{task("01.mp3", 100, 0, 4.0), task("02.mp3", 1, 2, 2.0),
+                                          task("03.mp3", 1, 2, 2.0), task("04.mp3", 100, 0, 4.0)};
+    std::ofstream(tasks[3].outputFile) << "el fichero del usuario";
+    for (const DvdAudioTask& each : tasks)
+        ASSERT_EQ(S_OK, engine->AddTask(each));
+    ASSERT_EQ(S_OK, engine->Start());
+    ASSERT_TRUE(WaitUntil([&] {
+        return std::filesystem::exists(tasks[1].outputFile) && std::filesystem::exists(tasks[2].outputFile);
+    }, 60000ms));
+    const std::string finished[] = {Bytes(tasks[1].outputFile), Bytes(tasks[2].outputFile)};
+    EXPECT_EQ(S_OK, engine->Stop());
+    EXPECT_EQ(1, log.endResult);
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"02.mp3", "03.mp3", "04.mp3"}));
+    for (int i : {1, 2})
+        EXPECT_TRUE(Bytes(tasks[std::size_t(i)].outputFile) == finished[i - 1]) << i;
+    EXPECT_EQ(Bytes(tasks[3].outputFile), "el fichero del usuario");
+    EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{{0, true}, {3, true}}));
 }
 
 TEST_F(DvdAudioEncoderTest, FailuresReachTheErrorCallbackWithAClearCode)
@@ -763,7 +806,8 @@ TEST_F(DvdAudioEncoderTest, AFileTheDiskCannotKeepIsReportedAtTheRunsEnd)
 // A disk that fills up within a file's last bytes (an Ogg Vorbis file's last
 // page goes out as the file is finished): the task is reported failed, with
 // its file and last segment, and the run goes on to the next task, which
-// fits; an error callback that stops ends the run there.
+// fits; an error callback that stops ends the run there, keeping what was
+// finished.
 TEST_F(DvdAudioEncoderTest, AFileThatCannotBeFinishedIsReportedAsAFailedWrite)
 {
     DvdAudioTask first = Task(dir.file("unfinished.ogg"), kOutputFormatOgg, 160, 2, 44100);
@@ -795,7 +839,14 @@ TEST_F(DvdAudioEncoderTest, AFileThatCannotBeFinishedIsReportedAsAFailedWrite)
     FileSizeLimit disk(whole - 1);
     EXPECT_EQ(1, Convert({first, second}));
     EXPECT_EQ(1u, log.errors.size());
-    EXPECT_FALSE(std::filesystem::exists(second.outputFile));
+    // The second, encoded beside the first, stays whole when it was done
+    // before the answer ended the run; else it is left out, cut short.
+    if (std::filesystem::exists(second.outputFile)) {
+        EXPECT_NEAR(2.0, std::atof(Probe(second.outputFile)["duration"].c_str()), 0.1);
+        EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{}));
+    } else {
+        EXPECT_EQ(LeftOut(*engine), (std::vector<std::pair<int, bool>>{{1, true}}));
+    }
 }
 
 TEST_F(DvdAudioEncoderTest, WithoutLameTheMp3TaskUsesTheAcmEncoder)

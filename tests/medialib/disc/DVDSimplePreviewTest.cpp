@@ -123,7 +123,12 @@ TEST_F(DVDSimplePreviewTest, OnTheGraphsClockTheTrackPlaysInTimeWithItsPicture)
     ASSERT_EQ(S_OK, Open(DiscFile("disc.cue")));
     ASSERT_EQ(S_OK, preview->SelectChapter(0, 2)); // track 3: two seconds
     ASSERT_EQ(S_OK, preview->Apply());
-    auto started = std::chrono::steady_clock::now();
+    ComPtr<IMediaFilter> timing;
+    preview->GetGraph().GetFilterGraph()->QueryInterface(IID_IMediaFilter, timing.PutVoid());
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(S_OK, timing->GetSyncSource(clock.Put()));
+    REFERENCE_TIME started = 0, ended = 0;
+    clock->GetTime(&started);
     ASSERT_EQ(S_OK, preview->Run());
     LONG size = 0;
     EXPECT_TRUE(WaitUntil([&] { return preview->GetCurrentImage(&size, nullptr) == S_OK; }))
@@ -136,7 +141,8 @@ TEST_F(DVDSimplePreviewTest, OnTheGraphsClockTheTrackPlaysInTimeWithItsPicture)
     EXPECT_EQ(240, header.biHeight);
     LONG code = 0;
     ASSERT_EQ(S_OK, preview->GetGraph().GetMediaEvent()->WaitForCompletion(20000, &code));
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1900)) << "played in time";
+    clock->GetTime(&ended);
+    EXPECT_GE(ended - started, 19000000) << "played in time on the graph's clock";
     LONGLONG position = 0;
     ASSERT_EQ(S_OK, preview->GetPosition(&position, nullptr));
     EXPECT_NEAR(2e7, double(position), 4e5);

@@ -37,13 +37,13 @@ class AudioEncoderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { mp3chain::UseProgramFilters(); }
 
-    // A two-second tagged tone in the file, made by ffmpeg.
-    std::string Make(const std::string& name, const std::string& codec)
+    // A tagged tone of that many seconds in the file, made by ffmpeg.
+    std::string Make(const std::string& name, const std::string& codec, int seconds = 2)
     {
         const std::string path = dir.file(name);
-        CommandOutput("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:duration=2:sample_rate=44100' -ac 2 "
-                      "-metadata title='Song Title' -metadata artist='The Author' " + codec + " '" + path +
-                      "' 2>&1");
+        CommandOutput("ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:duration=" + std::to_string(seconds) +
+                      ":sample_rate=44100' -ac 2 -metadata title='Song Title' -metadata artist='The Author' " + codec +
+                      " '" + path + "' 2>&1");
         return path;
     }
 
@@ -143,7 +143,7 @@ TEST_F(AudioEncoderTest, RefusesWhatItCannotDo)
 
 TEST_F(AudioEncoderTest, DestroyingAStartedEncoderReturnsAtOnce)
 {
-    const std::string path = Make("long.wav", "-c:a pcm_s16le");
+    const std::string path = Make("long.wav", "-c:a pcm_s16le", 20);
     HRESULT hr = E_FAIL;
     auto encoder = std::make_unique<CDSLibAudioEncoder>(&hr, nullptr, nullptr);
     ASSERT_EQ(encoder->SetSourceFile(ToWideText(path).c_str()), S_OK);
@@ -162,9 +162,13 @@ TEST_F(AudioEncoderTest, DestroyingAStartedEncoderReturnsAtOnce)
         encoder->GetState(&state);
         return state == CDSLibBaseEncoder::kStateRunning && seen.progress.load() > 0;
     }));
-    const auto start = std::chrono::steady_clock::now();
     encoder.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Twenty seconds, encoded as they play, are far from written when the
+    // run is stopped: an encoder whose end waited for the run would leave
+    // the whole file.
+    std::error_code none;
+    const auto written = std::filesystem::file_size(dir.file("out.wav"), none);
+    EXPECT_TRUE(none || written < std::filesystem::file_size(path) / 2) << "the end waited for the run";
     EXPECT_EQ(seen.completions.load(), 1) << "the stopped run completes once";
 }
 

@@ -1,6 +1,11 @@
 #include "tests/medialib/radio/RadioFixture.h"
 
+#include "support/CommandOutput.h"
+#include "support/SmallFileSystem.h"
+
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,8 +14,8 @@
 namespace {
 
 // The test's own server (tests/fixtures/radio_hostile_server.py) with an
-// MP3 file for the streams that carry audio: made by the commands (OUT
-// the file), a tone of its own unless told otherwise.
+// audio file for the streams that carry audio: made by the commands (OUT
+// the file), an MP3 tone of its own unless told otherwise.
 class HostileServer {
 public:
     explicit HostileServer(std::string make = "ffmpeg -v error -f lavfi -i "
@@ -65,6 +70,36 @@ std::vector<std::string> NewTitles(RadioEventLog& log)
         if (e.code == radioevent::NewTitle)
             titles.push_back(e.title);
     return titles;
+}
+
+// The seconds of every link of an Ogg file, chained or not, summed as
+// ogginfo reads them; the number of links beside.
+double OggSeconds(const std::string& path, int* links = nullptr)
+{
+    std::istringstream out(CommandOutput("ogginfo '" + path + "' 2>&1"));
+    double seconds = 0;
+    int count = 0;
+    for (std::string line; std::getline(out, line);) {
+        int minutes = 0;
+        double rest = 0;
+        if (std::sscanf(line.c_str(), " Playback length: %dm:%lfs", &minutes, &rest) == 2) {
+            seconds += minutes * 60 + rest;
+            ++count;
+        }
+    }
+    if (links)
+        *links = count;
+    return seconds;
+}
+
+// The files under the folder, its sub-folders included.
+std::vector<std::string> FilesUnder(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    return files;
 }
 
 } // namespace
@@ -151,4 +186,89 @@ TEST_F(RadioTest, AStreamWhoseLayoutChangesPlaysAndRecordsToItsEnd)
         recorded.push_back(entry.path().string());
     ASSERT_EQ(1u, recorded.size());
     EXPECT_GT(ProbeDuration(recorded[0]), 2.0);
+}
+
+// A chained Ogg station whose next links bring no new title (the same one,
+// or none at all) records every second it sends: the title's one file
+// holds every link, as a chained Ogg.
+TEST_F(RadioTest, AChainedOggStationKeepsEveryLinkOfATitle)
+{
+    struct Case {
+        const char* tags;
+        const char* name; // under the folder; empty: the station's fallback name
+    } cases[] = {
+        {"-metadata title=Show -metadata artist=Live", "Live/Show.ogg"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        TempDir made;
+        std::string make = "cd '" + made.path() + "'";
+        for (int i = 0; i < 6; ++i)
+            make += " && ffmpeg -v error -f lavfi -i sine=frequency=1000:duration=1.5:sample_rate=44100 -ac 2 "
+                    "-c:a libvorbis " + std::string(c.tags) + " link" + std::to_string(i) + ".ogg";
+        make += " && cat link0.ogg link1.ogg link2.ogg link3.ogg link4.ogg link5.ogg > chain.ogg";
+        ASSERT_EQ(0, std::system(make.c_str()));
+        int sentLinks = 0;
+        const double sent = OggSeconds(made.file("chain.ogg"), &sentLinks);
+        ASSERT_EQ(6, sentLinks);
+        HostileServer server("cp '" + made.file("chain.ogg") + "' OUT");
+        ASSERT_GT(server.Port(), 0);
+        RadioEventLog caseLog;
+        TempDir folder;
+        HRESULT hr = E_FAIL;
+        CDSLibHttpRadio2 radio(&hr);
+        ASSERT_EQ(S_OK, hr);
+        radio.SetCallback(0, 0, &caseLog, &RadioEventLog::Callback);
+        radio.SetUrl(server.Url("/ogg").c_str());
+        ASSERT_EQ(S_OK, radio.SetPathForSaving(folder.path().c_str(), "%1\\%2"));
+        ASSERT_EQ(S_OK, radio.Play());
+        ASSERT_EQ(S_FALSE, radio.StartRecording(0)); // queued until connected
+        ASSERT_TRUE(WaitUntil([&] { return radio.Mute(true) == S_OK; }, std::chrono::milliseconds(15000)));
+        ASSERT_TRUE(caseLog.WaitFor(radioevent::Disconnected, 1, 40000)) << ::testing::PrintToString(caseLog.Codes());
+        const std::vector<std::string> recorded = FilesUnder(folder.path());
+        ASSERT_EQ(1u, recorded.size()) << c.tags << ::testing::PrintToString(recorded);
+        if (*c.name)
+            EXPECT_EQ(folder.file(c.name), recorded[0]);
+        int links = 0;
+        EXPECT_NEAR(sent, OggSeconds(recorded[0], &links), 0.01) << c.tags;
+        EXPECT_EQ(sentLinks, links) << c.tags;
+    }
+}
+
+// A recording onto a disk that fills up stops with one 1317 that names
+// its file, which stays under its name and ends at a whole frame (as
+// ffprobe reads its packets); the station plays on.
+TEST_F(RadioTest, ARecordingOntoAFullDiskStopsSaysSoAndKeepsWholeFrames)
+{
+    SmallFileSystem full(96);
+    if (!full.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    HostileServer server;
+    ASSERT_GT(server.Port(), 0);
+    auto radio = MakeRadio(server.Url("/plain"));
+    ASSERT_EQ(S_OK, radio->SetPathForSaving(full.path().c_str(), "%1"));
+    ASSERT_EQ(S_OK, radio->Play());
+    ASSERT_EQ(S_FALSE, radio->StartRecording(0)); // queued until connected
+    ASSERT_TRUE(WaitUntil([&] { return radio->Mute(true) == S_OK; }, std::chrono::milliseconds(15000)));
+    ASSERT_TRUE(log.WaitFor(radioevent::RecordingStopped, 1, 40000)) << ::testing::PrintToString(log.Codes());
+    EXPECT_EQ(1, log.Count(radioevent::CannotWrite));
+    EXPECT_EQ(0, log.Count(radioevent::Disconnected)) << "the stream went with the recording";
+    const std::vector<std::string> recorded = FilesUnder(full.path());
+    ASSERT_EQ(1u, recorded.size()) << ::testing::PrintToString(recorded);
+    EXPECT_EQ(recorded[0], log.Last(radioevent::CannotWrite).fileName);
+    // ffprobe gives each packet as "size,pos".
+    std::istringstream packets(CommandOutput("ffprobe -v error -show_entries packet=pos,size -of csv=p=0 '" +
+                                             recorded[0] + "'"));
+    std::vector<long long> sizes;
+    long long end = 0;
+    for (std::string line; std::getline(packets, line);) {
+        long long size = 0, pos = 0;
+        if (std::sscanf(line.c_str(), "%lld,%lld", &size, &pos) == 2) {
+            sizes.push_back(size);
+            end = pos + size;
+        }
+    }
+    ASSERT_GT(sizes.size(), 10u);
+    EXPECT_GE(sizes.back(), *std::min_element(sizes.begin(), sizes.end() - 1)) << "the last frame is cut";
+    EXPECT_EQ(std::filesystem::file_size(recorded[0]), std::uintmax_t(end));
 }

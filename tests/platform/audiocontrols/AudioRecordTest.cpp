@@ -16,7 +16,7 @@
 #include "support/PrivateSoundServer.h"
 #include "support/PumpUntil.h"
 #include "support/TempDir.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -200,13 +200,13 @@ TEST_F(AudioRecordServerTest, EachStopJoinsTheTicker)
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(recorder->OpenCapture(), S_OK);
-        const long threads = ThreadCount();
+        const StartedThreads threads;
         LONG started = 1;
         ASSERT_EQ(recorder->Start(&started), S_OK);
         ASSERT_EQ(started, 0);
-        EXPECT_EQ(ThreadCount(), threads + 1) << "no ticker";
+        EXPECT_EQ(threads.Running(), 1u) << "no ticker";
         ASSERT_EQ(recorder->CloseCapture(), S_OK);
-        EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "the ticker outlived its stop";
+        EXPECT_TRUE(threads.AllJoined()) << "the ticker outlived its stop";
     }
 }
 

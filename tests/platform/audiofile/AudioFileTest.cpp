@@ -181,6 +181,7 @@ TEST_F(AudioFileTest, MethodsKeepTheirPlaces)
     EXPECT_EQ(slotOf(&IAudioFile::put_Tag), 16u);
     EXPECT_EQ(slotOf(&IAudioFile::IsOggFormatPossible), 14u);
     EXPECT_EQ(slotOf(&IAudioFile::ClearFormat), 17u);
+    EXPECT_EQ(slotOf(&IAudioFile::AbandonFile), 18u);
     EXPECT_EQ(slotOf(&IAudioFile::SetWavFormat), 19u);
     EXPECT_EQ(slotOf(&IAudioFile::SetMp2Format), 27u);
     EXPECT_EQ(slotOf(&IAudioFile::SetOggFormat), 30u);
@@ -375,6 +376,25 @@ TEST_F(AudioFileTest, TransferFormatIsConvertedWhenAllowed)
     EXPECT_EQ(probed["sample_rate"], "22050");
     EXPECT_EQ(probed["channels"], "1");
     EXPECT_NEAR(probed.Duration(), 3.0, 576 / 22050.0);
+}
+
+// A file abandoned while it is written leaves nothing: what stood under
+// its name stays as it was, and no other file is left in the folder.
+TEST_F(AudioFileTest, AnAbandonedFileNeverTakesItsName)
+{
+    const std::string path = dir.file("cut.mp3");
+    std::ofstream(path) << "del usuario";
+    ASSERT_EQ(file->Create(ToWideText(path).c_str(), 0), S_OK);
+    WriteSine(44100, 2, 2.0);
+    EXPECT_EQ(file->AbandonFile(), S_OK);
+    EXPECT_EQ(file->Close(), S_OK);
+    EXPECT_EQ(file->AbandonFile(), S_FALSE) << "nothing is written any more";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"cut.mp3"});
+    std::ifstream in(path);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "del usuario");
 }
 
 TEST_F(AudioFileTest, Mp3FileHasNoId3Tag)

@@ -2,16 +2,21 @@
 // core gives, whatever the rate, channels, bit rate mode and tags, for a
 // file shorter than a segment, for one longer than the segments decoded
 // ahead and for one with a damaged frame; the files made by sox and lame.
-// What is decoded ahead stays within its bound whatever the cores.
+// What is decoded ahead stays within its bound whatever the cores. A
+// segment whose decode fails fails the read.
+#include "platform/audiofile/AudioFile.h"
 #include "platform/audiofile/AudioFileReader.h"
 #include "platform/audiofile/SegmentedDecoder.h"
 #include "support/CommandOutput.h"
 #include "support/TempDir.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,14 +27,14 @@ namespace {
 // between two reads, if asked.
 std::vector<int16_t> ReadWhole(const std::string& path, bool onAllCores, long* mostThreads = nullptr)
 {
-    const long before = ThreadCount();
+    const StartedThreads threads;
     audiofile::AudioFileReader reader;
     EXPECT_EQ(reader.Open(path, onAllCores), 0);
     std::vector<int16_t> samples;
     for (std::span<const int16_t> block; reader.Read(44100, &block) == 0 && !block.empty();) {
         samples.insert(samples.end(), block.begin(), block.end());
         if (mostThreads)
-            *mostThreads = std::max(*mostThreads, ThreadCount() - before);
+            *mostThreads = std::max(*mostThreads, long(threads.Running()));
     }
     return samples;
 }
@@ -43,6 +48,37 @@ void Damage(const std::string& path, double at)
     file.seekp(std::streamoff(double(size) * at));
     file << std::string(300, char(0xA5));
 }
+
+// FFmpeg's bound on what one allocation may take (av_max_alloc), set in
+// the libavutil the FFmpeg module loaded, until the end of the scope.
+class FFmpegAllocationBound {
+public:
+    explicit FFmpegAllocationBound(std::size_t bound)
+    {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; m_set == nullptr && std::getline(maps, line);) {
+            const std::size_t path = line.find('/');
+            if (path != std::string::npos && line.find("/libavutil.so", path) != std::string::npos)
+                m_library = dlopen(line.substr(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
+            if (m_library)
+                m_set = reinterpret_cast<void (*)(std::size_t)>(dlsym(m_library, "av_max_alloc"));
+        }
+        if (m_set)
+            m_set(bound);
+    }
+    ~FFmpegAllocationBound()
+    {
+        if (m_set)
+            m_set(INT_MAX);
+        if (m_library)
+            dlclose(m_library);
+    }
+    bool Set() const { return m_set != nullptr; }
+
+private:
+    void* m_library = nullptr;
+    void (*m_set)(std::size_t) = nullptr;
+};
 
 struct Case {
     const char* name;
@@ -104,5 +140,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"DamagedFramesToTheEndOfALaterLeadIn", 44100, 2, 20, "-b 128", 0.664,
                            "brownnoise sine 300-3000 gain -8"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Once the file is open, FFmpeg may allocate no more than a few
+// kilobytes at once: no segment's decoder can be made. Each segment's
+// decode fails, and so does the read, at its first block; none is taken as
+// a segment without samples.
+TEST(SegmentedDecoderFailure, ASegmentWhoseDecodeFailsFailsTheRead)
+{
+    TempDir dir;
+    const std::string wav = dir.file("in.wav"), mp3 = dir.file("in.mp3");
+    CommandOutput("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 20 pinknoise gain -8 2>&1");
+    CommandOutput("lame --quiet -b 128 '" + wav + "' '" + mp3 + "' 2>&1");
+    audiofile::AudioFileReader reader;
+    ASSERT_EQ(reader.Open(mp3, true), 0);
+    const FFmpegAllocationBound bound(8192);
+    ASSERT_TRUE(bound.Set()) << "libavutil is not loaded";
+    std::span<const int16_t> block;
+    EXPECT_EQ(reader.Read(44100, &block), kAudioFileDamaged);
+    EXPECT_TRUE(block.empty());
+}
 
 } // namespace

@@ -3,8 +3,13 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
+#include "platform/discdevice/FailingReads.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/FileIo.h"
+#include "platform/win/UnfinishedFiles.h"
+#include "support/FreshProcess.h"
+#include "support/RefusedNotes.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cdio/cdio.h>
@@ -255,6 +260,21 @@ TEST_F(AudioWrite, AFileWithoutAudioFailsWithItsReasonAndLeavesTheDiscBlank) {
     EXPECT_EQ(size, samples[0].size());
 }
 
+// A failed write onto a writer leaves what stands beside its disc: a bin
+// of the user's where the disc's bin would go, without a cue sheet (the
+// disc is blank), is not taken for the disc's.
+TEST_F(AudioWrite, AFailedWriteLeavesTheUsersBinBesideTheDisc) {
+    UseImageDrives("writer:" + dir.file("disc.img"));
+    WriteFile(dir.file("disc.bin"), "the user's own");
+    WriteFile(dir.file("text.wav"), "not audio at all");
+    TestDrive writer(0);
+    auto list = TrackList({paths[0], dir.file("text.wav")});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER);
+    EXPECT_EQ(ReadWholeFile(dir.file("disc.bin")), "the user's own");
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+}
+
 // A WAV cut inside a sample, as an interrupted copy leaves it, burns what
 // it holds (as the converter reads it) in place of failing the burn.
 TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
@@ -270,6 +290,178 @@ TEST_F(AudioWrite, AWavCutInsideASampleBurnsWhatItHolds) {
     ASSERT_GT(held.size(), samples[0].size() / 3);
     EXPECT_EQ(back.tracks[0], Padded(held));
     EXPECT_EQ(back.tracks[1], Padded(samples[1]));
+}
+
+// Cuts the file to half its length at the first write progress the drive
+// reports, on the thread that writes: while the burn reads it.
+void CutAtFirstProgress(TestDrive& writer, const std::string& file, bool& cut) {
+    writer.onEvent = [&writer, file, &cut](int event) {
+        if (event != DRAVIX_EVENT_WRITE_PROGRESS || cut) return;
+        cut = true;
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+        writer.onEvent = nullptr;
+    };
+}
+
+// The names in the folder.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A WAV cut while the burn reads it fails the burn, naming the file (its
+// audio would end short of what was measured); the disc stays blank and
+// nothing of the run stays beside it.
+TEST_F(AudioWrite, AWavCutWhileItIsBurntFailsTheBurnNamingIt) {
+    const std::string file = dir.file("long.wav");
+    ASSERT_TRUE(MakeTone(file, 20, 440));
+    TestDrive writer(0);
+    bool cut = false;
+    CutAtFirstProgress(writer, file, cut);
+    auto list = TrackList({paths[0], file});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER)
+        << writer.et;
+    EXPECT_TRUE(cut) << "no progress while the file was read";
+    EXPECT_EQ(std::string(writer.et).rfind(file + ": ", 0), 0u) << writer.et;
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"long.wav", "one.wav", "three.wav", "two.wav"}));
+}
+
+// A WAV whose read fails part-way (EIO after its first 500,000 bytes, as on
+// a damaged disk) fails the burn, naming the file, where FFmpeg's read
+// error ended the track as its end would.
+TEST_F(AudioWrite, AWavThatFailsToReadPartWayFailsTheBurnNamingIt) {
+    std::string folder;
+    if (!WithReadsFailingAfter("500000", folder)) return;
+    const std::string file = folder + "/src/damaged.wav";
+    std::filesystem::create_directories(folder + "/src");
+    ASSERT_TRUE(MakeTone(file, 6, 440));
+    UseImageDrives("writer:" + folder + "/disc.bin");
+    TestDrive writer(0);
+    auto list = TrackList({file});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_INVALID_INPUT_PARAMETER)
+        << writer.et;
+    EXPECT_EQ(std::string(writer.et).rfind(file + ": ", 0), 0u) << writer.et;
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"src"});
+}
+
+// A track-at-once write that fails (its file cut while it is read) leaves
+// the disc's earlier tracks as they were, the session open for the next.
+TEST_F(AudioWrite, AFailedTrackAtOnceWriteKeepsTheEarlierTracks) {
+    const std::string file = dir.file("long.wav");
+    ASSERT_TRUE(MakeTone(file, 20, 440));
+    TestDrive writer(0);
+    auto burn = [&](const std::string& path) {
+        return Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                            path.c_str(), 0, 0, 0, 1, 5);
+    };
+    ASSERT_EQ(burn(paths[0]), EN_SUCCESS) << writer.et;
+    const std::string bin = ReadWholeFile(dir.file("disc.bin")), cue = ReadWholeFile(dir.file("disc.cue"));
+    bool cut = false;
+    CutAtFirstProgress(writer, file, cut);
+    EXPECT_EQ(burn(file), EN_INVALID_INPUT_PARAMETER) << writer.et;
+    EXPECT_TRUE(cut) << "no progress while the file was read";
+    EXPECT_TRUE(ReadWholeFile(dir.file("disc.bin")) == bin) << "the earlier bin changed";
+    EXPECT_EQ(ReadWholeFile(dir.file("disc.cue")), cue);
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_APPENDABLE);
+    ASSERT_EQ(burn(paths[1]), EN_SUCCESS) << writer.et;
+    ReadBack back = ReadWithCdio(dir.file("disc.cue"));
+    ASSERT_EQ(back.tracks.size(), 2u);
+    // The first track up to the pause before the next.
+    const std::string first = Padded(samples[0]);
+    EXPECT_TRUE(back.tracks[0].substr(0, first.size()) == first) << "the first track changed";
+    EXPECT_EQ(back.tracks[0].find_first_not_of('\0', first.size()), std::string::npos);
+    EXPECT_TRUE(back.tracks[1] == Padded(samples[1])) << "the next track is not its file";
+}
+
+// An audio burn onto a drive of libburn's (a file drive) whose decoded
+// track cannot be noted as unfinished fails before it decodes, saying so,
+// and leaves no decoded track in the temporary folder.
+TEST_F(AudioWrite, ABurnWhoseDecodedTrackCannotBeNotedFailsAndLeavesNone) {
+    RefusedNotes notes;
+    TempDir scratch;
+    const ScopedEnvironment temporary("TMPDIR", scratch.path());
+    UseImageDrives("burner:stdio:" + dir.file("disc.img"));
+    TestDrive drive(0);
+    ASSERT_EQ(drive.en, EN_SUCCESS) << drive.et;
+    notes.Refuse();
+    auto list = TrackList({paths[0]});
+    EXPECT_EQ(Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(drive.h, drive.et, 1024, &drive.se, &drive.fail,
+                                                              list.data(), 0, 0, 0, 0, 1, 5), EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(std::string(drive.et).find("as unfinished"), std::string::npos) << drive.et;
+    EXPECT_EQ(NamesIn(scratch.path()), std::vector<std::string>{}) << "a decoded track stayed";
+}
+
+// A track-at-once write killed midway (in a process of its own, at its
+// first progress), then the next start's clean-up: the disc keeps its
+// earlier track as it was, and nothing of the write stays beside it.
+TEST_F(AudioWrite, ATrackAtOnceWriteKilledMidwayLeavesTheEarlierTracks) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_APPEND_IN"); folder && std::getenv("MELODARA_KILLED_APPEND")) {
+        const std::string at = folder;
+        UseImageDrives("writer:" + at + "/disc.bin");
+        TestDrive writer(0);
+        auto burn = [&](const std::string& path) {
+            return Dravix_CdvdBurnerGrabber_BurnFileTrackAtOnce(writer.h, writer.et, 1024, &writer.se, &writer.fail,
+                                                                path.c_str(), 0, 0, 0, 1, 5);
+        };
+        ASSERT_EQ(burn(paths[0]), EN_SUCCESS) << writer.et;
+        std::filesystem::copy_file(at + "/disc.bin", at + "/earlier.bin");
+        std::filesystem::copy_file(at + "/disc.cue", at + "/earlier.cue");
+        writer.onEvent = [](int event) {
+            if (event == DRAVIX_EVENT_WRITE_PROGRESS) std::_Exit(0);
+        };
+        burn(at + "/long.wav");
+        ADD_FAILURE() << "the write reported no progress";
+        return;
+    }
+    TempDir state, disc;
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    ASSERT_TRUE(MakeTone(disc.file("long.wav"), 20, 440));
+    {
+        const ScopedEnvironment folder("MELODARA_KILLED_APPEND_IN", disc.path());
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_APPEND");
+    }
+    CUnfinishedFile::RemoveLeftovers();
+    EXPECT_TRUE(ReadWholeFile(disc.file("disc.bin")) == ReadWholeFile(disc.file("earlier.bin"))) << "the earlier bin changed";
+    EXPECT_EQ(ReadWholeFile(disc.file("disc.cue")), ReadWholeFile(disc.file("earlier.cue")));
+    EXPECT_EQ(NamesIn(disc.path()),
+              std::vector<std::string>({"disc.bin", "disc.cue", "earlier.bin", "earlier.cue", "long.wav"}));
+}
+
+// An audio burn onto a drive of libburn's (a file drive), killed while it
+// decodes its track into the temporary folder (in a process of its own, at
+// the decoding's first progress), then the next start's clean-up: no
+// decoded track stays there.
+TEST_F(AudioWrite, ABurnKilledWhileItDecodesLeavesNoDecodedTrack) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_DECODE_IN"); folder && std::getenv("MELODARA_KILLED_DECODE")) {
+        UseImageDrives("burner:stdio:" + std::string(folder) + "/disc.img");
+        TestDrive drive(0);
+        ASSERT_EQ(drive.en, EN_SUCCESS) << drive.et;
+        drive.onEvent = [](int event) {
+            if (event == DRAVIX_EVENT_PROGRESS) std::_Exit(0);
+        };
+        auto list = TrackList({std::string(folder) + "/long.wav"});
+        Dravix_CdvdBurnerGrabber_BurnTracksDiscAtOncePQ(drive.h, drive.et, 1024, &drive.se, &drive.fail, list.data(), 0,
+                                                        0, 0, 0, 1, 5);
+        ADD_FAILURE() << "the decoding reported no progress: " << drive.et;
+        return;
+    }
+    TempDir state, scratch, disc;
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    ASSERT_TRUE(MakeTone(disc.file("long.wav"), 20, 440));
+    {
+        const ScopedEnvironment temporary("TMPDIR", scratch.path());
+        const ScopedEnvironment folder("MELODARA_KILLED_DECODE_IN", disc.path());
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_DECODE");
+    }
+    CUnfinishedFile::RemoveLeftovers();
+    for (const std::string& name : NamesIn(scratch.path()))
+        EXPECT_NE(name.rfind("dravix-track-", 0), 0u) << name << " stayed";
 }
 
 // An MP3 whose layout changes part-way (stereo, then mono at another rate,
@@ -295,39 +487,133 @@ TEST_F(AudioWrite, AStreamWhoseLayoutChangesBurnsToItsEnd) {
     EXPECT_NEAR(double(back.tracks[0].size()), double(peer.size()), 44100 * 4 * 0.1);
 }
 
-// A cue sheet that cannot take its name fails the new image and keeps the
-// earlier pair whole: its bin is not gone while the old cue sheet names it.
-TEST_F(AudioWrite, ACueSheetThatCannotBeCommittedKeepsTheEarlierPairWhole) {
-    const std::string bin = dir.file("pair.bin"), cue = dir.file("pair.cue");
-    const DravixEvents events;
-    const std::atomic<bool> aborted{false};
-    char text[512] = {};
-    uint32_t system = 0;
-    DravixResult r(text, sizeof text, &system);
-    ASSERT_EQ(CueBinImage::Write(bin, cue, {{paths[0]}}, false, events, aborted, r), EN_SUCCESS) << text;
-    const std::string earlierBin = ReadWholeFile(bin), earlierCue = ReadWholeFile(cue);
-    {
-        static constexpr auto failCue = [](const char* from, const char* to) {
-            if (std::string(to).ends_with(".cue")) {
-                errno = EIO;
-                return -1;
-            }
-            return std::rename(from, to);
-        };
+// Places every file as the system does, but the one whose name ends so:
+// its rename fails with EIO, or the process ends there, as a kill ends it.
+template <bool kKill>
+int FailPlacing(const char* from, const char* to, const char* ending) {
+    if (!std::string(to).ends_with(ending)) return std::rename(from, to);
+    if (kKill) std::_Exit(0);
+    errno = EIO;
+    return -1;
+}
+
+// A cue/bin pair in a folder, saved with the given placing calls.
+class PairSave {
+public:
+    explicit PairSave(const std::string& folder) : bin(folder + "/pair.bin"), cue(folder + "/pair.cue"), m_folder(folder) {}
+
+    int Save(const std::string& track, int (*rename)(const char*, const char*) = std::rename) {
         const CAtomicFile::PlacingCalls before =
-            CAtomicFile::SetPlacingCalls({failCue, CAtomicFile::SystemPlacingCalls().syncFolder});
-        EXPECT_NE(CueBinImage::Write(bin, cue, {{paths[1]}}, false, events, aborted, r), EN_SUCCESS);
+            CAtomicFile::SetPlacingCalls({rename, CAtomicFile::SystemPlacingCalls().syncFolder});
+        const int en = CueBinImage::Write(bin, cue, {{track}}, false, m_events, m_aborted, m_result);
         CAtomicFile::SetPlacingCalls(before);
+        return en;
     }
-    EXPECT_TRUE(ReadWholeFile(bin) == earlierBin) << "the earlier bin is gone or changed";
-    EXPECT_EQ(ReadWholeFile(cue), earlierCue);
-    EXPECT_EQ(std::vector<std::string>({"one.wav", "pair.bin", "pair.cue", "three.wav", "two.wav"}), [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }()) << "something was left beside the pair";
+    // The earlier pair, of the track, and a file of the user's beside it
+    // named as the earlier bin could be.
+    void MakeEarlier(const std::string& track) {
+        ASSERT_EQ(Save(track), EN_SUCCESS) << m_text;
+        m_earlierBin = ReadWholeFile(bin);
+        m_earlierCue = ReadWholeFile(cue);
+        WriteFile(bin + ".earlier", "the user's own");
+    }
+    // The folder holds the pair, the user's file as it was and the tones:
+    // nothing else of the save.
+    void ExpectOnlyThePairAndTheUsersFiles() const {
+        EXPECT_EQ(NamesIn(m_folder), std::vector<std::string>({"one.wav", "pair.bin", "pair.bin.earlier", "pair.cue",
+                                                                "three.wav", "two.wav"}))
+            << "something was left beside the pair, or the user's file went";
+        EXPECT_EQ(ReadWholeFile(bin + ".earlier"), "the user's own");
+    }
+    void ExpectTheEarlierPair() const {
+        EXPECT_TRUE(ReadWholeFile(bin) == m_earlierBin) << "the earlier bin is gone or changed";
+        EXPECT_EQ(ReadWholeFile(cue), m_earlierCue);
+    }
+
+    // The last save's error text.
+    const char* Text() const { return m_text; }
+
+    const std::string bin, cue;
+
+private:
+    std::string m_folder;
+    const DravixEvents m_events;
+    const std::atomic<bool> m_aborted{false};
+    char m_text[512] = {};
+    uint32_t m_system = 0;
+    DravixResult m_result{m_text, sizeof m_text, &m_system};
+    std::string m_earlierBin, m_earlierCue;
+};
+
+// A save over an earlier pair leaves the new pair; one whose cue sheet
+// cannot take its name fails and keeps the earlier pair whole (its bin is
+// not gone while the old cue sheet names it). Neither touches a file of the
+// user's beside them.
+TEST_F(AudioWrite, ASaveOverAnEarlierPairReplacesItOrKeepsItWholeAndNothingElse) {
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
+    ASSERT_EQ(pair.Save(paths[1]), EN_SUCCESS) << pair.Text();
+    EXPECT_TRUE(ReadWholeFile(pair.bin) == Padded(samples[1])) << "the bin is not the new track";
+    pair.ExpectOnlyThePairAndTheUsersFiles();
+
+    pair.MakeEarlier(paths[0]);
+    EXPECT_NE(pair.Save(paths[1], [](const char* from, const char* to) { return FailPlacing<false>(from, to, ".cue"); }),
+              EN_SUCCESS);
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
+}
+
+// The sync of a cue sheet's file refuses the notes first, so that the
+// first note the save then writes is the earlier bin's second name.
+namespace {
+
+const RefusedNotes* s_refusedAtTheCueSheet = nullptr;
+SyncCall s_systemSync = nullptr;
+int RefuseNotesAtTheCueSheet(int fd) {
+    if (std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string().find(".cue") != std::string::npos)
+        s_refusedAtTheCueSheet->Refuse();
+    return s_systemSync(fd);
+}
+
+}  // namespace
+
+// A save over an earlier pair whose earlier bin cannot be noted under its
+// second name fails, saying so, before the new bin takes the name: the
+// earlier pair stays whole, and nothing of the save beside it.
+TEST_F(AudioWrite, ASaveWhoseEarlierBinCannotBeNotedFailsAndKeepsTheEarlierPair) {
+    RefusedNotes notes;
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
+    s_refusedAtTheCueSheet = &notes;
+    s_systemSync = SetSyncCall(&RefuseNotesAtTheCueSheet);
+    const int en = pair.Save(paths[1]);
+    SetSyncCall(s_systemSync);
+    EXPECT_EQ(en, EN_SYSTEM_CALL_FAILED);
+    EXPECT_NE(std::string(pair.Text()).find("cannot note the earlier " + pair.bin), std::string::npos) << pair.Text();
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
+}
+
+// A save killed while the earlier bin has its second name (as the new bin
+// takes its place), and then the next start's clean-up: the earlier pair
+// whole, and nothing of the save beside it.
+TEST_F(AudioWrite, ASaveKilledOverAnEarlierPairLeavesItAndNothingOfItsOwn) {
+    if (const char* folder = std::getenv("MELODARA_KILLED_SAVE_IN"); folder && std::getenv("MELODARA_KILLED_SAVE")) {
+        PairSave(folder).Save(paths[1], [](const char* from, const char* to) { return FailPlacing<true>(from, to, ".bin"); });
+        ADD_FAILURE() << "the bin was never placed";
+        return;
+    }
+    TempDir state;
+    const ScopedEnvironment stateHome("XDG_STATE_HOME", state.path());
+    PairSave pair(dir.path());
+    pair.MakeEarlier(paths[0]);
+    {
+        const ScopedEnvironment folder("MELODARA_KILLED_SAVE_IN", dir.path());
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), "MELODARA_KILLED_SAVE");
+    }
+    CUnfinishedFile::RemoveLeftovers();
+    pair.ExpectTheEarlierPair();
+    pair.ExpectOnlyThePairAndTheUsersFiles();
 }
 
 TEST_F(AudioWrite, GrabImageCopiesTheAudioDisc) {

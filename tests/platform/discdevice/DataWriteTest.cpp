@@ -2,6 +2,7 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
+#include "platform/discdevice/FailingReads.h"
 
 #include "platform/win/UnfinishedFiles.h"
 #include "support/ScopedEnvironment.h"
@@ -99,9 +100,9 @@ TEST(DataWrite, ATreeLaidOutBeforeItIsBurntKeepsItsFileContents) {
 
 // The library reads a file's content in pieces of 256 KB and the image in
 // chunks of a megabyte: files of sizes around those and around a 2 KB block
-// come back whole, byte for byte; a file that shrank or grew after the tree
-// was made is burnt at the size it had then (padded with zeros or cut, as
-// libisofs does); and a file's hard link is written once.
+// come back whole, byte for byte; a file that grew after the tree was made
+// is burnt at the size it had then (cut, as libisofs does); and a file's
+// hard link is written once.
 TEST(DataWrite, FilesReadInPiecesBurnWholeAtTheSizeTheTreeRecorded) {
     TempDir dir;
     auto bytes = [](size_t size, unsigned seed) {
@@ -121,17 +122,14 @@ TEST(DataWrite, FilesReadInPiecesBurnWholeAtTheSizeTheTreeRecorded) {
     WriteFile(dir.file("src/linked/one.bin"), linked);
     std::filesystem::create_hard_link(dir.file("src/linked/one.bin"), dir.file("src/linked/two.bin"));
     expected["linked/one.bin"] = expected["linked/two.bin"] = linked;
-    const std::string shrinks = bytes(piece + 5000, 50), grows = bytes(piece + 5000, 51);
-    WriteFile(dir.file("src/changed/shrinks.bin"), shrinks);
+    const std::string grows = bytes(piece + 5000, 51);
     WriteFile(dir.file("src/changed/grows.bin"), grows);
 
     UseImageDrives("writer:" + dir.file("disc.iso"));
     TestTree tree(dir.file("src"));
     ASSERT_EQ(tree.en, EN_SUCCESS) << tree.et;
-    const std::string shrunk = shrinks.substr(0, 3000), grown = grows + bytes(2 * piece, 52);
-    WriteFile(dir.file("src/changed/shrinks.bin"), shrunk);
+    const std::string grown = grows + bytes(2 * piece, 52);
     WriteFile(dir.file("src/changed/grows.bin"), grown);
-    expected["changed/shrinks.bin"] = shrunk + std::string(shrinks.size() - shrunk.size(), '\0');
     expected["changed/grows.bin"] = grown.substr(0, grows.size());
 
     TestDrive writer(0);
@@ -144,9 +142,78 @@ TEST(DataWrite, FilesReadInPiecesBurnWholeAtTheSizeTheTreeRecorded) {
     }
     // Once: the files' bytes and less than a megabyte of layout, where a
     // second copy would add 3 MB.
-    uint64_t once = linked.size() + shrinks.size() + grows.size();
+    uint64_t once = linked.size() + grows.size();
     for (size_t size : sizes) once += size;
     EXPECT_LT(std::filesystem::file_size(dir.file("disc.iso")), once + (1u << 20)) << "the hard link was written twice";
+}
+
+// The burn failed on the file, naming it; the writer's disc is blank as it
+// was, and nothing of the run stays beside it.
+void ExpectFailedOn(TestDrive& writer, int en, const std::string& folder, const std::string& file) {
+    EXPECT_EQ(en, EN_INVALID_INPUT_PARAMETER) << writer.et;
+    EXPECT_EQ(std::string(writer.et).rfind(file + ": ", 0), 0u) << writer.et;
+    EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "src") << entry.path() << " stayed";
+}
+
+// A file of the tree that no longer holds what the tree measured when it was
+// added (it shrank, down to nothing, or went) fails the burn: libisofs
+// would fill its missing bytes with zeros.
+TEST(DataWrite, AFileThatShrankOrWentFailsTheBurnNamingIt) {
+    const std::pair<const char*, void (*)(const std::string&)> changes[] = {
+        {"shrinks", [](const std::string& file) { std::filesystem::resize_file(file, 3000); }},
+        {"is emptied", [](const std::string& file) { std::filesystem::resize_file(file, 0); }},
+        {"goes", [](const std::string& file) { std::filesystem::remove(file); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        WriteFile(dir.file("src/kept.txt"), "kept\n");
+        const std::string file = dir.file("src/changed.bin");
+        WriteFile(file, std::string((256 << 10) + 5000, 'x'));
+        UseImageDrives("writer:" + dir.file("disc.iso"));
+        TestTree tree(dir.file("src"));
+        ASSERT_EQ(tree.en, EN_SUCCESS) << tree.et;
+        change(file);
+        TestDrive writer(0);
+        ExpectFailedOn(writer, BurnTree(writer, tree), dir.path(), file);
+    }
+}
+
+// A file that shrinks while the image is read: the read that reaches its
+// cut fails, naming the file. The file is large enough that libisofs's
+// writer is still inside it when it is cut.
+TEST(DataWrite, AFileThatShrinksWhileTheImageIsReadFailsTheRead) {
+    TempDir dir;
+    const std::string file = dir.file("src/big.bin");
+    WriteFile(file, std::string(16 << 20, 'x'));
+    TestTree tree(dir.file("src"));
+    ASSERT_EQ(Dravix_FileTree_BuildImage(tree.h, tree.et, 1024, &tree.se, 0, 3, 1, "VOL", "app", "prep"), EN_SUCCESS)
+        << tree.et;
+    std::string part(4 << 20, '\0');
+    ASSERT_EQ(Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, uint32_t(part.size()), part.data()),
+              EN_SUCCESS) << tree.et;
+    std::filesystem::resize_file(file, 8 << 20);
+    int en = EN_SUCCESS;
+    while (en == EN_SUCCESS)
+        en = Dravix_FileTree_ReadImageData(tree.h, tree.et, 1024, &tree.se, uint32_t(part.size()), part.data());
+    EXPECT_EQ(en, EN_INVALID_INPUT_PARAMETER) << tree.et;
+    EXPECT_EQ(std::string(tree.et).rfind(file + ": ", 0), 0u) << tree.et;
+}
+
+// A file whose read fails part-way (EIO after its first 300,000 bytes, as
+// on a damaged disk) fails the burn, naming the file.
+TEST(DataWrite, AFileThatFailsToReadPartWayFailsTheBurnNamingIt) {
+    std::string folder;
+    if (!WithReadsFailingAfter("300000", folder)) return;
+    WriteFile(folder + "/src/kept.txt", "kept\n");
+    WriteFile(folder + "/src/damaged.bin", std::string(1 << 20, 'x'));
+    UseImageDrives("writer:" + folder + "/disc.iso");
+    TestTree tree(folder + "/src");
+    ASSERT_EQ(tree.en, EN_SUCCESS) << tree.et;
+    TestDrive writer(0);
+    ExpectFailedOn(writer, BurnTree(writer, tree), folder, folder + "/src/damaged.bin");
 }
 
 TEST(DataWrite, EraseBlanksAndEjectRemovesTheDisc) {
@@ -186,19 +253,18 @@ TEST(DataWrite, AbortStopsARunningWriteAndLeavesABlankDisc) {
     UseImageDrives("writer:" + dir.file("disc.iso"));
     TestTree tree(dir.file("src"));
     TestDrive writer(0);
-    std::chrono::steady_clock::time_point aborted;
     bool writing = false;
     std::thread aborter([&] {
         writing = WaitUntil([&] { return !writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS).empty(); });
-        aborted = std::chrono::steady_clock::now();
         Dravix_CdvdBurnerGrabber_Abort(writer.h);
     });
     int en = BurnTree(writer, tree);
-    auto returned = std::chrono::steady_clock::now();
     aborter.join();
     ASSERT_TRUE(writing) << "no write progress before the abort";
     EXPECT_EQ(en, EN_USER_EXCEPTION) << writer.et;
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(returned - aborted).count(), 1000);
+    // Four gigabytes take far longer than the abort's way to the writer.
+    const auto progress = writer.Progress(DRAVIX_EVENT_WRITE_PROGRESS);
+    EXPECT_LT(progress.back().done, progress.back().total / 2) << "the write went on after the abort";
     EXPECT_EQ(writer.DiscInfo().status, DRAVIX_DISC_BLANK);
 }
 
@@ -276,18 +342,21 @@ TEST(FileTree, WalksItsItemsAndStreamsTheImage) {
 
 // The volume name as isoinfo and blkid read it back from the image: the
 // primary descriptor's in ISO 9660's characters, accented letters by their
-// base letter, and the Joliet descriptor's whole.
+// base letter, and the Joliet descriptor's whole. A longer name is cut only
+// where each descriptor ends: 32 characters in the primary one, 16 in
+// Joliet's (blkid then goes on with the primary one's 17th to 32nd).
 TEST(FileTree, TheVolumeNameIsSpeltForIso9660AndKeptWholeForJoliet) {
     TempDir dir;
     MakeDataTree(dir.file("src"));
-    const std::tuple<const char*, const char*> table[] = {
-        {"copia 2026", "COPIA_2026"},
-        {"Música 2026", "MUSICA_2026"},
-        {"Straße Æon", "STRASSE_AEON"},
-        {"Łódź-Ñu", "LODZ_NU"},
-        {"日本", "__"},
+    const std::tuple<const char*, const char*, const char*> table[] = {
+        {"copia 2026", "COPIA_2026", "copia 2026"},
+        {"Música 2026", "MUSICA_2026", "Música 2026"},
+        {"Straße Æon", "STRASSE_AEON", "Straße Æon"},
+        {"Łódź-Ñu", "LODZ_NU", "Łódź-Ñu"},
+        {"日本", "__", "日本"},
+        {"Grabaciones de la orquesta en directo 2026", "GRABACIONES_DE_LA_ORQUESTA_EN_DI", "Grabaciones de lA_ORQUESTA_EN_DI"},
     };
-    for (const auto& [name, iso] : table) {
+    for (const auto& [name, iso, label] : table) {
         SCOPED_TRACE(name);
         TestTree tree(dir.file("src/a"));
         ASSERT_EQ(tree.en, EN_SUCCESS);
@@ -302,7 +371,7 @@ TEST(FileTree, TheVolumeNameIsSpeltForIso9660AndKeptWholeForJoliet) {
                   std::string::npos);
         // isoinfo shows the primary descriptor's name only; blkid reads Joliet's.
         EXPECT_EQ(discfixtures::Run("blkid -p -o value -s LABEL " + Quote(dir.file("v.iso"))).output,
-                  std::string(name) + "\n");
+                  std::string(label) + "\n");
         EXPECT_TRUE(XorrisoPaths(dir.file("v.iso")).count("b/c/deep.txt")) << "the tree is read as before";
     }
 }

@@ -3,6 +3,7 @@
 // images by xorriso and isoinfo.
 #pragma once
 
+#include "support/SmallFileSystem.h"
 #include "support/TempDir.h"
 
 #include <cstdio>
@@ -47,34 +48,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A file system of a few kilobytes mounted on a new folder, where a write
-// that needs more runs out of room as on a full disk; unmounted with the
-// object. Mounting needs root: where it is refused, Mounted() is false.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(int kilobytes) {
-        m_mounted = Run("mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k melodara-small " +
-                        Quote(m_dir.path())).status == 0;
-    }
-    ~SmallFileSystem() {
-        if (m_mounted) Run("umount " + Quote(m_dir.path()));
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-    bool Mounted() const { return m_mounted; }
-    std::string file(const std::string& name) const { return m_dir.file(name); }
-    // The names in the folder.
-    std::set<std::string> Names() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    TempDir m_dir;
-    bool m_mounted = false;
-};
+using ::SmallFileSystem;
 
 // A tree of nested folders, a long and non-ASCII names, an empty folder and a
 // 0-byte file. Returns the relative paths of its files with their bytes, and

@@ -4,6 +4,7 @@
 
 #include "platform/discdevice/Dravix.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ public:
     }
     int TestUnitReady() { return Dravix_CdvdBurnerGrabber_TestUnitReady(h, et, sizeof et, &se, &fail); }
 
+    // Called with each event as it is raised, on the thread that raises it.
+    std::function<void(int event)> onEvent;
+
     DRAVIX_HANDLE h = nullptr;
     int en = -1;
     char et[1024] = {};
@@ -54,8 +58,11 @@ private:
             e.total = *static_cast<int64_t*>(a);
             e.done = *static_cast<int64_t*>(b);
         }
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_events.push_back(e);
+        {
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            self->m_events.push_back(e);
+        }
+        if (self->onEvent) self->onEvent(event);
     }
     std::mutex m_mutex;
     std::vector<RecordedEvent> m_events;

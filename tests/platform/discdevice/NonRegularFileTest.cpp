@@ -16,7 +16,7 @@ TEST(AudioDecoder, AFifoIsRefusedAtOnce) {
     EXPECT_EQ(fifo.Within([&] { return AudioDecoder::EstimateSize(fifo.Path(), bytes, error); }), false);
     EXPECT_EQ(error, "not a regular file");
     EXPECT_EQ(fifo.Within([&] {
-                  return AudioDecoder::Decode(fifo.Path(), [](const uint8_t*, size_t) { return true; }, error);
+                  return AudioDecoder::Decode(fifo.Path(), {}, [](const uint8_t*, size_t) { return true; }, error);
               }),
               false);
     EXPECT_EQ(fifo.Within([&] { return AudioDecoder::ReadTags(fifo.Path()).title.empty(); }), true);

@@ -36,13 +36,19 @@ TEST_F(GraphFixture, DirectChainRunsToCompletionWithTheClock)
     EXPECT_EQ(4, wfx->nBlockAlign);
     EXPECT_EQ(176400u, wfx->nAvgBytesPerSec);
 
-    auto begin = std::chrono::steady_clock::now();
     ASSERT_TRUE(SUCCEEDED(control->Run()));
+    ComPtr<IMediaFilter> timing;
+    graph.As(IID_IMediaFilter, timing);
+    ComPtr<IReferenceClock> clock;
+    ASSERT_EQ(S_OK, timing->GetSyncSource(clock.Put())) << "the graph runs on a clock";
+    REFERENCE_TIME begin = 0, end = 0;
+    clock->GetTime(&begin);
     LONG code = 0;
     ASSERT_EQ(S_OK, events->WaitForCompletion(10000, &code));
     EXPECT_EQ(EC_COMPLETE, code);
-    // Paced by the clock: a quarter second cannot play faster.
-    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(200));
+    // Paced by the graph's clock: a quarter second cannot play faster on it.
+    clock->GetTime(&end);
+    EXPECT_GE(end - begin, kUnitsPerSecond / 5);
     EXPECT_EQ(BytesOf(kUnitsPerSecond / 4), sink->Bytes());
     EXPECT_EQ(sink->Samples(), pass->Samples());
     EXPECT_EQ(std::vector<REFERENCE_TIME>{0}, sink->Starts()); // contiguous times from 0

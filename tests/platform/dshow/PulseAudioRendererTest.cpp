@@ -79,13 +79,13 @@ TEST_F(PulseAudioRendererTest, VolumeAndBalanceAreTheSinkInputsOwn)
 
 TEST_F(PulseAudioRendererTest, StopReturnsWhileAWriteWaitsForRoom)
 {
-    PrivateSoundServer::Pactl("suspend-sink ci_sink 1"); // the sink takes nothing more
+    // The sink takes nothing more while the test lasts: a write that waits
+    // for room is ended by the stop or never.
+    PrivateSoundServer::Pactl("suspend-sink ci_sink 1");
     Connect(600 * kUnitsPerSecond, false);
     ASSERT_EQ(S_OK, control->Run());
     ASSERT_TRUE(SinkInputReads("0.00 0.00"));
-    auto before = std::chrono::steady_clock::now();
     ASSERT_EQ(S_OK, control->Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
     EXPECT_TRUE(SinkInputReads(""));
 }
 

@@ -11,6 +11,8 @@ TEST(StreamSubtypeTest, CheckBytesOfShortAndLookAlikeHeads)
 {
     using namespace std::string_literals;
     const std::string ts = "\x47"s + std::string(187, '\0') + "\x47"s;
+    // A beginning page with one packet of one byte, its CRC as libogg reckons it.
+    const std::string oggPage = "OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\xD4\xB3\x91\xC8\x01\x01x"s;
     struct Case {
         const char* name;
         std::string head;
@@ -33,6 +35,9 @@ TEST(StreamSubtypeTest, CheckBytesOfShortAndLookAlikeHeads)
         {"sync, no layer", "\xFF\xF9\x90\x64"s, GUID_NULL},
         {"two bytes", "\xFF\xFB"s, GUID_NULL},
         {"ID3", "ID3\x04"s, MEDIASUBTYPE_MPEG1Audio},
+        {"an Ogg page", oggPage, MEDIASUBTYPE_Ogg},
+        {"an Ogg page cut short", oggPage.substr(0, oggPage.size() - 1), GUID_NULL},
+        {"an Ogg page whose CRC fails", oggPage.substr(0, oggPage.size() - 1) + "y", GUID_NULL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -117,6 +117,26 @@ TEST(RadioRecorder, ATitleTakesItsNameWhenItEnds)
     EXPECT_EQ(Range(2, 3), r.Seconds("B - Two.mp3"));
 }
 
+// A file put at a title's name while the title records stays as it was:
+// the title's end gives the recording the next free name and says so.
+TEST(RadioRecorder, AFilePutAtATitlesNameWhileItRecordsStays)
+{
+    Recording r;
+    r.recorder.OnTitle({"A", "One", ""});
+    r.recorder.Start(false);
+    r.Play(2);
+    std::ofstream(r.dir.file("A - One.mp3")) << "mine";
+    r.recorder.OnTitle({"B", "Two", ""});
+    r.Play(1);
+    EXPECT_EQ("mine", CommandOutput("cat '" + r.dir.file("A - One.mp3") + "'"));
+    EXPECT_EQ(Range(0, 2), r.Seconds("A - One (2).mp3"));
+    std::vector<std::string> saved;
+    for (const RecorderEvent& e : r.events)
+        if (e.code == radioevent::TitleSaved)
+            saved.push_back(e.fileName);
+    EXPECT_EQ(std::vector<std::string>{r.dir.file("A - One (2).mp3")}, saved);
+}
+
 TEST(RadioRecorder, TitleOnlyRecordingStopsAfterTheTitle)
 {
     Recording r;
@@ -370,4 +390,44 @@ TEST(RadioRecorder, OggFilesNameTheirTitleInTheirOwnComments)
     const std::string duration =
         CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file + "'");
     EXPECT_NEAR(std::atof(duration.c_str()), 2.0, 0.2) << "the audio after the new headers decodes";
+}
+
+// A title that goes on into a new chain link (the link brings no new title)
+// is copied on with it while it is not recorded: a title recording started
+// in the second link opens with the first, a chained Ogg of both.
+TEST(RadioRecorder, ATitleCopyKeepsTheLinksBeforeTheRecordingStarts)
+{
+    TempDir source;
+    std::vector<std::uint8_t> links[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string link = source.file("link" + std::to_string(i) + ".ogg");
+        CommandOutput("ffmpeg -v error -f lavfi -i sine=frequency=600:duration=2 -ac 2 -c:a libvorbis -metadata "
+                      "artist=Live -metadata title=Show '" + link + "'");
+        std::ifstream in(link, std::ios::binary);
+        links[i].assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(links[i].size(), 1000u) << "ffmpeg made no Ogg file";
+    }
+    Recording r;
+    r.recorder.BeginStream(".ogg", true);
+    r.recorder.SetKeepTitleCopy(true);
+    bool titled = false;
+    COggVorbisStream stream({[&](int, int, int, std::vector<std::uint8_t> headers, const TitleParts& comments) {
+                                 r.recorder.SetStreamHeaders(std::move(headers));
+                                 if (!titled) // the next link's title is the same: no title event
+                                     r.recorder.OnTitle(comments);
+                                 titled = true;
+                             },
+                             [&](const std::uint8_t* page, std::size_t length, const std::vector<std::int16_t>&,
+                                 double seconds) { r.recorder.OnUnit(page, length, seconds); }});
+    ASSERT_TRUE(stream.Feed(links[0].data(), links[0].size()));
+    ASSERT_TRUE(stream.Feed(links[1].data(), links[1].size() / 2));
+    r.recorder.Start(true);
+    ASSERT_TRUE(stream.Feed(links[1].data() + links[1].size() / 2, links[1].size() - links[1].size() / 2));
+    r.recorder.Stop();
+
+    const std::string info = CommandOutput("ogginfo '" + r.dir.file("Live - Show.ogg") + "' 2>&1");
+    std::size_t streams = 0;
+    for (std::size_t at = 0; (at = info.find("Playback length: 0m:02.0", at)) != std::string::npos; ++at)
+        ++streams;
+    EXPECT_EQ(2u, streams) << "both links whole in the file:\n" << info;
 }

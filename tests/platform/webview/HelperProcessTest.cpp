@@ -60,9 +60,10 @@ TEST(HelperProcess, AProcessDeafToTheSocketIsKilledAndReapedWithoutWaiting)
     ASSERT_GT(pid, 0);
     EXPECT_GE(helper.Socket(), 0);
     EXPECT_TRUE(helper.Running());
-    const auto start = std::chrono::steady_clock::now();
     helper.End();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    // Deaf to the socket, the process lives on when End returns: End left
+    // it to the loop rather than waiting for its end.
+    EXPECT_EQ(::kill(pid, 0), 0) << "End waited for the process";
     EXPECT_FALSE(helper.Running());
     EXPECT_TRUE(ReapedWhileTheLoopRuns(pid));
 }

@@ -9,8 +9,11 @@
 // note), and the notes of a run that lives (seen under another process id,
 // as from another pid namespace) or of another host stay.
 #include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
+#include "platform/win/ResultFile.h"
 #include "platform/win/UnfinishedFiles.h"
 
+#include "support/FailingSync.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -20,6 +23,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +300,235 @@ TEST_F(UnfinishedFiles, ARecordingWhoseFileWasReplacedIsLeftAlone)
     EXPECT_TRUE(fs::is_symlink(temp));
     EXPECT_FALSE(fs::exists(take));
     EXPECT_EQ(Notes(), std::vector<std::string>{});
+}
+
+// The names in a folder.
+std::set<std::string> Names(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A tmpfs mounted on the folder while it lives. Mounting needs root: where
+// it is refused, Mounted() is false.
+class MountedFileSystem {
+public:
+    MountedFileSystem(const std::string& folder, const std::string& options) : m_folder(folder)
+    {
+        fs::create_directories(folder);
+        m_mounted = std::system(("mount -t tmpfs -o " + options + " melodara-state '" + folder + "'").c_str()) == 0;
+    }
+    ~MountedFileSystem()
+    {
+        if (m_mounted)
+            std::system(("umount '" + m_folder + "'").c_str());
+    }
+    MountedFileSystem(const MountedFileSystem&) = delete;
+    MountedFileSystem& operator=(const MountedFileSystem&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+constexpr uid_t kNobody = 65534;
+
+// Every way a job opens a noted file, or makes noted folders for one; S_OK
+// or the error it reports.
+const std::vector<std::pair<const char*, std::function<HRESULT(const std::string&)>>> kNotedOpens = {
+    {"CAtomicFile::OpenNoted", [](const std::string& target) { return CAtomicFile().OpenNoted(target); }},
+    {"CAtomicFile::OpenRecording",
+     [](const std::string& target) { return CAtomicFile().OpenRecording(target, {target, "mp3"}); }},
+    {"CResultFile::Open", [](const std::string& target) { return CResultFile().Open(target); }},
+    {"CResultFile::OpenRecording",
+     [](const std::string& target) { return CResultFile().OpenRecording(target, "wav", "(%d)", 1); }},
+    {"CMadeFolders::Make",
+     [](const std::string& target) { return CMadeFolders().Make(target + "/Disco") ? S_OK : HResultFromErrno(errno); }},
+};
+
+// A state folder that cannot take a note: every open of a noted file fails
+// with the system's error before anything is written and leaves no file
+// (nor a folder made for one), so no job runs un-noted.
+TEST_F(UnfinishedFiles, AnOpenWhoseNoteCannotBeWrittenFailsAndLeavesNoFile)
+{
+    const std::string out = dir.file("out");
+    fs::create_directories(out);
+    const std::string state = dir.file("state"), folder = CUnfinishedFile::Folder();
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<MountedFileSystem>()>>> spoilings = {
+        {"a file where the folder should be",
+         [&] {
+             fs::create_directories(state);
+             std::ofstream(state + "/melodara") << "not a folder";
+             return nullptr;
+         }},
+        {"a folder of another user",
+         [&] {
+             fs::create_directories(folder);
+             EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+             return nullptr;
+         }},
+        {"a read-only file system", [&] { return std::make_unique<MountedFileSystem>(state, "ro,size=64k"); }},
+        {"a full file system",
+         [&] {
+             auto mounted = std::make_unique<MountedFileSystem>(state, "size=64k");
+             fs::create_directories(folder);
+             std::ofstream(state + "/fill") << std::string(1 << 20, 'x');
+             return mounted;
+         }},
+    };
+    for (const auto& [spoiling, spoil] : spoilings) {
+        SCOPED_TRACE(spoiling);
+        fs::remove_all(state);
+        const std::unique_ptr<MountedFileSystem> mounted = spoil();
+        if (mounted && !mounted->Mounted())
+            continue; // mounting refused: the other cases stand
+        for (const auto& [name, open] : kNotedOpens) {
+            const HRESULT hr = open(out + "/Pista.wav");
+            EXPECT_TRUE(FAILED(hr)) << name << " opened without a note";
+            EXPECT_EQ(Names(out), std::set<std::string>{}) << name;
+        }
+    }
+}
+
+// Only the user's own notes, in a folder that is the user's alone, naming
+// the user's own files, are acted on: another owner's note or file stays,
+// and a folder others could write loses their writing.
+TEST_F(UnfinishedFiles, TheCleanUpActsOnlyOnTheUsersOwnNotesAndFiles)
+{
+    const std::string folder = CUnfinishedFile::Folder();
+    const auto toNobody = [](const std::string& path) { ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0); };
+    struct Case {
+        const char* name;
+        // Spoils the killed run's note, its file or the notes' folder.
+        std::function<void(const std::string& note, const std::string& temp)> spoil;
+        bool fileStays, noteStays;
+    };
+    const std::vector<Case> cases = {
+        {"a note of another owner", [&](const std::string& note, const std::string&) { toNobody(note); }, true, true},
+        {"a noted file of another owner", [&](const std::string&, const std::string& temp) { toNobody(temp); }, true,
+         false},
+        {"a folder of another owner", [&](const std::string&, const std::string&) { toNobody(folder); }, true, true},
+        {"a folder everyone can write", [&](const std::string&, const std::string&) { ::chmod(folder.c_str(), 0777); },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.file("state"));
+        InAKilledRun([&] { WriteNoted(dir.file("01.mp3"), dir.file("temp")); });
+        const std::string temp = Read(dir.file("temp"));
+        ASSERT_EQ(Notes().size(), 1u);
+        c.spoil(Notes()[0], temp);
+        CUnfinishedFile::RemoveLeftovers();
+        EXPECT_EQ(fs::exists(temp), c.fileStays);
+        EXPECT_EQ(Notes().size(), c.noteStays ? 1u : 0u);
+        struct stat st;
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        if (st.st_uid == ::geteuid()) {
+            EXPECT_EQ(st.st_mode & 022, 0u) << "others can still write the folder";
+        }
+        fs::remove(temp);
+    }
+}
+
+// The killed run's note, rewritten line by line.
+void RewriteNote(const std::map<std::string, std::string>& fields)
+{
+    ASSERT_EQ(Notes().size(), 1u);
+    std::istringstream in(Read(Notes()[0]));
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = line.substr(0, line.find(' '));
+        if (key == "end")
+            for (const auto& [added, value] : fields)
+                if (text.find("\n" + added + " ") == std::string::npos)
+                    text += added + " " + value + "\n";
+        text += (fields.count(key) ? key + " " + fields.at(key) : line) + "\n";
+    }
+    std::ofstream(Notes()[0], std::ios::trunc) << text;
+}
+
+// A recording's note names the pair a recorder makes: its file beside its
+// target, under a temporary name of the target's. A note that names
+// another pair (a target elsewhere, a file of the user's as the recording,
+// a numbering into another folder) moves nothing there and cuts nothing.
+TEST_F(UnfinishedFiles, AForgedRecordingNoteMovesNothingElsewhere)
+{
+    const std::string docs = dir.file("Docs"), notes = dir.file("Docs/notes.txt"), take = dir.file("Toma.mp3");
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::map<std::string, std::string> forged;
+    };
+    const std::vector<Case> cases = {
+        {"a target elsewhere", [&] { Record(take, "(%d)", 1); }, {{"target", notes}}},
+        {"a file of the user's as the recording",
+         [&] { (new CUnfinishedFile)->Note(notes); },
+         {{"kind", "recording"}, {"target", dir.file("Docs/notes")}, {"container", "mp3"}}},
+        {"a numbering into another folder",
+         [&] {
+             std::ofstream(take) << "the user's take";
+             fs::create_directories(dir.file("Toma"));
+             Record(take, "(%d)", 1);
+         },
+         {{"numbering", "1 /../Docs/notes%25d"}}},
+    };
+    CUnfinishedFile::SetRecordingFinisher(&RecordingFinisher);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.file("state"));
+        fs::remove_all(docs);
+        fs::create_directories(docs);
+        std::ofstream(notes) << "the user's notes";
+        InAKilledRun(c.run);
+        RewriteNote(c.forged);
+        CUnfinishedFile::RemoveLeftovers();
+        EXPECT_EQ(Names(docs), std::set<std::string>{"notes.txt"});
+        EXPECT_EQ(Read(notes), "the user's notes");
+        EXPECT_EQ(Notes(), std::vector<std::string>{});
+    }
+    // The recording of the last case is named as its own numbering names it.
+    EXPECT_EQ(Read(dir.file("Toma(1).mp3")), "frames");
+}
+
+// The paths the descriptors synced had while they were synced.
+std::vector<std::string> g_synced;
+
+int RecordSync(int fd)
+{
+    g_synced.push_back(fs::read_symlink("/proc/self/fd/" + std::to_string(fd)).string());
+    return 0;
+}
+
+// A recording outlasts a power cut only with its note: the note is synced,
+// and then the folder that gives it its name, before the recording opens;
+// a note that cannot be synced fails the open.
+TEST_F(UnfinishedFiles, ARecordingsNoteIsOnTheDiskBeforeTheRecordingOpens)
+{
+    const std::string take = dir.file("Toma.wav");
+    {
+        FailingSync failing;
+        CAtomicFile file;
+        EXPECT_TRUE(FAILED(file.OpenRecording(take, {take, "wav"})));
+        EXPECT_GE(FailingSync::Attempts(), 1);
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"state"});
+        EXPECT_EQ(Notes(), std::vector<std::string>{});
+    }
+    g_synced.clear();
+    const SyncCall before = SetSyncCall(&RecordSync);
+    CAtomicFile file;
+    const HRESULT hr = file.OpenRecording(take, {take, "wav"});
+    SetSyncCall(before);
+    ASSERT_EQ(hr, S_OK);
+    std::string folder = CUnfinishedFile::Folder();
+    folder.pop_back();
+    const std::vector<std::string> notes = Notes();
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string name = fs::path(notes[0]).filename().string();
+    EXPECT_EQ(g_synced, (std::vector<std::string>{folder + "/." + name, folder}))
+        << "the note's file under its hidden name, then its folder under its name";
 }
 
 } // namespace

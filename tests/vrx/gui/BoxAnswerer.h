@@ -24,20 +24,29 @@ inline void ClickFirstButtonOf(HWND text)
     clickOn(::GetDlgItem(::GetParent(text), IDC_VRXMB_BUTTON1));
 }
 
+// The first window on show that holds the control, or null.
+inline HWND ShownWindowWith(int control)
+{
+    for (wxWindow* top : wxTopLevelWindows) {
+        HWND window = WindowOfWidget(top);
+        if (window && top->IsShownOnScreen() && ::GetDlgItem(window, control))
+            return window;
+    }
+    return nullptr;
+}
+
 class BoxAnswerer : public wxTimer {
 public:
     BoxAnswerer() { Start(50); }
     void Notify() override
     {
-        for (wxWindow* top : wxTopLevelWindows) {
-            HWND label = ShownBoxText(top);
-            if (!label)
-                continue;
-            Stop();
-            text = GetWindowTextString(label);
-            ClickFirstButtonOf(label);
+        HWND box = ShownWindowWith(IDC_VRXMB_TEXT);
+        if (!box)
             return;
-        }
+        Stop();
+        HWND label = ::GetDlgItem(box, IDC_VRXMB_TEXT);
+        text = GetWindowTextString(label);
+        ClickFirstButtonOf(label);
     }
     std::string text;
 };

@@ -29,12 +29,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <wx/timer.h>
 
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -52,13 +55,14 @@ bool Shell(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Clicks the form's start button once the run has reached the row. The run
-// pumps the program's own queue (not the toolkit's timers), so the check
-// is posted there from a thread of the test's.
+// Clicks the form's start button once the run has reached the row (or
+// stops the run so otherwise). The run pumps the program's own queue (not
+// the toolkit's timers), so the check is posted there from a thread of the
+// test's.
 class StopAtRow {
 public:
-    StopAtRow(F& form, int row)
-        : m_thread([this, &form, row] {
+    StopAtRow(F& form, int row, std::function<void()> stop = {})
+        : m_stop(std::move(stop)), m_thread([this, &form, row] {
               while (!m_done) {
                   ui::Post([this, &form, row] { Check(form, row); });
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -96,12 +100,34 @@ private:
                         F::IDC_BIT_RATE, F::IDC_MINIMUM, F::IDC_MAXIMUM, F::IDC_QUALITY, F::IDC_QUALITY_SPIN})
             if (::IsWindowEnabled(form.GetDlgItem(static_cast<int>(id))->m_hWnd))
                 liveAtStop.push_back(id);
-        clickOn(form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
+        if (m_stop)
+            m_stop();
+        else
+            clickOn(form.GetDlgItem(F::IDC_CONVERT)->m_hWnd);
     }
 
+    std::function<void()> m_stop;
     std::atomic<bool> m_done{false};
     bool m_clicked = false;
     std::thread m_thread;
+};
+
+// Acts once on the first framework box that shows (its text label given).
+class AtTheBox : public wxTimer {
+public:
+    explicit AtTheBox(std::function<void(HWND label)> act) : m_act(std::move(act)) { Start(50); }
+    void Notify() override
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (HWND label = ShownBoxText(top)) {
+                Stop();
+                m_act(label);
+                return;
+            }
+    }
+
+private:
+    std::function<void(HWND)> m_act;
 };
 
 POINT screenPoint(HWND hwnd, int x, int y)
@@ -350,6 +376,61 @@ TEST_F(ConvertFormTest, StoppingMarksTheFileAndLeavesTheRest)
     EXPECT_FALSE(app.m_bConvertBusy);
 }
 
+// The program's end (a termination signal) during a run, right away or
+// while the stop's question is up: the file under way leaves nothing, not
+// under its name nor a temporary one, unasked; the next files are not
+// begun, and every source stays.
+class ConvertFormEndTest : public ConvertFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConvertFormEndTest, LeavesNothingOfTheFileItCutShort)
+{
+    const bool asked = GetParam();
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        std::filesystem::copy_file(fixtures->file("long.wav"), in.file(name));
+    drop({in.file("one.wav"), in.file("two.wav"), in.file("three.wav")});
+    std::vector<std::string> told;
+    AtTheBox endAtTheQuestion([&](HWND label) {
+        told.push_back(GetWindowTextString(label));
+        app.Terminate();
+    });
+    {
+        StopAtRow stopper(*form, 1, asked ? std::function<void()>() : [this] { app.Terminate(); });
+        clickOn(item(F::IDC_CONVERT));
+        ASSERT_TRUE(waitFor([&] { return !app.m_bConvertBusy; }, 60000));
+    }
+    EXPECT_EQ(told, asked ? std::vector<std::string>{"Borrar el fichero parcialmente convertido?"}
+                          : std::vector<std::string>{});
+    std::vector<std::string> results;
+    for (const auto& entry : std::filesystem::directory_iterator(out.path()))
+        results.push_back(entry.path().filename().string());
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, std::vector<std::string>{"one.mp3"}) << "the cut file or a later one stands";
+    EXPECT_NEAR(std::stod(ProbeText(out.file("one.mp3"), "format=duration")), 240, 0.5);
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        EXPECT_TRUE(std::filesystem::exists(in.file(name))) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RightAwayAndAtTheQuestion, ConvertFormEndTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AtTheQuestion" : "RightAway";
+                         });
+
+// The stop's question answered No: the cut file stays under its name.
+TEST_F(ConvertFormTest, AStopAnsweredNoKeepsTheCutFile)
+{
+    std::filesystem::copy_file(fixtures->file("long.wav"), in.file("one.wav"));
+    drop({in.file("one.wav")});
+    AtTheBox answerNo([](HWND label) { clickOn(::GetDlgItem(::GetParent(label), IDC_VRXMB_BUTTON1 + 1)); });
+    {
+        StopAtRow stopper(*form, 0);
+        convert();
+    }
+    ASSERT_TRUE(std::filesystem::exists(out.file("one.mp3")));
+    const double seconds = std::stod(ProbeText(out.file("one.mp3"), "format=duration"));
+    EXPECT_GT(seconds, 0);
+    EXPECT_LT(seconds, 240);
+}
+
 TEST_F(ConvertFormTest, ADamagedFileFailsAndTheRunGoesOn)
 {
     drop({source("damaged.mp3"), source("tone.wav")});
@@ -413,7 +494,8 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
     std::fill(bytes.begin() + 200, bytes.begin() + 3000, char(0xA5));
     std::ofstream(in.file("broken.ogg"), std::ios::binary) << bytes;
     const std::string gone = source("a.mp3");
-    drop({in.file("broken.ogg"), source("tone.wav"), gone});
+    ASSERT_EQ(::mkfifo(in.file("cola.mp3").c_str(), 0600), 0);
+    drop({in.file("broken.ogg"), source("tone.wav"), gone, in.file("cola.mp3")});
     std::filesystem::remove(gone);
     chooseFormat(F::IDC_WAV);
     BoxAnswerer ok;
@@ -421,9 +503,10 @@ TEST_F(ConvertFormTest, FailedFilesAreNamedWithTheirReason)
     ASSERT_TRUE(waitFor([&] { return !ok.text.empty(); }));
     EXPECT_EQ(ok.text, "No se pudieron convertir estos ficheros:\n"
                        "broken.ogg: el fichero está dañado\n"
-                       "a.mp3: no se puede leer (no existe o no hay permiso para leerlo)");
-    EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted, F::kImageFailed}));
-    EXPECT_EQ(form->Entries().size(), 3u) << "the list stays as it was";
+                       "a.mp3: no se puede leer (no existe o no hay permiso para leerlo)\n"
+                       "cola.mp3: no es un fichero (es una FIFO, un socket o un dispositivo)");
+    EXPECT_EQ(images(), (std::vector<int>{F::kImageFailed, F::kImageConverted, F::kImageFailed, F::kImageFailed}));
+    EXPECT_EQ(form->Entries().size(), 4u) << "the list stays as it was";
     EXPECT_EQ(form->GetDlgItemText(F::IDC_PROGRESS), "100 %") << "the run went through, its last file failing";
     EXPECT_TRUE(std::filesystem::exists(out.file("tone.wav")));
 }

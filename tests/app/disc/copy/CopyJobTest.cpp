@@ -128,9 +128,8 @@ TEST_F(CopyJobTest, TheWaitForTheTargetIsBoundedAndEndsWhenCancelled) {
     EXPECT_EQ(WaitUntilReady(*holder.Get(), 300ms, [] { return false; }), DriveWait::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
     int polls = 0;
-    started = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitUntilReady(*holder.Get(), 5min, [&] { return ++polls == 3; }), DriveWait::Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(polls, 3) << "the wait went on after its cancel";
 }
 
 }  // namespace

@@ -783,33 +783,45 @@ TEST_F(DiscForms, TheBurnFormMeasuresEachFileOnceWhenItIsAdded)
 }
 
 // A FIFO among the files given to a data disc or an audio disc is refused
-// at once, named with why in one box; a folder stays a folder.
-TEST_F(DiscForms, BurnFormRefusesAFifoAmongTheFiles)
+// (never opened), named with why; a folder stays a folder. What one drop
+// brings is named in one box: on an audio disc the FIFO beside a damaged
+// file.
+TEST_F(DiscForms, BurnFormRefusesAFifoAmongTheFilesInTheBoxOfItsBatch)
 {
     ASSERT_TRUE(MakeTone(dir.file("a.wav"), 1, 440));
+    std::string wave = ReadWholeFile(dir.file("a.wav"));
+    wave[22] = wave[23] = char(0xFF); // a header of 65,535 channels
+    WriteFile(dir.file("canales.wav"), wave);
     std::filesystem::create_directory(dir.file("carpeta"));
     ASSERT_EQ(::mkfifo(dir.file("cola.wav").c_str(), 0600), 0);
-    const std::string refused =
-        "No se pueden grabar estos ficheros:\ncola.wav: no es un fichero (es una FIFO, un socket o un dispositivo)";
+    const std::string header = "No se pueden grabar estos ficheros:";
+    const std::string fifo = "\ncola.wav: no es un fichero (es una FIFO, un socket o un dispositivo)";
     start(TASK_BURN);
     clickOn(item(B::IDC_DATA));
     ASSERT_TRUE(waitFor([&] { return !burn()->IsAudioMode(); }));
-    {
-        BoxAnswerer box;
-        drop({dir.file("carpeta"), dir.file("cola.wav"), dir.file("a.wav")});
-        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
-        EXPECT_EQ(box.text, refused);
+    const struct {
+        bool audio;
+        std::vector<std::string> dropped, kept;
+        std::string box;
+    } cases[] = {
+        {false, {dir.file("carpeta"), dir.file("cola.wav"), dir.file("a.wav")},
+         {dir.file("carpeta"), dir.file("a.wav")}, header + fifo},
+        {true, {dir.file("canales.wav"), dir.file("cola.wav")}, {dir.file("a.wav")},
+         header + "\ncanales.wav: el fichero está dañado" + fifo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.audio);
+        if (c.audio) {
+            clickOn(item(B::IDC_AUDIO));
+            ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode() && !burn()->IsMeasuring(); }));
+        }
+        EveryBoxAnswerer boxes;
+        drop(c.dropped);
+        EXPECT_TRUE(waitFor([&] { return !burn()->IsMeasuring() && !boxes.texts.empty() && !boxes.AnyShown(); }));
+        pump(200);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{c.box});
+        EXPECT_EQ(burn()->Compilation(), c.kept);
     }
-    EXPECT_EQ(burn()->Compilation(), (std::vector<std::string>{dir.file("carpeta"), dir.file("a.wav")}));
-    clickOn(item(B::IDC_AUDIO));
-    ASSERT_TRUE(waitFor([&] { return burn()->IsAudioMode(); }));
-    {
-        BoxAnswerer box;
-        drop({dir.file("cola.wav")});
-        EXPECT_TRUE(waitFor([&] { return !box.text.empty(); }));
-        EXPECT_EQ(box.text, refused);
-    }
-    EXPECT_EQ(burn()->Compilation(), std::vector<std::string>{dir.file("a.wav")});
 }
 
 TEST_F(DiscForms, EraseFormBlanksTheWriter)

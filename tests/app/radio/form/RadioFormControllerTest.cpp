@@ -9,6 +9,7 @@
 #include "app/radio/form/RadioKeys.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Profile.h"
+#include "support/SmallFileSystem.h"
 #include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -49,12 +50,14 @@ public:
         ++questions;
         return answerYes;
     }
+    void Tell(const std::string& text) override { told.push_back(text); }
     void LetMessagesThrough() override {}
 
     std::string station, title, info, closeQuestion, tip, windowTitle;
     bool titleButton = false, blinking = false, trayRecording = false, answerYes = true;
     int radioState = 0, questions = 0;
     std::map<UINT, UINT> timers;
+    std::vector<std::string> told;
 };
 
 class Owner : public IStationPlayerOwner {
@@ -303,6 +306,41 @@ TEST_F(RadioFormControllerTest, StreamEventTable)
             EXPECT_EQ(list.GetItemText(0, 0), c.status) << "the status column of a recording";
         }
         EXPECT_EQ(player->GetRadio() == nullptr, released) << "a broken stream's radio object goes";
+    }
+}
+
+// A file the disk refuses ends the recording with a box that names it, and
+// says when the disk is full; a station that plays plays on, one that only
+// records lets its stream go.
+TEST_F(RadioFormControllerTest, AFileTheDiskRefusesIsToldAndAPlayingStationPlaysOn)
+{
+    SmallFileSystem full(16);
+    if (!full.Mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const std::string kept = " la grabación se ha detenido y se conserva lo grabado hasta ahora.";
+    struct Case {
+        std::string file;
+        bool playing;
+        std::string told;
+    } cases[] = {
+        {full.file("A - One.mp3"), true, "No queda espacio en el disco para " + full.file("A - One.mp3") + ":" + kept},
+        {full.file("A - One.mp3"), false, "No queda espacio en el disco para " + full.file("A - One.mp3") + ":" + kept},
+        {env.File("A - One.mp3"), true, "No se pudo escribir " + env.File("A - One.mp3") + ":" + kept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + (c.playing ? " playing" : " recording only"));
+        list.GetStationList().SetCurrentPlayer(nullptr);
+        for (int row = 0; row < 3; ++row)
+            delete list.GetStation(row)->player;
+        view = FakeView{};
+        if (c.playing)
+            PlayRow(0);
+        StationPlayer* player = RecordRow(0);
+        auto record = Event(radioevent::CannotWrite);
+        std::strcpy(record->fileName, c.file.c_str());
+        Send(player, std::move(record));
+        EXPECT_EQ(std::vector<std::string>{c.told}, view.told);
+        EXPECT_EQ(player->GetRadio() != nullptr, c.playing);
     }
 }
 

@@ -1,8 +1,10 @@
 #include "app/radio/RadioTestEnv.h"
+#include "app/radio/StationList.h"
 #include "app/radio/form/StationOnlineSearchDlg.h"
 #include "platform/ui/Application.h"
 #include "support/ClosedPort.h"
 #include "support/PlaylistServer.h"
+#include "support/RefusedNotes.h"
 #include "vrx/VRXImages.h"
 #include "vrx/gui/GuiActions.h"
 
@@ -28,6 +30,7 @@ std::string DirectoryPage(const std::string& url)
            "<a href='ftp://" + base + "playlist.php?id=1' style='top: 120px'>Ftp</a>"
            "<a href='file:///tmp/playlist.php?id=1' style='top: 180px'>File</a>"
            "<a href='http://" + base + "playlist.php?id=2' style='top: 240px'>Held</a>"
+           "<a href='http://" + base + "playlist.php?id=big' style='top: 300px'>Big</a>"
            "</body></html>";
 }
 
@@ -50,6 +53,12 @@ protected:
         std::ofstream(env.File("site/playlist.php?id=2"))
             << "[playlist]\nnumberofentries=1\nFile1=http://held.example/\nTitle1=Held Radio\n";
         std::ofstream(env.File("site/playlist.php?id=2.hold"));
+        // A playlist one byte over the cap, sent with no length: only the
+        // download's own count can stop it.
+        std::string big = "[playlist]\nnumberofentries=1\nFile1=http://big.example/\nTitle1=Big Radio\n";
+        big.resize(kPlaylistMaxBytes + 1, '\n');
+        std::ofstream(env.File("site/playlist.php?id=big")) << big;
+        std::ofstream(env.File("site/playlist.php?id=big.chunked"));
         page = server.Url("directory.html");
         dialog.SetURL(page);
         dialog.GetBrowser().openStationFile = [this](const std::string& path) {
@@ -82,6 +91,8 @@ protected:
         pump(150);
     }
 
+    // Before the test's temporary folder: its state folder stays out of it.
+    RefusedNotes notes;
     RadioTestEnv env;
     // The folder the server serves exists before it starts.
     bool siteMade = std::filesystem::create_directories(env.File("site"));
@@ -125,6 +136,23 @@ TEST_F(OnlineSearchTest, APlaylistDownloadsWhileTheProgramGoesOn)
     EXPECT_EQ(server.Requests().size(), 3u) << "the browser never asks for the playlist itself";
 }
 
+// A playlist that can no longer be noted once downloaded (its note names
+// the file the download put in place of the scratch file) fails as a
+// failed download does: nothing is added, no file stays, and the browser
+// shows the link.
+TEST_F(OnlineSearchTest, APlaylistWhoseNoteCannotBeWrittenAddsNothingAndShowsTheTarget)
+{
+    ClickPage(150, 260);
+    ASSERT_TRUE(waitFor([&] { return server.Logged("/playlist.php?id=2 held"); }, 60000));
+    notes.Refuse();
+    std::ofstream(env.File("site/playlist.php?id=2.release"));
+    const std::string target = server.Url("playlist.php?id=2");
+    ASSERT_TRUE(waitFor([&] { return !opened.empty() || dialog.GetBrowser().GetLocationURL() == target; }, 20000))
+        << dialog.GetBrowser().GetLocationURL();
+    EXPECT_TRUE(opened.empty()) << "an un-noted playlist was read";
+    EXPECT_TRUE(env.TempIsEmpty());
+}
+
 // Closing the dialog ends a download that still waits, at once.
 TEST_F(OnlineSearchTest, ClosingEndsADownloadThatStillRuns)
 {
@@ -149,6 +177,18 @@ TEST_F(OnlineSearchTest, AFailedDownloadAddsNothingAndShowsTheTarget)
     EXPECT_TRUE(env.TempIsEmpty());
     EXPECT_EQ(server.Requests().front(), "/directory.html 200");
     EXPECT_EQ(server.Requests().at(1), "/playlist.php?id=404 404") << "our download, then the browser's";
+}
+
+// A playlist over the cap is no playlist, whatever its reply announces:
+// nothing is added, and the browser shows the link.
+TEST_F(OnlineSearchTest, APlaylistOverTheCapSentWithNoLengthAddsNothing)
+{
+    ClickPage(150, 320);
+    const std::string target = server.Url("playlist.php?id=big");
+    ASSERT_TRUE(waitFor([&] { return !opened.empty() || dialog.GetBrowser().GetLocationURL() == target; }, 20000))
+        << dialog.GetBrowser().GetLocationURL();
+    EXPECT_TRUE(opened.empty()) << "a playlist over the cap was read";
+    EXPECT_TRUE(env.TempIsEmpty());
 }
 
 TEST_F(OnlineSearchTest, OnlyHttpAndHttpsPlaylistLinksAreDownloaded)

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/TaskForms.h"
 #include "app/TaskTable.h"
+#include "app/radio/DlgInternetUpdatePlaylist.h"
 #include "app/radio/RadioFilterList.h"
 #include "app/radio/RadioTestEnv.h"
 #include "app/radio/StationList.h"
@@ -18,12 +19,15 @@
 #include "platform/ui/GdiText.h"
 #include "platform/ui/TrayIcon.h"
 #include "platform/win/Profile.h"
+#include "support/PlaylistServer.h"
 #include "support/PrivateSoundServer.h"
 #include "support/RadioServer.h"
 #include "platform/win/SpecialFolders.h"
 #include "vrx/VRXDataFolder.h"
 #include "vrx/VRXFileTool.h"
+#include "vrx/VRXRegistry.h"
 #include "vrx/controls/VRXModifyButton.h"
+#include "vrx/gui/BoxAnswerer.h"
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
@@ -368,6 +372,59 @@ TEST_F(RadioFormWithFavourites, TheListShowsTheChosenGroupAfterAStart)
     EXPECT_EQ(::SendMessage(box, CB_GETCURSEL, 0, 0), 2);
     ASSERT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(list.GetStation(1)->title, "More Radio");
+}
+
+namespace {
+
+// Answers the genre download's dialog with OK (a real click) once it shows.
+class GenreDialogAnswerer : public wxTimer {
+public:
+    GenreDialogAnswerer() { Start(50); }
+    void Notify() override
+    {
+        if (HWND dialog = ShownWindowWith(IDC_GENRE_LIST)) {
+            Stop();
+            clickOn(::GetDlgItem(dialog, IDOK));
+        }
+    }
+};
+
+} // namespace
+
+// The genre download fills the whole list, not the group shown: after it
+// the favourites box names all stations, and the list shows them all, the
+// genre's stations (in no group) with them.
+TEST_F(RadioFormWithFavourites, AfterTheGenreDownloadTheBoxNamesWhatTheListShows)
+{
+    CStationListCtrl& list = form->GetList();
+    const HWND box = form->GetDlgItem(CRadioForm::IDC_FAVORITES_BOX)->m_hWnd;
+    ASSERT_TRUE(waitFor([&] { return ::SendMessage(box, CB_GETCURSEL, 0, 0) == 2; })) << "the group, chosen at the start";
+    const std::string genres = env->File("site/genres");
+    fs::create_directories(genres);
+    for (const Genre& genre : Genres())
+        WriteProfileInt("Settings", genre.tickValue, &genre == &Genres()[0] ? 1 : 0);
+    WriteWholeFile(genres + "/" + Genres()[0].file,
+                   "[playlist]\nnumberofentries=2\nFile1=http://127.0.0.1:9/one\nTitle1=One\n"
+                   "File2=http://127.0.0.1:9/two\nTitle2=Two\n");
+    PlaylistServer playlists("http", genres, env->File("requests.log"));
+    ASSERT_TRUE(playlists.IsRunning());
+    ASSERT_EQ(CVRXRegistry::Init("Varnholt Media", "Melodara Audio Studio"), S_OK);
+    ASSERT_EQ(CVRXRegistry::SetEntry(HKEY_LOCAL_MACHINE, "SOFTWARE\\Varnholt Media\\Melodara Audio Studio\\Settings",
+                                     "PlaylistURL", playlists.Url("genres").c_str()),
+              S_OK);
+    ASSERT_EQ(PlaylistFolder(), playlists.Url("genres/"));
+    GenreDialogAnswerer answerer;
+    EveryBoxAnswerer boxes;
+    ASSERT_TRUE(form->OnCommand(32812));
+    pump(300);
+    EXPECT_EQ(std::vector<std::string>{}, boxes.texts);
+    CStationList& stations = form->GetStationList();
+    ASSERT_EQ(stations.GetCount(), 4) << "the genre's two stations came";
+    EXPECT_EQ(::SendMessage(box, CB_GETCURSEL, 0, 0), 0) << "all stations";
+    EXPECT_EQ(list.GetFilter(), 0u);
+    EXPECT_EQ(list.GetItemCount(), 4);
+    EXPECT_EQ(stations.GetStationAt(2)->favorites, 0u) << "a genre's station joined the group";
+    EXPECT_EQ(stations.GetStationAt(0)->favorites, 1u) << "the group's station stays in it";
 }
 
 namespace {

@@ -33,6 +33,7 @@
 #include "support/FailingSync.h"
 #include "support/MediaFixtures.h"
 #include "support/ProbeText.h"
+#include "support/RefusedNotes.h"
 #include "support/RegistryEnv.h"
 #include "support/TempDir.h"
 #include "vrx/discdevice/Devices.h"
@@ -593,6 +594,25 @@ TEST_F(RipFormTest, LoadsTheDriveItsListShowsWhenItOpens)
     EXPECT_FALSE(::IsWindowVisible(item(F::IDC_NO_DRIVE)));
 }
 
+// A rip whose folders cannot be noted as the run's (no note can be
+// written) does not start: it names each file it leaves out and why, and
+// makes no folder.
+TEST_F(RipFormTest, ARipWhoseFoldersCannotBeNotedNamesWhyAndMakesNone)
+{
+    RefusedNotes notes;
+    notes.Refuse();
+    loadNamedImage();
+    chooseFormat("WAV");
+    const std::string told = startAndHear();
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    for (const char* file : {"01-Eins.wav", "02-Zwei.wav", "03-Drei.wav"})
+        EXPECT_NE(told.find("\nError creando fichero " + folder + file + ". Razón: 0x80070003 ("), std::string::npos)
+            << told;
+    EXPECT_EQ(told.rfind("No se ha convertido nada:\n", 0), 0u) << told;
+    EXPECT_FALSE(form->IsRunning());
+    EXPECT_TRUE(std::filesystem::is_empty(out.path()));
+}
+
 // The program's own DVD holds titles of 4 and 6 seconds: a start says why
 // nothing is ripped.
 TEST_F(RipFormTest, SaysWhyAShortDvdTitleIsNotRipped)
@@ -859,10 +879,15 @@ TEST_F(RipFormTest, AStartBeforeTheLastRunBeganStopsItAndRipsAgain)
     EXPECT_EQ(ripped, 1) << "the second run's file";
 }
 
-// The window closed during a run (the program ends): the run stops, the
-// file under way leaves nothing, and the log says so.
-TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)
+// The window closed during a run (the program ends), or a termination
+// signal: the run stops at once, before the window goes; the files under
+// way (the three tracks, encoded side by side) leave nothing, and the log
+// names each.
+class RipFormEndTest : public RipFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RipFormEndTest, StopsTheRunFirst)
 {
+    const bool signal = GetParam();
     loadNamedImage(kLongCdDrive);
     chooseFormat("OGG");
     const std::string folder = out.path() + "/Tone Band/Tone Album/";
@@ -870,14 +895,26 @@ TEST_F(RipFormTest, ClosingDuringARunStopsItFirst)
     ASSERT_TRUE(waitFor([&] { return form->IsRunning(); }, 10000));
     ASSERT_TRUE(waitFor([&] { return text(F::IDC_FILE) != ""; })) << "the first file is under way";
     BoxAnswerer none;
-    app.m_pMainFrame->DestroyWindow();
+    if (signal) {
+        app.Terminate();
+        EXPECT_FALSE(form->IsRunning()) << "the run goes on until the window's end";
+    } else {
+        app.m_pMainFrame->DestroyWindow();
+    }
     pump(1500);
     EXPECT_EQ(none.text, "") << "nothing of the run is shown after the close";
     EXPECT_EQ(FilesIn(folder), std::vector<std::string>{});
-    EXPECT_EQ(ReadAll(out.file("log.txt")),
-              folder + "01-Eins.ogg: no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes de "
-                       "terminar este fichero.\r\n");
+    std::string expected;
+    for (const char* file : {"01-Eins.ogg", "02-Zwei.ogg", "03-Drei.ogg"})
+        expected += folder + file + ": no se ha guardado; la conversión se detuvo al cerrarse su ventana, antes "
+                                    "de terminar este fichero.\r\n";
+    EXPECT_EQ(ReadAll(out.file("log.txt")), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(CloseAndSignal, RipFormEndTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Termination" : "WindowClosed";
+                         });
 
 // Without a drive the form says why its tree is empty; a start does
 // nothing and says nothing.

@@ -6,6 +6,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/ui/Window.h"
 #include "support/PrivateSoundServer.h"
+#include "support/SinkRecording.h"
 #include "support/TempDir.h"
 #include "support/VideoFixtures.h"
 #include "vrx/gui/ScreenShots.h"
@@ -46,41 +47,6 @@ protected:
     }
 
     HWND owner = nullptr;
-};
-
-// Records the null sink's monitor (mono, 44.1 kHz) while it lives.
-class SinkRecording {
-public:
-    SinkRecording()
-    {
-        std::string command = "parec --device=ci_sink.monitor --latency-msec=20 --format=s16le --rate=44100 "
-                              "--channels=1 --raw '" +
-                              m_raw + "' & echo $! > '" + m_dir.path() + "/parec.pid'";
-        m_started = std::system(command.c_str()) == 0;
-    }
-    ~SinkRecording() { Stop(); }
-    void Stop()
-    {
-        std::string pid = "$(cat '" + m_dir.path() + "/parec.pid')";
-        if (m_started) // and wait (at most 2 s) until it has written what it had
-            std::system(("kill " + pid + "; for i in $(seq 40); do kill -0 " + pid +
-                         " 2>/dev/null || break; sleep 0.05; done").c_str());
-        m_started = false;
-    }
-    std::vector<std::int16_t> Samples()
-    {
-        Stop();
-        std::ifstream in(m_raw, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        std::vector<std::int16_t> samples(bytes.size() / 2);
-        std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-        return samples;
-    }
-
-private:
-    TempDir m_dir;
-    std::string m_raw = m_dir.path() + "/sink.raw";
-    bool m_started = false;
 };
 
 // Goertzel power of the frequency relative to the power of the window.

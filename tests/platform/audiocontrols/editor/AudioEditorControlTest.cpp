@@ -16,8 +16,10 @@
 #include "support/MethodSlot.h"
 #include "support/PrivateSoundServer.h"
 #include "support/PumpUntil.h"
+#include "support/SinkRecording.h"
 #include "support/TaggedAudio.h"
 #include "support/TempDir.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -423,25 +425,80 @@ bool Playing()
     return PrivateSoundServer::Pactl("list sink-inputs").find("Melodara") != std::string::npos;
 }
 
+// The lengths in samples of the stretches of sound in a recording of the
+// sink, between silences of 10 ms or more.
+std::vector<std::size_t> Sounding(const std::vector<int16_t>& samples)
+{
+    const std::size_t silence = 441;
+    std::vector<std::size_t> stretches;
+    std::size_t start = 0, quiet = 0;
+    bool sounding = false;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        quiet = samples[i] == 0 ? quiet + 1 : 0;
+        if (!sounding && samples[i] != 0) {
+            sounding = true;
+            start = i;
+        } else if (sounding && quiet == silence) {
+            sounding = false;
+            stretches.push_back(i + 1 - silence - start);
+        }
+    }
+    if (sounding)
+        stretches.push_back(samples.size() - quiet - start);
+    return stretches;
+}
+
+// Runs the UI dispatcher until the condition holds, within 30 s.
+template <typename Condition>
+bool PumpWithin30s(Condition condition)
+{
+    return WaitUntil(
+        [&] {
+            ui::DispatchPending();
+            return condition();
+        },
+        std::chrono::seconds(30));
+}
+
+// The samples of sound the sink has been given until now.
+std::size_t SoundSoFar(const SinkRecording& sink)
+{
+    std::size_t total = 0;
+    for (std::size_t stretch : Sounding(sink.SoFar()))
+        total += stretch;
+    return total;
+}
+
+// Judged by what reached the sound server: six seconds, paused once three
+// have sounded, until the sink has been silent a while; then the rest, so
+// the sink sounds six seconds in all in two stretches, where a lost
+// position would sound six again after the pause and a pause that did not
+// hold would leave no silence between the two.
 TEST_F(AudioEditorSoundTest, PauseAndResumeKeepThePosition)
 {
-    // Six seconds, paused after about four: some two seconds are left, where
-    // a lost position would play six again and a pause that did not hold none.
+    const int rate = 44100;
     const std::string song = dir->file("six.wav");
     std::system(("sox -n -r 44100 -c 2 -b 16 '" + song + "' synth 6 sine 500 gain -6").c_str());
     ASSERT_EQ(Open(song), S_OK);
+    SinkRecording sink;
+    ASSERT_TRUE(PumpWithin30s([&] { return !sink.SoFar().empty(); })) << "the sink is not recorded";
     ASSERT_EQ(editor->Play(1), S_OK);
-    ASSERT_TRUE(PumpUntil(Playing));
-    PumpFor(4000);
+    ASSERT_TRUE(PumpWithin30s([&] { return SoundSoFar(sink) >= std::size_t(rate) * 3; }));
     ASSERT_EQ(editor->Pause(), S_OK);
-    PumpFor(1000);
+    const auto silentAWhile = [&] {
+        const std::vector<int16_t> so = sink.SoFar();
+        return so.size() > std::size_t(rate) &&
+               std::all_of(so.end() - rate / 2, so.end(), [](int16_t sample) { return sample == 0; });
+    };
+    ASSERT_TRUE(PumpWithin30s(silentAWhile)) << "the pause did not silence the sink";
+    ASSERT_TRUE(Playing()) << "the pause ended the playing";
     ASSERT_EQ(editor->Play(1), S_OK) << "play resumes a paused playing";
-    const auto resumed = std::chrono::steady_clock::now();
-    ASSERT_TRUE(Playing()) << "the pause did not end the playing";
-    ASSERT_TRUE(PumpUntil([] { return !Playing(); }));
-    const double rest = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
-    EXPECT_GT(rest, 0.8);
-    EXPECT_LT(rest, 4.5);
+    ASSERT_TRUE(PumpWithin30s([] { return !Playing(); }));
+    ASSERT_TRUE(PumpWithin30s(silentAWhile));
+    const std::vector<std::size_t> stretches = Sounding(sink.Samples());
+    ASSERT_EQ(stretches.size(), 2u);
+    EXPECT_GE(stretches[0], std::size_t(rate) * 3);
+    EXPECT_NEAR(double(stretches[0] + stretches[1]), rate * 6.0, rate * 0.05);
 }
 
 TEST_F(AudioEditorSoundTest, StopEndsThePlaying)

@@ -9,9 +9,10 @@
 #include "support/FailingCommit.h"
 #include "support/FreshProcess.h"
 #include "support/MappedLibraries.h"
+#include "support/RefusedNotes.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,35 @@ TEST_F(AudioEditorFilesTest, ASaveThatFailsAtTheLastStepKeepsTheOldFile)
     }
 }
 
+// A save whose file cannot be noted fails, and keeps the old file with
+// nothing beside it: whether no note can be written from the start, or no
+// longer once the writer has its file; through the audio-file component
+// (MP3) and the editor's own writers (headerless PCM) alike.
+TEST_F(AudioEditorFilesTest, ASaveWhoseNoteCannotBeWrittenFailsAndKeepsTheOldFile)
+{
+    for (const char* name : {"kept.mp3", "kept.raw"}) {
+        TempDir folder;
+        const std::string path = folder.file(name);
+        Save(path, 44100, 2, Tone(44100, 2, 4410), {});
+        const std::string before = FileBytes(path);
+        for (const bool whileWriting : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (whileWriting ? ", refused while it writes" : ", refused from the start"));
+            RefusedNotes notes;
+            if (!whileWriting)
+                notes.Refuse();
+            try {
+                Save(path, 44100, 2, Tone(44100, 2, 44100), {}, [&](int) { notes.Refuse(); });
+                ADD_FAILURE() << "the save ran un-noted";
+            } catch (const FileError& e) {
+                EXPECT_EQ(e.Code(), kErrorWriteFailed) << e.what();
+            }
+            EXPECT_TRUE(KeptWhole(path, before));
+            EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder.path()), {}))
+                << "a file was left beside the old one";
+        }
+    }
+}
+
 // A save killed midway (its process ends at once, as SIGKILL ends it):
 // the next start's clean-up leaves the old file and nothing beside it, not
 // the hidden file the save was writing into, nor the writer's own.
@@ -368,7 +398,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
     EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
     EXPECT_GE(percents.back(), 95); // the control itself says 100 at the end
 
-    const long threads = ThreadCount();
+    const StartedThreads threads;
     struct Stopped {};
     std::size_t blocks = 0;
     EXPECT_THROW(LoadAudio(mp3, {}, kQuiet,
@@ -378,7 +408,7 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
                            }),
                  Stopped);
     EXPECT_EQ(blocks, 3u);
-    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "a decoding thread outlived the open";
+    EXPECT_TRUE(threads.AllJoined()) << "a decoding thread outlived the open";
 }
 
 TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)

@@ -5,7 +5,7 @@
 
 #include "platform/ui/UiDispatcher.h"
 #include "support/PumpUntil.h"
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +21,14 @@ TEST(AudioEditorPlayerTest, PositionsPostedBeforeAStopAreDroppedAndANewRunSeesOn
     const int rate = 8000;
     AudioDocument document;
     document.Reset(rate, 1, std::vector<int16_t>(std::size_t(rate) * 4, 0)); // 4 s of silence
-    const long threads = ThreadCount();
+    const StartedThreads threads;
     player.Play(document.Part(0, document.Frames()), rate, 1, 0);
     // Played blocks post their positions; nothing dispatches them yet.
     for (int i = 0; i < 500 && player.Position() < std::size_t(rate) / 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(player.Position(), std::size_t(rate) / 5);
     player.Stop();
-    EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "the run's thread outlived its stop";
+    EXPECT_TRUE(threads.AllJoined()) << "the run's thread outlived its stop";
     for (int i = 0; i < 5; ++i) {
         ui::WaitForPending(10);
         ui::DispatchPending();

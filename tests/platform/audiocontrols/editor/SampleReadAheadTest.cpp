@@ -3,7 +3,7 @@
 #include "platform/audiocontrols/AudioDocument.h"
 #include "platform/audiocontrols/SampleReadAhead.h"
 
-#include "support/ThreadCount.h"
+#include "support/StartedThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,9 @@ TEST(SampleReadAheadTest, ReadsInOrderAndJoinsItsThreadWhenItEnds)
     std::iota(samples.begin(), samples.end(), int16_t(0));
     AudioDocument document;
     document.Reset(8000, 1, samples);
-    const long threads = ThreadCount();
     for (const std::size_t taken : {std::size_t(0), SampleBlockFile::kBlockSamples + 7, count}) {
         SCOPED_TRACE(taken);
+        const StartedThreads threads;
         std::vector<int16_t> read(count + 1);
         {
             SampleReadAhead ahead(document.Part(0, document.Frames()));
@@ -36,7 +36,7 @@ TEST(SampleReadAheadTest, ReadsInOrderAndJoinsItsThreadWhenItEnds)
                 EXPECT_EQ(ahead.Read(read.data() + done, 1), 0u) << "read past the end";
             }
         }
-        EXPECT_TRUE(ThreadCountReturnsTo(threads)) << "the reading thread outlived its reader";
+        EXPECT_TRUE(threads.AllJoined()) << "the reading thread outlived its reader";
         read.resize(taken);
         EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin()));
     }
