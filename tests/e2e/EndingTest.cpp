@@ -462,7 +462,7 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
     }
     if (m_expectedStations > 0) {
         const std::string list = ReadWholeFile(m_dir.file("data") + "/melodara/Station.pls");
-        EXPECT_NE(list.find("importada" + std::to_string(m_expectedStations) + "\n"), std::string::npos)
+        EXPECT_NE(list.find("/importada" + std::to_string(m_expectedStations) + "\r\n"), std::string::npos)
             << "the saved station list does not hold the imported stations whole";
     }
 }
