@@ -77,7 +77,10 @@ int CAurivoApp::ExitInstance()
     m_pMainFrame = nullptr;
     m_frame.reset();
     Dravix::SetDiscMessageBox(nullptr);
-    return CVRXWinApp::ExitInstance();
+    const int code = CVRXWinApp::ExitInstance();
+    // The last settings are written: a full disk that refused them is told.
+    TellOfUnsavedSettings();
+    return code;
 }
 
 IVRXDriveList* CAurivoApp::GetDriveList()

@@ -4,6 +4,7 @@
 #include "app/AurivoStrings.h"
 #include "app/IRadioForm.h"
 #include "app/RivoFormView.h"
+#include "app/SettingsSaveNotice.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/SysColors.h"
 #include "platform/win/Profile.h"
@@ -226,6 +227,9 @@ void CMainFrame::OnClose()
     if (app)
         app->m_bAcceptMessages = FALSE;
     SavePlacement();
+    // A full disk that refused the settings so far is told while the
+    // window is still there.
+    TellOfUnsavedSettings();
     if (CIRadioForm* radio = CIRadioForm::GetInstance())
         radio->OnStop();
     if (m_pTasksPaneView && m_pTasksPaneView->GetVisualization())

@@ -53,6 +53,10 @@ constexpr ULONGLONG kSplashPaintMs = 1500;
 // may first have to end the boxes that are open).
 constexpr unsigned kHandOverMs = 5000;
 constexpr unsigned kHandOverAnswerMs = 15000;
+// How often a close that waits looks again.
+constexpr int kCloseWaitMs = 50;
+// How long a signal's end waits for the cancelled jobs to come to rest.
+constexpr unsigned kEndingDeadlineMs = 5000;
 
 bool IsClose(const std::string& arg)
 {
@@ -601,6 +605,7 @@ void CVRXWinAppBase::RefuseClose()
         return;
     m_bCloseRequested = FALSE;
     m_bClosePending = FALSE;
+    ui::RefuseModalDialogs(false);
     for (CSingleInstanceChannel::Request& request : m_closeRequests)
         request.Answer(false);
     m_closeRequests.clear();
@@ -623,6 +628,7 @@ void CVRXWinAppBase::AnswerHandOversAtExit()
 void CVRXWinAppBase::Terminate()
 {
     m_bTerminating = TRUE;
+    m_endingDeadline.Start(kEndingDeadlineMs);
     CancelJobs();
     RequestClose();
 }
@@ -631,6 +637,7 @@ void CVRXWinAppBase::RequestClose()
 {
     m_bCloseRequested = TRUE;
     m_bClosePending = TRUE;
+    ui::RefuseModalDialogs(true);
     EndModalDialogs();
 }
 
@@ -647,10 +654,10 @@ void CVRXWinAppBase::EndModalDialogs()
 
 // The main window is closed from the application's own loop once the
 // boxes have ended and the start is over: code that opened a box or pumps
-// messages still uses the windows it runs in. A box opened meanwhile ends
-// as well. A program that refuses to close says so wherever it is; one
-// that ends by a signal waits for its cancelled jobs to be over. True
-// while the close still waits.
+// messages still uses the windows it runs in. No box begins meanwhile. A
+// program that refuses to close says so wherever it is, in a box of its
+// own; one that ends by a signal waits for its cancelled jobs to be over
+// and opens no box at all. True while the close still waits.
 BOOL CVRXWinAppBase::DeliverPendingClose()
 {
     if (!m_bClosePending)
@@ -662,16 +669,24 @@ BOOL CVRXWinAppBase::DeliverPendingClose()
         return TRUE;
     }
     m_bClosePending = FALSE;
+    // A signal's jobs are at rest: the program ends as a close does.
+    if (m_bTerminating)
+        m_endingDeadline.Cancel();
+    else
+        ui::RefuseModalDialogs(false);
     ::SendMessage(main, WM_CLOSE, 0, 0);
     return FALSE;
 }
 
 BOOL CVRXWinAppBase::OnIdle(LONG count)
 {
-    const BOOL closeWaits = DeliverPendingClose();
+    // A close that waits looks again a little later rather than keeping
+    // the loop busy while a dialog is up or a job comes to rest.
+    if (DeliverPendingClose())
+        ui::IdleAgainAfter(kCloseWaitMs);
     if (!s_bInActivation)
         OpenPendingFiles();
-    return CWinApp::OnIdle(count) || closeWaits;
+    return CWinApp::OnIdle(count);
 }
 
 int CVRXWinAppBase::ExitInstance()
@@ -684,6 +699,7 @@ int CVRXWinAppBase::ExitInstance()
     if (!m_bNoTraceDumpFile)
         RemoveTraceDumpFile();
     AnswerHandOversAtExit();
+    ui::RefuseModalDialogs(false);
     m_channel.Close();
     m_DeviceChangeHandler.Destroy();
     if (m_bComStarted) {

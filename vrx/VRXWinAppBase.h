@@ -13,6 +13,7 @@
 #include "vrx/VRXCommandLineInfo.h"
 #include "vrx/VRXFontTool.h"
 #include "vrx/DeviceChangeHandler.h"
+#include "vrx/VRXEndingDeadline.h"
 #include "vrx/VRXDriveList.h"
 #include "vrx/VRXTaskManager.h"
 
@@ -189,6 +190,7 @@ private:
     BOOL m_bCloseRequested = FALSE;
     BOOL m_bClosePending = FALSE; // the main window is still to be closed
     BOOL m_bTerminating = FALSE;
+    CVRXEndingDeadline m_endingDeadline;
     BOOL m_bArgumentsRead = FALSE;
     BOOL m_bInstanceClaimed = FALSE;
     BOOL m_bRaiseWanted = FALSE; // a start other than a close came

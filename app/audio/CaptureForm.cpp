@@ -253,11 +253,17 @@ bool CCaptureForm::ConfirmReplace()
     return false;
 }
 
+std::string CCaptureForm::PathToWrite() const
+{
+    std::string path = GetDlgItemText(IDC_OUTPUT);
+    CVRXFileTool::RenameExtension(path, kFormatExtensions[std::max(0, ComboSelection(this, IDC_FORMAT))]);
+    return path;
+}
+
 bool CCaptureForm::CreateFile()
 {
-    m_outputPath = GetDlgItemText(IDC_OUTPUT);
+    m_outputPath = PathToWrite();
     const int format = std::max(0, ComboSelection(this, IDC_FORMAT));
-    CVRXFileTool::RenameExtension(m_outputPath, kFormatExtensions[format]);
     if (!ConfirmReplace())
         return false;
     if (format == kWavFormat && (::GetAsyncKeyState(VK_SHIFT) & 0x8000))
@@ -373,7 +379,7 @@ void CCaptureForm::OnScheduleClicked()
         ShowSchedule();
         const bool scheduled = m_schedule.m_mode == CScheduleData::Scheduled;
         if (scheduled) {
-            m_outputPath = GetDlgItemText(IDC_OUTPUT);
+            m_outputPath = PathToWrite();
             ConfirmReplace();
         }
         EnableItem(this, IDC_START, !scheduled);
@@ -457,8 +463,7 @@ void CCaptureForm::OnDisplaySamples()
 
 void CCaptureForm::OnFormatChanged()
 {
-    m_outputPath = GetDlgItemText(IDC_OUTPUT);
-    CVRXFileTool::RenameExtension(m_outputPath, kFormatExtensions[std::max(0, ComboSelection(this, IDC_FORMAT))]);
+    m_outputPath = PathToWrite();
     SetDlgItemText(IDC_OUTPUT, m_outputPath.c_str());
 }
 
@@ -591,8 +596,9 @@ void RegisterCaptureFormResources()
 
 void RegisterCaptureForm()
 {
-    // The schedule's texts and its dialog's.
+    // The schedule's texts and its dialog's, and its dialog.
     RegisterRadioStrings();
+    RegisterScheduleDialog();
     RegisterCaptureFormResources();
     RegisterTaskForm(TASK_CAPTURE, [] { return std::make_unique<CCaptureForm>(); });
 }

@@ -75,6 +75,9 @@ private:
     void EnableRecordingControls(bool enable);
     void ShowSchedule();
     bool ConfirmReplace();
+    // The file a recording would be written to: the edit's path with the
+    // chosen format's extension.
+    std::string PathToWrite() const;
     bool OnCommand(UINT id, UINT code);
     bool OnSpin(UINT id, int delta);
 

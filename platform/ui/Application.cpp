@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 #include <string>
@@ -18,6 +19,7 @@
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/window.h>
 
 namespace {
@@ -197,8 +199,21 @@ private:
             m_idleCount = 0;
     }
 
+public:
+    void IdleAgainAfter(int milliseconds)
+    {
+        if (!m_idleAgain) {
+            m_idleAgain = std::make_unique<wxTimer>();
+            m_idleAgain->Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); });
+        }
+        if (!m_idleAgain->IsRunning())
+            m_idleAgain->StartOnce(milliseconds);
+    }
+
+private:
     LONG m_idleCount = 0;
     bool m_running = false;
+    std::unique_ptr<wxTimer> m_idleAgain;
 };
 
 } // namespace
@@ -293,6 +308,12 @@ bool IsInMainLoopAtRest()
 bool IsInNestedLoop()
 {
     return wxTheApp && wxEventLoopBase::GetActive() && !IsInMainLoopAtRest();
+}
+
+void IdleAgainAfter(int milliseconds)
+{
+    if (auto* bridge = dynamic_cast<Bridge*>(wxTheApp))
+        bridge->IdleAgainAfter(milliseconds);
 }
 
 bool PumpToolkit()

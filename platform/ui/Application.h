@@ -74,5 +74,9 @@ bool IsInMainLoopAtRest();
 // Whether the UI thread runs a loop other than the application's own at
 // rest: a modal dialog's, a window's own (a CD copy's), a pump or a yield.
 bool IsInNestedLoop();
+// One more idle round of the application's after about that many
+// milliseconds, in whichever loop runs then: a wait that checks at idle
+// asks again later instead of keeping the loop busy.
+void IdleAgainAfter(int milliseconds);
 
 } // namespace ui

@@ -112,6 +112,8 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
+    if (ui::ModalDialogsRefused())
+        return IDCANCEL;
     modalDialogs().push_back({this, false, false});
     const auto leave = [this] { std::erase_if(modalDialogs(), [this](const ModalEntry& e) { return e.dialog == this; }); };
     if (!Create()) {

@@ -1,5 +1,6 @@
 #include "platform/ui/FileDialog.h"
 
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/WxDc.h"
 #include "platform/ui/WxText.h"
 
@@ -150,7 +151,7 @@ bool RunFileDialog(const FileDialogRequest& request, std::string& result)
         if (auto& hook = dialogHook())
             hook(driver);
     });
-    if (dialog.ShowModal() != wxID_OK)
+    if (ui::RunToolkitDialog(dialog) != wxID_OK)
         return false;
     result = dialog.GetPath().utf8_string();
     if (request.filterIndex)

@@ -1,5 +1,6 @@
 #include "platform/ui/FolderBrowser.h"
 
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WxFolderTree.h"
 #include "platform/ui/WxDc.h"
@@ -129,7 +130,7 @@ LPITEMIDLIST FolderBrowserDialog::Run()
         if (auto& hook = browserHook())
             hook(*this);
     });
-    if (ShowModal() != wxID_OK)
+    if (ui::RunToolkitDialog(*this) != wxID_OK)
         return nullptr;
     return new ITEMIDLIST{m_choice};
 }

@@ -17,18 +17,45 @@ bool IsProgramWindow(wxWindow* widget)
     return hwnd && WxWidgetOf(hwnd) == widget;
 }
 
+// The toolkit's dialogs running now, innermost last.
+std::vector<wxDialog*>& runningDialogs()
+{
+    static std::vector<wxDialog*> running;
+    return running;
+}
+
+bool g_refused = false;
+
 } // namespace
 
 namespace ui {
 
 bool CancelToolkitDialog()
 {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal() && !IsProgramWindow(dialog)) {
-            dialog->EndModal(wxID_CANCEL);
-            return true;
-        }
-    return false;
+    if (runningDialogs().empty())
+        return false;
+    runningDialogs().back()->EndModal(wxID_CANCEL);
+    return true;
+}
+
+int RunToolkitDialog(wxDialog& dialog)
+{
+    if (g_refused)
+        return wxID_CANCEL;
+    runningDialogs().push_back(&dialog);
+    const int result = dialog.ShowModal();
+    std::erase(runningDialogs(), &dialog);
+    return result;
+}
+
+void RefuseModalDialogs(bool refuse)
+{
+    g_refused = refuse;
+}
+
+bool ModalDialogsRefused()
+{
+    return g_refused;
 }
 
 void CloseToolkitWindows()

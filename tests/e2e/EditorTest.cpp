@@ -3,6 +3,7 @@
 // saved; the result read back by ffprobe, ffmpeg and id3v2. The source is
 // made by sox and ffmpeg.
 #include "e2e/support/FileChooser.h"
+#include "e2e/support/Jobs.h"
 #include "e2e/support/ProgramTest.h"
 #include "e2e/support/TaskPane.h"
 
@@ -16,12 +17,11 @@ namespace e2e {
 
 namespace {
 
-constexpr UINT kTaskEdit = 2;
 
 // The form at the main window's first size: the upper tool bar's buttons
 // and the waveform, from the top left of the window's area.
-constexpr int kToolBarY = 196;
-constexpr int kOpenX = 253, kSaveX = 276, kCutX = 308, kPasteX = 354;
+constexpr int kToolBarY = kEditorToolBarY;
+constexpr int kOpenX = kEditorOpenX, kSaveX = kEditorSaveX, kCutX = 308, kPasteX = 354;
 constexpr int kWaveLeft = 221, kWaveWidth = 563, kWaveY = 300;
 constexpr double kSeconds = 4; // 2 s of silence, then 2 s of a tone
 

@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <optional>
 #include <future>
 #include <sys/mount.h>
@@ -33,7 +35,8 @@ namespace e2e {
 namespace {
 
 // HandOver: a playlist handed over by another start, then "close".
-enum class Way { Signal, Close, CloseButton, HandOver };
+// OwnStop: the job's own stop, then "close".
+enum class Way { Signal, Close, CloseButton, HandOver, OwnStop };
 
 const char* WayName(Way way)
 {
@@ -41,6 +44,7 @@ const char* WayName(Way way)
     case Way::Signal: return "Sigterm";
     case Way::Close: return "CloseCommand";
     case Way::HandOver: return "HandOverThenClose";
+    case Way::OwnStop: return "OwnStopThenClose";
     default: return "CloseButton";
     }
 }
@@ -66,7 +70,32 @@ struct State {
     const char* name;
     // Brings the program there; a fatal failure when it could not.
     void (*reach)(ProgramEnding&);
+    // The program waits there for the user's answer, spending next to no
+    // processor time.
+    bool waitsForTheUser = false;
 };
+
+// The processor time the process has spent, in clock ticks (user and
+// system, as its own counters in /proc say).
+long CpuTicks(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's name in parentheses, from the third.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
 
 class ProgramEnding : public JobTest {
 public:
@@ -163,9 +192,33 @@ public:
 
     // The recorder's word that the disk is full: it records onto a file
     // system of a few kilobytes.
+    // The recorder's question whether to replace the file it would record
+    // into; that earlier file, kept to be compared with what stands after.
+    void ReachRecorderReplaceQuestion()
+    {
+        m_earlier = RecordingsFolder() + "/Nuevo fichero.mp3";
+        std::filesystem::create_directories(RecordingsFolder());
+        std::ofstream(m_earlier) << "una grabación anterior";
+        ASSERT_TRUE(OpenRecorder());
+        const Point button = RecordButton(m_main);
+        Screen::Click(button.x, button.y);
+        ASSERT_TRUE(WaitForWindow(IsQuestionBox, 30000)) << "no question before the file is replaced; " << Errors();
+    }
+
+    // While the program waits for the user, it spends under a tenth of
+    // the time a second and a half of it would give one processor.
+    void ExpectItRestsWhileItWaits()
+    {
+        const long before = CpuTicks(m_pid);
+        const long second = ::sysconf(_SC_CLK_TCK);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const long spent = CpuTicks(m_pid) - before;
+        EXPECT_LT(spent, second * 15 / 100) << "it spent " << spent << " ticks of " << second << " a second";
+    }
+
     void ReachRecorderWriteErrorBox()
     {
-        const std::string folder = m_dir.file("home/grabaciones");
+        const std::string folder = RecordingsFolder();
         std::filesystem::create_directories(folder);
         if (::geteuid() != 0)
             GTEST_SKIP() << "a small file system is mounted by root only";
@@ -186,6 +239,21 @@ public:
         EXPECT_EQ(handed.exitCode, 0) << handed.errors;
         ASSERT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the entry left out; " << Errors();
     }
+
+    // A playlist of a thousand stations handed over and imported: the
+    // program saves its station list at once, and the end comes during
+    // that save.
+    void ReachStationListSaveOfAThousand()
+    {
+        ReachMainWindow();
+        std::vector<std::string> stations;
+        for (int i = 1; i <= kImported; ++i)
+            stations.push_back("http://127.0.0.1:9/importada" + std::to_string(i));
+        const CommandResult handed = StartAgain({WritePlaylist("mil.pls", stations)});
+        ASSERT_EQ(handed.exitCode, 0) << handed.errors;
+        m_expectedStations = kImported;
+    }
+    static constexpr int kImported = 1000;
 
     // The burn form's Start waiting in its progress window for a data
     // disc's folder whose walk takes minutes.
@@ -217,6 +285,10 @@ public:
 protected:
     // A file system mounted for the test, unmounted after it.
     std::string m_mounted;
+    // A file the user had before the state was reached, with what it held.
+    std::string m_earlier;
+    // Stations imported before the end, which the saved list holds whole.
+    int m_expectedStations = 0;
 
     void End(Way way);
     // A way of asking that only starts the close (a signal, the main
@@ -241,6 +313,10 @@ class EndingDuringAJob : public ProgramEnding, public ::testing::WithParamInterf
 protected:
     void ExpectRefusal(Way way);
     void AnswerTheRecordingQuestion(Way way);
+    // The recording stopped by its own button ("Parar", the radio's stop
+    // answered "Sí"); the file it finished.
+    std::string StopByItsOwnButton(Job job, const JobOutput& output);
+    bool EndTheRunningJob(Job job, Way way);
 };
 
 void ProgramEnding::SetMachineValue(const char* name, const std::string& value)
@@ -371,13 +447,28 @@ TEST_P(Ending, EndsAtOnceHavingSavedWhatACloseSaves)
         return;
     const bool mainFrameMade = MainFrameIsBeingMade() || IsOnScreen(IsMainWindow);
     Shot();
+    const std::string earlier = m_earlier.empty() ? std::string() : ReadWholeFile(m_earlier);
+    if (state.waitsForTheUser)
+        ExpectItRestsWhileItWaits();
     End(way);
+    if (way != Way::CloseButton) {
+        // Nothing opens after a question that the end answered.
+        EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
+    }
     ExpectEndedCleanly(mainFrameMade);
+    if (!m_earlier.empty()) {
+        EXPECT_EQ(ReadWholeFile(m_earlier), earlier) << m_earlier << " did not stand as it was";
+    }
+    if (m_expectedStations > 0) {
+        const std::string list = ReadWholeFile(m_dir.file("data") + "/melodara/Station.pls");
+        EXPECT_NE(list.find("/importada" + std::to_string(m_expectedStations) + "\r\n"), std::string::npos)
+            << "the saved station list does not hold the imported stations whole";
+    }
 }
 
 // A job that must not be cut (a burn, an erase, the converter) refuses
-// the close at once and says why (message 2111); the run is then ended
-// here, as what a killed run leaves is another test's matter.
+// the close at once and says why (message 2111); while that box waits the
+// program rests, and a session's end then ends it from within the box.
 void EndingDuringAJob::ExpectRefusal(Way way)
 {
     if (way == Way::Close) {
@@ -390,8 +481,10 @@ void EndingDuringAJob::ExpectRefusal(Way way)
     EXPECT_TRUE(WaitForWindow(IsQuestionBox)) << "no word of the job that holds up the close";
     Shot();
     EXPECT_FALSE(HasEnded(m_pid)) << "the program ended during its job";
-    ::kill(m_pid, SIGKILL);
-    WaitExit();
+    ExpectItRestsWhileItWaits();
+    AskToClose(Way::Signal);
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(WaitExit(), 0) << Errors();
 }
 
 // While the radio records, the main window's close asks first ("Sí" ends
@@ -419,6 +512,71 @@ void EndingDuringAJob::AnswerTheRecordingQuestion(Way way)
     Screen::Keys({"Return"}); // "Sí" has the focus
 }
 
+// Ends the program in the way while the job runs; false when the program
+// refused (and was then killed).
+bool EndingDuringAJob::EndTheRunningJob(Job job, Way way)
+{
+    switch (job) {
+    case Job::Conversion:
+    case Job::AudioBurn:
+    case Job::DataBurn:
+    case Job::Erase:
+        // A session's end is not refused: the job is cancelled.
+        if (way == Way::Signal) {
+            AskToClose(way);
+            break;
+        }
+        ExpectRefusal(way);
+        return false;
+    case Job::RadioRecording:
+        AnswerTheRecordingQuestion(way);
+        break;
+    default:
+        // A rip, a recording, a CD copy and the genre download end with the
+        // program. The genre download holds the other windows while it runs:
+        // its windows are closed first.
+        if (way == Way::CloseButton && job != Job::GenreDownload)
+            AskToClose(way); // the main window's, beside the job's window
+        else
+            End(way);
+        break;
+    }
+    return true;
+}
+
+std::string EndingDuringAJob::StopByItsOwnButton(Job job, const JobOutput& output)
+{
+    const std::string folder = output.folders.front();
+    const auto finishedMp3 = [&] {
+        for (const std::string& file : FilesBelow(folder))
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".mp3") == 0 &&
+                !CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file})
+                     .empty())
+                return file;
+        return std::string();
+    };
+    if (job == Job::Recording) {
+        const Point button = RecordButton(m_main);
+        Screen::Click(button.x, button.y);
+    } else {
+        std::optional<ProgramWindow> question;
+        WaitUntil([&] {
+            PressRadioTool(m_main, RadioTool::StopRecording);
+            question = WaitForWindow(IsQuestionBox, 5000);
+            return question.has_value();
+        });
+        EXPECT_TRUE(question) << "no question before the recording stops";
+        if (question) {
+            Screen::Activate(question->id);
+            Screen::Keys({"Return"});
+        }
+    }
+    std::string file;
+    EXPECT_TRUE(WaitUntil([&] { return !(file = finishedMp3()).empty(); })) << "the stop finished no file";
+    EXPECT_FALSE(HasEnded(m_pid)) << "the job's stop ended the program";
+    return file;
+}
+
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
@@ -434,37 +592,31 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     const JobOutput output = StartJob(job);
     if (!output.started)
         return;
+    // A file of the user's finished before the end, beside what the job
+    // writes (a disc job's folder holds the drives' images: in the home
+    // folder then).
+    const bool discJob = job == Job::AudioBurn || job == Job::DataBurn || job == Job::Copy || job == Job::Erase;
+    const std::string finished = (discJob ? m_dir.file("home") : output.folders.front()) + "/terminado antes.txt";
+    const std::string finishedText = "escrito antes del final\n";
+    std::ofstream(finished) << finishedText;
     Shot();
-    switch (job) {
-    case Job::Conversion:
-    case Job::AudioBurn:
-    case Job::DataBurn:
-    case Job::Erase:
-        // A session's end is not refused: the job is cancelled.
-        if (way == Way::Signal) {
-            AskToClose(way);
-            break;
-        }
-        ExpectRefusal(way);
+    // What the job's own stop finished, with what it held.
+    std::string stopped, stoppedText;
+    if (way == Way::OwnStop) {
+        stopped = StopByItsOwnButton(job, output);
+        stoppedText = ReadWholeFile(stopped);
+        End(Way::Close);
+    } else if (!EndTheRunningJob(job, way)) {
         return;
-    case Job::RadioRecording:
-        AnswerTheRecordingQuestion(way);
-        break;
-    default:
-        // A rip, a recording, a CD copy and the genre download end with the
-        // program. The genre download holds the other windows while it runs:
-        // its windows are closed first.
-        if (way == Way::CloseButton && job != Job::GenreDownload)
-            AskToClose(way); // the main window's, beside the job's window
-        else
-            End(way);
-        break;
     }
-    // A session's end sends SIGKILL a few seconds after SIGTERM.
-    if (way == Way::Signal) {
-        EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after SIGTERM";
-    }
+    // A session's end sends SIGKILL a few seconds after SIGTERM; a user
+    // waits no longer.
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
     ExpectEndedCleanly(true);
+    EXPECT_EQ(ReadWholeFile(finished), finishedText) << finished << " did not stand as it was";
+    if (!stopped.empty()) {
+        EXPECT_EQ(ReadWholeFile(stopped), stoppedText) << stopped << ", finished by the stop, did not stand as it was";
+    }
     // A copy cut by the close takes its temporary files with it: the image
     // being read beside its final name, the cue sheet beside the image and
     // the disc being written.
@@ -473,6 +625,19 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
             for (const std::string& file : FilesBelow(folder))
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
+    }
+    // A save cut by the end leaves nothing under the name it was saving to
+    // once the next start has cleaned up after it: what stands there is the
+    // whole ten minutes.
+    if (job == Job::EditorSave) {
+        for (const std::string& saved : output.results) {
+            const auto wholeOrGone = [&] {
+                const std::string seconds = CommandText({"ffprobe", "-v", "error", "-show_entries", "format=duration",
+                                                         "-of", "default=noprint_wrappers=1:nokey=1", saved});
+                return !std::filesystem::exists(saved) || std::abs(std::atof(seconds.c_str()) - 600) <= 1;
+            };
+            EXPECT_TRUE(WaitUntil(wholeOrGone)) << "a cut save stands as " << saved;
+        }
     }
     // The title the radio was recording took its name as the program ended
     // (what a killed run left beside it, the next start removed).
@@ -483,6 +648,65 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         })) << ::testing::PrintToString(files);
     }
 }
+
+#ifndef MELODARA_ENDING_SOUND_JOBS
+// Settings that the end cannot save on a full disk: the file stands as it
+// was, and the user hears of it: in a box when closing at the window, on
+// standard error when another start or a signal ends the program.
+class EndingOnAFullDisk : public ProgramEnding, public ::testing::WithParamInterface<Way> {
+protected:
+    // The settings' folder on a file system of 256 KB, filled once the
+    // main window is up.
+    void FillTheSettingsDisk()
+    {
+        const std::string config = m_dir.file("config");
+        std::filesystem::create_directories(config);
+        ASSERT_EQ(::mount("tmpfs", config.c_str(), "tmpfs", 0, "size=256k"), 0) << std::strerror(errno);
+        m_mounted = config;
+        NotFirstStart();
+        ReachMainWindow();
+        if (HasFatalFailure())
+            return;
+        std::ofstream filler(config + "/relleno", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+};
+
+TEST_P(EndingOnAFullDisk, TellsThatTheSettingsWereNotSaved)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a small file system is mounted by root only";
+    FillTheSettingsDisk();
+    if (HasFatalFailure())
+        return;
+    const std::string before = Settings();
+    ASSERT_FALSE(before.empty());
+    const Way way = GetParam();
+    if (way == Way::CloseButton) {
+        AskToClose(way);
+        const std::optional<ProgramWindow> box = WaitForWindow(IsQuestionBox);
+        ASSERT_TRUE(box) << "no word of the settings not saved; " << Errors();
+        EXPECT_TRUE(IsOnScreen(IsMainWindow)) << "the word came after the window went";
+        Shot();
+        Screen::Activate(box->id);
+        Screen::Keys({"Return"});
+    } else {
+        End(way);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return HasEnded(m_pid); }, 10000)) << "still running 10 s after the end";
+    EXPECT_EQ(WaitExit(), 0) << Errors();
+    const bool onStandardError = Errors().find("the disk is full") != std::string::npos;
+    EXPECT_EQ(onStandardError, way != Way::CloseButton) << Errors();
+    EXPECT_EQ(Settings(), before) << "the settings file did not stand as it was";
+    for (const std::string& file : FilesBelow(m_dir.file("config")))
+        EXPECT_EQ(file.find(".tmp-"), std::string::npos) << file << " stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingOnAFullDisk, ::testing::Values(Way::Signal, Way::Close, Way::CloseButton),
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(WayName(info.param)); });
+#endif
 
 // States with a window whose close button a user can press.
 const State kStates[] = {
@@ -500,18 +724,25 @@ const State kStates[] = {
          t.ReachMainWindow();
          t.OpenPaneDialog(Task::OnlineSearch, IsOnlineSearch);
      }},
-    {"AddStationDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::AddUrl, IsAddStationDialog); }},
-    {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }},
-    {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }},
+    {"AddStationDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::AddUrl, IsAddStationDialog); }, true},
+    {"GenreDownloadDialog", [](ProgramEnding& t) { t.OpenRadioDialog(RadioTool::UpdatePlaylist, IsGenreDialog); }, true},
+    {"GenreDownloadResultBox", [](ProgramEnding& t) { t.ReachGenreResultBox(); }, true},
     {"EveryFormOpenedOnce", [](ProgramEnding& t) { t.ReachEveryFormOpenedOnce(); }},
-    {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }},
+    {"CddbTimeOutBox", [](ProgramEnding& t) { t.ReachCddbTimeOutBox(); }, true},
     {"BurnStartWaitingForAFolder", [](ProgramEnding& t) { t.ReachBurnStartWaitingForAFolder(); }},
-    {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }},
+    {"HandedOverPlaylistLeftOutBox", [](ProgramEnding& t) { t.ReachLeftOutBoxOfAHandedOverPlaylist(); }, true},
+    {"StationListSaveOfAThousand", [](ProgramEnding& t) { t.ReachStationListSaveOfAThousand(); }},
 };
 
 // States of the jobs that record sound.
 const State kSoundStates[] = {
-    {"RecorderWriteErrorBox", [](ProgramEnding& t) { t.ReachRecorderWriteErrorBox(); }},
+    {"RecorderWriteErrorBox", [](ProgramEnding& t) { t.ReachRecorderWriteErrorBox(); }, true},
+};
+
+// Their questions that only an answer ends (a yes-or-no box has no close
+// button).
+const State kSoundQuestions[] = {
+    {"RecorderReplaceQuestion", [](ProgramEnding& t) { t.ReachRecorderReplaceQuestion(); }, true},
 };
 
 // States where no window's close button ends anything: moments of a
@@ -560,19 +791,32 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<State, Way>>& inf
 // sound server's lock.
 const Job kJobs[] = {Job::Recording, Job::RadioRecording};
 #else
-const Job kJobs[] = {Job::Rip, Job::Conversion, Job::AudioBurn, Job::DataBurn, Job::Copy, Job::Erase, Job::GenreDownload};
+const Job kJobs[] = {Job::Rip,  Job::Conversion, Job::AudioBurn,     Job::DataBurn,
+                     Job::Copy, Job::Erase,      Job::GenreDownload, Job::EditorSave};
 #endif
+
+std::string JobCaseName(const ::testing::TestParamInfo<std::tuple<Job, Way>>& info)
+{
+    return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
+}
 
 INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
                          ::testing::Combine(::testing::ValuesIn(kJobs),
                                             ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
-                         [](const ::testing::TestParamInfo<std::tuple<Job, Way>>& info) {
-                             return JobName(std::get<0>(info.param)) + "_" + WayName(std::get<1>(info.param));
-                         });
+                         JobCaseName);
+#ifdef MELODARA_ENDING_SOUND_JOBS
+// The recordings stopped by their own buttons first.
+INSTANTIATE_TEST_SUITE_P(OwnStop, EndingDuringAJob,
+                         ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::Values(Way::OwnStop)), JobCaseName);
+#endif
 #ifdef MELODARA_ENDING_SOUND_JOBS
 INSTANTIATE_TEST_SUITE_P(SoundWindows, Ending,
                          ::testing::Combine(::testing::ValuesIn(kSoundStates),
                                             ::testing::Values(Way::Signal, Way::Close, Way::CloseButton)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(SoundQuestions, Ending,
+                         ::testing::Combine(::testing::ValuesIn(kSoundQuestions),
+                                            ::testing::Values(Way::Signal, Way::Close)),
                          CaseName);
 #else
 INSTANTIATE_TEST_SUITE_P(Windows, Ending,

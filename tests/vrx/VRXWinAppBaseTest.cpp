@@ -1,6 +1,7 @@
 #include "vrx/VRXWinAppBase.h"
 
 #include "platform/dshow/FilterGraph.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/SingleInstanceChannel.h"
 #include "platform/ui/UiDispatcher.h"
 #include "platform/win/Sync.h"
@@ -223,6 +224,20 @@ TEST(WinAppBase, ATerminationSignalCancelsTheJobsAndIsNeverRefused)
     ASSERT_TRUE(ui::WaitForPending(5000));
     ui::DispatchPending();
     EndAndExpectClosed(app, closed);
+}
+
+// While a close waits for a box to end or a job to come to rest, the idle
+// round asks for no more rounds at once (the loop would spin); and no box
+// begins until the close is delivered or refused.
+TEST(WinAppBase, AWaitingCloseKeepsNoLoopBusyAndLetsNoBoxBegin)
+{
+    RecordingApp app;
+    app.atRest = false;
+    app.RequestClose();
+    EXPECT_FALSE(app.OnIdle(0)) << "the waiting close keeps the loop busy";
+    EXPECT_TRUE(ui::ModalDialogsRefused());
+    app.RefuseClose();
+    EXPECT_FALSE(ui::ModalDialogsRefused()) << "a refused close still refuses every box";
 }
 
 TEST(WinAppBase, WriteProbeTouchesNothingItDidNotMake)

@@ -1,6 +1,7 @@
 #include "e2e/support/Jobs.h"
 
 #include "e2e/support/BrowseForFiles.h"
+#include "e2e/support/FileChooser.h"
 
 #include "app/rip/CddbTestServer.h"
 #include "platform/win/Profile.h"
@@ -132,6 +133,7 @@ std::string JobName(Job job)
     case Job::Copy: return "Copy";
     case Job::Erase: return "Erase";
     case Job::GenreDownload: return "GenreDownload";
+    case Job::EditorSave: return "EditorSave";
     }
     return "Job";
 }
@@ -151,6 +153,7 @@ JobOutput JobTest::StartJob(Job job)
     case Job::Copy: return StartCopy();
     case Job::Erase: return StartErase();
     case Job::GenreDownload: return StartGenreDownload();
+    case Job::EditorSave: return StartEditorSave();
     }
     return {};
 }
@@ -252,16 +255,27 @@ JobOutput JobTest::StartConversion()
 }
 
 // The sound server's monitor recorded into a folder of the user's.
+std::string JobTest::RecordingsFolder() const
+{
+    return m_dir.file("home/grabaciones");
+}
+
+bool JobTest::OpenRecorder()
+{
+    const std::string folder = RecordingsFolder();
+    std::filesystem::create_directories(folder);
+    WriteProfileString("Settings", "CaptureDefaultDestinationDir", folder.c_str());
+    return OpenForm(Task::Capture, kTaskCapture, &CaptureFormButton);
+}
+
 JobOutput JobTest::StartRecording()
 {
     if (!std::getenv("PULSE_SERVER")) {
         ADD_FAILURE() << "no sound server of the test environment";
         return {};
     }
-    const std::string folder = m_dir.file("home/grabaciones");
-    std::filesystem::create_directories(folder);
-    WriteProfileString("Settings", "CaptureDefaultDestinationDir", folder.c_str());
-    if (!OpenForm(Task::Capture, kTaskCapture, &CaptureFormButton))
+    const std::string folder = RecordingsFolder();
+    if (!OpenRecorder())
         return {};
     const Point button = RecordButton(m_main);
     Screen::Click(button.x, button.y);
@@ -605,6 +619,47 @@ std::vector<std::string> FilesBelow(const std::string& folder)
         if (it->is_regular_file(ec))
             files.push_back(it->path().string());
     return files;
+}
+
+// Ten minutes of a tone opened in the editor and saved under another name:
+// the save writes for a while.
+JobOutput JobTest::StartEditorSave()
+{
+    const std::string home = m_dir.file("home"), source = home + "/larga.mp3", saved = home + "/guardada.mp3";
+    std::filesystem::create_directories(home);
+    if (RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=600", "-c:a",
+                    "libmp3lame", "-b:a", "128k", source})
+            .exitCode != 0) {
+        ADD_FAILURE() << "ffmpeg made no source";
+        return {};
+    }
+    if (!OpenForm(Task::Edit, kTaskEdit, +[](const ProgramWindow& main) {
+            return Point{main.x + kEditorOpenX, main.y + kEditorToolBarY};
+        }))
+        return {};
+    const Point open{m_main.x + kEditorOpenX, m_main.y + kEditorToolBarY};
+    const Point save{m_main.x + kEditorSaveX, m_main.y + kEditorToolBarY};
+    if (!ClickUntil(open, [] { return IsOnScreen(IsFileChooser); })) {
+        ADD_FAILURE() << "no file dialog to open";
+        return {};
+    }
+    ChooseInFileChooser(source);
+    // Saving is offered once the file is in.
+    if (!ClickUntil(save, [] { return IsOnScreen(IsFileChooser); })) {
+        ADD_FAILURE() << "no file dialog to save";
+        return {};
+    }
+    ChooseInFileChooser(saved);
+    JobOutput out{WaitUntil([&] {
+                      for (const std::string& file : FilesBelow(home))
+                          if (file != source && SizeOf(file) > 0)
+                              return true;
+                      return false;
+                  }),
+                  {home},
+                  {saved}};
+    EXPECT_TRUE(out.started) << "the save wrote nothing; " << Errors();
+    return out;
 }
 
 } // namespace e2e

@@ -21,7 +21,7 @@ class ScopedEnvironment;
 
 namespace e2e {
 
-enum class Job { Rip, Conversion, Recording, RadioRecording, AudioBurn, DataBurn, Copy, Erase, GenreDownload };
+enum class Job { Rip, Conversion, Recording, RadioRecording, AudioBurn, DataBurn, Copy, Erase, GenreDownload, EditorSave };
 
 // A name for test names: letters only.
 std::string JobName(Job job);
@@ -56,6 +56,10 @@ protected:
     // window and opens the ripping task's form on the CD, whose look-up the
     // CDDB server answers so; true once the form holds the disc.
     bool OpenRipperOnLongCd(CddbAnswer answer);
+    // The folder the recorder writes into, and the recording form opened
+    // on it (true once its button is enabled).
+    std::string RecordingsFolder() const;
+    bool OpenRecorder();
     // Starts the program to its burn form with a data disc's folder whose
     // walk takes minutes (each status of an entry a tenth of a second, as
     // on a network mount that hangs: the slow-reads library at slowReads
@@ -81,6 +85,7 @@ private:
     JobOutput StartCopy();
     JobOutput StartErase();
     JobOutput StartGenreDownload();
+    JobOutput StartEditorSave();
 
     std::unique_ptr<CddbTestServer> m_cddb;
     std::unique_ptr<RadioServer> m_radio;
@@ -89,8 +94,12 @@ private:
 };
 
 // The task ids the program stores as "LastProjectType".
-constexpr unsigned kTaskRadio = 0, kTaskCapture = 1, kTaskCopy = 3, kTaskConvert = 4, kTaskBurn = 6, kTaskErase = 10,
-                   kTaskRipper = 12;
+constexpr unsigned kTaskRadio = 0, kTaskCapture = 1, kTaskEdit = 2, kTaskCopy = 3, kTaskConvert = 4, kTaskBurn = 6,
+                   kTaskErase = 10, kTaskRipper = 12;
+
+// The editor's upper tool bar at the main window's first size, from the
+// top left of the window's area: its line and its "Abrir" and "Guardar".
+constexpr int kEditorToolBarY = 196, kEditorOpenX = 253, kEditorSaveX = 276;
 
 // The rip form: its format list opened by a click and the format chosen
 // with the arrow keys (the formats in the list's order, as the program

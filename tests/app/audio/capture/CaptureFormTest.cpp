@@ -14,12 +14,14 @@
 #include "app/audio/AudioForms.h"
 #include "app/audio/CaptureForm.h"
 #include "app/audio/CaptureSources.h"
+#include "app/audio/ScheduleDlg.h"
 #include "platform/audiocontrols/AudioRecord2Ptr.h"
 #include "platform/audiocontrols/CaptureBackend.h"
 #include "platform/ui/ComboBoxMessages.h"
 #include "platform/ui/SpinButton.h"
 #include "platform/com/Apartment.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/win/Profile.h"
 #include "support/CommandOutput.h"
 #include "support/ProbeText.h"
@@ -29,6 +31,9 @@
 #include "vrx/gui/GuiActions.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <cstring>
 #include <sys/mount.h>
@@ -341,6 +346,43 @@ TEST_F(CaptureFormTest, AnExistingFileAnsweredNoOpensTheBrowser)
     EXPECT_EQ(ClockedForm::asked, std::vector<UINT>{2275});
     EXPECT_FALSE(form->IsRecording());
     EXPECT_EQ(ReadWholeFile(taken), "keep");
+}
+
+// The schedule's OK asks about the file the take will write: the edit's
+// name with the chosen format's extension.
+TEST_F(CaptureFormTest, SchedulingAsksAtTheDialogsOkAboutTheFileToBeWritten)
+{
+    FakeBackend::devices = {Device("Card", {{"Line"}})};
+    CScheduleData timed(CScheduleData::Capture);
+    timed.m_mode = CScheduleData::Scheduled;
+    timed.m_start = At(10, 0, 0);
+    timed.m_end = At(10, 0, 30);
+    timed.Save();
+    start();
+    const std::string earlier = dir.file("Nuevo fichero.mp3");
+    std::ofstream(earlier) << "keep";
+    setOutput(dir.file("Nuevo fichero"));
+    bool pressed = false;
+    int polls = 0;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<CScheduleDlg*>(CWnd::FromHandlePermanent(WindowOfWidget(w)));
+                dialog && w->IsShownOnScreen()) {
+                poll.Stop();
+                pressed = true;
+                clickOn(dialog->GetDlgItem(IDOK)->m_hWnd);
+                return;
+            }
+        if (++polls > 200)
+            poll.Stop();
+    });
+    poll.Start(50);
+    clickOn(item(F::IDC_SCHEDULE));
+    ASSERT_TRUE(waitFor([&] { return pressed && ui::ModalDialogDepth() == 0; })) << "the schedule dialog did not come and go";
+    EXPECT_EQ(ClockedForm::asked, std::vector<UINT>{2275});
+    EXPECT_EQ(form->Schedule().m_mode, CScheduleData::Scheduled);
+    EXPECT_EQ(ReadWholeFile(earlier), "keep");
 }
 
 TEST_F(CaptureFormTest, AFailingWriteStopsTheRecording)

@@ -4,8 +4,8 @@
 #include "../copy/CopyDrives.h"
 #include "app/disc/CopyEngineModule.h"
 #include "platform/cdcopy/OperateView.h"
-#include "platform/ui/ModalDialogs.h"
 #include "support/TempDir.h"
+#include "vrx/VRXWinAppBase.h"
 #include "vrx/gui/ScreenShots.h"
 
 #include <gtest/gtest.h>
@@ -142,8 +142,9 @@ std::string LongDisc(const std::string& folder) {
 
 // While a read runs, another window of the program keeps its close button
 // (a disabled window's close never reaches the program) but its contents
-// take no input; the program's close then asks the operate window to close,
-// which cancels the read: nothing of the image stays.
+// take no input; the program's close (as another start or a signal asks
+// for it) then asks the operate window to close, which cancels the read:
+// nothing of the image stays.
 TEST(CopyEngineWindow, TheProgramsCloseCancelsARunningReadAndItsWindowsStayClosable) {
     TempDir dir;
     const std::string disc = LongDisc(dir.path());
@@ -158,12 +159,13 @@ TEST(CopyEngineWindow, TheProgramsCloseCancelsARunningReadAndItsWindowsStayClosa
     ASSERT_NO_FATAL_FAILURE(PrepareRead(engine, image));
 
     bool ranDuringTheRead = false, closable = false, contentTookInput = true;
+    CVRXWinAppBase app;
     wxTimer close;
     close.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         ranDuringTheRead = ShownOperateWindow() != nullptr;
         closable = main->IsEnabled();
         contentTookInput = content->IsEnabled();
-        ui::CloseToolkitWindows();
+        app.RequestClose();
     });
     close.StartOnce(1);
     EXPECT_EQ(engine.Call().DumpingProcedure(), 1);
@@ -173,6 +175,7 @@ TEST(CopyEngineWindow, TheProgramsCloseCancelsARunningReadAndItsWindowsStayClosa
     EXPECT_EQ(engine.Call().GetFailedCount(), 1);
     EXPECT_FALSE(std::filesystem::exists(image));
     EXPECT_TRUE(content->IsEnabled()) << "the contents stayed disabled after the read";
+    app.RefuseClose();
     engine.Call().DeleteOperateDialog();
     main->Destroy();
     pump(100);

@@ -5,6 +5,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/FolderBrowser.h"
+#include "platform/ui/ModalDialogs.h"
 #include "platform/ui/UiDispatcher.h"
 #include "vrx/VRXFileTool.h"
 #include "vrx/VRXImages.h"
@@ -205,6 +206,34 @@ TEST_F(EditFileOrFolderTest, EmptyFileEditProposesX)
     EXPECT_EQ("Por favor, seleccionar un fichero", title);
     EXPECT_FALSE(mustExist);
     EXPECT_EQ("", edit.GetWindowText());
+}
+
+// The program's end ends the chooser that is up as cancelled, and while it
+// ends no chooser opens.
+TEST_F(EditFileOrFolderTest, TheProgramsEndEndsTheChooserAndOpensNoOther)
+{
+    CVRXEditFileOrFolder edit(FALSE, 0);
+    Open(edit);
+    edit.SetWindowText(dir.file("antes.wav"));
+    int shown = 0;
+    bool ended = false;
+    ui::SetFileDialogHook([&](ui::FileDialogDriver& chooser) {
+        ++shown;
+        ended = ui::CancelToolkitDialog();
+        if (!ended)
+            chooser.Cancel();
+    });
+    ASSERT_TRUE(ClickButton(edit));
+    EXPECT_TRUE(ended) << "the chooser up was not found";
+    EXPECT_EQ(1, shown);
+    EXPECT_FALSE(ui::CancelToolkitDialog()) << "a chooser that has ended is still found";
+
+    ui::RefuseModalDialogs(true);
+    const bool clicked = ClickButton(edit);
+    ui::RefuseModalDialogs(false);
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(1, shown) << "a chooser opened while the program ends";
+    EXPECT_EQ(dir.file("antes.wav"), edit.GetWindowText());
 }
 
 TEST_F(EditFileOrFolderTest, ExistingFileAnsweredNoOpensTheChooserAgain)
