@@ -9,6 +9,7 @@
 // note), and the notes of a run that lives (seen under another process id,
 // as from another pid namespace) or of another host stay.
 #include "platform/win/AtomicFile.h"
+#include "platform/win/ErrorText.h"
 #include "platform/win/ResultFile.h"
 #include "platform/win/UnfinishedFiles.h"
 
@@ -387,6 +388,26 @@ TEST_F(UnfinishedFiles, AnOpenWhoseNoteCannotBeWrittenFailsAndLeavesNoFile)
             EXPECT_EQ(Names(out), std::set<std::string>{}) << name;
         }
     }
+}
+
+// A FIFO at a result's name is refused at once, where its writer's open
+// waited for a reader for ever, and stays with no temporary file beside
+// it; a device there is still written itself.
+TEST_F(UnfinishedFiles, AResultOpenRefusesAFifoAtOnceAndWritesADeviceItself)
+{
+    const std::string out = dir.file("out"), fifo = out + "/Pista.wav";
+    fs::create_directories(out);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [name, open] : kNotedOpens) {
+        if (std::string(name).rfind("CResultFile", 0) != 0)
+            continue;
+        EXPECT_EQ(open(fifo), HResultFromErrno(EINVAL)) << name;
+        EXPECT_EQ(Names(out), std::set<std::string>{"Pista.wav"}) << name;
+        struct stat st {};
+        EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
+        EXPECT_EQ(open("/dev/null"), S_OK) << name;
+    }
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
 }
 
 // Only the user's own notes, in a folder that is the user's alone, naming
