@@ -5,6 +5,7 @@
 #include "app/disc/DiscTaskRun.h"
 #include "platform/cdcopy/XmfFile.h"
 #include "platform/ui/Messages.h"
+#include "platform/win/FileIo.h"
 #include "platform/win/StringTable.h"
 
 #include <fcntl.h>
@@ -25,11 +26,12 @@ const bool kStrings = (RegisterStringTable({
     {IDS_FILE_MAY_BE_INACCESSIBLE, "El fichero podría no estar accesible"},
 }), true);
 
-// An existing companion must open for writing as it is (never created here).
+// An existing companion must open for writing as it is (never created
+// here); anything but a file there (a FIFO) is refused at once.
 bool CompanionWritable(const std::string& image) {
     struct stat st{};
     if (stat(image.c_str(), &st) != 0) return true;
-    int fd = open(XmfFile::CompanionOf(image).c_str(), O_WRONLY | O_NOFOLLOW);
+    int fd = OpenRegularFile(XmfFile::CompanionOf(image), O_WRONLY | O_NOFOLLOW);
     if (fd < 0) return false;
     close(fd);
     return true;

@@ -38,6 +38,8 @@ class CCheckBoxGroupCustom;
 
 // The end box of a run whose log the disk did not take.
 constexpr UINT kLogLostText = 2490;
+// The line the end box of a run without errors adds when it had no log.
+constexpr UINT kLogUnwrittenText = 2495;
 // The destination's refusals, the errors of a run and their log.
 constexpr UINT IDS_RIP_CHOOSE_DESTINATION = 129, IDS_RIP_DESTINATION_UNWRITABLE = 130, IDS_RIP_FILE_DESCRIPTION = 141,
                IDS_RIP_FILE_FAILED = 147, IDS_RIP_ERRORS_SHOW_LOG = 148, IDS_RIP_FILE_FAILED_CONTINUE = 150;
@@ -186,6 +188,7 @@ private:
     int OnError(const DvdAudioError& error);
     void OnRunEnded(int result);
     std::string KeptFolder() const;
+    std::string LogPath() const;
 
     static int PreviewEvent(void* context, MediaPlayerEvent* event);
     static int StartCallback(int, void* context);

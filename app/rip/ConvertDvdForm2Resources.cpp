@@ -28,6 +28,7 @@ void RegisterRipFormResources()
         {IDS_RIP_ERRORS_SHOW_LOG, "%d error(es) ocurrieron. ¿Desea ver el fichero log?"},
         {kLogLostText, "%d error(es) ocurrieron. No se pudo escribir el fichero log %s (¿disco lleno?); "
                        "esto es lo que guardaría:"},
+        {kLogUnwrittenText, "No se pudo escribir el fichero log %s."},
         {IDS_RIP_FILE_FAILED_CONTINUE, "Un error ocurrió mientras se procesaba el fichero %s. Razón: 0x%x (%s).¿Desea continuar?"},
         {2411, "MP3 (variable)"},
         {2412, "OGG"},

@@ -17,9 +17,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using namespace ripform;
 
@@ -305,11 +307,21 @@ std::string CConvertDvdForm2::KeptFolder() const
     return folder;
 }
 
+std::string CConvertDvdForm2::LogPath() const
+{
+    return KeptFolder() + "/log.txt";
+}
+
 void CConvertDvdForm2::OpenLog()
 {
     CloseLog();
     CVRXFileTool::CreateFolder(KeptFolder());
-    m_log = std::fopen((KeptFolder() + "/log.txt").c_str(), "wb");
+    // Anything but a file at the log's name (a FIFO) is refused at once:
+    // the run goes on without its log and says so at its end.
+    const int fd = OpenRegularFile(LogPath(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    m_log = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (fd >= 0 && !m_log)
+        ::close(fd);
     m_logLost = m_log == nullptr;
     m_logLines.clear();
 }
@@ -388,7 +400,10 @@ void CConvertDvdForm2::OnRunEnded(int result)
     } else if (m_errorCount > 0 && !m_skipErrorMessages) {
         if (Ask(Format(LoadStringResource(IDS_RIP_ERRORS_SHOW_LOG), m_errorCount), MB_YESNO | MB_ICONQUESTION) == IDYES &&
             !run->abandoned)
-            ShellOpen(KeptFolder() + "/log.txt");
+            ShellOpen(LogPath());
+    } else if (m_errorCount == 0 && m_logLost) {
+        Ask(LoadStringResource(IDS_RIP_DONE) + "\n" + Format(LoadStringResource(kLogUnwrittenText), LogPath().c_str()),
+            MB_OK | MB_ICONWARNING);
     } else if (m_errorCount == 0) {
         Ask(LoadStringResource(IDS_RIP_DONE), MB_OK | MB_ICONINFORMATION);
     }
@@ -399,7 +414,7 @@ void CConvertDvdForm2::OnRunEnded(int result)
 std::string CConvertDvdForm2::LogLostText() const
 {
     constexpr std::size_t kShown = 5;
-    std::string text = Format(LoadStringResource(kLogLostText), m_errorCount, (KeptFolder() + "/log.txt").c_str());
+    std::string text = Format(LoadStringResource(kLogLostText), m_errorCount, LogPath().c_str());
     for (std::size_t i = 0; i < m_logLines.size() && i < kShown; ++i)
         text += "\n" + m_logLines[i];
     if (m_logLines.size() > kShown)

@@ -1,14 +1,22 @@
 #include "platform/win/ResultFile.h"
 
+#include "platform/win/ErrorText.h"
+
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
 
-// A target that is no regular file (a device) is written itself.
-bool WrittenItself(const std::string& target)
+enum class Target { Replaced, WrittenItself, Refused };
+
+// A device (/dev/null) is written itself; a FIFO or a socket, whose open
+// would wait for a peer, is refused.
+Target KindOf(const std::string& target)
 {
     struct stat st;
-    return ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return Target::Replaced;
+    return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? Target::Refused : Target::WrittenItself;
 }
 
 } // namespace
@@ -28,9 +36,15 @@ HRESULT CResultFile::OpenRecording(const std::string& target, const std::string&
 HRESULT CResultFile::OpenNoted(const std::string& target, const CUnfinishedFile::Recording* recording)
 {
     Discard();
-    if (WrittenItself(target)) {
+    switch (KindOf(target)) {
+    case Target::Refused:
+        errno = EINVAL;
+        return HResultFromErrno(EINVAL);
+    case Target::WrittenItself:
         m_path = target;
         return S_OK;
+    case Target::Replaced:
+        break;
     }
     const HRESULT hr = recording ? m_file.OpenRecording(target, *recording) : m_file.OpenNoted(target);
     if (SUCCEEDED(hr))

@@ -1,8 +1,9 @@
 // Where a job writes a result of its own (a converted or ripped track, a
 // disc image, a recording): under a temporary name beside the target, noted
 // as unfinished, that becomes the target's only when the result is whole
-// (a recording's: also at the start after a run killed midway). A target
-// that is no regular file (a device such as /dev/null) is written itself.
+// (a recording's: also at the start after a run killed midway). A device
+// at the target (/dev/null) is written itself; a FIFO or a socket there is
+// refused at once (EINVAL) and stays as it was.
 #pragma once
 
 #include "platform/win/AtomicFile.h"

@@ -24,6 +24,8 @@ constexpr UINT IDS_FOLDERS_LABEL = 30307;
 constexpr int kToolTipMs = 10000;
 // The toolkit's list draws the icon of a row with a margin of its own.
 constexpr int kIconColumnMargin = 10;
+// The lower list's size column, after the icon, the name and the folder.
+constexpr int kSelectedSizeColumn = 3;
 
 // The user's home folder, "/" without one.
 std::string homeFolder()
@@ -68,6 +70,7 @@ BOOL CVrxBrowseForFilesDlg::OnInitDialog()
     if (m_strInitialFolder.empty())
         m_strInitialFolder = RememberedFolder();
     InitLists();
+    m_folderSizes.emplace([this](const std::string& folder, ULONGLONG size) { OnFolderSized(folder, size); });
     UpdateTotal();
     m_okButton.SubclassDlgItem(IDOK, this);
     m_cancelButton.SubclassDlgItem(IDCANCEL, this);
@@ -149,8 +152,23 @@ void CVrxBrowseForFilesDlg::AddPath(const std::string& path)
     int row = m_selectedList.AddRow({"", file.NameText(), file.FolderText(), file.SizeText(), file.TimeText()}, icon);
     if (row < 0)
         return;
+    if (!file.sizeKnown && m_folderSizes)
+        m_folderSizes->Add(path);
     m_rows.insert(m_rows.begin() + row, std::move(file));
     SelectListItem(m_selectedList, row, TRUE);
+}
+
+void CVrxBrowseForFilesDlg::OnFolderSized(const std::string& folder, ULONGLONG size)
+{
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        CVrxBrowsedFile& file = m_rows[row];
+        if (file.path != folder || file.sizeKnown)
+            continue;
+        file.size = size;
+        file.sizeKnown = true;
+        m_selectedList.SetItemText(static_cast<int>(row), kSelectedSizeColumn, file.SizeText());
+    }
+    UpdateTotal();
 }
 
 void CVrxBrowseForFilesDlg::AddShellSelection()
@@ -250,6 +268,9 @@ BOOL CVrxBrowseForFilesDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam,
         return TRUE;
     }
     switch (message) {
+    case WM_DESTROY:
+        m_folderSizes.reset();
+        break;
     case WM_NOTIFY:
         if (lParam && OnNotify(*reinterpret_cast<const NMHDR*>(lParam))) {
             *result = 0;

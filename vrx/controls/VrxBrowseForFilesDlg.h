@@ -15,10 +15,12 @@
 #include "vrx/controls/VRXFileDropTarget.h"
 #include "vrx/controls/VrxBCGShellList.h"
 #include "vrx/controls/VrxBrowsedFile.h"
+#include "vrx/controls/VrxFolderSizes.h"
 #include "vrx/controls/VrxListDragOut.h"
 #include "vrx/controls/VrxListView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,7 @@ private:
     void AddShellSelection();
     void OnFilesDropped(const CVRXFileDropTarget& target);
     void RemoveSelectedRows();
+    void OnFolderSized(const std::string& folder, ULONGLONG size);
     void UpdateTotal();
     BOOL OnNotify(const NMHDR& header);
     void DragShellItems(const NMLISTVIEW& notification);
@@ -88,6 +91,9 @@ private:
     CVrxBCGShellList m_shellList;
     CVrxListView m_selectedList;
     std::vector<CVrxBrowsedFile> m_rows;
+    // Measures the collected folders while the dialog shows; stopped and
+    // joined as its window goes.
+    std::optional<CVrxFolderSizes> m_folderSizes;
     // The icons the lower list holds a copy of.
     int m_nSelectedListImages = -1;
     CVRXFileDragSource m_dragSource;

@@ -17,9 +17,8 @@ CVrxBrowsedFile CVrxBrowsedFile::FromPath(const std::string& path)
     file.path = path;
     std::error_code error;
     file.isFolder = std::filesystem::is_directory(path, error);
-    if (file.isFolder) {
-        file.size = CVRXFileTool::GetFolderSize(path, FALSE);
-    } else {
+    file.sizeKnown = !file.isFolder;
+    if (!file.isFolder) {
         file.size = CVRXFileTool::GetFileSize(path);
         file.modified = CVRXFileTool::GetFileTime(path);
     }
@@ -38,7 +37,7 @@ std::string CVrxBrowsedFile::FolderText() const
 
 std::string CVrxBrowsedFile::SizeText() const
 {
-    return CVRXFileTool::FormatSize(size, FALSE);
+    return sizeKnown ? CVRXFileTool::FormatSize(size, FALSE) : "";
 }
 
 std::string CVrxBrowsedFile::TimeText() const

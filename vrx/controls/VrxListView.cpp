@@ -16,11 +16,15 @@ int CVrxListView::AddRow(const std::vector<std::string>& texts, int image)
     LVITEMA item{LVIF_TEXT | (image >= 0 ? LVIF_IMAGE : 0u), GetItemCount(), 0, 0, 0,
                  texts.empty() ? "" : texts[0].c_str(), 0, image};
     int row = static_cast<int>(SendMessage(LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    for (std::size_t column = 1; row >= 0 && column < texts.size(); ++column) {
-        LVITEMA cell{LVIF_TEXT, row, static_cast<int>(column), 0, 0, texts[column].c_str(), 0};
-        SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
-    }
+    for (std::size_t column = 1; row >= 0 && column < texts.size(); ++column)
+        SetItemText(row, static_cast<int>(column), texts[column]);
     return row;
+}
+
+void CVrxListView::SetItemText(int row, int column, const std::string& text)
+{
+    LVITEMA cell{LVIF_TEXT, row, column, 0, 0, const_cast<char*>(text.c_str()), 0};
+    SendMessage(LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
 }
 
 std::string CVrxListView::GetItemText(int row, int column) const

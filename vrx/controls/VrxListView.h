@@ -20,6 +20,7 @@ public:
     BOOL DeleteRow(int row) { return static_cast<BOOL>(SendMessage(LVM_DELETEITEM, static_cast<WPARAM>(row))); }
     void DeleteAllRows() { SendMessage(LVM_DELETEALLITEMS); }
     std::string GetItemText(int row, int column) const;
+    void SetItemText(int row, int column, const std::string& text);
     // The selected rows, first to last.
     std::vector<int> GetSelectedRows() const;
     void DeselectAll();

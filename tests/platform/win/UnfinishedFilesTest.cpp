@@ -393,6 +393,26 @@ TEST_F(UnfinishedFiles, AnOpenWhoseNoteCannotBeWrittenFailsAndLeavesNoFile)
     }
 }
 
+// A FIFO at a result's name is refused at once, where its writer's open
+// waited for a reader for ever, and stays with no temporary file beside
+// it; a device there is still written itself.
+TEST_F(UnfinishedFiles, AResultOpenRefusesAFifoAtOnceAndWritesADeviceItself)
+{
+    const std::string out = dir.file("out"), fifo = out + "/Pista.wav";
+    fs::create_directories(out);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [name, open] : kNotedOpens) {
+        if (std::string(name).rfind("CResultFile", 0) != 0)
+            continue;
+        EXPECT_EQ(open(fifo), HResultFromErrno(EINVAL)) << name;
+        EXPECT_EQ(Names(out), std::set<std::string>{"Pista.wav"}) << name;
+        struct stat st {};
+        EXPECT_TRUE(::stat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << name;
+        EXPECT_EQ(open("/dev/null"), S_OK) << name;
+    }
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
+}
+
 // Only the user's own notes, in a folder that is the user's alone, naming
 // the user's own files, are acted on: another owner's note or file stays,
 // and a folder others could write loses their writing.

@@ -62,16 +62,19 @@ TEST(ShellFolder, ListsByItemTypesAndWholeExtensions)
     EXPECT_TRUE(ListShellFolder(t.dir.file("gone"), SHCONTF_NONFOLDERS, every).empty());
 }
 
-TEST(BrowsedFile, FolderRowShowsItsPathAndItsDirectFilesSize)
+// A folder's row shows its path at once and its size (the files directly
+// in it, as the dialog's measure walks them) only once measured.
+TEST(BrowsedFile, FolderRowShowsItsPathAndItsSizeOnlyOnceMeasured)
 {
     Tree t;
     CVrxBrowsedFile folder = CVrxBrowsedFile::FromPath(t.dir.file("sub"));
     EXPECT_TRUE(folder.isFolder);
-    EXPECT_EQ(folder.size, 4096u);
+    EXPECT_FALSE(folder.sizeKnown);
     EXPECT_EQ(folder.NameText(), "*.*");
     EXPECT_EQ(folder.FolderText(), t.dir.file("sub"));
     EXPECT_EQ(folder.TimeText(), "");
-    EXPECT_EQ(folder.SizeText(), CVRXFileTool::FormatSize(4096, FALSE));
+    EXPECT_EQ(folder.SizeText(), "");
+    EXPECT_EQ(CVRXFileTool::GetFolderSize(t.dir.file("sub"), FALSE), 4096u);
 
     CVrxBrowsedFile file = CVrxBrowsedFile::FromPath(t.dir.file("A.MP3"));
     EXPECT_FALSE(file.isFolder);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,12 +66,25 @@ TEST_F(CopyJobTest, ACopyIsRefusedDuringADiscJobOrWithoutATargetDevice) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("a.xmd")));
 }
 
+// An existing image whose companion is missing, or is a FIFO (refused at
+// once, where its open waited for a reader for ever), is refused and kept.
 TEST_F(CopyJobTest, AnExistingImageWithoutItsCompanionIsRefused) {
-    std::ofstream(dir.file("old.xmd")) << "x";
-    EXPECT_EQ(Copy(dir.file("old.xmd")), CopyJob::Failed);
-    EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2341)});
-    EXPECT_EQ(ReadWholeFile(dir.file("old.xmd")), "x");
-    EXPECT_TRUE(Written().empty());
+    const struct {
+        const char* name;
+        bool fifo;
+    } cases[] = {{"no companion", false}, {"a FIFO for its companion", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir.file("old.xmf"));
+        asked.clear();
+        std::ofstream(dir.file("old.xmd")) << "x";
+        if (c.fifo) ASSERT_EQ(::mkfifo(dir.file("old.xmf").c_str(), 0600), 0);
+        EXPECT_EQ(Copy(dir.file("old.xmd")), CopyJob::Failed);
+        EXPECT_EQ(asked, std::vector<std::string>{LoadStringResource(2341)});
+        EXPECT_EQ(ReadWholeFile(dir.file("old.xmd")), "x");
+        EXPECT_EQ(std::filesystem::is_fifo(dir.file("old.xmf")), c.fifo);
+        EXPECT_TRUE(Written().empty());
+    }
 }
 
 TEST_F(CopyJobTest, CancelAtTheTargetQuestionsWritesNothingAndKeepsTheImage) {

@@ -42,6 +42,7 @@
 
 #include <cstring>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <discid/discid.h>
@@ -569,6 +570,27 @@ TEST_F(RipFormTest, ALogTheDiskCannotKeepIsShownNotOffered)
     EXPECT_EQ(end.find("1 error(es) ocurrieron. No se pudo escribir el fichero log " + out.path() + "/log.txt"), 0u)
         << end;
     EXPECT_NE(end.find("\nError creando fichero "), std::string::npos) << "the error is not shown: " << end;
+}
+
+// A FIFO at the log's name is refused at once, where the open waited for a
+// reader for ever and held the run: the tracks are ripped, the end box says
+// the log could not be written, and the FIFO stays.
+TEST_F(RipFormTest, AFifoAtTheLogsNameLeavesTheRunWithoutItsLogAndSaysSo)
+{
+    ASSERT_EQ(::mkfifo(out.file("log.txt").c_str(), 0600), 0);
+    loadNamedImage();
+    clickBox(*chapter(0, 2));
+    ASSERT_TRUE(waitFor([&] { return !chapter(0, 2)->m_bChecked; }));
+    chooseFormat("WAV");
+    RecordingForm::answer = IDOK;
+    clickOn(item(F::IDC_START));
+    ASSERT_TRUE(waitFor([&] { return !form->asked.empty() && !form->IsRunning(); }, 90000));
+    EXPECT_EQ(form->asked, std::vector<std::string>{"Conversión completada\nNo se pudo escribir el fichero log " +
+                                                    out.file("log.txt") + "."});
+    const std::string folder = out.path() + "/Tone Band/Tone Album/";
+    for (const char* track : {"01-Eins.wav", "02-Zwei.wav"})
+        EXPECT_GT(ProbeText(folder + track, "stream=sample_rate"), "") << track;
+    EXPECT_EQ(std::filesystem::status(out.file("log.txt")).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(RipFormTest, RipsADvdTitle)

@@ -9,7 +9,10 @@
 
 #include "ControlTesting.h"
 #include "DragTesting.h"
+#include "support/FreshProcess.h"
 #include "support/RegistryEnv.h"
+#include "support/ScopedEnvironment.h"
+#include "support/WaitUntil.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdlib>
 
 namespace {
 
@@ -249,6 +253,8 @@ TEST_F(BrowseForFilesDlgTest, FoldersModeCollectsFoldersFromTheShellListAndTheTr
         ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 1; }, 10000));
         EXPECT_EQ(d.SelectedList().GetItemText(0, 1), "*.*");
         EXPECT_EQ(d.SelectedList().GetItemText(0, 2), path("music/sub"));
+        // The folder's size is measured apart, and comes to its row.
+        ASSERT_TRUE(waitFor([&] { return d.Rows()[0].sizeKnown; }, 10000));
         EXPECT_EQ(d.SelectedList().GetItemText(0, 3), CVRXFileTool::FormatSize(2000, FALSE));
         EXPECT_EQ(d.SelectedList().GetItemText(0, 4), "");
         EXPECT_EQ(d.Rows()[0].size, 2000u);
@@ -266,6 +272,65 @@ TEST_F(BrowseForFilesDlgTest, FoldersModeCollectsFoldersFromTheShellListAndTheTr
     };
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_results, (std::vector<std::string>{path("music/sub"), path("drop")}));
+}
+
+// The states of the folder-size walker's threads ('S' sleeping in a walk,
+// 'R' running, or exiting): empty when none is there.
+std::string FolderSizeThreadStates()
+{
+    std::string states;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm"), stat(task.path() / "stat");
+        std::string name, line;
+        std::getline(comm, name);
+        std::getline(stat, line);
+        if (name == CVrxFolderSizes::kThreadName && line.rfind(") ") != std::string::npos)
+            states += line[line.rfind(") ") + 2];
+    }
+    return states;
+}
+
+// A folder collected whose walk takes minutes (each entry's status slowed
+// as on a hung network mount): the dialog takes the next input at once and
+// shows the folder's size as not yet known; Cancel closes it at once, the
+// walk stopped and its worker joined by the time the dialog returns.
+TEST_F(BrowseForFilesDlgTest, AFolderWhoseWalkTakesMinutesLeavesTheDialogTakingInputAndClosesAtOnce)
+{
+    constexpr char kMark[] = "MELODARA_SLOW_FOLDER";
+    if (!std::getenv(kMark)) {
+        TempDir slow;
+        std::filesystem::create_directories(slow.file("lenta"));
+        for (int i = 0; i < 2000; ++i)
+            std::ofstream(slow.file("lenta/" + std::to_string(i) + ".txt")) << i;
+        std::ofstream(slow.file("a.wav")) << "x";
+        const ScopedEnvironment below("SLOW_READS_BELOW", slow.file("lenta/"));
+        const ScopedEnvironment stats("SLOW_STATS_MILLISECONDS", "100");
+        const ScopedEnvironment folder("MELODARA_SLOW_FOLDER_PATH", slow.path());
+        const ScopedEnvironment preload("LD_PRELOAD", SLOW_READS_PATH);
+        RunTestAgainIn(std::filesystem::read_symlink("/proc/self/exe").string(), kMark);
+        return;
+    }
+    const std::string folder = std::getenv("MELODARA_SLOW_FOLDER_PATH");
+    DrivenBrowse dialog("", nullptr, false, 139);
+    dialog.m_strInitialFolder = folder;
+    dialog.m_bFoldersMode = true;
+    dialog.m_dwShellItemTypes = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS;
+    dialog.act = [&](DrivenBrowse& d) {
+        ASSERT_EQ(d.shellNames(), (std::vector<std::string>{"a.wav", "lenta"}));
+        dragWithXdotool(rowPoint(d.ShellList(), 1), screenCentre(d.SelectedList()), "mouseup 1");
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 1; }, 10000));
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 2), folder + "/lenta");
+        EXPECT_EQ(d.SelectedList().GetItemText(0, 3), "") << "the size shows as known before its walk ended";
+        // The next input is taken while the walk goes on.
+        clickRow(d.ShellList(), 0, false, true);
+        ASSERT_TRUE(waitFor([&] { return d.Rows().size() == 2; }, 10000)) << "the dialog takes no input";
+        EXPECT_FALSE(d.Rows()[0].sizeKnown);
+        EXPECT_EQ(FolderSizeThreadStates().size(), 1u) << "no walker under way";
+        d.press(IDCANCEL);
+    };
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(FolderSizeThreadStates().find_first_of("SD"), std::string::npos) << "the walk goes on after the close";
+    EXPECT_TRUE(WaitUntil([] { return FolderSizeThreadStates().empty(); })) << "the walker never ends";
 }
 
 TEST_F(BrowseForFilesDlgTest, CancelKeepsAndOkStoresTheFolderOfTheCallingFormOnly)
