@@ -5,6 +5,7 @@
 #include "app/radio/StationPlayer.h"
 #include "app/radio/StationRecord.h"
 #include "app/radio/StationText.h"
+#include "app/radio/form/RadioFormResources.h"
 #include "platform/filters/IHttpRadioSource.h"
 #include "platform/win/Profile.h"
 #include "platform/win/StringTable.h"
@@ -36,8 +37,6 @@ constexpr UINT kBandwidthText = 2331;
 constexpr UINT kServerFullText = 2340;
 constexpr UINT kFormatText = 2405;
 constexpr UINT kInfoLine = 2333;
-constexpr UINT kDiskFullText = 2620;
-constexpr UINT kCannotWriteText = 2621;
 constexpr LONG kBandwidth = 1285;
 constexpr std::size_t kTrayTipChars = 127;
 constexpr const char* kPattern = "%1\\%2";
@@ -746,7 +745,7 @@ void CRadioFormController::OnCannotWrite(const StreamInfoRecord& record, Station
     if (player->IsPlaying())
         SetRecordingState(false);
     const std::string file(record.fileName, ::strnlen(record.fileName, sizeof record.fileName));
-    m_view.Tell(FormatInsert(Text(NoRoomBeside(file) ? kDiskFullText : kCannotWriteText), {file}));
+    m_view.Tell(FormatInsert(Text(NoRoomBeside(file) ? IDS_RECORDING_DISK_FULL : IDS_RECORDING_CANNOT_WRITE), {file}));
 }
 
 void CRadioFormController::OnFailureEvent(LONG code, StationPlayer* player)

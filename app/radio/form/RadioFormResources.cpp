@@ -107,9 +107,9 @@ void RegisterTexts()
         {2405, "Formato de flujo no soportado."},
         {2408, "Grabar este título"},
         {2409, "Parar grabación"},
-        {2620, "No queda espacio en el disco para %1: la grabación se ha detenido y se conserva lo grabado hasta "
+        {IDS_RECORDING_DISK_FULL, "No queda espacio en el disco para %1: la grabación se ha detenido y se conserva lo grabado hasta "
                "ahora."},
-        {2621, "No se pudo escribir %1: la grabación se ha detenido y se conserva lo grabado hasta ahora."},
+        {IDS_RECORDING_CANNOT_WRITE, "No se pudo escribir %1: la grabación se ha detenido y se conserva lo grabado hasta ahora."},
     });
 }
 
