@@ -35,8 +35,9 @@ namespace e2e {
 namespace {
 
 // HandOver: a playlist handed over by another start, then "close".
-// OwnStop: the job's own stop, then "close".
-enum class Way { Signal, Close, CloseButton, HandOver, OwnStop };
+// OwnStop: the job's own stop, then "close". OwnCancel: the Cancel of the
+// job's own window, then "close".
+enum class Way { Signal, Close, CloseButton, HandOver, OwnStop, OwnCancel };
 
 const char* WayName(Way way)
 {
@@ -45,6 +46,7 @@ const char* WayName(Way way)
     case Way::Close: return "CloseCommand";
     case Way::HandOver: return "HandOverThenClose";
     case Way::OwnStop: return "OwnStopThenClose";
+    case Way::OwnCancel: return "OwnCancelThenClose";
     default: return "CloseButton";
     }
 }
@@ -316,6 +318,8 @@ protected:
     // The recording stopped by its own button ("Parar", the radio's stop
     // answered "Sí"); the file it finished.
     std::string StopByItsOwnButton(Job job, const JobOutput& output);
+    // The job cancelled by its own window's Cancel.
+    void CancelByItsOwnButton();
     bool EndTheRunningJob(Job job, Way way);
 };
 
@@ -577,6 +581,24 @@ std::string EndingDuringAJob::StopByItsOwnButton(Job job, const JobOutput& outpu
     return file;
 }
 
+void EndingDuringAJob::CancelByItsOwnButton()
+{
+    const std::optional<ProgramWindow> progress = WaitForWindow(IsDiscProgress);
+    ASSERT_TRUE(progress) << "no window of the job";
+    Shot();
+    // Esc is the window's Cancel, given again while the program has not
+    // taken it; the window goes once the job has ended.
+    EXPECT_TRUE(WaitUntil([&] {
+        Screen::Activate(progress->id);
+        Screen::Keys({"Escape"});
+        return WaitUntil([] { return !IsOnScreen(IsDiscProgress); }, 5000);
+    })) << "the Cancel was not taken";
+    EXPECT_FALSE(IsOnScreen(IsQuestionBox)) << "a box came after the cancel";
+    EXPECT_FALSE(HasEnded(m_pid)) << "the job's cancel ended the program";
+    // The main window takes input: another task's form shows.
+    EXPECT_TRUE(ChooseTask(m_main, Task::Convert, kTaskConvert)) << "the main window takes no input";
+}
+
 TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
 {
     const auto& [job, way] = GetParam();
@@ -606,6 +628,9 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         stopped = StopByItsOwnButton(job, output);
         stoppedText = ReadWholeFile(stopped);
         End(Way::Close);
+    } else if (way == Way::OwnCancel) {
+        CancelByItsOwnButton();
+        End(Way::Close);
     } else if (!EndTheRunningJob(job, way)) {
         return;
     }
@@ -625,6 +650,14 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
             for (const std::string& file : FilesBelow(folder))
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
+    }
+    // A copy cancelled by its own Cancel leaves the writer's disc blank
+    // (its image missing or empty) and nothing under the copy's name.
+    if (way == Way::OwnCancel) {
+        std::vector<std::string> written = output.results;
+        written.push_back(output.folders.front() + "/copia.img");
+        for (const std::string& file : written)
+            EXPECT_TRUE(!std::filesystem::exists(file) || std::filesystem::is_empty(file)) << file << " stands";
     }
     // A save cut by the end leaves nothing under the name it was saving to
     // once the next start has cleaned up after it: what stands there is the
@@ -808,6 +841,12 @@ INSTANTIATE_TEST_SUITE_P(Jobs, EndingDuringAJob,
 // The recordings stopped by their own buttons first.
 INSTANTIATE_TEST_SUITE_P(OwnStop, EndingDuringAJob,
                          ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::Values(Way::OwnStop)), JobCaseName);
+#endif
+#ifndef MELODARA_ENDING_SOUND_JOBS
+// The copy cancelled by its window's own Cancel first.
+INSTANTIATE_TEST_SUITE_P(OwnCancel, EndingDuringAJob,
+                         ::testing::Combine(::testing::Values(Job::Copy), ::testing::Values(Way::OwnCancel)),
+                         JobCaseName);
 #endif
 #ifdef MELODARA_ENDING_SOUND_JOBS
 INSTANTIATE_TEST_SUITE_P(SoundWindows, Ending,

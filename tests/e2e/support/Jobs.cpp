@@ -67,14 +67,6 @@ bool IsBurnAddDialog(const ProgramWindow& w)
     return w.name.rfind("Selecciona ", 0) == 0;
 }
 
-bool IsDiscProgress(const ProgramWindow& w)
-{
-    for (const char* name : {"Crear datos CD/DVD", "Crear Audio CD", "Copiar Audio CD", "Borrado rápido"})
-        if (w.name == name)
-            return true;
-    return false;
-}
-
 constexpr const char* kUpdatePlaylistTitle = "Actualización de la lista de reproducción por Internet";
 
 bool IsUpdatePlaylistDialog(const ProgramWindow& w)
@@ -595,6 +587,14 @@ void ChooseAudioBurn(const ProgramWindow& main)
 bool IsMeasureProgress(const ProgramWindow& w)
 {
     return w.name == "Progreso";
+}
+
+bool IsDiscProgress(const ProgramWindow& w)
+{
+    for (const char* name : {"Crear datos CD/DVD", "Crear Audio CD", "Copiar Audio CD", "Borrado rápido"})
+        if (w.name == name)
+            return true;
+    return false;
 }
 
 void AddEverythingOfTheHomeFolder(const ProgramWindow& main)

@@ -147,6 +147,9 @@ void AddEverythingOfTheHomeFolder(const ProgramWindow& main);
 // The progress window of the burn form's Start while it waits for the
 // entries still being measured.
 bool IsMeasureProgress(const ProgramWindow& w);
+// The window of a running disc job: a burn's or an erase's task progress
+// dialog, the copy's window.
+bool IsDiscProgress(const ProgramWindow& w);
 
 // The files below the folder, by their full paths.
 std::vector<std::string> FilesBelow(const std::string& folder);
