@@ -319,7 +319,7 @@ protected:
     // answered "Sí"); the file it finished.
     std::string StopByItsOwnButton(Job job, const JobOutput& output);
     // The job cancelled by its own window's Cancel.
-    void CancelByItsOwnButton();
+    void CancelByItsOwnButton(Job job);
     bool EndTheRunningJob(Job job, Way way);
 };
 
@@ -581,17 +581,22 @@ std::string EndingDuringAJob::StopByItsOwnButton(Job job, const JobOutput& outpu
     return file;
 }
 
-void EndingDuringAJob::CancelByItsOwnButton()
+void EndingDuringAJob::CancelByItsOwnButton(Job job)
 {
-    const std::optional<ProgramWindow> progress = WaitForWindow(IsDiscProgress);
+    bool (*const window)(const ProgramWindow&) = job == Job::GenreDownload ? IsMeasureProgress : IsDiscProgress;
+    const std::optional<ProgramWindow> progress = WaitForWindow(window);
     ASSERT_TRUE(progress) << "no window of the job";
     Shot();
-    // Esc is the window's Cancel, given again while the program has not
-    // taken it; the window goes once the job has ended.
+    // The copy's Cancel by Esc, the download's by a click on its button
+    // (at the window's bottom right), given again while the program has
+    // not taken it; the window goes once the job has ended.
     EXPECT_TRUE(WaitUntil([&] {
         Screen::Activate(progress->id);
-        Screen::Keys({"Escape"});
-        return WaitUntil([] { return !IsOnScreen(IsDiscProgress); }, 5000);
+        if (job == Job::GenreDownload)
+            Screen::Click(progress->x + progress->width - 90, progress->y + progress->height - 31);
+        else
+            Screen::Keys({"Escape"});
+        return WaitUntil([&] { return !IsOnScreen(window); }, 5000);
     })) << "the Cancel was not taken";
     EXPECT_FALSE(IsOnScreen(IsQuestionBox)) << "a box came after the cancel";
     EXPECT_FALSE(HasEnded(m_pid)) << "the job's cancel ended the program";
@@ -629,7 +634,7 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
         stoppedText = ReadWholeFile(stopped);
         End(Way::Close);
     } else if (way == Way::OwnCancel) {
-        CancelByItsOwnButton();
+        CancelByItsOwnButton(job);
         End(Way::Close);
     } else if (!EndTheRunningJob(job, way)) {
         return;
@@ -653,7 +658,7 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     }
     // A copy cancelled by its own Cancel leaves the writer's disc blank
     // (its image missing or empty) and nothing under the copy's name.
-    if (way == Way::OwnCancel) {
+    if (way == Way::OwnCancel && job == Job::Copy) {
         std::vector<std::string> written = output.results;
         written.push_back(output.folders.front() + "/copia.img");
         for (const std::string& file : written)
@@ -843,9 +848,10 @@ INSTANTIATE_TEST_SUITE_P(OwnStop, EndingDuringAJob,
                          ::testing::Combine(::testing::ValuesIn(kJobs), ::testing::Values(Way::OwnStop)), JobCaseName);
 #endif
 #ifndef MELODARA_ENDING_SOUND_JOBS
-// The copy cancelled by its window's own Cancel first.
+// The copy and the genre download cancelled by their windows' own Cancel
+// first.
 INSTANTIATE_TEST_SUITE_P(OwnCancel, EndingDuringAJob,
-                         ::testing::Combine(::testing::Values(Job::Copy), ::testing::Values(Way::OwnCancel)),
+                         ::testing::Combine(::testing::Values(Job::Copy, Job::GenreDownload), ::testing::Values(Way::OwnCancel)),
                          JobCaseName);
 #endif
 #ifdef MELODARA_ENDING_SOUND_JOBS
