@@ -27,8 +27,10 @@ inline void pump(int ms = 150)
     }
 }
 
-// Lets the toolkit run until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()>& done, int ms = 4000)
+// Lets the toolkit run until the condition holds or the time is up. The
+// bound only ends a wait that would never end: a machine busy with twice
+// as many processes as it has cores takes seconds over a key or a repaint.
+inline bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     wxStopWatch watch;
     while (!done()) {
