@@ -132,6 +132,8 @@ public:
     {
         if (count < std::size_t(m_channels))
             return kAudioFileBadArgument; // an empty answer means the end
+        if (m_failed)
+            return m_failed; // the stream is cut short where the file failed
         count -= count % std::size_t(m_channels);
         m_started = true;
         m_pending.Begin();
@@ -183,12 +185,24 @@ private:
         m_segments = std::make_unique<SegmentedDecoder>(codec, stream, cores);
     }
 
+    // Whether a read's result is an error of the file itself (an I/O
+    // error, as on a failing disk), which leaves the stream cut short: it
+    // is neither the end nor damaged data.
+    static bool IsReadError(int read)
+    {
+        return read < 0 && read != AVERROR_EOF && read != AVERROR_INVALIDDATA;
+    }
+
     // Demuxes until a segment is in flight on every core (or the stream
-    // ends), then adds the oldest segment's samples.
+    // ends), then adds the oldest segment's samples; a read error fails
+    // the read.
     long DecodeSegment()
     {
         while (!m_demuxed && !m_segments->Busy()) {
-            if (av_read_frame(m_format, m_packet) < 0) {
+            const int read = av_read_frame(m_format, m_packet);
+            if (IsReadError(read))
+                return m_failed = kAudioFileDamaged;
+            if (read < 0) {
                 m_segments->Finish();
                 m_demuxed = true;
             } else if (m_packet->stream_index == m_stream) {
@@ -204,10 +218,13 @@ private:
     }
 
     // Reads one packet of the stream (or drains at the end) and converts
-    // what the decoder gives. A damaged packet is skipped.
+    // what the decoder gives. A damaged packet is skipped; a read error
+    // fails the read.
     long DecodeMore()
     {
-        int read = av_read_frame(m_format, m_packet);
+        const int read = av_read_frame(m_format, m_packet);
+        if (IsReadError(read))
+            return m_failed = kAudioFileDamaged;
         if (read < 0 && read != AVERROR_EOF)
             return Finish();
         if (read == 0 && m_packet->stream_index != m_stream) {
@@ -237,6 +254,7 @@ private:
     bool m_started = false;
     bool m_finished = false;
     bool m_demuxed = false; // every packet went to a segment
+    long m_failed = kAudioFileOk; // the file's read failed
     std::unique_ptr<SegmentedDecoder> m_segments;
     SampleQueue m_pending;
     AudioTags m_tags;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -123,8 +124,11 @@ std::size_t WavFileDecoder::ReadInto(unsigned char* into, std::size_t bytes)
     std::size_t done = 0;
     while (done < bytes) {
         const ssize_t n = ::pread(m_fd, into + done, bytes - done, off_t(m_position + int64_t(done)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        m_failed = m_failed || n < 0; // the stream is cut short where the file failed
         if (n <= 0)
-            break; // the file's end (or a read error): what was read counts
+            break; // the file's end: what was read counts
         done += std::size_t(n);
     }
     m_position = done < bytes ? m_header.dataEnd : m_position + int64_t(done);
@@ -142,6 +146,8 @@ long WavFileDecoder::Read(std::size_t count, std::span<const int16_t>* out)
         ReadConverted(count);
     else if (!m_finished)
         ReadDirect(count);
+    if (m_failed)
+        return kAudioFileDamaged;
     *out = m_pending.HandOut(count);
     return kAudioFileOk;
 }

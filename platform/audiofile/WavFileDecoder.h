@@ -49,6 +49,7 @@ private:
     int m_channels;
     bool m_started = false;
     bool m_finished = false;
+    bool m_failed = false; // a read of the file failed
     std::unique_ptr<SampleConverter> m_convert; // null in the file's own format
     std::vector<unsigned char> m_raw;
     std::vector<int32_t> m_widened; // 24-bit samples as the converter takes them

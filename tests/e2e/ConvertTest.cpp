@@ -6,6 +6,7 @@
 #include "e2e/support/Jobs.h"
 
 #include "platform/win/Profile.h"
+#include "support/ScopedEnvironment.h"
 
 #include <algorithm>
 #include <cctype>
@@ -315,6 +316,34 @@ TEST_F(Convert, AFifoAmongTheFilesIsRefusedWithoutAWait)
     EXPECT_FALSE(std::filesystem::exists(Result("cola", ".wav")));
     EXPECT_EQ(StartAgain({"close"}).exitCode, 0);
     EXPECT_EQ(WaitExit(30000), 0) << Errors();
+}
+
+// An MP3 whose reads fail part-way (the program's reads of it fail with EIO
+// from its middle on, as on a damaged disk): the run names it among the
+// files it could not convert and leaves nothing under its name, where the
+// error ended its audio as its end would and its first half took the
+// result's name; the WAV beside it is converted.
+TEST_F(Convert, AFileThatFailsToReadPartWayIsNotConverted)
+{
+    const std::string folder = m_dir.file("home/disco"), damaged = folder + "/rota.mp3";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=20", "-ac",
+                          "2", "-b:a", "128k", damaged})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", folder + "/onda.wav", "synth", "2",
+                          "sine", "550"})
+                  .exitCode,
+              0);
+    const std::string failAfter = std::to_string(std::filesystem::file_size(damaged) / 2);
+    const ScopedEnvironment preload("LD_PRELOAD", SLOW_READS_PATH);
+    const ScopedEnvironment below("SLOW_READS_BELOW", damaged);
+    const ScopedEnvironment fail("SLOW_READS_FAIL_AFTER", failAfter);
+    ASSERT_NO_FATAL_FAILURE(ConvertSubfolderToWav("disco", "e2e-Convert-read-error.png"));
+    std::vector<std::string> results;
+    for (const auto& entry : std::filesystem::directory_iterator(m_destination))
+        results.push_back(entry.path().filename().string());
+    EXPECT_EQ(results, std::vector<std::string>{"onda.wav"});
 }
 
 TEST_F(Convert, ARestartKeepsTheDestinationAndTheFolderOfTheFiles)

@@ -3,9 +3,9 @@
 // still running when they act on it. A case preloads it into the program
 // (LD_PRELOAD) with SLOW_READS_BELOW naming the folder and
 // SLOW_READS_BYTES_PER_SECOND the rate; other files read as ever. With
-// SLOW_READS_FAIL_AFTER naming a byte, a read() of such a file stops short
-// of that byte and a read() from there on fails with EIO, as a damaged
-// disk's does part-way through a file.
+// SLOW_READS_FAIL_AFTER naming a byte, a read() or pread() of such a file
+// stops short of that byte and one from there on fails with EIO, as a
+// damaged disk's does part-way through a file.
 // With SLOW_STATS_MILLISECONDS, each link status (lstat) below the folder
 // takes as long: a folder's walk as slow as one on a network mount that
 // hangs.
@@ -70,14 +70,13 @@ void Pause(size_t bytes)
 }
 
 // Cuts count to the bytes before SLOW_READS_FAIL_AFTER; false when the
-// descriptor stands at that byte or beyond.
-bool ReadableBefore(int fd, size_t& count)
+// read starts at that byte or beyond.
+bool ReadableBefore(long long at, size_t& count)
 {
     const char* failAfter = std::getenv("SLOW_READS_FAIL_AFTER");
     if (!failAfter || !*failAfter)
         return true;
-    const off_t end = static_cast<off_t>(std::atoll(failAfter));
-    const off_t at = lseek(fd, 0, SEEK_CUR);
+    const long long end = std::atoll(failAfter);
     if (at < 0 || at >= end)
         return false;
     count = std::min(count, static_cast<size_t>(end - at));
@@ -162,8 +161,13 @@ template <const char* Name, typename Offset>
 ssize_t PreadNext(int fd, void* buffer, size_t count, Offset offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, Offset)>(Name);
-    if (IsSlowedHandle(fd))
+    if (IsSlowedHandle(fd)) {
         Pause(count);
+        if (!ReadableBefore(offset, count)) {
+            errno = EIO;
+            return -1;
+        }
+    }
     return next(fd, buffer, count, offset);
 }
 
@@ -204,7 +208,7 @@ ssize_t read(int fd, void* buffer, size_t count)
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
     if (IsSlowedHandle(fd)) {
         Pause(count);
-        if (!ReadableBefore(fd, count)) {
+        if (!ReadableBefore(lseek(fd, 0, SEEK_CUR), count)) {
             errno = EIO;
             return -1;
         }

@@ -3,10 +3,10 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
-#include "platform/discdevice/FailingReads.h"
 #include "platform/win/AtomicFile.h"
 #include "platform/win/FileIo.h"
 #include "platform/win/UnfinishedFiles.h"
+#include "support/FailingReads.h"
 #include "support/FreshProcess.h"
 #include "support/RefusedNotes.h"
 #include "support/ScopedEnvironment.h"

@@ -2,9 +2,9 @@
 
 #include "platform/discdevice/DiscFixtures.h"
 #include "platform/discdevice/DravixTestDrive.h"
-#include "platform/discdevice/FailingReads.h"
 
 #include "platform/win/UnfinishedFiles.h"
+#include "support/FailingReads.h"
 #include "support/ScopedEnvironment.h"
 #include "support/WaitUntil.h"
 

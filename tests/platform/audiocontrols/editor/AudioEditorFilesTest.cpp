@@ -5,6 +5,7 @@
 #include "platform/com/Apartment.h"
 #include "support/ChannelTones.h"
 #include "support/CommandOutput.h"
+#include "support/FailingReads.h"
 #include "platform/win/UnfinishedFiles.h"
 #include "support/FailingCommit.h"
 #include "support/FreshProcess.h"
@@ -409,6 +410,35 @@ TEST_F(AudioEditorFilesTest, AnMp3OpenOnSeveralCoresRisesAndStopsAtOnce)
                  Stopped);
     EXPECT_EQ(blocks, 3u);
     EXPECT_TRUE(threads.AllJoined()) << "a decoding thread outlived the open";
+}
+
+// A file whose reads fail part-way (EIO after its first 160,000 bytes, as
+// on a damaged disk) is refused with the component's code for a stream
+// that cannot be read whole, where its first part opened as the whole.
+TEST_F(AudioEditorFilesTest, AFileThatFailsToReadPartWayIsRefused)
+{
+    std::string folder;
+    if (!WithReadsFailingAfter("160000", folder))
+        return;
+    std::filesystem::create_directories(folder + "/src");
+    struct Made {
+        const char* name;
+        const char* codec; // ffmpeg's options
+    };
+    for (const Made& made : {Made{"damaged.mp3", "-b:a 128k"}, Made{"damaged.wav", "-c:a pcm_s16le"}}) {
+        const std::string name = made.name, file = folder + "/src/" + name;
+        ASSERT_EQ(CommandOutput("env -u LD_PRELOAD ffmpeg -v error -f lavfi -i sine=frequency=440:duration=20 -ac 2 " +
+                                std::string(made.codec) + " '" + file + "' 2>&1"),
+                  "");
+        long code = 0;
+        std::size_t samples = 0;
+        try {
+            samples = Load(file, {}).samples.size();
+        } catch (const FileError& e) {
+            code = e.Code();
+        }
+        EXPECT_EQ(code, kAudioFileDamaged) << name << " opened with " << samples << " samples";
+    }
 }
 
 TEST_F(AudioEditorFilesTest, FailuresCarryTheirCodes)
