@@ -873,7 +873,7 @@ INSTANTIATE_TEST_SUITE_P(OwnStop, EndingDuringAJob,
 // The copy and the genre download cancelled by their windows' own Cancel
 // first.
 INSTANTIATE_TEST_SUITE_P(OwnCancel, EndingDuringAJob,
-                         ::testing::Combine(::testing::Values(Job::Copy, Job::AudioBurn, Job::GenreDownload),
+                         ::testing::Combine(::testing::Values(Job::Copy, Job::AudioBurn, Job::DataBurn, Job::GenreDownload),
                                             ::testing::Values(Way::OwnCancel)),
                          JobCaseName);
 #endif

@@ -598,7 +598,10 @@ std::string SaveLogUntilItHolds(const ProgramWindow& progress, const std::string
     WaitUntil([&] {
         const std::string saved = folder + "/registro-" + std::to_string(++saves) + ".log";
         Screen::Activate(progress.id);
+        // The window takes no input until a cancelled run has ended.
         Screen::Keys({"alt+g"});
+        if (!WaitUntil([] { return ProgramTest::IsOnScreen(IsFileChooser); }, 5000))
+            return false;
         ChooseInFileChooser(saved);
         WaitUntil([&] { return std::filesystem::exists(saved); }, 10000);
         log = ReadWholeFile(saved);
