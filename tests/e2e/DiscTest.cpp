@@ -250,17 +250,8 @@ TEST_F(Disc, ADataBurnOfAFileThatFailsToReadEndsFailedNamingIt)
     const std::optional<ProgramWindow> progress = WaitForWindow(IsDataBurnProgress);
     ASSERT_TRUE(progress) << "no progress of the burn";
     // The log as "Guardar registro…" saves it, until it holds the job's end.
-    std::string log;
-    int saves = 0;
-    ASSERT_TRUE(WaitUntil([&] {
-        const std::string saved = m_dir.file("registro-" + std::to_string(++saves) + ".log");
-        Screen::Activate(progress->id);
-        Screen::Keys({"alt+g"});
-        ChooseInFileChooser(saved);
-        WaitUntil([&] { return std::filesystem::exists(saved); }, 10000);
-        log = ReadWholeFile(saved);
-        return log.find("¡Grabar CD/DVD ") != std::string::npos;
-    })) << log;
+    const std::string log = SaveLogUntilItHolds(*progress, m_dir.path(), {"¡Grabar CD/DVD "});
+    ASSERT_NE(log.find("¡Grabar CD/DVD "), std::string::npos) << log;
     Shot();
     EXPECT_NE(log.find("¡Grabar CD/DVD Fallo!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Completado"), std::string::npos) << log;

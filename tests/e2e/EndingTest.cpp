@@ -587,9 +587,29 @@ void EndingDuringAJob::CancelByItsOwnButton(Job job)
     const std::optional<ProgramWindow> progress = WaitForWindow(window);
     ASSERT_TRUE(progress) << "no window of the job";
     Shot();
+    const bool burn = job == Job::AudioBurn || job == Job::DataBurn;
+    if (burn) {
+        // The burn's Cancelar (at the window's bottom right) asks first;
+        // "Sí" has the focus. The window then stays, its log ending with
+        // the burn's end, until its button (now "Cerrar") closes it.
+        const Point cancel{progress->x + progress->width - 90, progress->y + progress->height - 31};
+        ASSERT_TRUE(ClickUntil(cancel, [] { return IsOnScreen(IsQuestionBox); })) << "the Cancel asked nothing";
+        const std::optional<ProgramWindow> question = WaitForWindow(IsQuestionBox);
+        ASSERT_TRUE(question);
+        Shot();
+        Screen::Activate(question->id);
+        Screen::Keys({"Return"});
+        ASSERT_TRUE(WaitUntil([] { return !IsOnScreen(IsQuestionBox); })) << "the question stayed";
+        // The log as "Guardar registro…" saves it, until it holds the end.
+        const std::string log = SaveLogUntilItHolds(*progress, m_dir.path(), {"Cancelado", "Completado", "Fallo"});
+        Shot();
+        EXPECT_NE(log.find("Cancelado"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Completado"), std::string::npos) << log;
+    }
     // The copy's Cancel by Esc, the download's by a click on its button
-    // (at the window's bottom right), given again while the program has
-    // not taken it; the window goes once the job has ended.
+    // (at the window's bottom right), the ended burn's window closed by
+    // its "Cerrar", given again while the program has not taken it; the
+    // window goes once the job has ended.
     EXPECT_TRUE(WaitUntil([&] {
         Screen::Activate(progress->id);
         if (job == Job::GenreDownload)
@@ -610,10 +630,13 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
     // The copy's disc reads as slowly as a drive (a megabyte a second: its
     // ten minutes take a hundred seconds), so that the copy still runs when
     // the close comes: read at the image's speed, it is over before.
+    // A burn cancelled by its own window reads its first file as slowly,
+    // or it is over before its Cancel comes.
     std::optional<ScopedEnvironment> slowReads[3];
-    if (job == Job::Copy) {
+    const bool burnCancelled = way == Way::OwnCancel && (job == Job::AudioBurn || job == Job::DataBurn);
+    if (job == Job::Copy || burnCancelled) {
         slowReads[0].emplace("LD_PRELOAD", SLOW_READS_PATH);
-        slowReads[1].emplace("SLOW_READS_BELOW", m_dir.file("cd") + "/");
+        slowReads[1].emplace("SLOW_READS_BELOW", job == Job::Copy ? m_dir.file("cd") + "/" : m_dir.file("home/a-primera.wav"));
         slowReads[2].emplace("SLOW_READS_BYTES_PER_SECOND", "1000000");
     }
     const JobOutput output = StartJob(job);
@@ -656,13 +679,12 @@ TEST_P(EndingDuringAJob, EndsOrRefusesAtOnce)
                 EXPECT_TRUE(file.find(".tmp-") == std::string::npos && file.find("/.copy-") == std::string::npos)
                     << file << " stayed";
     }
-    // A copy cancelled by its own Cancel leaves the writer's disc blank
-    // (its image missing or empty) and nothing under the copy's name.
-    if (way == Way::OwnCancel && job == Job::Copy) {
-        std::vector<std::string> written = output.results;
-        written.push_back(output.folders.front() + "/copia.img");
-        for (const std::string& file : written)
-            EXPECT_TRUE(!std::filesystem::exists(file) || std::filesystem::is_empty(file)) << file << " stands";
+    // A copy or a burn cancelled by its own Cancel leaves the writer's disc
+    // blank: of what lies in the drive's folder (its image, the cue sheet
+    // of an audio disc, a write beside the image) nothing holds a byte.
+    if (way == Way::OwnCancel && discJob) {
+        for (const std::string& file : FilesBelow(output.folders.front()))
+            EXPECT_TRUE(std::filesystem::is_empty(file)) << file << " stands";
     }
     // A save cut by the end leaves nothing under the name it was saving to
     // once the next start has cleaned up after it: what stands there is the
@@ -851,7 +873,8 @@ INSTANTIATE_TEST_SUITE_P(OwnStop, EndingDuringAJob,
 // The copy and the genre download cancelled by their windows' own Cancel
 // first.
 INSTANTIATE_TEST_SUITE_P(OwnCancel, EndingDuringAJob,
-                         ::testing::Combine(::testing::Values(Job::Copy, Job::GenreDownload), ::testing::Values(Way::OwnCancel)),
+                         ::testing::Combine(::testing::Values(Job::Copy, Job::AudioBurn, Job::DataBurn, Job::GenreDownload),
+                                            ::testing::Values(Way::OwnCancel)),
                          JobCaseName);
 #endif
 #ifdef MELODARA_ENDING_SOUND_JOBS

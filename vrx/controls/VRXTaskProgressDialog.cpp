@@ -442,6 +442,9 @@ void CVRXTaskProgressDialog::OnCancelOrClose()
     EnableWindow(FALSE);
     WaitForCompletion(INFINITE);
     EnableWindow(TRUE);
+    // The window lost the keyboard with its input: its button ("Cerrar"
+    // now) takes it back, so that Esc and the buttons' letters reach it.
+    m_cancel.SetFocus();
     SetCloseCaption();
     if (m_runState == Running)
         m_runState = Cancelled;

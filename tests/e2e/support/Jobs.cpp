@@ -10,6 +10,7 @@
 #include "support/RadioServer.h"
 #include "support/ScopedEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -587,6 +588,27 @@ void ChooseAudioBurn(const ProgramWindow& main)
 bool IsMeasureProgress(const ProgramWindow& w)
 {
     return w.name == "Progreso";
+}
+
+std::string SaveLogUntilItHolds(const ProgramWindow& progress, const std::string& folder,
+                                const std::vector<std::string>& texts)
+{
+    std::string log;
+    int saves = 0;
+    WaitUntil([&] {
+        const std::string saved = folder + "/registro-" + std::to_string(++saves) + ".log";
+        Screen::Activate(progress.id);
+        // The window takes no input until a cancelled run has ended.
+        Screen::Keys({"alt+g"});
+        if (!WaitUntil([] { return ProgramTest::IsOnScreen(IsFileChooser); }, 5000))
+            return false;
+        ChooseInFileChooser(saved);
+        WaitUntil([&] { return std::filesystem::exists(saved); }, 10000);
+        log = ReadWholeFile(saved);
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return log.find(text) != std::string::npos; });
+    });
+    return log;
 }
 
 bool IsDiscProgress(const ProgramWindow& w)

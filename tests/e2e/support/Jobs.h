@@ -151,6 +151,12 @@ bool IsMeasureProgress(const ProgramWindow& w);
 // dialog, the copy's window.
 bool IsDiscProgress(const ProgramWindow& w);
 
+// The log of a disc job's progress window as its "Guardar registro…" saves
+// it (into the folder, a file for each save), saved again until it holds
+// one of the texts; the last log saved.
+std::string SaveLogUntilItHolds(const ProgramWindow& progress, const std::string& folder,
+                                const std::vector<std::string>& texts);
+
 // The files below the folder, by their full paths.
 std::vector<std::string> FilesBelow(const std::string& folder);
 
