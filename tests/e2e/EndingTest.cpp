@@ -356,6 +356,10 @@ void ProgramEnding::End(Way way)
         End(Way::Close);
         break;
     }
+    case Way::OwnStop:
+    case Way::OwnCancel:
+        ADD_FAILURE() << "a job's own stop or Cancel is pressed by the job's case, then the program is closed";
+        break;
     }
 }
 
